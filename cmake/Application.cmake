@@ -1,0 +1,10 @@
+# The application's own code: one library, since its parts reach each other
+# through the delegate and the voucher opener; main.cpp alone makes the binary.
+quor_library(quor_application FOLDERS app accounts vouchers printing
+  LINK quor_platform_ui quor_resources)
+get_target_property(app_sources quor_application SOURCES)
+list(FILTER app_sources EXCLUDE REGEX "/app/main\\.cpp$")
+set_property(TARGET quor_application PROPERTY SOURCES ${app_sources})
+
+add_executable(quor ${PROJECT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(quor PRIVATE quor_application)
