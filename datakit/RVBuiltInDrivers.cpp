@@ -1,0 +1,9 @@
+// The drivers built into the data kit, one line each.
+
+#include "datakit/RVDatabaseRegistry.h"
+#include "datakit/RVDatabaseSQLite.h"
+
+void RVDatabaseRegistry::registerBuiltInDrivers()
+{
+    registerDriver(QStringLiteral("SQLite"), &RVDatabaseSQLite::connectionWithURL);
+}

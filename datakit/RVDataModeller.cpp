@@ -1,0 +1,268 @@
+#include "datakit/RVDataModeller.h"
+
+#include "datakit/RVDatabaseRegistry.h"
+#include "platform/core/Log.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kindText = QStringLiteral("NSString");
+const QString kindDecimal = QStringLiteral("NSDecimalNumber");
+const QString kindNumber = QStringLiteral("NSNumber");
+const QString kindDate = QStringLiteral("NSDate");
+const QString kindData = QStringLiteral("NSData");
+
+const QHash<QString, QString>& kindsByType()
+{
+    static const QHash<QString, QString> kinds = {
+        {QStringLiteral("varchar"), kindText},    {QStringLiteral("char"), kindText},
+        {QStringLiteral("text"), kindText},       {QStringLiteral("tinytext"), kindText},
+        {QStringLiteral("mediumtext"), kindText}, {QStringLiteral("longtext"), kindText},
+        {QStringLiteral("decimal"), kindDecimal}, {QStringLiteral("numeric"), kindDecimal},
+        {QStringLiteral("double"), kindDecimal},  {QStringLiteral("float"), kindDecimal},
+        {QStringLiteral("real"), kindDecimal},    {QStringLiteral("boolean"), kindNumber},
+        {QStringLiteral("bool"), kindNumber},     {QStringLiteral("integer"), kindNumber},
+        {QStringLiteral("int"), kindNumber},      {QStringLiteral("bigint"), kindNumber},
+        {QStringLiteral("mediumint"), kindNumber}, {QStringLiteral("smallint"), kindNumber},
+        {QStringLiteral("tinyint"), kindNumber},  {QStringLiteral("date"), kindDate},
+        {QStringLiteral("timestamp"), kindDate},  {QStringLiteral("datetime"), kindDate},
+        {QStringLiteral("blob"), kindData},       {QStringLiteral("mediumblob"), kindData},
+    };
+    return kinds;
+}
+
+} // namespace
+
+RVDataModeller::RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters)
+    : connection_(std::move(connection)), connectionParameters_(std::move(parameters))
+{
+}
+
+RVDataModeller::~RVDataModeller()
+{
+    // A transaction left open by a caller that forgot its guard is undone, so
+    // that closing never commits half an action.
+    if (transactionDepth_ > 0)
+        connection_->executeQuery(connection_->rollbackTransactionStatement(), nullptr);
+}
+
+std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+    const QString& driver, const QString& url, const QString& databaseName, const QString& user,
+    const QString& password, const QString& port, const QString& socket)
+{
+    const RVDatabaseRegistry::Connector connector = RVDatabaseRegistry::connectorForDriver(driver);
+    if (!connector)
+        return nullptr;
+    std::unique_ptr<RVDatabase> connection = connector(url, databaseName, user, password, port, socket);
+    if (!connection)
+        return nullptr;
+    Record parameters{
+        {QStringLiteral("databaseDriver"), driver},
+        {QStringLiteral("databaseURL"), url},
+        {QStringLiteral("databaseName"), databaseName},
+        {QStringLiteral("databaseUser"), user},
+        {QStringLiteral("databaseUserPassword"), password},
+        {QStringLiteral("databasePort"), port},
+        {QStringLiteral("databaseSocket"), socket},
+    };
+    return std::shared_ptr<RVDataModeller>(new RVDataModeller(std::move(connection), std::move(parameters)));
+}
+
+void RVDataModeller::execute(const QString& sql)
+{
+    QString error;
+    execute(sql, &error);
+}
+
+bool RVDataModeller::execute(const QString& sql, QString* error)
+{
+    QString failure;
+    connection_->executeQuery(sql, &failure);
+    if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}
+
+std::optional<Array> RVDataModeller::lookup(const QString& sql)
+{
+    QString error;
+    return lookup(sql, &error);
+}
+
+std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
+{
+    QString failure;
+    const std::unique_ptr<RVResultSet> result = connection_->executeQuery(sql, &failure);
+    if (!result) {
+        if (!failure.isEmpty() && error)
+            *error = failure;
+        return std::nullopt;
+    }
+    Array rows = result->resultAsArrayOfDict();
+    // A step that failed ends the rows early: a short list is no answer.
+    if (!result->error().isEmpty()) {
+        if (error)
+            *error = result->error();
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool RVDataModeller::runTransactionStatement(const QString& statement, QString* error)
+{
+    return execute(statement, error);
+}
+
+bool RVDataModeller::beginTransaction(QString* error)
+{
+    if (transactionDepth_ == 0) {
+        if (!runTransactionStatement(connection_->beginTransactionStatement(), error))
+            return false;
+        rollbackOnly_ = false;
+    }
+    ++transactionDepth_;
+    return true;
+}
+
+bool RVDataModeller::commitTransaction(QString* error)
+{
+    if (transactionDepth_ == 0) {
+        if (error)
+            *error = QStringLiteral("No transaction to commit.");
+        return false;
+    }
+    // An inner commit only leaves its level; a transaction marked by a
+    // rollback cannot commit at any level.
+    const bool outermost = --transactionDepth_ == 0;
+    if (rollbackOnly_) {
+        if (outermost)
+            runTransactionStatement(connection_->rollbackTransactionStatement(), nullptr);
+        if (error)
+            *error = QStringLiteral("The transaction was rolled back.");
+        return false;
+    }
+    if (!outermost)
+        return true;
+    if (runTransactionStatement(connection_->commitTransactionStatement(), error))
+        return true;
+    // A commit that failed leaves the transaction open on some back ends:
+    // end it, so the connection is usable and nothing half-done remains.
+    runTransactionStatement(connection_->rollbackTransactionStatement(), nullptr);
+    return false;
+}
+
+bool RVDataModeller::rollbackTransaction(QString* error)
+{
+    if (transactionDepth_ == 0) {
+        if (error)
+            *error = QStringLiteral("No transaction to roll back.");
+        return false;
+    }
+    // An inner rollback marks the whole transaction; the outermost end undoes it.
+    rollbackOnly_ = true;
+    if (--transactionDepth_ > 0)
+        return true;
+    return runTransactionStatement(connection_->rollbackTransactionStatement(), error);
+}
+
+QString RVDataModeller::databaseType() const
+{
+    return connectionParameters_.objectForKey(QStringLiteral("databaseDriver")).text();
+}
+
+QString RVDataModeller::databaseVersion()
+{
+    return connection_->databaseVersion();
+}
+
+Record RVDataModeller::connectionParameters() const
+{
+    return connectionParameters_.clone();
+}
+
+std::optional<Array> RVDataModeller::listUsers()
+{
+    return connection_->listUsers();
+}
+
+std::optional<Array> RVDataModeller::listDatabases()
+{
+    return connection_->listDatabases();
+}
+
+std::optional<Array> RVDataModeller::listTables()
+{
+    return connection_->listTablesForDatabase(
+        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text());
+}
+
+std::optional<Array> RVDataModeller::indexArray()
+{
+    return connection_->indexArrayForDatabase(
+        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text());
+}
+
+std::optional<Array> RVDataModeller::schemaArrayForTable(const QString& table)
+{
+    std::optional<Array> schema = connection_->fieldStructureArrayForDatabase(
+        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text(), table);
+    if (!schema)
+        return std::nullopt;
+    for (const Value& column : *schema) {
+        Record description = column.record();
+        description.setObject(mapSQLDataTypeToObjC_Class(description.objectForKey(QStringLiteral("Type")).text()),
+                              QStringLiteral("Class"));
+    }
+    return schema;
+}
+
+QString RVDataModeller::mapSQLDataTypeToObjC_Class(const QString& sqlDataType)
+{
+    const auto kind = kindsByType().constFind(sqlDataType.toLower());
+    if (kind != kindsByType().constEnd())
+        return *kind;
+    platform::log(QStringLiteral("DataModeller mapSQLDataTypeToObjC_Class : unknown sqlDataType : %1").arg(sqlDataType));
+    return kindText;
+}
+
+bool RVDataModeller::createDatabase(const QString& name, QString* error)
+{
+    return connection_->createDatabase(name, error);
+}
+
+bool RVDataModeller::dropDatabase(const QString& name, QString* error)
+{
+    return connection_->dropDatabase(name, error);
+}
+
+// --- RVTransactionGuard -------------------------------------------------------
+
+RVTransactionGuard::RVTransactionGuard(RVDataModeller& modeller) : modeller_(modeller)
+{
+    open_ = modeller_.beginTransaction(&error_);
+}
+
+RVTransactionGuard::~RVTransactionGuard()
+{
+    if (open_)
+        modeller_.rollbackTransaction(nullptr);
+}
+
+bool RVTransactionGuard::commit()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    return modeller_.commitTransaction(&error_);
+}
+
+bool RVTransactionGuard::rollback()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    return modeller_.rollbackTransaction(&error_);
+}

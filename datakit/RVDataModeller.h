@@ -1,0 +1,191 @@
+#pragma once
+
+#include "datakit/RVDatabase.h"
+#include "datakit/RVMutableOrderedDictionary.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The one door to the book: a modeller wraps exactly one open connection of
+// one driver, chosen by its name ("SQLite", "MySQL", "PostgreSQL"), runs
+// statements, reads rows back as records and reads the catalogue and a
+// table's schema.
+//
+// Ownership: the factory returns a std::shared_ptr that the caller holds; the
+// modeller owns its driver (std::unique_ptr) and closing happens when the last
+// holder lets go. A modeller serves one thread at a time; background work
+// makes its own.
+//
+// Failures: execute(sql, error) and lookup(sql, error) put the driver's error
+// text into *error whenever the text failed (a rejected statement, and for
+// SQLite also a step that failed while reading rows) and leave *error
+// untouched on success; a caller sets it to the empty text beforehand and
+// tests it afterwards. The forms without error only log.
+//
+// Transactions (a writing action is all or nothing): beginTransaction()
+// opens one (the driver's begin statement, "BEGIN IMMEDIATE" on SQLite); a
+// nested begin joins the outer transaction (a depth count). Only the outermost
+// commitTransaction() commits. A rollback at any depth rolls back the whole:
+// the outermost end then rolls back, and its commit fails. Prefer
+// RVTransactionGuard, which rolls back unless committed.
+class RVDataModeller {
+public:
+    ~RVDataModeller();
+    RVDataModeller(const RVDataModeller&) = delete;
+    RVDataModeller& operator=(const RVDataModeller&) = delete;
+
+    // A connected modeller, or nullptr for an unknown driver name or a failed
+    // connection (the driver logs why). Port and socket are the empty text
+    // when unused. The url is the SQLite book's folder or the server's host.
+    static std::shared_ptr<RVDataModeller> dataModellerWithConnectionForDatabaseDriver(
+        const QString& driver, const QString& url, const QString& databaseName, const QString& user,
+        const QString& password, const QString& port = QString(), const QString& socket = QString());
+
+    // --- Execution ---------------------------------------------------------
+    // Runs one text of one or more statements; a failure is only logged.
+    void execute(const QString& sql);
+    // The same; false and *error filled when the text failed.
+    bool execute(const QString& sql, QString* error);
+    // Runs a query: its rows as records (an empty list for no rows);
+    // std::nullopt when it failed or returns no columns.
+    std::optional<Array> lookup(const QString& sql);
+    std::optional<Array> lookup(const QString& sql, QString* error);
+
+    // --- Transactions ------------------------------------------------------
+    bool beginTransaction(QString* error = nullptr);
+    bool commitTransaction(QString* error = nullptr);
+    bool rollbackTransaction(QString* error = nullptr);
+    // Open transactions (0 outside any).
+    int transactionDepth() const { return transactionDepth_; }
+
+    // --- Catalogue and schema ----------------------------------------------
+    // The driver name the modeller was made with.
+    QString databaseType() const;
+    QString databaseVersion();
+    // A copy of the values the modeller was made from, as texts under
+    // "databaseDriver", "databaseURL", "databaseName", "databaseUser",
+    // "databaseUserPassword", "databasePort", "databaseSocket".
+    Record connectionParameters() const;
+    std::optional<Array> listUsers();
+    std::optional<Array> listDatabases();
+    // The tables of the connection's database, records with the key "table".
+    std::optional<Array> listTables();
+    std::optional<Array> indexArray();
+    // The table's column descriptions ("Field", "Type", "Length", "Key",
+    // "Null", "Default") each with "Class", the kind name of its values.
+    // std::nullopt when the catalogue could not be read.
+    std::optional<Array> schemaArrayForTable(const QString& table);
+    // The kind name of a column type ("VARCHAR" -> "NSString"); an unknown
+    // type logs and gives "NSString".
+    static QString mapSQLDataTypeToObjC_Class(const QString& sqlDataType);
+    bool createDatabase(const QString& name, QString* error = nullptr);
+    bool dropDatabase(const QString& name, QString* error = nullptr);
+
+    // The driver, for the few places that need the back end itself.
+    RVDatabase& connection() { return *connection_; }
+
+    // --- Statements from records -------------------------------------------
+    // Literals, clause texts, new records and change detection for the write
+    // pattern: keep the row as loaded, edit a clone, list the changed keys,
+    // then UPDATE just those columns (or INSERT a new row). Defined in
+    // RVDataModellerClauses.cpp.
+    //
+    // The back end is a driver name: "MySQL", "PostgreSQL", and SQLite for any
+    // other name (the empty text included). Statements are MySQL style:
+    // identifiers stand between backquotes (a backquote inside a name is
+    // doubled), which the PostgreSQL and SQLite drivers turn into double
+    // quotes. No value reaches a statement except through these literals.
+    //
+    // Date text: local time; "yyyy-MM-dd" for a column of type "date",
+    // otherwise "yyyy-MM-dd HH:mm:ss", followed on PostgreSQL by a blank and
+    // the offset ("+0800"). The distant-past date is the bare word NULL and
+    // is never formatted.
+
+    // Record keys of the kit that change detection never reports.
+    static inline const QString changeMarkKey = QStringLiteral("_changeMark_");
+    static inline const QString archiveKey = QStringLiteral("_kelvoArchive_");
+
+    // The SQL literal of one value: text between single quotes with every
+    // quote doubled (on MySQL every backslash too); integers and decimals in
+    // plain digits, never an exponent; a date as its UTC time
+    // "'yyyy-MM-dd HH:mm:ss +0000'"; bytes as quoted upper-case hexadecimal.
+    // Any other value (the null marker, a record, a decimal that is not a
+    // number) is logged and gives the empty text, so the statement fails.
+    static QString quotedStringForObject(const Value& value, const QString& databaseType);
+    // The literal of a date for a column of the given "Type": its date text
+    // between single quotes, or NULL for the distant-past date. The form for
+    // dates in hand-written statements.
+    static QString quotedStringForDate(const QDateTime& date, const QString& columnType,
+                                       const QString& databaseType);
+    // The default of a kind name: "", zero, 0, the distant past, empty bytes;
+    // no value (logged) for any other name.
+    static Value defaultObjectForClass(const QString& className);
+    // The column description whose "Key" is "PRI", when exactly one has it.
+    static std::optional<Record> getPrimaryKeyDictionaryFromSchema(const Array& schema);
+    // The column description of a field name, when exactly one has it.
+    static std::optional<Record> getFieldDictionaryFromSchema(const Array& schema, const QString& field);
+    // A new record: every column in schema order holding its default (from
+    // "Class" and "Default"), then changeMarkKey = "N".
+    static Record newRecordFromSchema(const Array& schema);
+    // The keys of the old record (in its order, without the kit's keys) whose
+    // values differ in the new one. Each new value is first brought to the
+    // kind of the old one and, when it had to be converted (or was missing),
+    // stored back into newRecord, so the SET text is built from stored kinds.
+    static QStringList getChangesBetweenOldRecord(const Record& oldRecord, Record& newRecord);
+    // "`key`=literal, ..." for the given keys (in that order) that the record
+    // holds; a date column gets its date text.
+    static QString deriveSetClauseFromDictionary(const Record& record, const Array& schema,
+                                                 const QString& databaseType, const QStringList& keys);
+    // "(`a`, `b`) VALUES (x, y)" for the schema's columns that the record
+    // holds, in schema order. No column at all gives "(``) VALUES ()", which
+    // every back end rejects.
+    static QString deriveInsertClauseFromDictionary(const Record& record, const Array& schema,
+                                                    const QString& databaseType);
+    // The condition (without WHERE) that finds the stored row again: its one
+    // primary-key column, else every column it holds except byte strings.
+    static QString deriveWhereClauseFromDictionary(const Record& record, const Array& schema,
+                                                   const QString& databaseType);
+    // "`c` LIKE '%text%' OR ..." over the character columns; % and _ typed in
+    // the text act as wildcards. No character column gives the empty text.
+    static QString deriveWhereClauseFromSearchString(const QString& searchString, const Array& schema,
+                                                     const QString& databaseType = QString());
+    // --- end of statements from records ------------------------------------
+
+private:
+    RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters);
+    bool runTransactionStatement(const QString& statement, QString* error);
+
+    std::unique_ptr<RVDatabase> connection_;
+    Record connectionParameters_;
+    int transactionDepth_ = 0;
+    bool rollbackOnly_ = false;
+};
+
+// Opens a transaction on a modeller for the life of the guard and rolls it
+// back unless commit() succeeded:
+//
+//     RVTransactionGuard transaction(*modeller);
+//     if (!transaction.isOpen()) return fail(transaction.error());
+//     ... statements ...
+//     if (!transaction.commit()) return fail(transaction.error());
+class RVTransactionGuard {
+public:
+    explicit RVTransactionGuard(RVDataModeller& modeller);
+    ~RVTransactionGuard();
+    RVTransactionGuard(const RVTransactionGuard&) = delete;
+    RVTransactionGuard& operator=(const RVTransactionGuard&) = delete;
+
+    // Whether the begin succeeded and the transaction has not ended yet.
+    bool isOpen() const { return open_; }
+    bool commit();
+    bool rollback();
+    // The error text of the last failed begin, commit or rollback.
+    const QString& error() const { return error_; }
+
+private:
+    RVDataModeller& modeller_;
+    bool open_ = false;
+    QString error_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "datakit/RVMutableOrderedDictionary.h"
+#include "datakit/RVResultSet.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The abstract connection that every driver fills in (RVDatabaseSQLite,
+// RVDatabaseMySQL, RVDatabasePostgreSQL). Only the data modeller uses drivers;
+// the rest of the system reaches the book through RVDataModeller.
+//
+// A driver object is connected from its creation (by its connector, see
+// RVDatabaseRegistry) until it is destroyed, which closes the native
+// connection. It serves one thread at a time.
+//
+// Catalogue lists are std::nullopt when the catalogue could not be read.
+class RVDatabase {
+public:
+    virtual ~RVDatabase();
+    RVDatabase(const RVDatabase&) = delete;
+    RVDatabase& operator=(const RVDatabase&) = delete;
+
+    // The driver name: "SQLite", "MySQL" or "PostgreSQL".
+    virtual QString driverName() const = 0;
+
+    // Runs one text of one or more statements (written in MySQL style; the
+    // driver adapts what its back end needs). Gives a result set when the
+    // text's result has columns, else nullptr. When the back end rejects the
+    // text, *error (when given) receives the driver's error text
+    // ("<Driver> error: <message>\nSQL statement: <statement>\n\n") and the
+    // failure is logged; on success *error is left untouched. The modeller
+    // tells failure from success by that text alone, so a driver fills it on
+    // every failure it can detect (never an empty text on failure).
+    virtual std::unique_ptr<RVResultSet> executeQuery(const QString& sql, QString* error) = 0;
+    std::unique_ptr<RVResultSet> executeQuery(const QString& sql) { return executeQuery(sql, nullptr); }
+
+    virtual QString databaseVersion() = 0;
+    // The back end's users; std::nullopt where it has none (SQLite).
+    virtual std::optional<Array> listUsers() = 0;
+    // Records with the key "Database".
+    virtual std::optional<Array> listDatabases() = 0;
+    // Records with the key "table".
+    virtual std::optional<Array> listTablesForDatabase(const QString& database) = 0;
+    // One record per indexed column: "table_name", "column_name", "unique_key"
+    // ("Y"/"N"), "primary_key" ("Y"/"N"), "index_name", "seq_in_index".
+    virtual std::optional<Array> indexArrayForDatabase(const QString& database) = 0;
+    // The table's column descriptions in column order, each a record of texts
+    // "Field", "Type", "Length", "Key", "Null", "Default" (no "Class").
+    virtual std::optional<Array> fieldStructureArrayForDatabase(const QString& database,
+                                                                const QString& table) = 0;
+    // Create or drop a database of that name; false with *error (when given)
+    // on failure.
+    virtual bool createDatabase(const QString& name, QString* error) = 0;
+    virtual bool dropDatabase(const QString& name, QString* error) = 0;
+
+    // The statements that open, commit and roll back a transaction on this
+    // back end (SQLite "BEGIN IMMEDIATE", MySQL "START TRANSACTION",
+    // PostgreSQL "BEGIN"). Commit and rollback are the same everywhere.
+    virtual QString beginTransactionStatement() const = 0;
+    virtual QString commitTransactionStatement() const { return QStringLiteral("COMMIT"); }
+    virtual QString rollbackTransactionStatement() const { return QStringLiteral("ROLLBACK"); }
+
+    // Turns every backquote outside a single-quoted literal into a double
+    // quote; literal text (where '' stands for one quote) stays unchanged.
+    // For the back ends that quote identifiers with double quotes.
+    static QString doubleQuotedIdentifiers(const QString& sql);
+
+protected:
+    RVDatabase() = default;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "datakit/RVDatabase.h"
+
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+// The driver of a book that is one SQLite file.
+//
+// Every connection waits up to busyTimeoutMilliseconds for another
+// connection's lock and runs in WAL journal mode, so a reader never blocks the
+// writer. Statements are written in MySQL style; backquoted identifiers become
+// double-quoted ones.
+class RVDatabaseSQLite : public RVDatabase {
+public:
+    static constexpr int busyTimeoutMilliseconds = 5000;
+    // The user name that asks for a new book: the file named by the database
+    // in the folder given, created when absent.
+    static inline const QString createNewUser = QStringLiteral("CreateNewSQLiteDB");
+
+    ~RVDatabaseSQLite() override;
+
+    // Finds and opens the book (the connector of the registry). The book is
+    // the file named `database`:
+    // - with the user "CreateNewSQLiteDB": in the folder `url`, created when
+    //   absent;
+    // - with the folder "" or "localhost": beside the application binary, else
+    //   in the user's Documents folder;
+    // - "iCloud": there is no such container here, so no book;
+    // - otherwise in the folder `url`.
+    // nullptr (after a log line) when the file is missing or cannot be opened.
+    // Password, port and socket are not used.
+    static std::unique_ptr<RVDatabase> connectionWithURL(const QString& url, const QString& database,
+                                                         const QString& user, const QString& password,
+                                                         const QString& port, const QString& socket);
+    // Opens (creating when absent) the SQLite file at `path`; nullptr after a
+    // log line when it cannot be opened.
+    static std::unique_ptr<RVDatabaseSQLite> openFile(const QString& path);
+
+    QString driverName() const override { return QStringLiteral("SQLite"); }
+    // Only the first statement runs when it returns columns (its rows come
+    // back); otherwise every statement of the text runs in turn, and those
+    // before a failing one stay done.
+    std::unique_ptr<RVResultSet> executeQuery(const QString& sql, QString* error) override;
+    using RVDatabase::executeQuery;
+    QString databaseVersion() override;
+    std::optional<Array> listUsers() override;
+    // One record: "Database" = the book's file name.
+    std::optional<Array> listDatabases() override;
+    std::optional<Array> listTablesForDatabase(const QString& database) override;
+    std::optional<Array> indexArrayForDatabase(const QString& database) override;
+    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table) override;
+    // Opens (creating when absent) the file at the path `name` and makes it
+    // this driver's connection in place of the previous one.
+    bool createDatabase(const QString& name, QString* error) override;
+    // Nothing to do for a file: true.
+    bool dropDatabase(const QString& name, QString* error) override;
+    QString beginTransactionStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    // The book file's path.
+    QString path() const;
+    sqlite3* handle() const { return handle_; }
+
+private:
+    explicit RVDatabaseSQLite(sqlite3* handle);
+    static sqlite3* openHandle(const QString& path, QString* message);
+    // The rows of a catalogue query; std::nullopt when it failed.
+    std::optional<Array> rows(const QString& sql);
+    // One column description from a row of the table's column list, its
+    // indexes and the columns that a unique index holds.
+    static Record columnDescription(const Record& column, const Array& indexes, const QSet<QString>& uniqueColumns);
+
+    sqlite3* handle_ = nullptr;
+};
