@@ -1,0 +1,455 @@
+// The statement half of the data modeller: literals, the SET, INSERT, WHERE
+// and search texts, new records from a schema, and change detection. Every
+// function here depends on its arguments and the local time zone alone.
+
+#include "datakit/RVDataModeller.h"
+
+#include "datakit/HexData.h"
+#include "platform/core/Log.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cstdlib>
+
+namespace {
+
+enum class Dialect { SQLite, MySQL, PostgreSQL };
+
+Dialect dialectOf(const QString& databaseType)
+{
+    if (databaseType == QLatin1String("MySQL"))
+        return Dialect::MySQL;
+    if (databaseType == QLatin1String("PostgreSQL"))
+        return Dialect::PostgreSQL;
+    return Dialect::SQLite;
+}
+
+// Keys of a column description, and the kind names of its "Class".
+const QString fieldKey = QStringLiteral("Field");
+const QString typeKey = QStringLiteral("Type");
+const QString keyKey = QStringLiteral("Key");
+const QString defaultKey = QStringLiteral("Default");
+const QString classKey = QStringLiteral("Class");
+const QString textClass = QStringLiteral("NSString");
+const QString decimalClass = QStringLiteral("NSDecimalNumber");
+const QString integerClass = QStringLiteral("NSNumber");
+const QString dateClass = QStringLiteral("NSDate");
+const QString dataClass = QStringLiteral("NSData");
+
+QString columnName(const Record& column)
+{
+    return column.objectForKey(fieldKey).text();
+}
+
+QString columnType(const Record& column)
+{
+    return column.objectForKey(typeKey).text();
+}
+
+QString columnClass(const Record& column)
+{
+    return column.objectForKey(classKey).text();
+}
+
+// A "date" column holds a calendar day; every other date column a time too.
+bool isDayType(const QString& columnType)
+{
+    return columnType.compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
+}
+
+// The column description whose `key` holds `value`, when exactly one does.
+std::optional<Record> onlyColumnWith(const Array& schema, const QString& key, const QString& value)
+{
+    std::optional<Record> found;
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        if (column.objectForKey(key).text() != value)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = column;
+    }
+    return found;
+}
+
+// A name between backquotes. A backquote inside the name is doubled, so no
+// name can end the identifier early; the drivers that use double quotes turn
+// the doubled backquote into a doubled double quote, still inside the name.
+QString identifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + escaped + QLatin1Char('`');
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString quotedText(QString text, Dialect dialect)
+{
+    // MySQL reads a backslash inside a literal as an escape (a trailing one
+    // would swallow the closing quote); the other back ends read it as itself.
+    if (dialect == Dialect::MySQL)
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return quoted(text);
+}
+
+// "+0800", "-0500": the offset from UTC in hours and minutes.
+QString offsetText(int secondsAheadOfUtc)
+{
+    const int minutes = std::abs(secondsAheadOfUtc) / 60;
+    return QLatin1Char(secondsAheadOfUtc < 0 ? '-' : '+')
+        + QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The builders' date text of an instant, in local time.
+QString dateText(const QDateTime& date, const QString& columnType, Dialect dialect)
+{
+    const QDateTime local = date.toLocalTime();
+    if (isDayType(columnType))
+        return local.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // PostgreSQL keeps the instant in a column with a time zone only when the
+    // text names the offset; a column without one ignores it.
+    if (dialect == Dialect::PostgreSQL)
+        text += QLatin1Char(' ') + offsetText(local.offsetFromUtc());
+    return text;
+}
+
+// The instant a date text stands for: "yyyy-MM-dd" (local midnight) when the
+// text is shorter than 11 characters, otherwise "yyyy-MM-dd HH:mm:ss" followed
+// by " +hhmm" (or without an offset: local time, the form the builders write
+// for MySQL and SQLite). Any other text, the zero dates among them, gives the
+// distant past.
+QDateTime dateFromText(const QString& text)
+{
+    static const QRegularExpression dayForm(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression timeForm(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})(?: ([+-])(\\d{2})(\\d{2}))?$"));
+    const bool dayOnly = text.size() < 11;
+    const QRegularExpressionMatch match = (dayOnly ? dayForm : timeForm).match(text);
+    if (!match.hasMatch())
+        return distantPast();
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    const QDate day(number(1), number(2), number(3));
+    const QTime time = dayOnly ? QTime(0, 0) : QTime(number(4), number(5), number(6));
+    if (!day.isValid() || !time.isValid())
+        return distantPast();
+    QDateTime date(day, time);
+    if (match.hasCaptured(7)) {
+        const int offset = (number(8) * 60 + number(9)) * 60;
+        date = QDateTime(day, time, QTimeZone(match.capturedView(7) == QLatin1String("-") ? -offset : offset));
+    }
+    return date.isValid() ? date.toUTC() : distantPast();
+}
+
+// The literal of a value standing in a column (or in a key the schema does
+// not name): a date in a date column is written as its date text.
+QString columnLiteral(const Value& value, const std::optional<Record>& column, const QString& databaseType)
+{
+    if (column && columnClass(*column) == dateClass && value.isDate())
+        return RVDataModeller::quotedStringForDate(value.date(), columnType(*column), databaseType);
+    return RVDataModeller::quotedStringForObject(value, databaseType);
+}
+
+// The stored forms of "no date" besides NULL, as each back end can compare
+// them: SQLite keeps any text; MySQL accepts comparing with the zero date even
+// in strict mode, but rejects the empty text in a writing statement;
+// PostgreSQL has no zero dates.
+QString zeroDateAlternatives(const QString& name, const QString& columnType, Dialect dialect)
+{
+    const QString column = identifier(name);
+    const QString zeroDate = isDayType(columnType) ? QStringLiteral("'0000-00-00'")
+                                                   : QStringLiteral("'0000-00-00 00:00:00'");
+    switch (dialect) {
+    case Dialect::SQLite:
+        return QStringLiteral(" OR ") + column + QStringLiteral("='' OR ") + column + QLatin1Char('=') + zeroDate;
+    case Dialect::MySQL:
+        return QStringLiteral(" OR ") + column + QLatin1Char('=') + zeroDate;
+    case Dialect::PostgreSQL:
+        break;
+    }
+    return QString();
+}
+
+// The distant past is never formatted: in local time its offset is one that
+// no server accepts, and it stands for NULL anyway.
+QString dateCondition(const Record& column, const QDateTime& date, const QString& databaseType)
+{
+    const QString name = columnName(column);
+    if (isDistantPast(date))
+        return QLatin1Char('(') + identifier(name) + QStringLiteral(" IS NULL")
+            + zeroDateAlternatives(name, columnType(column), dialectOf(databaseType)) + QLatin1Char(')');
+    return identifier(name) + QLatin1Char('=')
+        + RVDataModeller::quotedStringForDate(date, columnType(column), databaseType);
+}
+
+// A column compared with the value. A missing value has no literal, so the
+// condition fails at the back end rather than match other rows.
+QString equalityCondition(const Record& column, const Value& value, const QString& databaseType)
+{
+    if (columnClass(column) == dateClass && value.isDate())
+        return dateCondition(column, value.date(), databaseType);
+    return identifier(columnName(column)) + QLatin1Char('=')
+        + RVDataModeller::quotedStringForObject(value, databaseType);
+}
+
+bool holdsKindDefault(const Value& value)
+{
+    return (value.isNumber() && value.toDecimal().isZero()) || (value.isText() && value.text().isEmpty());
+}
+
+// A column of a table without its one primary key: a number's or text's
+// default also matches NULL, which the row may have been stored with.
+QString rowCondition(const Record& column, const Value& value, const QString& databaseType)
+{
+    if (!holdsKindDefault(value))
+        return equalityCondition(column, value, databaseType);
+    const QString name = identifier(columnName(column));
+    const QString empty = value.isText() ? QStringLiteral("''") : QStringLiteral("0");
+    return QLatin1Char('(') + name + QLatin1Char('=') + empty + QStringLiteral(" OR ") + name
+        + QStringLiteral(" IS NULL)");
+}
+
+// A column's declared default as plain text. SQLite reports the default's SQL
+// text with its quotes ('' for the empty text); the other back ends report
+// the value itself.
+QString declaredDefault(const QString& sqlText)
+{
+    if (sqlText.size() >= 2 && sqlText.startsWith(QLatin1Char('\'')) && sqlText.endsWith(QLatin1Char('\'')))
+        return sqlText.mid(1, sqlText.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    return sqlText;
+}
+
+// The back ends' words for "the time of the insert".
+bool isCurrentTimeDefault(const QString& text)
+{
+    for (const char* word : {"CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP()", "NOW()"}) {
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The value a new row gets in a column, from its "Class" and "Default". A
+// default of NULL is no default, except in a date column, where it is the
+// distant past (no date) while no default at all means now.
+Value newValueForColumn(const Record& column)
+{
+    const QString className = columnClass(column);
+    const QString sqlText = column.objectForKey(defaultKey).text();
+    const bool isNullDefault = sqlText.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
+    const QString text = isNullDefault ? QString() : declaredDefault(sqlText);
+    if (className == textClass)
+        return text;
+    if (className == decimalClass)
+        return text.isEmpty() ? Decimal::zero() : Decimal::fromString(text);
+    if (className == integerClass)
+        return Value(text).toInteger();
+    if (className == dateClass) {
+        if (isNullDefault)
+            return distantPast();
+        if (text.isEmpty() || isCurrentTimeDefault(text))
+            return QDateTime::currentDateTimeUtc();
+        return dateFromText(text);
+    }
+    if (className == dataClass)
+        return HexData::dataWithHexadecimalRepresentation(text);
+    platform::log(QStringLiteral("DataModeller newRecordFromSchema : unknown class : ") + className);
+    return QString();
+}
+
+// The new value brought to the kind of the old one, or std::nullopt when it
+// already is of that kind (or the old kind has no conversion).
+std::optional<Value> convertedToKindOf(const Value& oldValue, const Value& newValue, const QString& key)
+{
+    switch (oldValue.kind()) {
+    case Value::Kind::Text:
+        if (newValue.isText())
+            return std::nullopt;
+        // A number in a character column keeps its digits.
+        return Value(newValue.isNumber() ? newValue.toString() : QString());
+    case Value::Kind::Decimal:
+        if (newValue.isDecimal())
+            return std::nullopt;
+        // Text that is no number becomes not-a-number, which differs from
+        // every stored value.
+        return Value(newValue.isNone() ? Decimal::zero() : newValue.toDecimal());
+    case Value::Kind::Integer:
+    case Value::Kind::Unsigned:
+        if (newValue.isNumber())
+            return std::nullopt;
+        return Value(newValue.toInteger());
+    case Value::Kind::Date:
+        if (newValue.isDate())
+            return std::nullopt;
+        return Value(newValue.isText() ? dateFromText(newValue.text()) : distantPast());
+    case Value::Kind::Data:
+        if (newValue.isData())
+            return std::nullopt;
+        return Value(HexData::dataWithHexadecimalRepresentation(newValue.toString()));
+    default:
+        platform::log(QStringLiteral("DataModeller getChangesBetweenNewRecord:andOriginal : unknown key = ") + key);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString RVDataModeller::quotedStringForObject(const Value& value, const QString& databaseType)
+{
+    switch (value.kind()) {
+    case Value::Kind::Text:
+        return quotedText(value.text(), dialectOf(databaseType));
+    case Value::Kind::Integer:
+        return QString::number(value.integer());
+    case Value::Kind::Unsigned:
+        return QString::number(value.unsignedInteger());
+    case Value::Kind::Decimal:
+        if (value.decimal().isNaN())
+            break;
+        return value.decimal().toString();
+    case Value::Kind::Date:
+        return quoted(value.date().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"));
+    case Value::Kind::Data:
+        return quoted(HexData::hexadecimalRepresentation(value.data()));
+    default:
+        break;
+    }
+    platform::log(QStringLiteral("DataModeller quotedStringForObject : unknown object : ") + value.toString());
+    return QString();
+}
+
+QString RVDataModeller::quotedStringForDate(const QDateTime& date, const QString& columnType,
+                                            const QString& databaseType)
+{
+    if (isDistantPast(date))
+        return QStringLiteral("NULL");
+    return quoted(dateText(date, columnType, dialectOf(databaseType)));
+}
+
+Value RVDataModeller::defaultObjectForClass(const QString& className)
+{
+    if (className == textClass)
+        return QString();
+    if (className == decimalClass)
+        return Decimal::zero();
+    if (className == integerClass)
+        return 0;
+    if (className == dateClass)
+        return distantPast();
+    if (className == dataClass)
+        return QByteArray();
+    platform::log(QStringLiteral("DataModeller defaultObjectForClass : unknown className : ") + className);
+    return Value();
+}
+
+std::optional<Record> RVDataModeller::getPrimaryKeyDictionaryFromSchema(const Array& schema)
+{
+    return onlyColumnWith(schema, keyKey, QStringLiteral("PRI"));
+}
+
+std::optional<Record> RVDataModeller::getFieldDictionaryFromSchema(const Array& schema, const QString& field)
+{
+    return onlyColumnWith(schema, fieldKey, field);
+}
+
+Record RVDataModeller::newRecordFromSchema(const Array& schema)
+{
+    Record record(schema.count() + 1);
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        record.setObject(newValueForColumn(column), columnName(column));
+    }
+    record.setObject(QStringLiteral("N"), changeMarkKey);
+    return record;
+}
+
+QStringList RVDataModeller::getChangesBetweenOldRecord(const Record& oldRecord, Record& newRecord)
+{
+    QStringList changedKeys;
+    for (const QString& key : oldRecord.allKeys()) {
+        if (key == changeMarkKey || key == archiveKey)
+            continue;
+        const Value oldValue = oldRecord.objectForKey(key);
+        Value newValue = newRecord.objectForKey(key);
+        if (const std::optional<Value> converted = convertedToKindOf(oldValue, newValue, key)) {
+            newValue = *converted;
+            newRecord.setObject(newValue, key);
+        }
+        if (oldValue != newValue)
+            changedKeys << key;
+    }
+    return changedKeys;
+}
+
+QString RVDataModeller::deriveSetClauseFromDictionary(const Record& record, const Array& schema,
+                                                      const QString& databaseType, const QStringList& keys)
+{
+    QStringList items;
+    for (const QString& key : keys) {
+        if (!record.contains(key))
+            continue;
+        const QString literal =
+            columnLiteral(record.objectForKey(key), getFieldDictionaryFromSchema(schema, key), databaseType);
+        items << identifier(key) + QLatin1Char('=') + literal;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+QString RVDataModeller::deriveInsertClauseFromDictionary(const Record& record, const Array& schema,
+                                                         const QString& databaseType)
+{
+    QStringList names;
+    QStringList literals;
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        const QString name = columnName(column);
+        if (!record.contains(name))
+            continue;
+        names << identifier(name);
+        literals << columnLiteral(record.objectForKey(name), column, databaseType);
+    }
+    // With no column, the empty name makes every back end reject the
+    // statement; "() VALUES ()" would insert a row of defaults on MySQL.
+    const QString nameList = names.isEmpty() ? identifier(QString()) : names.join(QStringLiteral(", "));
+    return QLatin1Char('(') + nameList + QStringLiteral(") VALUES (") + literals.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+}
+
+QString RVDataModeller::deriveWhereClauseFromDictionary(const Record& record, const Array& schema,
+                                                        const QString& databaseType)
+{
+    // 1. A table with one primary-key column: that column alone finds the row.
+    if (const std::optional<Record> key = getPrimaryKeyDictionaryFromSchema(schema))
+        return equalityCondition(*key, record.objectForKey(columnName(*key)), databaseType);
+    // 2. Otherwise every column the record holds, byte strings excepted.
+    QStringList conditions;
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        const QString name = columnName(column);
+        if (columnClass(column) == dataClass || !record.contains(name))
+            continue;
+        conditions << rowCondition(column, record.objectForKey(name), databaseType);
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QString RVDataModeller::deriveWhereClauseFromSearchString(const QString& searchString, const Array& schema,
+                                                          const QString& databaseType)
+{
+    // The percent signs stand inside the one quoted literal, with the text.
+    const QString pattern =
+        quotedStringForObject(QString(QLatin1Char('%') + searchString + QLatin1Char('%')), databaseType);
+    QStringList conditions;
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        if (columnClass(column) == textClass)
+            conditions << identifier(columnName(column)) + QStringLiteral(" LIKE ") + pattern;
+    }
+    return conditions.join(QStringLiteral(" OR "));
+}
