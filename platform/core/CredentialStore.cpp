@@ -48,7 +48,7 @@ bool keyringAnswered(Known& state, GError* error)
 {
     if (error == nullptr)
         return true;
-    log(format("No Secret Service answered (%@): passwords are kept in memory until Quor quits, "
+    log(format("The keyring cannot be used (%@): passwords are kept in memory until Quor quits, "
                "and are not saved.",
                {QString::fromUtf8(error->message)}));
     g_error_free(error);

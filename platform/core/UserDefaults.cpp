@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/XmlPropertyList.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QMutexLocker>
 #include <QSettings>
@@ -21,8 +22,12 @@ bool readSettings(QIODevice& device, QSettings::SettingsMap& map)
         return true;
     }
     const std::optional<QVariant> root = XmlPropertyList::read(xml);
-    if (!root || root->typeId() != QMetaType::QVariantMap)
+    if (!root || root->typeId() != QMetaType::QVariantMap) {
+        const auto* file = qobject_cast<const QFile*>(&device);
+        log(format("The settings file %@ is damaged: it is read as empty, and the next change replaces it",
+                   {file != nullptr ? file->fileName() : QString()}));
         return false;
+    }
     map = root->toMap();
     return true;
 }

@@ -63,8 +63,9 @@ public:
     void setDouble(double value, const QString& key);
     void removeObjectForKey(const QString& key);
 
-    // Writes pending changes and reads changes made by other processes;
-    // false when the file cannot be read or written.
+    // Reads the changes other processes made to the file (changes made here
+    // are written at once); false when the file cannot be written. A damaged
+    // file is logged and read as empty, and the next change replaces it.
     bool synchronize();
 
 private:

@@ -1,0 +1,155 @@
+#include "platform/core/UserDefaults.h"
+
+#include "support/TempDir.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using platform::UserDefaults;
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    QString settingsPath() const { return folder.filePath("Quor.plist"); }
+
+    quor::test::TempDir folder;
+    UserDefaults defaults{settingsPath()};
+};
+
+TEST_F(UserDefaultsTest, StoredValueHidesTheRegisteredDefaultUntilRemoved)
+{
+    defaults.registerDefaults({{"savePath", "~"}, {"databaseDriver", "SQLite"}});
+
+    EXPECT_EQ(defaults.objectForKey("savePath"), QVariant("~"));
+    EXPECT_FALSE(defaults.storedObjectForKey("savePath").isValid());
+    EXPECT_FALSE(defaults.objectForKey("databaseUserName").isValid());
+
+    defaults.setObject("/home/ann/exports", "savePath");
+    EXPECT_EQ(defaults.stringForKey("savePath"), "/home/ann/exports");
+    EXPECT_EQ(defaults.stringForKey("databaseDriver"), "SQLite");
+
+    defaults.removeObjectForKey("savePath");
+    EXPECT_EQ(defaults.stringForKey("savePath"), "~");
+    // Defaults live in memory only: the file holds none of them.
+    EXPECT_FALSE(quor::test::TempDir::read(settingsPath()).contains("SQLite"));
+}
+
+TEST_F(UserDefaultsTest, ComputedDefaultFollowsTheStoredValueItIsComputedFrom)
+{
+    const QString currentYear = QString::number(QDate::currentDate().year());
+    defaults.registerComputedDefault("fromYear", [currentYear](const UserDefaults& settings) {
+        const QVariant toYear = settings.storedObjectForKey("toYear");
+        return toYear.isValid() ? toYear : QVariant(currentYear);
+    });
+
+    EXPECT_EQ(defaults.stringForKey("fromYear"), currentYear);
+    defaults.setObject("2023", "toYear");
+    EXPECT_EQ(defaults.stringForKey("fromYear"), "2023");
+    defaults.setObject("2021", "fromYear");
+    EXPECT_EQ(defaults.stringForKey("fromYear"), "2021");
+
+    // Registering a plain default replaces the computed one.
+    defaults.removeObjectForKey("fromYear");
+    defaults.registerDefaults({{"fromYear", "1999"}});
+    EXPECT_EQ(defaults.stringForKey("fromYear"), "1999");
+}
+
+TEST_F(UserDefaultsTest, PropertyListTreeReadsBackWithItsTypesFromTheFile)
+{
+    const QVariantMap connection{
+        {"databaseDriver", "MySQL"},
+        {"port", qint64(3306)},
+        {"largest", std::numeric_limits<quint64>::max()},
+        {"compress", true},
+        {"ratio", 0.125},
+        {"bookmark", QByteArray("\x89PNG\0\r\n", 7)},
+        {"saved", QDateTime(QDate(2024, 3, 5), QTime(14, 2, 9), QTimeZone::utc())},
+        {"labels", QVariantList{"SQLite", qint64(-7), QVariantMap{}}},
+    };
+    defaults.setObject(connection, "connection");
+    defaults.setInteger(42, "count");
+    defaults.setBool(false, "showRetainedEarnings");
+
+    // A copy of the file is read afresh, not from this process's cache.
+    const QString copyPath = folder.filePath("Copy.plist");
+    ASSERT_TRUE(QFile::copy(settingsPath(), copyPath));
+    const UserDefaults reread(copyPath);
+
+    const QVariantMap read = reread.dictionaryForKey("connection");
+    EXPECT_EQ(read, connection);
+    EXPECT_EQ(read["port"].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(read["largest"].typeId(), QMetaType::ULongLong);
+    EXPECT_EQ(read["compress"].typeId(), QMetaType::Bool);
+    EXPECT_EQ(read["ratio"].typeId(), QMetaType::Double);
+    EXPECT_EQ(read["bookmark"].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(read["saved"].typeId(), QMetaType::QDateTime);
+    EXPECT_EQ(read["labels"].toList()[1].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(reread.objectForKey("count").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(reread.objectForKey("showRetainedEarnings"), QVariant(false));
+}
+
+TEST_F(UserDefaultsTest, TypedReadersConvertAsPropertyLists)
+{
+    struct Case {
+        QVariant stored;
+        QString text;
+        qint64 integer;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"06", "06", 6, true},
+        {"YES", "YES", 0, true},
+        {"no", "no", 0, false},
+        {qint64(1), "1", 1, true},
+        {false, "0", 0, false},
+        {2.75, "2.75", 2, true},
+        {QByteArray("06"), "", 0, false},
+        {QVariant(), "", 0, false},
+    };
+    for (const Case& test : cases) {
+        defaults.setObject(test.stored, "value");
+        EXPECT_EQ(defaults.stringForKey("value"), test.text) << test.stored.toString().toStdString();
+        EXPECT_EQ(defaults.integerForKey("value"), test.integer) << test.stored.toString().toStdString();
+        EXPECT_EQ(defaults.boolForKey("value"), test.flag) << test.stored.toString().toStdString();
+    }
+    defaults.setObject(QVariantList{"a"}, "value");
+    EXPECT_EQ(defaults.dataForKey("value"), QByteArray());
+    EXPECT_EQ(defaults.dictionaryForKey("value"), QVariantMap());
+    EXPECT_EQ(defaults.arrayForKey("value"), QVariantList{"a"});
+}
+
+TEST_F(UserDefaultsTest, DamagedFileReadsAsNoStoredValuesAndIsReplacedByTheNextWrite)
+{
+    const QString damagedPath = folder.write("Damaged.plist", "<plist version=\"1.0\"><dict><key>savePath</key>");
+    UserDefaults damaged(damagedPath);
+    damaged.registerDefaults({{"savePath", "~"}});
+    EXPECT_EQ(damaged.stringForKey("savePath"), "~");
+
+    damaged.setObject("/home/ann", "databaseURL");
+    const QString copyPath = folder.filePath("Copy.plist");
+    ASSERT_TRUE(QFile::copy(damagedPath, copyPath));
+    EXPECT_EQ(UserDefaults(copyPath).stringForKey("databaseURL"), "/home/ann");
+}
+
+TEST(UserDefaultsStandard, LivesInTheConfigurationFolderAndCanBeRepointed)
+{
+    UserDefaults& standard = UserDefaults::standard();
+    EXPECT_EQ(standard.filePath(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quor/Quor.plist");
+
+    quor::test::TempDir folder;
+    const QString original = standard.filePath();
+    standard.registerDefaults({{"savePath", "~"}});
+    standard.reset(folder.filePath("Other.plist"));
+    EXPECT_EQ(standard.filePath(), folder.filePath("Other.plist"));
+    EXPECT_FALSE(standard.objectForKey("savePath").isValid());
+    standard.reset(original);
+}
+
+} // namespace
