@@ -1,0 +1,62 @@
+#pragma once
+
+// Small helpers for the tests of the statement builders: a fixed local time
+// zone, column descriptions and local times.
+
+#include "datakit/RVDataModeller.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <ctime>
+
+namespace quor::test {
+
+// The process's local time zone is `zone` (TZ and tzset) for the life of the
+// object; the previous setting comes back afterwards.
+class FixedTimeZone {
+public:
+    explicit FixedTimeZone(const char* zone)
+        : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~FixedTimeZone()
+    {
+        if (hadZone_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    FixedTimeZone(const FixedTimeZone&) = delete;
+    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
+
+private:
+    bool hadZone_;
+    QByteArray previous_;
+};
+
+// A column description as the data modeller delivers it.
+inline Value column(const QString& field, const QString& type, const QString& className,
+                    const QString& key = QString(), const QString& defaultText = QString())
+{
+    return Record{{QStringLiteral("Field"), field},       {QStringLiteral("Type"), type},
+                  {QStringLiteral("Length"), QString()},  {QStringLiteral("Key"), key},
+                  {QStringLiteral("Null"), QStringLiteral("YES")}, {QStringLiteral("Default"), defaultText},
+                  {QStringLiteral("Class"), className}};
+}
+
+// A local date and time of the current time zone.
+inline QDateTime localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+}
+
+inline QDateTime utcTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC);
+}
+
+} // namespace quor::test
