@@ -126,8 +126,7 @@ private:
         const uint64_t index = reserve();
         plist_t dictionary = plist_new_dict();
         writeKeyedValues(dictionary, object);
-        const QStringList classes = object.classes().isEmpty() ? QStringList{"NSObject"}
-                                                                : object.classes();
+        const QStringList classes = object.classes().isEmpty() ? QStringList{"NSObject"} : object.classes();
         return fill(index, dictionary, classes);
     }
 
@@ -148,8 +147,7 @@ private:
         for (const QString& name : classes)
             plist_array_append_item(names, plist_new_string(name.toUtf8().constData()));
         plist_t dictionary = plist_new_dict();
-        plist_dict_set_item(dictionary, "$classname",
-                            plist_new_string(classes.first().toUtf8().constData()));
+        plist_dict_set_item(dictionary, "$classname", plist_new_string(classes.first().toUtf8().constData()));
         plist_dict_set_item(dictionary, "$classes", names);
         const uint64_t index = append(dictionary);
         classIndexes_.insert(classes, index);

@@ -41,8 +41,7 @@ bool isType(plist_t node, plist_type type)
 class ObjectReader {
 public:
     explicit ObjectReader(plist_t objects)
-        : objects_(objects), states_(plist_array_get_size(objects), State::Unread),
-          decoded_(states_.size())
+        : objects_(objects), states_(plist_array_get_size(objects), State::Unread), decoded_(states_.size())
     {
     }
 
@@ -222,8 +221,8 @@ private:
         for (uint32_t position = 0; position < count; ++position) {
             QVariant key;
             QVariant element;
-            if (!read(plist_array_get_item(keys, position), &key)
-                || !read(plist_array_get_item(objects, position), &element))
+            if (!read(plist_array_get_item(keys, position), &key) ||
+                !read(plist_array_get_item(objects, position), &element))
                 return false;
             if (key.typeId() != QMetaType::QString)
                 return fail(QStringLiteral("a dictionary key is not a string"));

@@ -116,8 +116,7 @@ public:
     // Judges a text while the user edits it: may replace the text and the
     // selection, and refuses with a reason. This base accepts every text.
     virtual bool isPartialStringValid(QString* partialString, TextRange* proposedSelectedRange,
-                                      const QString& originalString,
-                                      TextRange originalSelectedRange,
+                                      const QString& originalString, TextRange originalSelectedRange,
                                       QString* errorDescription) const;
 
     // The formatter's own state in a keyed object: the locale and an explicitly
@@ -154,8 +153,7 @@ private:
     // The ICU formatter for the settings, built on first use after a change.
     const U_ICU_NAMESPACE::DecimalFormat& icuFormatter() const;
     // Every setter goes through here, so the cached formatter never outlives its settings.
-    template <typename Value, typename Field>
-    void set(Field Settings::*field, const Value& value);
+    template <typename Value, typename Field> void set(Field Settings::*field, const Value& value);
 
     Settings settings_;
     mutable std::unique_ptr<U_ICU_NAMESPACE::DecimalFormat> formatter_;

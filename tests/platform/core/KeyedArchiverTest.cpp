@@ -104,9 +104,9 @@ TEST(KeyedArchiver, TopLevelKeysAndNestedArchive)
     EXPECT_TRUE(unarchiver.decodeBool("flag"));
     EXPECT_EQ(unarchiver.decodeDouble("ratio"), 1.5);
     EXPECT_FALSE(unarchiver.containsValue("nothing"));
-    EXPECT_EQ(KeyedUnarchiver::unarchiveObjectWithData(
-                  unarchiver.decodeObject("savedConnections").toByteArray()),
-              QVariant(entries));
+    EXPECT_EQ(
+        KeyedUnarchiver::unarchiveObjectWithData(unarchiver.decodeObject("savedConnections").toByteArray()),
+        QVariant(entries));
 }
 
 // Readers on the original platform expect this layout: numbers of a keyed
@@ -180,9 +180,9 @@ TEST(KeyedUnarchiver, ReadsMutableClassesAndUnknownObjectsByShape)
         {"text", QString::fromUtf8("Café €")},
         {"list", QVariantList{qint64(1), QString("two"), QVariantMap{{"inner", false}}}},
         // "NSCustom" was encoded as nil: absent.
-        {"colour", QVariant::fromValue(keyedObject({"NSColor", "NSObject"},
-                                                   {{"NSColorSpace", qint64(1)},
-                                                    {"NSRGB", QByteArray("1 0 0\x00", 6)}}))},
+        {"colour",
+         QVariant::fromValue(keyedObject(
+             {"NSColor", "NSObject"}, {{"NSColorSpace", qint64(1)}, {"NSRGB", QByteArray("1 0 0\x00", 6)}}))},
     };
     EXPECT_EQ(root, QVariant(expected));
 }
@@ -216,8 +216,8 @@ TEST(KeyedUnarchiver, RefusesEveryTruncationAndForeignBytes)
         const KeyedUnarchiver unarchiver(archive.left(length));
         ASSERT_FALSE(unarchiver.isValid()) << "accepted the first " << length << " bytes";
     }
-    for (const QByteArray& foreign : {QByteArray("bplist00"), QByteArray("<plist></plist>"),
-                                      QByteArray(64, '\xff')}) {
+    for (const QByteArray& foreign :
+         {QByteArray("bplist00"), QByteArray("<plist></plist>"), QByteArray(64, '\xff')}) {
         QString error;
         EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithData(foreign, &error).isValid());
         EXPECT_EQ(error, "not a binary property list");
