@@ -81,7 +81,12 @@ sqlite3* RVDatabaseSQLite::openHandle(const QString& path, QString* message)
         sqlite3_close_v2(handle);
         return nullptr;
     }
-    // 2. Wait for another connection's lock instead of failing at once, and
+    // 2. A double-quoted name is always an identifier: statements arrive with
+    //    their backquotes turned into double quotes, and a misspelt column
+    //    must fail, not turn silently into a text literal.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // 3. Wait for another connection's lock instead of failing at once, and
     //    let readers and the writer work side by side.
     sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
     char* walMessage = nullptr;

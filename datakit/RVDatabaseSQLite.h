@@ -14,7 +14,8 @@ struct sqlite3;
 // Every connection waits up to busyTimeoutMilliseconds for another
 // connection's lock and runs in WAL journal mode, so a reader never blocks the
 // writer. Statements are written in MySQL style; backquoted identifiers become
-// double-quoted ones.
+// double-quoted ones, and a double-quoted name is always an identifier (an
+// unknown one fails instead of reading as a text literal).
 class RVDatabaseSQLite : public RVDatabase {
 public:
     static constexpr int busyTimeoutMilliseconds = 5000;
