@@ -1,0 +1,284 @@
+#include "datakit/RVDatabaseMySQL.h"
+
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVResultSetMySQL.h"
+#include "platform/core/Log.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <mysql.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The client library sets up its global state on first use; doing that once,
+// here, keeps two threads that connect at the same moment from racing.
+void initialiseClientLibraryOnce()
+{
+    static const bool initialised = mysql_library_init(0, nullptr, nullptr) == 0;
+    if (!initialised)
+        platform::log(QStringLiteral("MySQL client library could not be initialised"));
+}
+
+// The databases the server keeps for itself, left out of listDatabases().
+const QStringList systemDatabases = {QStringLiteral("information_schema"), QStringLiteral("mysql"),
+                                     QStringLiteral("performance_schema"), QStringLiteral("sys")};
+
+// An identifier between backquotes, every backquote in it doubled.
+QString quotedIdentifier(const QString& name)
+{
+    return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
+}
+
+// A text as a MySQL literal.
+QString quotedText(const QString& text)
+{
+    return RVDataModeller::quotedStringForObject(text, QStringLiteral("MySQL"));
+}
+
+// The library reads a null pointer as "none" (no database, no socket).
+const char* noneWhenEmpty(const QByteArray& text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
+
+struct StoredResultFree {
+    void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+};
+using StoredResult = std::unique_ptr<MYSQL_RES, StoredResultFree>;
+
+} // namespace
+
+RVDatabaseMySQL::RVDatabaseMySQL(st_mysql* handle) : handle_(handle) {}
+
+RVDatabaseMySQL::~RVDatabaseMySQL()
+{
+    mysql_close(handle_);
+}
+
+std::unique_ptr<RVDatabase> RVDatabaseMySQL::connectionWithURL(const QString& url, const QString& database,
+                                                               const QString& user, const QString& password,
+                                                               const QString& port, const QString& socket)
+{
+    // 1. An empty host names no server.
+    if (url.isEmpty()) {
+        platform::log(QStringLiteral("MySQL connection needs a host"));
+        return nullptr;
+    }
+    initialiseClientLibraryOnce();
+    MYSQL* handle = mysql_init(nullptr);
+    if (!handle)
+        return nullptr;
+    std::unique_ptr<RVDatabaseMySQL> connection(new RVDatabaseMySQL(handle));
+
+    // 2. TCP, also for "localhost" (which the library would otherwise reach
+    //    through a socket file).
+    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+
+    // 3. Connect, several statements per text allowed.
+    const QByteArray host = url.toUtf8();
+    const QByteArray userName = user.toUtf8();
+    const QByteArray secret = password.toUtf8();
+    const QByteArray databaseName = database.toUtf8();
+    const QByteArray socketPath = socket.toUtf8();
+    if (!mysql_real_connect(handle, host.constData(), userName.constData(), secret.constData(),
+                            noneWhenEmpty(databaseName), port.toUInt(), noneWhenEmpty(socketPath),
+                            CLIENT_MULTI_STATEMENTS)) {
+        platform::log(QStringLiteral("MySQL connection to %1 failed: %2")
+                          .arg(url, QString::fromUtf8(mysql_error(handle))));
+        return nullptr;
+    }
+
+    // 4. Character set, time zone and lock wait.
+    if (!connection->configureConnection())
+        return nullptr;
+    return connection;
+}
+
+bool RVDatabaseMySQL::configureConnection()
+{
+    if (mysql_set_character_set(handle_, "utf8mb4") != 0) {
+        platform::log(QStringLiteral("MySQL connection refused the character set utf8mb4: %1")
+                          .arg(QString::fromUtf8(mysql_error(handle_))));
+        return false;
+    }
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    executeQuery(QStringLiteral("SET time_zone = %1").arg(quotedText(timeZoneOffsetText(offset))));
+    executeQuery(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitTimeoutSeconds));
+    return true;
+}
+
+QString RVDatabaseMySQL::timeZoneOffsetText(int offsetSeconds)
+{
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(offsetSeconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::unique_ptr<RVResultSet> RVDatabaseMySQL::executeQuery(const QString& sql, QString* error)
+{
+    // 1. The whole text in one call; when its first statement is rejected,
+    //    nothing of it ran.
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(handle_, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        reportFailure(sql, error);
+        return nullptr;
+    }
+
+    // 2. The first statement's rows, all in client memory.
+    StoredResult first(mysql_store_result(handle_));
+    const unsigned int columnCount = mysql_field_count(handle_);
+    if (!first && columnCount > 0) {
+        platform::log(QStringLiteral("mysql_store_result() should have returned data; error = %1")
+                          .arg(QString::fromUtf8(mysql_error(handle_))));
+        platform::log(QStringLiteral("sqlStmt = %1\n").arg(sql));
+        if (error)
+            *error = errorText(sql);
+    }
+
+    // 3. The rest of the text, which also keeps the connection in step for
+    //    the next call.
+    skipFurtherResults(sql, error);
+
+    if (!first)
+        return nullptr;
+    return RVResultSetMySQL::resultSet(first.release(), static_cast<int>(columnCount));
+}
+
+void RVDatabaseMySQL::skipFurtherResults(const QString& sql, QString* error)
+{
+    int status = 0;
+    while ((status = mysql_next_result(handle_)) == 0)
+        StoredResult(mysql_store_result(handle_));
+    // Above 0: a further statement failed, and none after it ran.
+    if (status > 0)
+        reportFailure(sql, error);
+}
+
+QString RVDatabaseMySQL::errorText(const QString& sql) const
+{
+    return QStringLiteral("MySQL error: %1\nSQL statement: %2\n\n").arg(QString::fromUtf8(mysql_error(handle_)), sql);
+}
+
+void RVDatabaseMySQL::reportFailure(const QString& sql, QString* error) const
+{
+    const QString text = errorText(sql);
+    platform::log(text);
+    if (error)
+        *error = text;
+}
+
+std::optional<Array> RVDatabaseMySQL::rows(const QString& sql)
+{
+    QString error;
+    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &error);
+    if (!result || !error.isEmpty())
+        return std::nullopt;
+    return result->resultAsArrayOfDict();
+}
+
+bool RVDatabaseMySQL::run(const QString& sql, QString* error)
+{
+    QString failure;
+    executeQuery(sql, &failure);
+    if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}
+
+QString RVDatabaseMySQL::databaseVersion()
+{
+    const std::optional<Array> version = rows(QStringLiteral("SELECT VERSION()"));
+    if (!version || version->isEmpty())
+        return QString();
+    return version->recordAt(0).objectForKey(QStringLiteral("VERSION()")).text();
+}
+
+std::optional<Array> RVDatabaseMySQL::listUsers()
+{
+    return rows(QStringLiteral("SELECT DISTINCT User AS `userID`, '**********' as `password` FROM user "
+                               "WHERE User NOT LIKE 'mysql.%'"));
+}
+
+std::optional<Array> RVDatabaseMySQL::listDatabases()
+{
+    std::optional<Array> databases = rows(QStringLiteral("SHOW DATABASES"));
+    if (!databases)
+        return std::nullopt;
+    Array visible;
+    for (const Value& database : *databases) {
+        if (!systemDatabases.contains(database.record().objectForKey(QStringLiteral("Database")).text()))
+            visible.append(database);
+    }
+    return visible;
+}
+
+std::optional<Array> RVDatabaseMySQL::listTablesForDatabase(const QString& database)
+{
+    return rows(QStringLiteral("SELECT TABLE_NAME AS `table` FROM INFORMATION_SCHEMA.TABLES "
+                               "WHERE TABLE_SCHEMA = %1 ORDER BY TABLE_NAME")
+                    .arg(quotedText(database)));
+}
+
+std::optional<Array> RVDatabaseMySQL::indexArrayForDatabase(const QString& database)
+{
+    return rows(QStringLiteral("SELECT table_name AS `table_name`, column_name AS `column_name`, "
+                               "CASE WHEN non_unique = 0 THEN 'Y' ELSE 'N' END AS `unique_key`, "
+                               "CASE WHEN index_name = 'PRIMARY' THEN 'Y' ELSE 'N' END AS `primary_key`, "
+                               "index_name AS `index_name`, seq_in_index AS `seq_in_index` "
+                               "FROM information_schema.statistics WHERE table_schema = %1 "
+                               "ORDER BY table_name, index_name, seq_in_index")
+                    .arg(quotedText(database)));
+}
+
+std::optional<Array> RVDatabaseMySQL::fieldStructureArrayForDatabase(const QString& database,
+                                                                     const QString& table)
+{
+    const QString qualifiedTable =
+        database.isEmpty() ? quotedIdentifier(table) : quotedIdentifier(database) + u'.' + quotedIdentifier(table);
+    std::optional<Array> columns = rows(QStringLiteral("DESC ") + qualifiedTable);
+    if (!columns)
+        return std::nullopt;
+    const QString typeKey = QStringLiteral("Type");
+    for (const Value& column : *columns) {
+        Record description = column.record();
+        const auto [type, length] = splitColumnType(description.objectForKey(typeKey).text());
+        description.setObject(type, typeKey);
+        description.setObject(length, QStringLiteral("Length"));
+    }
+    return columns;
+}
+
+std::pair<QString, QString> RVDatabaseMySQL::splitColumnType(const QString& columnType)
+{
+    // The name ends at the length's parenthesis or at the first attribute
+    // ("int unsigned"); the length stands between the parentheses.
+    const qsizetype open = columnType.indexOf(u'(');
+    QString name = columnType.left(open).section(u' ', 0, 0).toLower();
+    if (name == QLatin1String("int"))
+        return {QStringLiteral("integer"), QString()};
+    if (open < 0)
+        return {name, QString()};
+    const qsizetype close = columnType.lastIndexOf(u')');
+    const qsizetype end = close > open ? close : columnType.size();
+    return {name, columnType.mid(open + 1, end - open - 1)};
+}
+
+bool RVDatabaseMySQL::createDatabase(const QString& name, QString* error)
+{
+    return run(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET utf8mb4 DEFAULT COLLATE utf8mb4_unicode_ci")
+                   .arg(quotedIdentifier(name)),
+               error);
+}
+
+bool RVDatabaseMySQL::dropDatabase(const QString& name, QString* error)
+{
+    return run(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)), error);
+}

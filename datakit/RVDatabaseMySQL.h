@@ -1,0 +1,91 @@
+#pragma once
+
+#include "datakit/RVDatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+struct st_mysql;
+
+// The driver of a book that is a database on a MySQL or MariaDB server.
+//
+// A connection always goes over TCP (also to "localhost"), allows several
+// statements in one text, and is set up as follows:
+// - the connection's character set is utf8mb4, whatever the database's own
+//   character set: statements are sent and rows read as UTF-8, and the server
+//   converts to and from the database's character set. (Switching the
+//   connection to the database's character set would let a literal written
+//   for UTF-8 break out of its quotes on gbk, big5, sjis, cp932 or gb18030
+//   databases, and double-encode text on latin1 ones.)
+// - its time zone is the local offset from UTC at connection time ("+08:00"),
+//   so that DATETIME and TIMESTAMP texts read as local time;
+// - a write that waits for a row lock held by another connection fails after
+//   lockWaitTimeoutSeconds instead of hanging.
+//
+// Statements are written in MySQL style and reach the server unchanged.
+class RVDatabaseMySQL : public RVDatabase {
+public:
+    static constexpr int lockWaitTimeoutSeconds = 5;
+
+    ~RVDatabaseMySQL() override;
+
+    // Connects to the server at the host `url` (the connector of the
+    // registry). An empty database name selects no database; an empty port is
+    // the library's default (3306), an empty socket none. nullptr (after a log
+    // line without the password) for an empty host, an unreachable server,
+    // wrong credentials, a database that does not exist, or a connection whose
+    // character set cannot be made utf8mb4.
+    static std::unique_ptr<RVDatabase> connectionWithURL(const QString& url, const QString& database,
+                                                         const QString& user, const QString& password,
+                                                         const QString& port, const QString& socket);
+
+    QString driverName() const override { return QStringLiteral("MySQL"); }
+    // Sends the whole text in one call. The first statement's rows come back
+    // as a result set (kept in client memory); every further statement runs
+    // and its rows are dropped. Statements before a failing one stay done,
+    // those after it do not run, and *error receives
+    // "MySQL error: <message>\nSQL statement: <text>\n\n" whichever statement
+    // failed (also when the first statement's rows could not be read).
+    std::unique_ptr<RVResultSet> executeQuery(const QString& sql, QString* error) override;
+    using RVDatabase::executeQuery;
+    // "SELECT VERSION()"; the empty text when it cannot be read.
+    QString databaseVersion() override;
+    // "userID" and a masked "password" of each user; readable only while the
+    // connection's database is the one holding the server's user table.
+    std::optional<Array> listUsers() override;
+    // Every database but the server's own ("information_schema", "mysql",
+    // "performance_schema", "sys").
+    std::optional<Array> listDatabases() override;
+    // The tables of `database` by name.
+    std::optional<Array> listTablesForDatabase(const QString& database) override;
+    // "seq_in_index" counts from 1, as the server does.
+    std::optional<Array> indexArrayForDatabase(const QString& database) override;
+    // The rows of DESC, keys "Field", "Type", "Null", "Key", "Default",
+    // "Extra", "Length": "decimal(38,18) unsigned" gives "Type" "decimal" and
+    // "Length" "38,18", and "int(11)" gives "integer" and the empty text.
+    // std::nullopt when the table does not exist. `database` qualifies the
+    // table when it is not empty.
+    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table) override;
+    // Creates a database in utf8mb4 (unicode collation).
+    bool createDatabase(const QString& name, QString* error) override;
+    bool dropDatabase(const QString& name, QString* error) override;
+    QString beginTransactionStatement() const override { return QStringLiteral("START TRANSACTION"); }
+
+    // The literal of a UTC offset in seconds for the server's time_zone:
+    // sign, hours and minutes ("+00:00", "-05:00", "-09:30").
+    static QString timeZoneOffsetText(int offsetSeconds);
+    // The type name and length of a column type as DESC shows it (above).
+    static std::pair<QString, QString> splitColumnType(const QString& columnType);
+
+private:
+    explicit RVDatabaseMySQL(st_mysql* handle);
+    bool configureConnection();
+    std::optional<Array> rows(const QString& sql);
+    bool run(const QString& sql, QString* error);
+    void skipFurtherResults(const QString& sql, QString* error);
+    QString errorText(const QString& sql) const;
+    void reportFailure(const QString& sql, QString* error) const;
+
+    st_mysql* handle_;
+};

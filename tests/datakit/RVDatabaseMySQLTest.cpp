@@ -1,0 +1,362 @@
+// The MySQL driver against the MariaDB test server: connecting, texts of
+// several statements, the connection's settings, the catalogue and the schema.
+
+#include "MySQLTestDatabase.h"
+
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVDatabaseMySQL.h"
+
+#include <QElapsedTimer>
+
+#include <time.h>
+
+namespace {
+
+// The values of one column of every row.
+QStringList columnValues(const Array& rows, const QString& key)
+{
+    QStringList values;
+    for (const Value& row : rows)
+        values.append(row.record().objectForKey(key).toString());
+    return values;
+}
+
+// The same joined by commas.
+std::string column(const Array& rows, const QString& key)
+{
+    return columnValues(rows, key).join(u',').toStdString();
+}
+
+// Every row as "key=value ..." in key order, one line per row.
+std::string describeRows(const Array& rows)
+{
+    QStringList lines;
+    for (const Value& row : rows) {
+        QStringList entries;
+        for (const QString& key : row.record())
+            entries.append(key + u'=' + row.record().objectForKey(key).toString());
+        lines.append(entries.join(u' '));
+    }
+    return lines.join(u'\n').toStdString();
+}
+
+// Parameters show as their names in failure messages.
+template <typename Case>
+    requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// ---------------------------------------------------------------------------
+
+struct ConnectionCase {
+    const char* name;
+    const char* host;     // nullptr: the test server's address
+    const char* database; // nullptr: the test's database
+    bool rightPassword;
+    bool connects;
+};
+
+class MySQLConnection : public MySQLTestDatabase, public ::testing::WithParamInterface<ConnectionCase> {};
+
+TEST_P(MySQLConnection, OpensOnlyWithAHostValidCredentialsAndAnExistingDatabase)
+{
+    const ConnectionCase& c = GetParam();
+    const QString host = c.host ? QString::fromLatin1(c.host) : parameters().host;
+    const QString database = c.database ? QString::fromLatin1(c.database) : databaseName();
+    const QString password = c.rightPassword ? parameters().password : QStringLiteral("wrong");
+    const std::unique_ptr<RVDatabase> connection = RVDatabaseMySQL::connectionWithURL(
+        host, database, parameters().user, password, QString::number(parameters().port), QString());
+    EXPECT_EQ(connection != nullptr, c.connects);
+}
+
+// The test server has no socket file where the library looks for one, so
+// "localhost" connects only over TCP.
+INSTANTIATE_TEST_SUITE_P(MySQL, MySQLConnection,
+                         ::testing::Values(ConnectionCase{"ServerAddress", nullptr, nullptr, true, true},
+                                           ConnectionCase{"LocalhostOverTcp", "localhost", nullptr, true, true},
+                                           ConnectionCase{"NoDatabase", nullptr, "", true, true},
+                                           ConnectionCase{"EmptyHost", "", nullptr, true, false},
+                                           ConnectionCase{"WrongPassword", nullptr, nullptr, false, false},
+                                           ConnectionCase{"MissingDatabase", nullptr, "quor_no_such_book", true,
+                                                          false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    const char* text;
+    // The rows of the first statement ("id" values), nullptr for no rows.
+    const char* firstRows;
+    // The server's message ("%1" the database), nullptr when all succeed.
+    const char* serverMessage;
+    // "n" of the rows 1 and 2 afterwards.
+    const char* counts;
+};
+
+class MySQLStatementText : public MySQLTestDatabase, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(MySQLStatementText, RunsUpToTheFirstFailingStatementAndReportsIt)
+{
+    const TextCase& c = GetParam();
+    execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, n int); INSERT INTO t VALUES (1, 0), (2, 0)"));
+    const QString text = QString::fromLatin1(c.text);
+
+    QString error = QStringLiteral("untouched");
+    const std::unique_ptr<RVResultSet> result = database().executeQuery(text, &error);
+
+    const std::string expectedError =
+        c.serverMessage ? QStringLiteral("MySQL error: %1\nSQL statement: %2\n\n")
+                              .arg(QString::fromLatin1(c.serverMessage).arg(databaseName()), text)
+                              .toStdString()
+                        : "untouched";
+    EXPECT_EQ(error.toStdString(), expectedError);
+    if (c.firstRows) {
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(column(result->resultAsArrayOfDict(), QStringLiteral("id")), c.firstRows);
+    } else {
+        EXPECT_EQ(result, nullptr);
+    }
+    // The same connection goes on working.
+    EXPECT_EQ(column(rows(QStringLiteral("SELECT n FROM t ORDER BY id")), QStringLiteral("n")), c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MySQL, MySQLStatementText,
+    ::testing::Values(
+        TextCase{"AllSucceed", "UPDATE t SET n = 1 WHERE id = 1; UPDATE t SET n = 2 WHERE id = 2", nullptr, nullptr,
+                 "1,2"},
+        TextCase{"MiddleFails",
+                 "UPDATE t SET n = 1 WHERE id = 1; UPDATE missing SET n = 1; UPDATE t SET n = 1 WHERE id = 2",
+                 nullptr, "Table '%1.missing' doesn't exist", "1,0"},
+        TextCase{"FirstFails", "UPDATE missing SET n = 1; UPDATE t SET n = 1", nullptr,
+                 "Table '%1.missing' doesn't exist", "0,0"},
+        TextCase{"SelectThenUpdate", "SELECT id FROM t ORDER BY id; UPDATE t SET n = 5", "1,2", nullptr, "5,5"},
+        TextCase{"SelectThenFailure", "SELECT id FROM t ORDER BY id; UPDATE t SET n = 'x' WHERE id = 1", "1,2",
+                 "Incorrect integer value: 'x' for column `%1`.`t`.`n` at row 1", "0,0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// Sets the process's TZ for its lifetime, then restores it.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* zone) : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalTimeZone()
+    {
+        if (hadZone_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool hadZone_;
+    QByteArray previous_;
+};
+
+struct TimeZoneCase {
+    const char* name;
+    const char* zone;
+    const char* sessionZone;
+};
+
+class MySQLTimeZone : public MySQLTestDatabase, public ::testing::WithParamInterface<TimeZoneCase> {};
+
+TEST_P(MySQLTimeZone, IsTheLocalOffsetFromUtc)
+{
+    const LocalTimeZone zone(GetParam().zone);
+    const std::unique_ptr<RVDatabase> connection = connect(databaseName());
+    ASSERT_NE(connection, nullptr);
+    const std::unique_ptr<RVResultSet> result = connection->executeQuery(QStringLiteral("SELECT @@time_zone AS `zone`"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(column(result->resultAsArrayOfDict(), QStringLiteral("zone")), GetParam().sessionZone);
+}
+
+// POSIX zones without daylight saving, so the offset holds all year.
+INSTANTIATE_TEST_SUITE_P(MySQL, MySQLTimeZone,
+                         ::testing::Values(TimeZoneCase{"Utc", "UTC0", "+00:00"},
+                                           TimeZoneCase{"FiveHoursWest", "EST5", "-05:00"},
+                                           TimeZoneCase{"HalfHourEast", "IST-5:30", "+05:30"},
+                                           TimeZoneCase{"HalfHourWest", "MART9:30", "-09:30"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(MySQLTestDatabase, WriteBlockedByAnotherConnectionFailsAfterTheLockWaitTimeout)
+{
+    execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, n int) ENGINE=InnoDB; INSERT INTO t VALUES (1, 0)"));
+    const std::unique_ptr<RVDatabase> other = connect(databaseName());
+    ASSERT_NE(other, nullptr);
+    execute(*other, QStringLiteral("START TRANSACTION; UPDATE t SET n = 1 WHERE id = 1"));
+
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    database().executeQuery(QStringLiteral("UPDATE t SET n = 2 WHERE id = 1"), &error);
+
+    EXPECT_EQ(error.toStdString(), "MySQL error: Lock wait timeout exceeded; try restarting transaction\n"
+                                   "SQL statement: UPDATE t SET n = 2 WHERE id = 1\n\n");
+    // The server's own default would be 50 seconds.
+    EXPECT_LT(timer.elapsed(), (RVDatabaseMySQL::lockWaitTimeoutSeconds + 5) * 1000);
+}
+
+// ---------------------------------------------------------------------------
+
+struct CharacterSetCase {
+    const char* name;
+    const char* characterSet;
+    // The literal as the MySQL quoting writes the text.
+    const char* literal;
+    const char* text;
+};
+
+class MySQLCharacterSet : public MySQLTestDatabase, public ::testing::WithParamInterface<CharacterSetCase> {};
+
+TEST_P(MySQLCharacterSet, TextReachesADatabaseOfAnotherCharacterSetAsWritten)
+{
+    const CharacterSetCase& c = GetParam();
+    recreateWithCharacterSet(QString::fromLatin1(c.characterSet));
+    execute(QStringLiteral("CREATE TABLE s (v varchar(100))"));
+
+    execute(QStringLiteral("INSERT INTO s VALUES (%1)").arg(QString::fromUtf8(c.literal)));
+
+    const Array stored = rows(QStringLiteral("SELECT v, CHAR_LENGTH(v) AS `length` FROM s"));
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(column(stored, QStringLiteral("v")), text.toStdString());
+    EXPECT_EQ(column(stored, QStringLiteral("length")), std::to_string(text.size()));
+    EXPECT_EQ(column(*database().listTablesForDatabase(databaseName()), QStringLiteral("table")), "s");
+    EXPECT_EQ(column(rows(QStringLiteral("SELECT @@character_set_client AS `c` UNION ALL "
+                                         "SELECT @@character_set_connection UNION ALL SELECT @@character_set_results")),
+                     QStringLiteral("c")),
+              "utf8mb4,utf8mb4,utf8mb4");
+}
+
+// On a gbk connection the bytes of the Chinese character and the first of
+// the doubled backslashes would make one character, leaving a backslash that
+// escapes the doubled quote, so the literal would end early and the CREATE
+// TABLE after it would run.
+INSTANTIATE_TEST_SUITE_P(
+    MySQL, MySQLCharacterSet,
+    ::testing::Values(CharacterSetCase{"GbkLiteralCannotBreakOut", "gbk",
+                                       "'中\\\\''); CREATE TABLE pwned (x int); -- '",
+                                       "中\\'); CREATE TABLE pwned (x int); -- "},
+                      CharacterSetCase{"Latin1IsNotDoubleEncoded", "latin1", "'Grüße'", "Grüße"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+TEST(MySQLColumnType, SplitsIntoTypeAndLength)
+{
+    const struct {
+        const char* columnType;
+        const char* type;
+        const char* length;
+    } cases[] = {
+        {"varchar(20)", "varchar", "20"},
+        {"decimal(38,18)", "decimal", "38,18"},
+        {"decimal(38,18) unsigned", "decimal", "38,18"},
+        {"int(11)", "integer", ""},
+        {"int(10) unsigned", "integer", ""},
+        {"int unsigned", "integer", ""},
+        {"INT", "integer", ""},
+        {"bigint(20)", "bigint", "20"},
+        {"datetime", "datetime", ""},
+        {"enum('a','b')", "enum", "'a','b'"},
+    };
+    for (const auto& c : cases) {
+        const auto [type, length] = RVDatabaseMySQL::splitColumnType(QString::fromLatin1(c.columnType));
+        EXPECT_EQ(type.toStdString(), c.type) << c.columnType;
+        EXPECT_EQ(length.toStdString(), c.length) << c.columnType;
+    }
+}
+
+TEST_F(MySQLTestDatabase, SchemaComesFromDescWithTypeAndLengthSplit)
+{
+    execute(QStringLiteral("CREATE TABLE acct (code varchar(20) NOT NULL PRIMARY KEY, level int(11) DEFAULT 1, "
+                           "amount decimal(38,18) unsigned, created datetime, logo blob, KEY level_index (level))"));
+
+    const std::optional<Array> schema = database().fieldStructureArrayForDatabase(databaseName(), "acct");
+
+    ASSERT_TRUE(schema.has_value());
+    EXPECT_EQ(describeRows(*schema),
+              "Field=code Type=varchar Null=NO Key=PRI Default= Extra= Length=20\n"
+              "Field=level Type=integer Null=YES Key=MUL Default=1 Extra= Length=\n"
+              "Field=amount Type=decimal Null=YES Key= Default= Extra= Length=38,18\n"
+              "Field=created Type=datetime Null=YES Key= Default= Extra= Length=\n"
+              "Field=logo Type=blob Null=YES Key= Default= Extra= Length=");
+    EXPECT_FALSE(database().fieldStructureArrayForDatabase(databaseName(), "missing").has_value());
+}
+
+TEST_F(MySQLTestDatabase, CatalogueListsTheDatabasesTablesIndexesAndUsers)
+{
+    execute(QStringLiteral("CREATE TABLE note (id int);"
+                           "CREATE TABLE acct (code varchar(20) PRIMARY KEY, title varchar(40), grp int, "
+                           "UNIQUE KEY title_unique (title), KEY grp_title (grp, title))"));
+    const std::shared_ptr<RVDataModeller> modeller = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "MySQL", parameters().host, databaseName(), parameters().user, parameters().password,
+        QString::number(parameters().port));
+    ASSERT_NE(modeller, nullptr);
+
+    EXPECT_EQ(column(*modeller->listTables(), "table"), "acct,note");
+    EXPECT_EQ(describeRows(*modeller->indexArray()),
+              "table_name=acct column_name=grp unique_key=N primary_key=N index_name=grp_title seq_in_index=1\n"
+              "table_name=acct column_name=title unique_key=N primary_key=N index_name=grp_title seq_in_index=2\n"
+              "table_name=acct column_name=code unique_key=Y primary_key=Y index_name=PRIMARY seq_in_index=1\n"
+              "table_name=acct column_name=title unique_key=Y primary_key=N index_name=title_unique seq_in_index=1");
+
+    const QStringList databases = columnValues(*modeller->listDatabases(), "Database");
+    EXPECT_TRUE(databases.contains(databaseName()));
+    for (const char* system : {"information_schema", "mysql", "performance_schema", "sys"})
+        EXPECT_FALSE(databases.contains(QLatin1String(system))) << system;
+    EXPECT_NE(modeller->databaseVersion().indexOf("MariaDB"), -1);
+
+    // Users are read from the server's user table, so only a connection to
+    // the "mysql" database sees them.
+    EXPECT_FALSE(modeller->listUsers().has_value());
+    const std::unique_ptr<RVDatabase> userTable = connect("mysql");
+    ASSERT_NE(userTable, nullptr);
+    const std::optional<Array> users = userTable->listUsers();
+    ASSERT_TRUE(users.has_value());
+    EXPECT_TRUE(columnValues(*users, "userID").contains(parameters().user));
+    EXPECT_EQ(users->recordAt(0).objectForKey("password").text().toStdString(), "**********");
+}
+
+TEST_F(MySQLTestDatabase, CreatesAndDropsADatabaseWhateverItsName)
+{
+    const QString name = databaseName() + QStringLiteral("`odd");
+    const QString quoted = databaseName() + QStringLiteral("``odd");
+    QString error;
+
+    ASSERT_TRUE(server().createDatabase(name, &error)) << error.toStdString();
+    EXPECT_TRUE(columnValues(*server().listDatabases(), "Database").contains(name));
+    EXPECT_EQ(column(rows(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME AS `set` FROM information_schema.SCHEMATA "
+                                         "WHERE SCHEMA_NAME = %1")
+                              .arg(RVDataModeller::quotedStringForObject(name, "MySQL"))),
+                     "set"),
+              "utf8mb4");
+    EXPECT_FALSE(server().createDatabase(name, &error));
+    EXPECT_EQ(error.toStdString(),
+              QStringLiteral("MySQL error: Can't create database '%1'; database exists\nSQL statement: CREATE "
+                             "DATABASE `%2` DEFAULT CHARACTER SET utf8mb4 DEFAULT COLLATE utf8mb4_unicode_ci\n\n")
+                  .arg(name, quoted)
+                  .toStdString());
+
+    EXPECT_TRUE(server().dropDatabase(name, &error));
+    EXPECT_FALSE(columnValues(*server().listDatabases(), "Database").contains(name));
+    EXPECT_FALSE(server().dropDatabase(name, &error));
+    EXPECT_EQ(error.toStdString(),
+              QStringLiteral("MySQL error: Can't drop database '%1'; database doesn't exist\nSQL statement: DROP "
+                             "DATABASE `%2`\n\n")
+                  .arg(name, quoted)
+                  .toStdString());
+}
+
+} // namespace
