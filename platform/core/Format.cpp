@@ -77,7 +77,7 @@ std::optional<Directive> parseDirective(const QString& text, qsizetype start, qs
 
 QString describe(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid())
         return QStringLiteral("(null)");
     switch (value.typeId()) {
     case QMetaType::Double:
@@ -99,20 +99,22 @@ quint64 integerBits(const QVariant& value)
         return value.toULongLong();
     case QMetaType::QString:
         return static_cast<quint64>(value.toString().trimmed().toLongLong());
+    case QMetaType::Double:
+        return static_cast<quint64>(static_cast<qint64>(value.toDouble()));
     default:
         return static_cast<quint64>(value.toLongLong());
     }
 }
 
-QString padded(const QString& text, const Directive& directive, QChar fill)
+QString padded(const QString& text, const Directive& directive, QChar padding)
 {
     if (text.size() >= directive.width)
         return text;
     return directive.leftAlign ? text.leftJustified(directive.width, u' ')
-                               : text.rightJustified(directive.width, fill);
+                               : text.rightJustified(directive.width, padding);
 }
 
-QString formatInteger(const Directive& directive, const QVariant& value)
+QString fillInteger(const Directive& directive, const QVariant& value)
 {
     // 1. Sign and magnitude, unsigned for %u.
     const quint64 bits = integerBits(value);
@@ -136,7 +138,7 @@ QString formatInteger(const Directive& directive, const QVariant& value)
     return padded(sign + digits, directive, u' ');
 }
 
-QString formatText(const Directive& directive, const QVariant& value)
+QString fillText(const Directive& directive, const QVariant& value)
 {
     QString text = describe(value);
     if (directive.precision)
@@ -144,16 +146,16 @@ QString formatText(const Directive& directive, const QVariant& value)
     return padded(text, directive, u' ');
 }
 
-std::optional<QString> formatDirective(const Directive& directive, const QVariant& value)
+std::optional<QString> fill(const Directive& directive, const QVariant& value)
 {
     switch (directive.conversion.unicode()) {
     case u'@':
     case u's':
-        return formatText(directive, value);
+        return fillText(directive, value);
     case u'd':
     case u'i':
     case u'u':
-        return formatInteger(directive, value);
+        return fillInteger(directive, value);
     default:
         return std::nullopt;
     }
@@ -190,7 +192,7 @@ QString format(const QString& formatText, const QList<FormatArg>& arguments)
         if (directive) {
             const qsizetype position = directive->position.value_or(nextArgument);
             const QVariant value = position < arguments.size() ? arguments[position].value() : QVariant();
-            filled = formatDirective(*directive, value);
+            filled = fill(*directive, value);
             if (filled && !directive->position)
                 ++nextArgument;
         }

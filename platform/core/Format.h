@@ -42,7 +42,7 @@ private:
 };
 
 // Fills a printf-style format string as the system's texts are written:
-//   %@   the argument as text ("(null)" for a null QVariant; numbers in their
+//   %@   the argument as text ("(null)" for an invalid QVariant; numbers in their
 //        shortest decimal form; other metatypes through their QString conversion)
 //   %s   the argument as text
 //   %d %i %u, also with the length modifiers h hh l ll q z j t (all integers
