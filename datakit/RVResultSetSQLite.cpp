@@ -59,11 +59,10 @@ QTime timeAfterDate(const char* text, int length)
     return QTime(hour, minute, second, milliseconds);
 }
 
-Value localDate(const QDate& date, const QTime& time)
+Value localDate(LocalTimeConverter& localTime, const QDate& date, const QTime& time)
 {
-    if (!date.isValid() || !time.isValid())
-        return distantPast();
-    return QDateTime(date, time, Qt::LocalTime);
+    const QDateTime instant = localTime.toUtc(date, time);
+    return instant.isValid() ? instant : distantPast();
 }
 
 // A text that is wholly a number: seconds since 2001-01-01 00:00:00 UTC.
@@ -81,28 +80,28 @@ Value secondsSinceReferenceDate(const char* text, int length)
 // "yyyy-MM-dd HH:mm:ss" with 0, 3, 4, 5 or 6 fraction digits (local time), or
 // wholly a number of seconds since the reference date. Anything else is no
 // date: the distant past.
-Value dateTimeFromText(const char* text, int length)
+Value dateTimeFromText(LocalTimeConverter& localTime, const char* text, int length)
 {
     switch (length) {
     case 10:
-        return localDate(leadingDate(text, length), QTime(0, 0));
+        return localDate(localTime, leadingDate(text, length), QTime(0, 0));
     case 19:
     case 23:
     case 24:
     case 25:
     case 26:
-        return localDate(leadingDate(text, length), timeAfterDate(text, length));
+        return localDate(localTime, leadingDate(text, length), timeAfterDate(text, length));
     default:
         return secondsSinceReferenceDate(text, length);
     }
 }
 
 // A date text: "yyyy-MM-dd", alone or followed by a time, as local midnight.
-Value dateFromText(const char* text, int length)
+Value dateFromText(LocalTimeConverter& localTime, const char* text, int length)
 {
     if (length > 10 && text[10] != ' ' && text[10] != 'T')
         return distantPast();
-    return localDate(leadingDate(text, length), QTime(0, 0));
+    return localDate(localTime, leadingDate(text, length), QTime(0, 0));
 }
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> parts)
@@ -202,9 +201,9 @@ Value RVResultSetSQLite::convertFieldAtIndex(int index)
             return QByteArray();
         return HexData::dataWithHexadecimalRepresentation(text(), length());
     case Conversion::DateTime:
-        return storage == SQLITE_NULL ? Value(distantPast()) : dateTimeFromText(text(), length());
+        return storage == SQLITE_NULL ? Value(distantPast()) : dateTimeFromText(localTime_, text(), length());
     case Conversion::Date:
-        return storage == SQLITE_NULL ? Value(distantPast()) : dateFromText(text(), length());
+        return storage == SQLITE_NULL ? Value(distantPast()) : dateFromText(localTime_, text(), length());
     case Conversion::ByStorage:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/LocalTimeConverter.h"
 #include "datakit/RVResultSet.h"
 
 #include <QList>
@@ -48,4 +49,5 @@ private:
     QString sql_;
     QString error_;
     QList<Conversion> conversions_;
+    LocalTimeConverter localTime_;
 };

@@ -54,7 +54,10 @@ bool isDistantPast(const QDateTime& date)
     return date.toMSecsSinceEpoch() == distantPast().toMSecsSinceEpoch();
 }
 
-Value::Value(const QDateTime& date) : v_(date.toUTC()) {}
+// An invalid date is no date: the distant past.
+Value::Value(const QDateTime& date) : v_(date.isValid() ? date.toUTC() : distantPast()) {}
+
+static_assert(sizeof(Value) == 32, "a value stays small: copied for every cell of every row");
 
 Value Value::null()
 {

@@ -48,7 +48,8 @@ public:
     Value(unsigned int number) : v_(qint64(number)) {}
     Value(unsigned long number) : v_(quint64(number)) {}
     Value(unsigned long long number) : v_(quint64(number)) {}
-    // Stored in UTC with millisecond precision.
+    // Stored in UTC with millisecond precision; an invalid date is stored as
+    // the distant past.
     Value(const QDateTime& date);
     Value(const QByteArray& bytes) : v_(bytes) {}
     Value(const ::Record& record) : v_(record) {}

@@ -108,6 +108,25 @@ TEST(SQLiteDriver, ConvertsCellsByDeclaredType)
     }
 }
 
+TEST(SQLiteDriver, ReadsLocalTimesAcrossADaylightSavingChange)
+{
+    // Five hours west of UTC, four in summer from 2024-03-10 02:00.
+    ScopedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
+    TempBook book;
+    book.execute(QStringLiteral("CREATE TABLE `t` (`n` integer, `stamp` datetime);\n"
+                                "INSERT INTO `t` VALUES (1, '2024-03-09 12:00:00');\n"
+                                "INSERT INTO `t` VALUES (2, '2024-03-10 01:30:00');\n"
+                                "INSERT INTO `t` VALUES (3, '2024-03-10 03:30:00');\n"
+                                "INSERT INTO `t` VALUES (4, '2024-03-11 12:00:00');\n"
+                                "INSERT INTO `t` VALUES (5, '2024-03-09 23:00:00')"));
+    QStringList instants;
+    for (const Value& row : book.lookup(QStringLiteral("SELECT `stamp` FROM `t` ORDER BY `n`")))
+        instants.append(row.record().objectForKey(QStringLiteral("stamp")).date().toString(Qt::ISODate));
+    EXPECT_EQ(instants.join(QLatin1Char(' ')).toStdString(),
+              "2024-03-09T17:00:00Z 2024-03-10T06:30:00Z 2024-03-10T07:30:00Z 2024-03-11T16:00:00Z "
+              "2024-03-10T04:00:00Z");
+}
+
 TEST(SQLiteDriver, ConvertsExpressionsByStorageClass)
 {
     TempBook book;
