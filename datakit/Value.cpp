@@ -41,6 +41,16 @@ int compareNumbers(const Value& a, const Value& b)
     return a.toDecimal().compare(b.toDecimal());
 }
 
+// Values, decimals and records held in a QVariant show their text through
+// QVariant::toString(), and so in format strings. (Registered when this file
+// is linked, which every use of Value does.)
+const bool textConvertersRegistered = [] {
+    QMetaType::registerConverter<Value, QString>(&Value::toString);
+    QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+    QMetaType::registerConverter<Record, QString>(&Record::description);
+    return true;
+}();
+
 } // namespace
 
 const QDateTime& distantPast()

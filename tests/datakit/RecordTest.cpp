@@ -134,6 +134,9 @@ TEST(Value, TravelsInQVariant)
     ASSERT_TRUE(variant.canConvert<Record>());
     EXPECT_TRUE(variant.value<Record>() == record);
     EXPECT_EQ(QVariant::fromValue(Value(Decimal(3))).value<Value>().decimal(), Decimal(3));
+    EXPECT_EQ(QVariant::fromValue(Value(Decimal::fromString(u"-12.50"))).toString().toStdString(), "-12.5");
+    EXPECT_EQ(QVariant::fromValue(Decimal::fromString(u"1e3")).toString().toStdString(), "1000");
+    EXPECT_EQ(QVariant::fromValue(Record{{"k", 1}}).toString().toStdString(), "{\n    k = 1;\n}\n");
 }
 
 TEST(HexData, WritesUpperCaseDigits)
