@@ -1,0 +1,27 @@
+#include "platform/ui/MenuItem.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace platform {
+
+void MenuItem::addItems(QMenu& menu, const QList<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString(item.indentationLevel * 4, QLatin1Char(' ')) + item.title);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.on);
+        action->setChecked(item.on);
+        action->setData(item.tag);
+        QObject::connect(action, &QAction::triggered, action, [item] {
+            if (item.action)
+                item.action(item);
+        });
+    }
+}
+
+} // namespace platform

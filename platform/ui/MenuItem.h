@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+
+namespace platform {
+
+// One item of a menu that code describes as a list and sets again whenever it
+// changes (a search field's menu template, a table's column menu). The item
+// chosen is handed to its action, so one action can serve many items.
+struct MenuItem {
+    QString title;
+    int tag = 0;
+    bool enabled = true;
+    // Ticked.
+    bool on = false;
+    int indentationLevel = 0;
+    bool separator = false;
+    std::function<void(const MenuItem& chosen)> action;
+
+    static MenuItem separatorItem()
+    {
+        MenuItem item;
+        item.separator = true;
+        return item;
+    }
+
+    // Adds the items to the menu: ticked ones checked, indented by four
+    // blanks per level, disabled ones greyed; choosing one runs its action
+    // (the menu never ticks or unticks an item itself).
+    static void addItems(QMenu& menu, const QList<MenuItem>& items);
+};
+
+} // namespace platform

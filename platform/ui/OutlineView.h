@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/ui/TabularView.h"
+
+#include <QSet>
+#include <QTreeView>
+
+#include <functional>
+
+namespace platform {
+
+class OutlineViewDataSource;
+class OutlineViewDelegate;
+class OutlineViewModel;
+
+// A tree of records in rows and columns driven by a data source (see
+// TabularView for the columns, the window-file properties, sorting,
+// selection and the double action). Rows are the lines shown: the top-level
+// items and the children of expanded items. One column shows the tree (the
+// outline column): by default the first declared, or the one named by the
+// window-file property "outlineColumn" (string identifier).
+//
+// Items are identified by their record handle: after reloadData() the items
+// the data source gives again keep their expansion and selection.
+// The data source and the delegate are not owned; they must outlive the view
+// or be unset first.
+class OutlineView : public QTreeView, public TabularView {
+    Q_OBJECT
+
+public:
+    static constexpr const char* outlineColumnProperty = "outlineColumn";
+
+    explicit OutlineView(QWidget* parent = nullptr);
+    ~OutlineView() override;
+
+    OutlineViewDataSource* dataSource() const;
+    // Also reloads.
+    void setDataSource(OutlineViewDataSource* dataSource);
+    OutlineViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(OutlineViewDelegate* delegate) { delegate_ = delegate; }
+
+    void reloadData() override;
+    // Redraws the item; with its children, asks for them again (expanded
+    // children that come again stay expanded).
+    void reloadItem(const Record& item, bool reloadChildren = false);
+
+    int numberOfRows() const override;
+    Value objectValue(const QString& identifier, int row) const override;
+    int levelForRow(int row) const override;
+    QString outlineTableColumn() const override;
+    void setOutlineTableColumn(const QString& identifier);
+
+    std::optional<Record> itemAtRow(int row) const;
+    // -1 when the item is not shown.
+    int rowForItem(const Record& item) const;
+    // -1 when the item is not known to the view.
+    int levelForItem(const Record& item) const;
+    // None for a top-level or unknown item.
+    std::optional<Record> parentForItem(const Record& item) const;
+    bool isItemExpanded(const Record& item) const;
+    // Every expandable item below is expanded too when asked; the delegate
+    // hears of each item that expands or collapses.
+    void expandItem(const Record& item, bool expandChildren = false);
+    void collapseItem(const Record& item, bool collapseChildren = false);
+
+    using QTreeView::edit;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+    QModelIndex indexForRow(int row, int column) const override;
+    int rowForIndex(const QModelIndex& index) const override;
+    void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
+    bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;
+    void notifySelectionChanged() override;
+    void notifyColumnMoved() override;
+
+private:
+    const QList<QModelIndex>& shownRows() const;
+    QList<Record> selectedItems() const;
+    QList<Record> expandedItems(const QModelIndex& below) const;
+    void expandAgain(const QModelIndex& below, const QSet<const void*>& identities);
+    void keepingExpansionAndSelection(const QModelIndex& below, const std::function<void()>& change);
+    void expandIndex(const QModelIndex& index, bool expandChildren);
+    void collapseIndex(const QModelIndex& index, bool collapseChildren);
+    void itemExpansionChanged(const QModelIndex& index, bool expanded);
+    void placeTree();
+
+    OutlineViewModel* model_;
+    OutlineViewDelegate* delegate_ = nullptr;
+    QString outlineColumn_;
+    // The rows shown, worked out again after any change of the tree.
+    mutable QList<QModelIndex> shownRows_;
+    mutable bool shownRowsValid_ = false;
+    // While reloading: expansion and selection come back without telling
+    // the delegate.
+    bool restoring_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/ui/Popover.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+QPointer<Popover>& shown()
+{
+    static QPointer<Popover> popover;
+    return popover;
+}
+
+// The top-left corner of a popover of `size` at `edge` of `anchor` (global
+// coordinates), centred along that edge and kept on the screen.
+QPoint placement(const QRect& anchor, const QSize& size, Popover::Edge edge, const QRect& screen)
+{
+    QPoint corner;
+    switch (edge) {
+    case Popover::MinXEdge:
+        corner = {anchor.left() - size.width(), anchor.center().y() - size.height() / 2};
+        break;
+    case Popover::MaxXEdge:
+        corner = {anchor.right() + 1, anchor.center().y() - size.height() / 2};
+        break;
+    case Popover::MinYEdge:
+        corner = {anchor.center().x() - size.width() / 2, anchor.top() - size.height()};
+        break;
+    case Popover::MaxYEdge:
+        corner = {anchor.center().x() - size.width() / 2, anchor.bottom() + 1};
+        break;
+    }
+    corner.setX(qBound(screen.left(), corner.x(), qMax(screen.left(), screen.right() + 1 - size.width())));
+    corner.setY(qBound(screen.top(), corner.y(), qMax(screen.top(), screen.bottom() + 1 - size.height())));
+    return corner;
+}
+
+} // namespace
+
+Popover::Popover(QWidget* contentView, QObject* parent) : QObject(parent), content_(contentView) {}
+
+Popover::~Popover()
+{
+    close();
+}
+
+void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferredEdge)
+{
+    if (shown() && shown() != this)
+        shown()->close();
+    close();
+    frame_ = new QFrame(nullptr, Qt::Popup);
+    frame_->setAttribute(Qt::WA_DeleteOnClose);
+    frame_->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(6, 6, 6, 6);
+    contentHome_ = content_->parentWidget();
+    layout->addWidget(content_);
+    content_->show();
+    frame_->adjustSize();
+    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
+    frame_->move(placement(anchor, frame_->size(), preferredEdge, view->screen()->availableGeometry()));
+    frame_->installEventFilter(this);
+    shown() = this;
+    frame_->show();
+}
+
+void Popover::close()
+{
+    if (frame_)
+        frame_->close();
+}
+
+bool Popover::isShown() const
+{
+    return frame_ && frame_->isVisible();
+}
+
+Popover* Popover::shownPopover()
+{
+    return shown();
+}
+
+// A popup closes itself on a click outside it; either way the content goes
+// home before the frame is deleted.
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == frame_ && event->type() == QEvent::Close) {
+        frame_->removeEventFilter(this);
+        giveContentBack();
+        frame_ = nullptr;
+        if (shown() == this)
+            shown() = nullptr;
+        emit closed();
+    }
+    return false;
+}
+
+void Popover::giveContentBack()
+{
+    if (!content_)
+        return;
+    content_->hide();
+    content_->setParent(contentHome_);
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class QFrame;
+class QWidget;
+
+namespace platform {
+
+// A small window of content anchored at an edge of a rectangle in a view,
+// such as a picker next to a table cell. One popover is shown at a time:
+// showing one closes the other. It closes by close() or by a click outside
+// it; then its content goes back, hidden, to where it came from (a widget of
+// a window file marked "detached").
+class Popover : public QObject {
+    Q_OBJECT
+
+public:
+    // The rectangle's edge the popover sits at (y grows downward).
+    enum Edge { MinXEdge = 0, MinYEdge = 1, MaxXEdge = 2, MaxYEdge = 3 };
+
+    explicit Popover(QWidget* contentView, QObject* parent = nullptr);
+    ~Popover() override;
+
+    QWidget* contentView() const { return content_; }
+    // `rect` is in `view`'s coordinates.
+    void showRelativeToRect(const QRect& rect, QWidget* view, Edge preferredEdge);
+    void close();
+    bool isShown() const;
+    // The popover shown now, or null.
+    static Popover* shownPopover();
+
+signals:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void giveContentBack();
+
+    QPointer<QWidget> content_;
+    QPointer<QWidget> contentHome_;
+    QPointer<QFrame> frame_;
+};
+
+} // namespace platform

@@ -1,0 +1,335 @@
+#include "platform/ui/TabularView.h"
+
+#include "platform/ui/CellDelegate.h"
+#include "platform/ui/ColumnsModel.h"
+
+#include <QAbstractItemView>
+#include <QDynamicPropertyChangeEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+Qt::Alignment alignmentNamed(const QString& name)
+{
+    if (name == QLatin1String("right"))
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (name == QLatin1String("center"))
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// The columns a view's dynamic properties declare.
+QList<TableColumn> declaredColumns(const QObject& view)
+{
+    const QStringList identifiers = view.property(TabularView::columnIdentifiersProperty).toStringList();
+    const QStringList titles = view.property(TabularView::columnTitlesProperty).toStringList();
+    const QStringList widths = view.property(TabularView::columnWidthsProperty).toStringList();
+    const QStringList alignments = view.property(TabularView::columnAlignmentsProperty).toStringList();
+    const QStringList editable = view.property(TabularView::editableColumnsProperty).toStringList();
+    QList<TableColumn> columns;
+    for (int index = 0; index < identifiers.size(); ++index) {
+        const QString& identifier = identifiers.at(index);
+        bool hasWidth = false;
+        const int width = widths.value(index).toInt(&hasWidth);
+        TableColumn column(identifier, titles.value(index, identifier), hasWidth ? width : 100);
+        column.alignment = alignmentNamed(alignments.value(index));
+        column.editable = editable.contains(identifier);
+        columns.append(column);
+    }
+    return columns;
+}
+
+bool isColumnProperty(const QByteArray& name)
+{
+    for (const char* property :
+         {TabularView::columnIdentifiersProperty, TabularView::columnTitlesProperty, TabularView::columnWidthsProperty,
+          TabularView::columnAlignmentsProperty, TabularView::editableColumnsProperty})
+        if (name == property)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QList<TableColumn> TabularView::tableColumns() const
+{
+    QList<TableColumn> shown;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        TableColumn column = model_->columns().at(logical);
+        column.width = header_->sectionSize(logical);
+        shown.append(column);
+    }
+    return shown;
+}
+
+std::optional<TableColumn> TabularView::tableColumnWithIdentifier(const QString& identifier) const
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0)
+        return std::nullopt;
+    TableColumn column = model_->columns().at(logical);
+    column.width = header_->sectionSize(logical);
+    return column;
+}
+
+void TabularView::setTableColumns(const QList<TableColumn>& columns)
+{
+    model_->setColumns(columns);
+    for (int logical = 0; logical < columns.size(); ++logical)
+        header_->resizeSection(logical, columns.at(logical).width);
+    updateSortIndicator();
+}
+
+void TabularView::addTableColumn(const TableColumn& column)
+{
+    model_->appendColumn(column);
+    const int logical = model_->columns().size() - 1;
+    header_->moveSection(header_->visualIndex(logical), header_->count() - 1);
+    header_->resizeSection(logical, column.width);
+    updateSortIndicator();
+}
+
+bool TabularView::removeTableColumn(const QString& identifier)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0)
+        return false;
+    model_->removeColumnAt(logical);
+    updateSortIndicator();
+    return true;
+}
+
+void TabularView::moveColumn(int from, int to)
+{
+    header_->moveSection(from, to);
+}
+
+void TabularView::setFormatter(const QString& identifier, std::shared_ptr<const ValueFormatter> formatter)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0)
+        return;
+    model_->updateColumn(logical, [&](TableColumn& column) { column.formatter = std::move(formatter); });
+    view_->viewport()->update();
+}
+
+void TabularView::setPopUpItems(const QString& identifier, const QStringList& items)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical >= 0)
+        model_->updateColumn(logical, [&](TableColumn& column) { column.popUpItems = items; });
+}
+
+void TabularView::scrollColumnToVisible(int column)
+{
+    const int logical = header_->logicalIndex(column);
+    if (logical < 0)
+        return;
+    QScrollBar* bar = view_->horizontalScrollBar();
+    const int left = header_->sectionPosition(logical);
+    const int right = left + header_->sectionSize(logical);
+    const int width = view_->viewport()->width();
+    if (left < bar->value())
+        bar->setValue(left);
+    else if (right > bar->value() + width)
+        bar->setValue(right - width);
+}
+
+void TabularView::setSortDescriptors(const QList<SortDescriptor>& descriptors)
+{
+    const QList<SortDescriptor> old = std::exchange(sortDescriptors_, descriptors);
+    updateSortIndicator();
+    if (old != descriptors)
+        notifySortDescriptorsChanged(old);
+}
+
+QString TabularView::stringValue(const QString& identifier, int row) const
+{
+    const Value value = objectValue(identifier, row);
+    const int logical = model_->columnIndex(identifier);
+    return logical < 0 ? ValueFormatter::plainText(value) : model_->columns().at(logical).textFor(value);
+}
+
+int TabularView::selectedRow() const
+{
+    const QList<int> rows = selectedRowIndexes();
+    if (rows.isEmpty())
+        return -1;
+    const int current = rowForIndex(view_->selectionModel()->currentIndex());
+    return rows.contains(current) ? current : rows.last();
+}
+
+QList<int> TabularView::selectedRowIndexes() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
+        const int row = rowForIndex(index);
+        if (row >= 0 && !rows.contains(row))
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TabularView::selectRowIndexes(const QList<int>& rows, bool extendSelection)
+{
+    QItemSelection selection;
+    QModelIndex last;
+    for (int row : rows) {
+        last = indexForRow(row, firstShownColumn());
+        if (last.isValid())
+            selection.select(last, last);
+    }
+    QItemSelectionModel* selectionModel = view_->selectionModel();
+    const auto command = extendSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
+    selectionModel->select(selection, command | QItemSelectionModel::Rows);
+    if (last.isValid())
+        selectionModel->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+}
+
+void TabularView::deselectAll()
+{
+    view_->selectionModel()->clearSelection();
+}
+
+void TabularView::scrollRowToVisible(int row)
+{
+    const QModelIndex index = indexForRow(row, firstShownColumn());
+    if (index.isValid())
+        view_->scrollTo(index);
+}
+
+QRect TabularView::frameOfCellAtColumn(int column, int row) const
+{
+    const int logical = header_->logicalIndex(column);
+    return logical < 0 ? QRect() : view_->visualRect(indexForRow(row, logical));
+}
+
+bool TabularView::allowsMultipleSelection() const
+{
+    return view_->selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void TabularView::setAllowsMultipleSelection(bool allows)
+{
+    view_->setSelectionMode(allows ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TabularView::setCornerMenu(const QList<MenuItem>& items)
+{
+    cornerMenuItems_ = items;
+    delete cornerMenu_;
+    cornerMenu_ = new QMenu(view_);
+    MenuItem::addItems(*cornerMenu_, items);
+}
+
+void TabularView::setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model)
+{
+    view_ = view;
+    header_ = header;
+    model_ = model;
+    view->setModel(model);
+    view->setItemDelegate(new CellDelegate(view));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                          | QAbstractItemView::EditKeyPressed);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setAlternatingRowColors(true);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QHeaderView::sectionClicked, view, [this](int logical) { headerClicked(logical); });
+    QObject::connect(header, &QHeaderView::sectionMoved, view, [this] { notifyColumnMoved(); });
+    QObject::connect(header, &QWidget::customContextMenuRequested, view, [this](const QPoint& position) {
+        if (cornerMenu_)
+            cornerMenu_->popup(header_->mapToGlobal(position));
+    });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { notifySelectionChanged(); });
+}
+
+void TabularView::tearDownTabularView()
+{
+    QObject::disconnect(header_, nullptr, view_, nullptr);
+    QObject::disconnect(view_->selectionModel(), nullptr, view_, nullptr);
+}
+
+void TabularView::takeColumnProperty(const QEvent* event)
+{
+    if (event->type() != QEvent::DynamicPropertyChange)
+        return;
+    if (isColumnProperty(static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName()))
+        setTableColumns(declaredColumns(*view_));
+}
+
+void TabularView::notePress(const QMouseEvent* event)
+{
+    clickedRow_ = rowForIndex(view_->indexAt(event->position().toPoint()));
+}
+
+bool TabularView::handleDoubleClick(const QMouseEvent* event)
+{
+    const QModelIndex index = view_->indexAt(event->position().toPoint());
+    clickedRow_ = rowForIndex(index);
+    if (index.isValid() && mayEdit(index))
+        return false;
+    if (doubleAction_)
+        doubleAction_();
+    return true;
+}
+
+bool TabularView::mayEdit(const QModelIndex& index)
+{
+    if (!index.isValid() || !model_->columns().at(index.column()).editable)
+        return false;
+    return delegateAllowsEditing(model_->columns().at(index.column()).identifier, index);
+}
+
+// A click on the header of the first sort key turns its direction round; a
+// click on another header puts that column's key first.
+void TabularView::headerClicked(int logical)
+{
+    const std::optional<SortDescriptor>& prototype = model_->columns().at(logical).sortDescriptorPrototype;
+    if (!prototype)
+        return;
+    QList<SortDescriptor> descriptors = sortDescriptors_;
+    if (!descriptors.isEmpty() && descriptors.first().key == prototype->key) {
+        descriptors.first().ascending = !descriptors.first().ascending;
+    } else {
+        descriptors.removeIf([&](const SortDescriptor& descriptor) { return descriptor.key == prototype->key; });
+        descriptors.prepend(*prototype);
+    }
+    setSortDescriptors(descriptors);
+}
+
+void TabularView::updateSortIndicator()
+{
+    int logical = -1;
+    if (!sortDescriptors_.isEmpty())
+        for (int index = 0; index < model_->columns().size() && logical < 0; ++index) {
+            const std::optional<SortDescriptor>& prototype = model_->columns().at(index).sortDescriptorPrototype;
+            if (prototype && prototype->key == sortDescriptors_.first().key)
+                logical = index;
+        }
+    header_->setSortIndicatorShown(logical >= 0);
+    if (logical >= 0)
+        header_->setSortIndicator(logical, sortDescriptors_.first().ascending ? Qt::AscendingOrder
+                                                                              : Qt::DescendingOrder);
+}
+
+int TabularView::firstShownColumn() const
+{
+    return std::max(0, header_->logicalIndex(0));
+}
+
+} // namespace platform

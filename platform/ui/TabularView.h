@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/SortDescriptor.h"
+#include "platform/ui/TableColumn.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractItemView;
+class QEvent;
+class QHeaderView;
+class QMenu;
+class QMouseEvent;
+
+namespace platform {
+
+class ColumnsModel;
+
+// What table and outline views share, and what printing and export read from
+// either: columns (identifier, title, width as shown, alignment, formatter) in
+// the order shown, rows as shown, each cell's value and text, and for an
+// outline the level of each row and its outline column.
+//
+// Columns are declared in the window file as dynamic properties of the view
+// (QUiLoader reads <column> entries only for item widgets); lists are matched
+// by position:
+//   "columnIdentifiers" (stringlist) the record key of each column; required
+//   "columnTitles"      (stringlist) header titles; default the identifier
+//   "columnWidths"      (stringlist) widths in pixels; default 100
+//   "columnAlignments"  (stringlist) "left", "right" or "center"; default left
+//   "editableColumns"   (stringlist) identifiers of the columns edited in place
+// Every declared column sorts ascending by its identifier when its header is
+// clicked; a second click on the same header turns the direction round.
+//
+// Rows: a row is a line as shown (in an outline, the expanded children count).
+// Selection: whole rows; single unless multiple selection is allowed.
+// Double action: a double click on a cell that is not edited in place.
+// Corner menu: the column menu, shown by a right click on the header.
+class TabularView {
+public:
+    static constexpr const char* columnIdentifiersProperty = "columnIdentifiers";
+    static constexpr const char* columnTitlesProperty = "columnTitles";
+    static constexpr const char* columnWidthsProperty = "columnWidths";
+    static constexpr const char* columnAlignmentsProperty = "columnAlignments";
+    static constexpr const char* editableColumnsProperty = "editableColumns";
+
+    virtual ~TabularView() = default;
+
+    // Columns, in the order shown, each with its width as shown.
+    QList<TableColumn> tableColumns() const;
+    std::optional<TableColumn> tableColumnWithIdentifier(const QString& identifier) const;
+    void setTableColumns(const QList<TableColumn>& columns);
+    // Adds a column at the right end.
+    void addTableColumn(const TableColumn& column);
+    // Returns whether the view had the column.
+    bool removeTableColumn(const QString& identifier);
+    // Moves a column from one place shown to another, as the user drags it.
+    void moveColumn(int from, int to);
+    void setFormatter(const QString& identifier, std::shared_ptr<const ValueFormatter> formatter);
+    void setPopUpItems(const QString& identifier, const QStringList& items);
+    void scrollColumnToVisible(int column);
+
+    QList<SortDescriptor> sortDescriptors() const { return sortDescriptors_; }
+    // Tells the data source when they change.
+    void setSortDescriptors(const QList<SortDescriptor>& descriptors);
+
+    virtual int numberOfRows() const = 0;
+    // The value of a row under a column identifier, from the data source.
+    virtual Value objectValue(const QString& identifier, int row) const = 0;
+    // The text the cell shows: the value through the column's formatter.
+    QString stringValue(const QString& identifier, int row) const;
+    // An outline row's depth (0 at the top); 0 in a table.
+    virtual int levelForRow(int row) const { return 0; }
+    // The identifier of the column that shows the tree; empty in a table.
+    virtual QString outlineTableColumn() const { return {}; }
+
+    // The row last selected, or -1.
+    int selectedRow() const;
+    // Ascending.
+    QList<int> selectedRowIndexes() const;
+    void selectRowIndexes(const QList<int>& rows, bool extendSelection);
+    void deselectAll();
+    void scrollRowToVisible(int row);
+    // A cell's rectangle in the coordinates of the view's viewport (column as
+    // shown); empty when the row or column is not there.
+    QRect frameOfCellAtColumn(int column, int row) const;
+    bool allowsMultipleSelection() const;
+    void setAllowsMultipleSelection(bool allows);
+
+    // The row of the last click or double click, -1 outside the rows.
+    int clickedRow() const { return clickedRow_; }
+    void setDoubleAction(std::function<void()> action) { doubleAction_ = std::move(action); }
+
+    void setCornerMenu(const QList<MenuItem>& items);
+    QList<MenuItem> cornerMenuItems() const { return cornerMenuItems_; }
+    // The menu as built from the items; null before any was set.
+    QMenu* cornerMenu() const { return cornerMenu_; }
+
+    // Asks the data source again for everything shown.
+    virtual void reloadData() = 0;
+
+protected:
+    void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
+    // For the view's destructor: nothing reaches this part from then on.
+    void tearDownTabularView();
+
+    // For the view's event handlers.
+    void takeColumnProperty(const QEvent* event);
+    void notePress(const QMouseEvent* event);
+    // True when the double click ran the double action (and is done with).
+    bool handleDoubleClick(const QMouseEvent* event);
+    bool mayEdit(const QModelIndex& index);
+
+    virtual QModelIndex indexForRow(int row, int column) const = 0;
+    virtual int rowForIndex(const QModelIndex& index) const = 0;
+    virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
+    virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
+    virtual void notifySelectionChanged() = 0;
+    virtual void notifyColumnMoved() = 0;
+
+    ColumnsModel* columnsModel() const { return model_; }
+    QHeaderView* headerView() const { return header_; }
+
+private:
+    void headerClicked(int logical);
+    void updateSortIndicator();
+    int firstShownColumn() const;
+
+    QAbstractItemView* view_ = nullptr;
+    QHeaderView* header_ = nullptr;
+    ColumnsModel* model_ = nullptr;
+    QList<SortDescriptor> sortDescriptors_;
+    std::function<void()> doubleAction_;
+    int clickedRow_ = -1;
+    QList<MenuItem> cornerMenuItems_;
+    QMenu* cornerMenu_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/core/Log.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+// Answers a modal subject (an alert, a save or open panel) in place of the
+// user, so that modal code runs unattended in tests. While one is alive it is
+// the installed responder for its kind of subject (the newest one wins; the
+// previous one comes back when it ends), and it records what every subject
+// showed when it came up.
+//
+//     TestResponder<Alert> alerts({Alert::SecondButton});
+//     ... code that runs an alert ...
+//     alerts.shown()   // one Alert::Shown with the texts and buttons
+//
+// A subject type provides:
+//     struct Shown;                             what a test checks afterwards
+//     Shown shown() const;                      its state when it comes up
+//     static constexpr int unansweredResponse;  the answer once the answers run out
+//     static constexpr const char* kindName;    its kind, for the log ("alert")
+//
+// An answering function gets the live subject: a panel's responder may choose
+// a file (setDirectory, setNameFieldStringValue) or work the panel's accessory
+// widgets before it answers.
+template <typename Subject>
+class TestResponder {
+public:
+    using Shown = typename Subject::Shown;
+    using Answer = std::function<int(Subject&)>;
+
+    explicit TestResponder(Answer answer)
+        : answer_(std::move(answer)), previous_(std::exchange(installed(), this))
+    {
+    }
+
+    // Answers the subjects in turn with these responses, then with
+    // Subject::unansweredResponse.
+    explicit TestResponder(QList<int> responses)
+        : TestResponder(Answer([this, responses = std::move(responses)](Subject&) {
+              const qsizetype turn = shown_.size() - 1;
+              return turn < responses.size() ? responses.at(turn) : Subject::unansweredResponse;
+          }))
+    {
+    }
+
+    ~TestResponder() { installed() = previous_; }
+
+    TestResponder(const TestResponder&) = delete;
+    TestResponder& operator=(const TestResponder&) = delete;
+
+    const QList<Shown>& shown() const { return shown_; }
+
+    // For the subject itself, when it comes up: the installed responder's
+    // answer, after recording the subject. Without a responder on the
+    // offscreen platform nobody could ever answer, so the subject is logged
+    // and answered with Subject::unansweredResponse instead of waiting
+    // forever. Otherwise no answer: the user answers.
+    static std::optional<int> respond(Subject& subject)
+    {
+        if (TestResponder* responder = installed()) {
+            responder->shown_.append(subject.shown());
+            return responder->answer_(subject);
+        }
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            log(QStringLiteral("A modal %1 came up with nobody to answer it; answered %2")
+                    .arg(QLatin1String(Subject::kindName))
+                    .arg(Subject::unansweredResponse));
+            return Subject::unansweredResponse;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static TestResponder*& installed()
+    {
+        static TestResponder* current = nullptr;
+        return current;
+    }
+
+    Answer answer_;
+    QList<Shown> shown_;
+    TestResponder* previous_;
+};
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace platform {
+
+// Owns one window made from the window file ":/windows/<windowNibName>.ui"
+// and is its controller: it finds the window's controls by objectName
+// (outlets), wires controls to its slots (actions), and lives as long as the
+// window: when the window closes the controller is released (deleteLater),
+// and the window with it.
+//
+// The window file's top-level widget is the window. Dynamic properties of its
+// widgets that this class reads:
+//   "action"   (string) the controller slot the control sends when used: a
+//              slot name(QObject* sender) or name(). Buttons send on click,
+//              combo boxes on activation, search fields on a search, line
+//              edits on Return, image wells on a change, QActions when triggered.
+//   "detached" (bool)   the widget is hidden when the window loads; it is a
+//              sheet, the content of a popover or the accessory of a panel,
+//              brought up by code (Sheet, Popover, SavePanel).
+//
+// The window loads on the first call of window() (or showWindow()); then the
+// actions are wired and awakeFromNib() and windowDidLoad() run, in that order.
+// A subclass resolves its outlets in awakeFromNib() with outlet<T>(name).
+// A missing window file, outlet or action is an error: it is logged and kept
+// in loadError(), missingOutlets() and missingActions() for tests to check.
+class WindowController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowController(const QString& windowNibName, QObject* parent = nullptr);
+    ~WindowController() override;
+
+    QString windowNibName() const { return windowNibName_; }
+
+    // The window, loaded on first use. A window file that cannot be loaded
+    // gives an empty window and loadError() says why.
+    QWidget* window();
+    bool isWindowLoaded() const { return !window_.isNull(); }
+
+    // Shows the window in front of the others and registers it by title.
+    void showWindow();
+    // Closes the window as the user would: windowShouldClose() may refuse.
+    // Returns whether it closed.
+    bool close();
+
+    QString title() const;
+    void setTitle(const QString& title);
+
+    QString loadError() const { return loadError_; }
+    // "name" for an outlet the window lacks, "name (Class)" for one of
+    // another class than asked for.
+    QStringList missingOutlets() const { return missingOutlets_; }
+    // The "action" names that match no slot of the controller.
+    QStringList missingActions() const { return missingActions_; }
+
+    // The widget or object of the window named `name` when it is a T; null
+    // otherwise, and the outlet is recorded as missing.
+    template <typename T = QWidget>
+    T* outlet(const QString& name)
+    {
+        return static_cast<T*>(resolveOutlet(name, T::staticMetaObject));
+    }
+
+signals:
+    // The window is about to close; the controller goes once control returns
+    // to the event loop.
+    void willClose();
+
+protected:
+    // All outlets can be resolved; the window is not shown yet.
+    virtual void awakeFromNib() {}
+    virtual void windowDidLoad() {}
+    virtual bool windowShouldClose() { return true; }
+    virtual void windowWillClose() {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadWindow();
+    void connectActions();
+    void connectAction(QObject* sender, const QString& action);
+    QObject* resolveOutlet(const QString& name, const QMetaObject& expected);
+
+    QString windowNibName_;
+    QPointer<QWidget> window_;
+    QString loadError_;
+    QStringList missingOutlets_;
+    QStringList missingActions_;
+    bool closing_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#include "platform/ui/WindowLoader.h"
+
+#include "platform/ui/ImageWell.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TableView.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace platform {
+
+namespace {
+
+QHash<QString, WindowLoader::Factory>& factories()
+{
+    static QHash<QString, WindowLoader::Factory> byClassName{
+        {QStringLiteral("TableView"), [](QWidget* parent) { return new TableView(parent); }},
+        {QStringLiteral("OutlineView"), [](QWidget* parent) { return new OutlineView(parent); }},
+        {QStringLiteral("SearchField"), [](QWidget* parent) { return new SearchField(parent); }},
+        {QStringLiteral("ImageWell"), [](QWidget* parent) { return new ImageWell(parent); }},
+    };
+    return byClassName;
+}
+
+} // namespace
+
+WindowLoader::WindowLoader(QObject* parent) : QUiLoader(parent) {}
+
+void WindowLoader::registerWidgetClass(const QString& className, Factory factory)
+{
+    factories().insert(className, std::move(factory));
+}
+
+QWidget* WindowLoader::loadFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open the window file %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    QWidget* window = load(&file);
+    if (!window)
+        *error = QStringLiteral("Cannot read the window file %1: %2").arg(path, errorString());
+    return window;
+}
+
+QWidget* WindowLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
+{
+    const auto factory = factories().constFind(className);
+    if (factory == factories().cend())
+        return QUiLoader::createWidget(className, parent, name);
+    QWidget* widget = (*factory)(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace platform

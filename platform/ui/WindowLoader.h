@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QUiLoader>
+
+#include <functional>
+
+namespace platform {
+
+// Makes windows from window files (Qt Designer ".ui" files). Besides Qt's
+// widgets it makes the platform's own: TableView, OutlineView, SearchField
+// and ImageWell, named so in the file's "class" attribute; other parts add
+// theirs with registerWidgetClass() before their windows load.
+class WindowLoader : public QUiLoader {
+    Q_OBJECT
+
+public:
+    using Factory = std::function<QWidget*(QWidget* parent)>;
+
+    explicit WindowLoader(QObject* parent = nullptr);
+
+    // Makes `className` with `factory` in every window loaded from now on.
+    static void registerWidgetClass(const QString& className, Factory factory);
+
+    // The window of the file at `path` (a resource path such as
+    // ":/windows/JournalList.ui"), or null with the reason in *error.
+    QWidget* loadFile(const QString& path, QString* error);
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
+};
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+namespace platform {
+
+class WindowController;
+
+// The open windows, front to back: what the Window menu lists, how a window
+// that stands for one record is found again by its title instead of being
+// opened twice, and how all windows close at once. A controller joins when
+// its window is shown and leaves when the window closes; a window comes to
+// the front when it is shown, activated or found.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+
+public:
+    // The one registry; its signal tells the Window menu to rebuild.
+    static WindowRegistry& instance();
+
+    // The controller whose window has this title, brought to the front and
+    // shown; null when none is open.
+    static WindowController* find(const QString& title);
+    static QList<WindowController*> windows();
+    static QStringList titles();
+    // Closes every window, front to back. A window that refuses to close
+    // stays; returns whether all closed.
+    static bool closeAll();
+
+    // For WindowController: a shown window joins at the front, an activated
+    // one that is registered comes to the front, a closed one leaves.
+    static void add(WindowController* controller);
+    static void remove(WindowController* controller);
+    static void bringToFront(WindowController* controller);
+    static void titleChanged(WindowController* controller);
+
+signals:
+    void windowsChanged();
+
+private:
+    WindowRegistry() = default;
+    QList<WindowController*> frontToBack_;
+};
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+// What a user does with the platform's views, as QTest mouse and key events
+// on the real widgets (the window must be shown).
+
+#include "platform/ui/TabularView.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+namespace useractions {
+
+inline void settle()
+{
+    QApplication::processEvents();
+}
+
+// Shows the window and lets it lay itself out.
+inline void show(QWidget* window)
+{
+    window->show();
+    settle();
+}
+
+// `column` is the place shown, as in TabularView::frameOfCellAtColumn.
+inline void clickCell(QAbstractItemView* view, int column, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    const QRect cell = dynamic_cast<platform::TabularView*>(view)->frameOfCellAtColumn(column, row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, cell.center());
+    settle();
+}
+
+inline void doubleClickCell(QAbstractItemView* view, int column, int row)
+{
+    const QRect cell = dynamic_cast<platform::TabularView*>(view)->frameOfCellAtColumn(column, row);
+    // The events a double click makes: press, release, double-click press, release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+}
+
+// Clicks the header of the column shown at `column`.
+inline void clickHeader(QHeaderView* header, int column)
+{
+    const int logical = header->logicalIndex(column);
+    const QPoint middle(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    settle();
+}
+
+inline void type(QWidget* widget, const QString& text)
+{
+    QTest::keyClicks(widget, text);
+    settle();
+}
+
+inline void press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(widget, key, modifiers);
+    settle();
+}
+
+inline void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+    settle();
+}
+
+} // namespace useractions
