@@ -27,12 +27,12 @@ QString HexData::hexadecimalRepresentation(const QByteArray& bytes)
 
 QByteArray HexData::dataWithHexadecimalRepresentation(QStringView text)
 {
-    // Characters outside ASCII become "?", which is no digit: the text is bad.
-    const QByteArray ascii = text.toLatin1();
+    // A character outside ASCII is no digit and no white space: bad text.
     for (QChar c : text) {
         if (c.unicode() > 0x7F)
             return QByteArray();
     }
+    const QByteArray ascii = text.toLatin1();
     return dataWithHexadecimalRepresentation(ascii.constData(), ascii.size());
 }
 

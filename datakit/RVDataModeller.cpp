@@ -111,15 +111,10 @@ std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
     return rows;
 }
 
-bool RVDataModeller::runTransactionStatement(const QString& statement, QString* error)
-{
-    return execute(statement, error);
-}
-
 bool RVDataModeller::beginTransaction(QString* error)
 {
     if (transactionDepth_ == 0) {
-        if (!runTransactionStatement(connection_->beginTransactionStatement(), error))
+        if (!execute(connection_->beginTransactionStatement(), error))
             return false;
         rollbackOnly_ = false;
     }
@@ -139,18 +134,18 @@ bool RVDataModeller::commitTransaction(QString* error)
     const bool outermost = --transactionDepth_ == 0;
     if (rollbackOnly_) {
         if (outermost)
-            runTransactionStatement(connection_->rollbackTransactionStatement(), nullptr);
+            execute(connection_->rollbackTransactionStatement(), nullptr);
         if (error)
             *error = QStringLiteral("The transaction was rolled back.");
         return false;
     }
     if (!outermost)
         return true;
-    if (runTransactionStatement(connection_->commitTransactionStatement(), error))
+    if (execute(connection_->commitTransactionStatement(), error))
         return true;
     // A commit that failed leaves the transaction open on some back ends:
     // end it, so the connection is usable and nothing half-done remains.
-    runTransactionStatement(connection_->rollbackTransactionStatement(), nullptr);
+    execute(connection_->rollbackTransactionStatement(), nullptr);
     return false;
 }
 
@@ -165,7 +160,7 @@ bool RVDataModeller::rollbackTransaction(QString* error)
     rollbackOnly_ = true;
     if (--transactionDepth_ > 0)
         return true;
-    return runTransactionStatement(connection_->rollbackTransactionStatement(), error);
+    return execute(connection_->rollbackTransactionStatement(), error);
 }
 
 QString RVDataModeller::databaseType() const

@@ -155,7 +155,6 @@ public:
 
 private:
     RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters);
-    bool runTransactionStatement(const QString& statement, QString* error);
 
     std::unique_ptr<RVDatabase> connection_;
     Record connectionParameters_;

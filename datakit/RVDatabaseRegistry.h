@@ -3,6 +3,7 @@
 #include "datakit/RVDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <algorithm>
+
 // Keys and values stand in two parallel lists: keys[i] holds values[i]. A
 // record has a few dozen keys at most, so a linear search beats a hash, and
 // rows of one query share one key list until one of them changes its keys.

@@ -2,6 +2,8 @@
 
 #include "datakit/HexData.h"
 
+#include <limits>
+
 namespace {
 
 const QString emptyText;
