@@ -442,9 +442,15 @@ QString RVDataModeller::deriveWhereClauseFromDictionary(const Record& record, co
 QString RVDataModeller::deriveWhereClauseFromSearchString(const QString& searchString, const Array& schema,
                                                           const QString& databaseType)
 {
-    // The percent signs stand inside the one quoted literal, with the text.
-    const QString pattern =
-        quotedStringForObject(QString(QLatin1Char('%') + searchString + QLatin1Char('%')), databaseType);
+    // 1. MySQL and PostgreSQL read a backslash in a LIKE pattern as an escape;
+    //    doubled, a typed backslash matches itself there as on SQLite. Percent
+    //    signs and underscores stay wildcards.
+    QString text = searchString;
+    if (dialectOf(databaseType) != Dialect::SQLite)
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    // 2. The percent signs stand inside the one quoted literal, with the text.
+    const QString pattern = quotedStringForObject(QString(QLatin1Char('%') + text + QLatin1Char('%')), databaseType);
+    // 3. One LIKE per character column.
     QStringList conditions;
     for (const Value& item : schema) {
         const Record column = item.record();

@@ -183,10 +183,12 @@ TEST(Clauses, WhereWithoutOnePrimaryKeyComparesEveryColumnButBytes)
 
 TEST(Clauses, SearchPutsThePercentSignsInsideTheQuotedText)
 {
+    // A typed backslash is doubled for the LIKE patterns of MySQL and
+    // PostgreSQL, then MySQL's literal doubles both again.
     const BackEndText cases[] = {
         {sqlite, "`vouKey` LIKE '%O''B\\%%' OR `vouDescription` LIKE '%O''B\\%%'"},
-        {mysql, "`vouKey` LIKE '%O''B\\\\%%' OR `vouDescription` LIKE '%O''B\\\\%%'"},
-        {postgresql, "`vouKey` LIKE '%O''B\\%%' OR `vouDescription` LIKE '%O''B\\%%'"},
+        {mysql, "`vouKey` LIKE '%O''B\\\\\\\\%%' OR `vouDescription` LIKE '%O''B\\\\\\\\%%'"},
+        {postgresql, "`vouKey` LIKE '%O''B\\\\%%' OR `vouDescription` LIKE '%O''B\\\\%%'"},
     };
     for (const BackEndText& c : cases)
         EXPECT_EQ(RVDataModeller::deriveWhereClauseFromSearchString(QStringLiteral("O'B\\%"), voucherSchema(),
