@@ -199,8 +199,7 @@ std::optional<Array> RVDatabasePostgreSQL::rows(const QString& sql, const QStrin
         values.append(parameter.constData());
     PGresult* result = PQexecParams(sqlHandler_, sql.toUtf8().constData(), int(values.size()), nullptr,
                                     values.constData(), nullptr, nullptr, 0);
-    QString error;
-    const std::unique_ptr<RVResultSet> resultSet = takeResult(result, sql, &error);
+    const std::unique_ptr<RVResultSet> resultSet = takeResult(result, sql, nullptr);
     if (!resultSet)
         return std::nullopt;
     return resultSet->resultAsArrayOfDict();
