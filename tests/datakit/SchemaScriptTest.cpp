@@ -140,8 +140,8 @@ TEST_P(BookSchema, CreatesTheTwelveTablesWithTheirColumnsAndValueKinds)
     EXPECT_EQ(tables, expectedTables);
 }
 
-// The copy of cost centres finds a row again by its one key column, and the
-// copy of a book relies on the key columns of every table.
+// Every table has its key where the system looks for it; the cost-centre list
+// finds a stored row again by its single key column, the code.
 TEST_P(BookSchema, MarksTheFirstKeyColumnOfEveryTable)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
@@ -209,7 +209,7 @@ TEST_P(BookSchema, RefusesASecondRowWithTheSameKey)
 TEST_P(BookSchema, KeepsAmountsDatesAndBytesAsWritten)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    const QDateTime created(QDate(2024, 3, 31), QTime(2, 30, 15));
+    const QDateTime created(QDate(2024, 3, 31), QTime(1, 30, 15));
     const Record voucher = book->addVoucher(
         QStringLiteral("AP"), QDate(2024, 3, 31),
         Record{{QStringLiteral("vouAmt"), Decimal::fromString(u"-1234567890.12")},

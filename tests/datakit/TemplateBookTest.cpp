@@ -245,7 +245,7 @@ TEST_F(TemplateBook, InvoicesCarryTaxWithPayablesStoredNegative)
         const int sign = text(invoice, "vouJournalType") == QLatin1String("AP") ? -1 : 1;
         EXPECT_EQ((amount(invoice, "vouAmt") * Decimal(sign)).compare(Decimal(0)), 1) << text(invoice, "vouRefNo").toStdString();
         EXPECT_EQ((amount(invoice, "vouAmtTax") * Decimal(sign)).compare(Decimal(0)), 1) << text(invoice, "vouRefNo").toStdString();
-        EXPECT_EQ(text(invoice, "vouArapCode").isEmpty(), false);
+        EXPECT_FALSE(text(invoice, "vouArapCode").isEmpty()) << text(invoice, "vouRefNo").toStdString();
         ++invoices;
     }
     EXPECT_EQ(invoices, 5);

@@ -94,7 +94,6 @@ bool TestBook::open(const QString& databaseType, QString* problem)
         databaseName_ = QStringLiteral("Book.sqlite");
         modeller_ = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
             sqlite, url_, databaseName_, RVDatabaseSQLite::createNewUser, QString());
-        user_.clear();
     } else {
         const std::optional<ServerParameters> server = serverFor(databaseType);
         if (!server) {

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 

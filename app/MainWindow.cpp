@@ -1,7 +1,0 @@
-#include "app/MainWindow.h"
-
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
-{
-    setWindowTitle(QStringLiteral("Quor"));
-    resize(800, 600);
-}
