@@ -46,7 +46,7 @@ QStringList Alert::buttons() const
 
 int Alert::runModal()
 {
-    if (const std::optional<int> answer = TestResponder<Alert>::respond(*this))
+    if (const std::optional<int> answer = TestResponder<Alert>::respondToModal(*this))
         return *answer;
     QList<QAbstractButton*> buttons;
     std::unique_ptr<QMessageBox> box(makeBox(*this, QApplication::activeWindow(), buttons));

@@ -20,9 +20,9 @@ void OpenPanel::setUrls(const QStringList& paths)
         urls_.append(QDir::cleanPath(QDir(path).absolutePath()));
 }
 
-std::optional<int> OpenPanel::respondForTest()
+std::optional<int> OpenPanel::respondForTest(bool modal)
 {
-    return TestResponder<OpenPanel>::respond(*this);
+    return modal ? TestResponder<OpenPanel>::respondToModal(*this) : TestResponder<OpenPanel>::respond(*this);
 }
 
 void OpenPanel::configure(QFileDialog& dialog) const

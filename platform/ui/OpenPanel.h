@@ -30,7 +30,7 @@ public:
     QString url() const override { return urls_.value(0); }
 
 protected:
-    std::optional<int> respondForTest() override;
+    std::optional<int> respondForTest(bool modal) override;
     void configure(QFileDialog& dialog) const override;
     void takeChoice(const QFileDialog& dialog) override;
 

@@ -193,6 +193,12 @@ bool OutlineView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return QTreeView::edit(index, trigger, event);
 }
 
+void OutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    forgetCurrentRowAmong(parent, start, end);
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 QModelIndex OutlineView::indexForRow(int row, int column) const
 {
     return shownRows().value(row).siblingAtColumn(column);

@@ -19,19 +19,21 @@ QPointer<Popover>& shown()
 // coordinates), centred along that edge and kept on the screen.
 QPoint placement(const QRect& anchor, const QSize& size, Popover::Edge edge, const QRect& screen)
 {
+    const int besideY = anchor.top() + (anchor.height() - size.height()) / 2;
+    const int besideX = anchor.left() + (anchor.width() - size.width()) / 2;
     QPoint corner;
     switch (edge) {
     case Popover::MinXEdge:
-        corner = {anchor.left() - size.width(), anchor.center().y() - size.height() / 2};
+        corner = {anchor.left() - size.width(), besideY};
         break;
     case Popover::MaxXEdge:
-        corner = {anchor.right() + 1, anchor.center().y() - size.height() / 2};
+        corner = {anchor.right() + 1, besideY};
         break;
     case Popover::MinYEdge:
-        corner = {anchor.center().x() - size.width() / 2, anchor.top() - size.height()};
+        corner = {besideX, anchor.top() - size.height()};
         break;
     case Popover::MaxYEdge:
-        corner = {anchor.center().x() - size.width() / 2, anchor.bottom() + 1};
+        corner = {besideX, anchor.bottom() + 1};
         break;
     }
     corner.setX(qBound(screen.left(), corner.x(), qMax(screen.left(), screen.right() + 1 - size.width())));
@@ -61,12 +63,12 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     contentHome_ = content_->parentWidget();
     layout->addWidget(content_);
     content_->show();
-    frame_->adjustSize();
-    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
-    frame_->move(placement(anchor, frame_->size(), preferredEdge, view->screen()->availableGeometry()));
     frame_->installEventFilter(this);
     shown() = this;
+    // Placed once shown, when the size of its window frame is known.
     frame_->show();
+    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
+    frame_->move(placement(anchor, frame_->frameGeometry().size(), preferredEdge, view->screen()->availableGeometry()));
 }
 
 void Popover::close()

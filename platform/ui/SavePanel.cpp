@@ -59,7 +59,7 @@ QString SavePanel::nameFieldStringValue() const
 
 void SavePanel::setAllowedFileTypes(const QStringList& types)
 {
-    if (hasTypeOf(name_, allowedFileTypes_))
+    if (!types.isEmpty() && hasTypeOf(name_, allowedFileTypes_) && !hasTypeOf(name_, types))
         name_ = QFileInfo(name_).completeBaseName();
     allowedFileTypes_ = types;
     updateDialogFileTypes();
@@ -72,7 +72,7 @@ QString SavePanel::url() const
 
 int SavePanel::runModal()
 {
-    if (const std::optional<int> answer = respondForTest())
+    if (const std::optional<int> answer = respondForTest(true))
         return *answer;
     std::unique_ptr<QFileDialog> dialog(makeDialog(QApplication::activeWindow()));
     const int result = dialog->exec();
@@ -83,7 +83,7 @@ int SavePanel::runModal()
 void SavePanel::beginSheetModalForWindow(QWidget* window, std::function<void(int)> completion)
 {
     sheetWindow_ = window;
-    const std::optional<int> answer = respondForTest();
+    const std::optional<int> answer = respondForTest(false);
     sheetWindow_ = nullptr;
     if (answer) {
         // The user answers a sheet after it came up, never within the call.
@@ -123,9 +123,9 @@ SavePanel::Shown SavePanel::shown() const
                  sheetWindow_ != nullptr};
 }
 
-std::optional<int> SavePanel::respondForTest()
+std::optional<int> SavePanel::respondForTest(bool modal)
 {
-    return TestResponder<SavePanel>::respond(*this);
+    return modal ? TestResponder<SavePanel>::respondToModal(*this) : TestResponder<SavePanel>::respond(*this);
 }
 
 void SavePanel::configure(QFileDialog& dialog) const

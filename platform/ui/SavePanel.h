@@ -81,8 +81,9 @@ public:
     Shown shown() const;
 
 protected:
-    // The installed test responder's answer, if any (each panel class has its own).
-    virtual std::optional<int> respondForTest();
+    // The installed test responder's answer, if any (each panel class has
+    // its own); see TestResponder::respondToModal for a modal run.
+    virtual std::optional<int> respondForTest(bool modal);
     // Sets the dialog up from the panel, and reads the user's choice back.
     virtual void configure(QFileDialog& dialog) const;
     virtual void takeChoice(const QFileDialog& dialog);

@@ -79,6 +79,12 @@ bool TableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     return QTableView::edit(index, trigger, event);
 }
 
+void TableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    forgetCurrentRowAmong(parent, start, end);
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 QModelIndex TableView::indexForRow(int row, int column) const
 {
     return model_->index(row, column);

@@ -295,6 +295,13 @@ bool TabularView::mayEdit(const QModelIndex& index)
     return delegateAllowsEditing(model_->columns().at(index.column()).identifier, index);
 }
 
+void TabularView::forgetCurrentRowAmong(const QModelIndex& parent, int start, int end)
+{
+    const QModelIndex current = view_->selectionModel()->currentIndex();
+    if (current.isValid() && current.parent() == parent && current.row() >= start && current.row() <= end)
+        view_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
 // A click on the header of the first sort key turns its direction round; a
 // click on another header puts that column's key first.
 void TabularView::headerClicked(int logical)

@@ -117,6 +117,9 @@ protected:
     // True when the double click ran the double action (and is done with).
     bool handleDoubleClick(const QMouseEvent* event);
     bool mayEdit(const QModelIndex& index);
+    // Before rows go: a current row among them is forgotten, so that no
+    // other row gets selected in its place.
+    void forgetCurrentRowAmong(const QModelIndex& parent, int start, int end);
 
     virtual QModelIndex indexForRow(int row, int column) const = 0;
     virtual int rowForIndex(const QModelIndex& index) const = 0;

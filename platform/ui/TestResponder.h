@@ -60,23 +60,31 @@ public:
     const QList<Shown>& shown() const { return shown_; }
 
     // For the subject itself, when it comes up: the installed responder's
-    // answer, after recording the subject. Without a responder on the
-    // offscreen platform nobody could ever answer, so the subject is logged
-    // and answered with Subject::unansweredResponse instead of waiting
-    // forever. Otherwise no answer: the user answers.
+    // answer, after recording the subject; none without a responder.
     static std::optional<int> respond(Subject& subject)
     {
-        if (TestResponder* responder = installed()) {
-            responder->shown_.append(subject.shown());
-            return responder->answer_(subject);
-        }
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            log(QStringLiteral("A modal %1 came up with nobody to answer it; answered %2")
-                    .arg(QLatin1String(Subject::kindName))
-                    .arg(Subject::unansweredResponse));
-            return Subject::unansweredResponse;
-        }
-        return std::nullopt;
+        TestResponder* responder = installed();
+        if (!responder)
+            return std::nullopt;
+        responder->shown_.append(subject.shown());
+        return responder->answer_(subject);
+    }
+
+    // The same for a subject about to wait for the user in a modal loop.
+    // Without a responder on the offscreen platform nobody could ever
+    // answer, so the subject is logged and answered with
+    // Subject::unansweredResponse instead of waiting forever. (A sheet waits
+    // for nobody: a test answers a real one through its widgets.)
+    static std::optional<int> respondToModal(Subject& subject)
+    {
+        if (const std::optional<int> answer = respond(subject))
+            return answer;
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            return std::nullopt;
+        log(QStringLiteral("A modal %1 came up with nobody to answer it; answered %2")
+                .arg(QLatin1String(Subject::kindName))
+                .arg(Subject::unansweredResponse));
+        return Subject::unansweredResponse;
     }
 
 private:

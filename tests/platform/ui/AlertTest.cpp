@@ -1,0 +1,117 @@
+#include "UserActions.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/TestResponder.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+Alert deleteAlert()
+{
+    Alert alert;
+    alert.setMessageText(QStringLiteral("Delete Account"));
+    alert.setInformativeText(QStringLiteral("Are you sure you want to delete the selected record?"));
+    alert.addButtonWithTitle(QStringLiteral("Cancel"));
+    alert.addButtonWithTitle(QStringLiteral("Delete"));
+    alert.addButtonWithTitle(QStringLiteral("Keep"));
+    return alert;
+}
+
+TEST(Alert, RunModalAnswersWithTheCodeOfTheButtonChosenInTurn)
+{
+    TestResponder<Alert> alerts({Alert::ThirdButton, Alert::SecondButton});
+    Alert alert = deleteAlert();
+    EXPECT_EQ(alert.runModal(), 1002);
+    EXPECT_EQ(alert.runModal(), 1001);
+    // Past the answers given: the default button.
+    EXPECT_EQ(alert.runModal(), 1000);
+    ASSERT_EQ(alerts.shown().size(), 3);
+    EXPECT_EQ(alerts.shown().first(),
+              (Alert::Shown{"Delete Account", "Are you sure you want to delete the selected record?",
+                            {"Cancel", "Delete", "Keep"}, QString(), false}));
+}
+
+TEST(Alert, WithoutButtonsOffersOneOK)
+{
+    TestResponder<Alert> alerts({Alert::FirstButton});
+    Alert alert;
+    alert.setMessageText(QStringLiteral("There are no newer versions available."));
+    alert.runModal();
+    EXPECT_EQ(alerts.shown().first().buttons, QStringList{"OK"});
+}
+
+TEST(Alert, OffscreenWithoutAResponderAModalAlertTakesTheDefaultButtonAtOnce)
+{
+    EXPECT_EQ(deleteAlert().runModal(), Alert::FirstButton);
+}
+
+TEST(Alert, TheNewestResponderAnswersAndThePreviousOneComesBack)
+{
+    TestResponder<Alert> outer({Alert::SecondButton});
+    {
+        TestResponder<Alert> inner({Alert::ThirdButton});
+        EXPECT_EQ(deleteAlert().runModal(), Alert::ThirdButton);
+    }
+    EXPECT_EQ(deleteAlert().runModal(), Alert::SecondButton);
+    EXPECT_EQ(outer.shown().size(), 1);
+}
+
+TEST(Alert, ASheetAnswersAfterTheCallHasReturned)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Chart of Accounts"));
+    TestResponder<Alert> alerts({Alert::SecondButton});
+    std::optional<int> answer;
+    deleteAlert().beginSheetModalForWindow(&window, [&](int response) { answer = response; });
+    EXPECT_FALSE(answer.has_value());
+    settle();
+    EXPECT_EQ(answer, 1001);
+    EXPECT_EQ(alerts.shown().first().sheetWindowTitle, QStringLiteral("Chart of Accounts"));
+    EXPECT_TRUE(alerts.shown().first().asSheet);
+}
+
+TEST(Alert, ASheetWhoseWindowIsGoneAnswersNobody)
+{
+    auto* window = new QWidget;
+    TestResponder<Alert> alerts({Alert::SecondButton});
+    bool answered = false;
+    deleteAlert().beginSheetModalForWindow(window, [&](int) { answered = true; });
+    delete window;
+    settle();
+    EXPECT_FALSE(answered);
+}
+
+// Without a responder the real message box comes up on the window and waits
+// for a click.
+TEST(Alert, ARealSheetAnswersWithTheButtonTheUserClicks)
+{
+    QWidget window;
+    show(&window);
+    std::optional<int> answer;
+    deleteAlert().beginSheetModalForWindow(&window, [&](int response) { answer = response; });
+    settle();
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), QStringLiteral("Delete Account"));
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    QPushButton* keep = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == QLatin1String("Keep"))
+            keep = static_cast<QPushButton*>(button);
+    ASSERT_NE(keep, nullptr);
+    click(keep);
+    EXPECT_EQ(answer, 1002);
+}
+
+} // namespace

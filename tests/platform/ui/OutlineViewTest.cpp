@@ -1,0 +1,195 @@
+#include "UserActions.h"
+
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/OutlineViewDataSource.h"
+#include "platform/ui/OutlineViewDelegate.h"
+#include "platform/ui/WindowController.h"
+
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+Record account(const char* code, const char* title, Array subAccounts = {})
+{
+    return Record{{"acctCode", code},
+                  {"acctTitle", title},
+                  {"acctHeaderDetail", subAccounts.isEmpty() ? "Detail" : "Header"},
+                  {"subAccounts", subAccounts}};
+}
+
+// An account tree: the top-level rows and each header's subAccounts.
+// It notes which children it was asked for and what the outline told it.
+struct AccountTree : OutlineViewDataSource, OutlineViewDelegate {
+    Array topLevel;
+    QStringList childrenAskedOf;
+    QStringList heard;
+    int selectionChanges = 0;
+
+    static QString codeOf(const std::optional<Record>& item)
+    {
+        return item ? item->objectForKey(QStringLiteral("acctCode")).toString() : QStringLiteral("root");
+    }
+    Array childrenOf(const std::optional<Record>& item) const
+    {
+        return item ? item->objectForKey(QStringLiteral("subAccounts")).array() : topLevel;
+    }
+
+    int numberOfChildrenOfItem(OutlineView*, const std::optional<Record>& item) override
+    {
+        childrenAskedOf.append(codeOf(item));
+        return childrenOf(item).count();
+    }
+    Record child(OutlineView*, int index, const std::optional<Record>& item) override
+    {
+        return childrenOf(item).recordAt(index);
+    }
+    bool isItemExpandable(OutlineView*, const Record& item) override
+    {
+        return item.objectForKey(QStringLiteral("acctHeaderDetail")) == Value("Header");
+    }
+    Value objectValueForTableColumn(OutlineView*, const QString& identifier, const Record& item) override
+    {
+        return item.objectForKey(identifier);
+    }
+    void outlineViewSelectionDidChange(OutlineView*) override { ++selectionChanges; }
+    void outlineViewItemDidExpand(OutlineView*, const Record& item) override { heard.append("+" + codeOf(item)); }
+    void outlineViewItemDidCollapse(OutlineView*, const Record& item) override { heard.append("-" + codeOf(item)); }
+};
+
+class OutlineViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        receivables = account("1200", "Receivables", Array{account("1210", "Customer A"), account("1220", "Customer B")});
+        assets = account("1000", "Assets", Array{account("1100", "Bank"), receivables});
+        liabilities = account("2000", "Liabilities", Array{account("2100", "Payables")});
+        tree.topLevel = Array{assets, liabilities, account("3000", "Equity")};
+        outline = controller->outlet<OutlineView>(QStringLiteral("acctOutlineView"));
+        outline->setDataSource(&tree);
+        outline->setDelegate(&tree);
+        show(controller->window());
+    }
+
+    void TearDown() override { delete controller; }
+
+    // The codes of the rows shown, indented by two blanks per level.
+    QStringList rows() const
+    {
+        QStringList shown;
+        for (int row = 0; row < outline->numberOfRows(); ++row)
+            shown.append(QString(outline->levelForRow(row) * 2, QLatin1Char(' '))
+                         + outline->stringValue(QStringLiteral("acctCode"), row));
+        return shown;
+    }
+
+    WindowController* controller = new WindowController(QStringLiteral("TestWindow"));
+    AccountTree tree;
+    Record assets;
+    Record receivables;
+    Record liabilities;
+    OutlineView* outline = nullptr;
+};
+
+TEST_F(OutlineViewTest, ShowsTheTopLevelAndAsksForChildrenOnlyWhenAnItemOpens)
+{
+    EXPECT_EQ(rows(), (QStringList{"1000", "2000", "3000"}));
+    EXPECT_EQ(tree.childrenAskedOf, QStringList{"root"});
+    EXPECT_EQ(outline->outlineTableColumn(), QStringLiteral("acctTitle"));
+
+    clickCell(outline, 1, 0);
+    press(outline, Qt::Key_Right);
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, QStringList{"+1000"});
+    EXPECT_EQ(outline->itemAtRow(2), receivables);
+    EXPECT_EQ(outline->parentForItem(receivables), assets);
+    EXPECT_EQ(outline->levelForItem(receivables), 1);
+
+    press(outline, Qt::Key_Left);
+    EXPECT_EQ(rows(), (QStringList{"1000", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, (QStringList{"+1000", "-1000"}));
+    EXPECT_EQ(tree.childrenAskedOf, (QStringList{"root", "1000"}));
+}
+
+TEST_F(OutlineViewTest, ExpandsAndCollapsesEveryLevelBelowAnItem)
+{
+    outline->expandItem(assets, true);
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "    1210", "    1220", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, (QStringList{"+1000", "+1200"}));
+    EXPECT_EQ(outline->rowForItem(receivables), 2);
+
+    outline->collapseItem(assets, true);
+    EXPECT_EQ(rows(), (QStringList{"1000", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, (QStringList{"+1000", "+1200", "-1200", "-1000"}));
+    EXPECT_FALSE(outline->isItemExpanded(receivables));
+    EXPECT_EQ(outline->rowForItem(receivables), -1);
+}
+
+TEST_F(OutlineViewTest, ReloadKeepsExpansionAndSelectionOfTheSameRecords)
+{
+    outline->expandItem(assets);
+    outline->selectRowIndexes({outline->rowForItem(receivables)}, false);
+    const int selectionChanges = tree.selectionChanges;
+
+    tree.topLevel = Array{account("0500", "Opening"), assets, liabilities};
+    outline->reloadData();
+    EXPECT_EQ(rows(), (QStringList{"0500", "1000", "  1100", "  1200", "2000"}));
+    EXPECT_EQ(outline->itemAtRow(outline->selectedRow()), receivables);
+    EXPECT_EQ(tree.selectionChanges, selectionChanges);
+    EXPECT_EQ(tree.heard, QStringList{"+1000"});
+
+    // A copy of a record is another item: it comes back collapsed and unselected.
+    tree.topLevel = Array{assets.clone(), liabilities};
+    outline->reloadData();
+    EXPECT_EQ(rows(), (QStringList{"1000", "2000"}));
+    EXPECT_EQ(outline->selectedRow(), -1);
+    EXPECT_EQ(tree.selectionChanges, selectionChanges + 1);
+}
+
+TEST_F(OutlineViewTest, ReloadingAnItemWithItsChildrenShowsChildrenAddedMeanwhile)
+{
+    outline->expandItem(assets, true);
+    Array customers = receivables.objectForKey(QStringLiteral("subAccounts")).array();
+    customers.append(account("1230", "Customer C"));
+
+    outline->reloadItem(receivables);
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "    1210", "    1220", "2000", "3000"}));
+    outline->reloadItem(receivables, true);
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "    1210", "    1220", "    1230", "2000", "3000"}));
+}
+
+TEST_F(OutlineViewTest, ItemsShownStayValidWhenTheDataSourceLetsGoOfThem)
+{
+    outline->expandItem(assets);
+    const void* shownIdentity = receivables.identity();
+    receivables = Record();
+    assets = Record();
+    tree.topLevel = Array();
+    const std::optional<Record> item = outline->itemAtRow(2);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_EQ(item->identity(), shownIdentity);
+    EXPECT_EQ(outline->stringValue(QStringLiteral("acctTitle"), 2), QStringLiteral("Receivables"));
+}
+
+TEST_F(OutlineViewTest, DoubleClickSendsTheDoubleActionWithoutTogglingTheItem)
+{
+    QList<int> clicked;
+    outline->setDoubleAction([&] { clicked.append(outline->clickedRow()); });
+    doubleClickCell(outline, 1, 0);
+    EXPECT_EQ(clicked, QList<int>{0});
+    EXPECT_FALSE(outline->isItemExpanded(assets));
+}
+
+TEST_F(OutlineViewTest, TheOutlineColumnKeepsTheTreeWhenOtherColumnsGo)
+{
+    EXPECT_EQ(outline->treePosition(), 1);
+    outline->removeTableColumn(QStringLiteral("acctCode"));
+    EXPECT_EQ(outline->outlineTableColumn(), QStringLiteral("acctTitle"));
+    EXPECT_EQ(outline->treePosition(), 0);
+}
+
+} // namespace

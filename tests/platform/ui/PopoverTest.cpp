@@ -1,0 +1,94 @@
+#include "UserActions.h"
+
+#include "platform/ui/Popover.h"
+
+#include <QFrame>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+// A window with two hidden content widgets, as a window file holds them.
+class PopoverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.setGeometry(200, 200, 600, 400);
+        picker = new QWidget(&window);
+        picker->setFixedSize(120, 80);
+        picker->hide();
+        other = new QWidget(&window);
+        other->setFixedSize(60, 40);
+        other->hide();
+        show(&window);
+    }
+
+    QRect frameOf(const Popover& popover) const { return popover.contentView()->window()->frameGeometry(); }
+
+    QWidget window;
+    QWidget* picker;
+    QWidget* other;
+    const QRect cell{100, 50, 80, 20};
+};
+
+// Beside the rectangle at the edge, centred along it.
+TEST_F(PopoverTest, SitsAtTheEdgeOfTheRectangleItIsShownFor)
+{
+    const QRect a(window.mapToGlobal(cell.topLeft()), cell.size());
+    for (const Popover::Edge edge : {Popover::MaxXEdge, Popover::MinXEdge, Popover::MinYEdge, Popover::MaxYEdge}) {
+        Popover popover(picker);
+        popover.showRelativeToRect(cell, &window, edge);
+        settle();
+        EXPECT_TRUE(popover.isShown());
+        const QRect f = frameOf(popover);
+        const QPoint centredBeside(a.left() + (a.width() - f.width()) / 2, a.top() + (a.height() - f.height()) / 2);
+        const std::map<Popover::Edge, QPoint> expected{
+            {Popover::MinXEdge, {a.left() - f.width(), centredBeside.y()}},
+            {Popover::MinYEdge, {centredBeside.x(), a.top() - f.height()}},
+            {Popover::MaxXEdge, {a.right() + 1, centredBeside.y()}},
+            {Popover::MaxYEdge, {centredBeside.x(), a.bottom() + 1}},
+        };
+        EXPECT_EQ(f.topLeft(), expected.at(edge)) << edge;
+    }
+}
+
+TEST_F(PopoverTest, OneIsShownAtATime)
+{
+    Popover first(picker);
+    Popover second(other);
+    first.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    second.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    EXPECT_FALSE(first.isShown());
+    EXPECT_TRUE(second.isShown());
+    EXPECT_EQ(Popover::shownPopover(), &second);
+    EXPECT_EQ(picker->parentWidget(), &window);
+    EXPECT_FALSE(picker->isVisible());
+}
+
+TEST_F(PopoverTest, AClickOutsideClosesItAndTheContentGoesBackHidden)
+{
+    Popover popover(picker);
+    QSignalSpy closed(&popover, &Popover::closed);
+    popover.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    settle();
+    QWidget* frame = picker->window();
+    ASSERT_NE(frame, &window);
+
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, frame->height() / 2));
+    EXPECT_TRUE(popover.isShown());
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(-30, -30));
+    settle();
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(Popover::shownPopover(), nullptr);
+    EXPECT_EQ(picker->parentWidget(), &window);
+    EXPECT_FALSE(picker->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "UserActions.h"
+
+#include "platform/ui/SearchField.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+// A scope menu with the recent-search items, as account windows build it.
+class SearchFieldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto scope = [this](const MenuItem& item) { chosen.append(item.title); };
+        MenuItem title{QStringLiteral("Search Account Title In"), 0, false};
+        MenuItem chart{QStringLiteral("Chart of Accounts"), 0, true, true, 1, false, scope};
+        MenuItem detail{QStringLiteral("At Detail Level"), 0, true, false, 1, false, scope};
+        MenuItem recentsTitle{QStringLiteral("Recent Searches"), SearchField::RecentsTitleTag};
+        MenuItem recent{QStringLiteral("Item"), SearchField::RecentsTag, true, false, 1};
+        MenuItem clear{QStringLiteral("Clear"), SearchField::ClearRecentsTag};
+        MenuItem none{QStringLiteral("Recent Searches (Empty)"), SearchField::NoRecentsTag};
+        field.setSearchMenuTemplate(
+            {title, chart, detail, MenuItem::separatorItem(), recentsTitle, recent, clear, none});
+        show(&field);
+    }
+
+    // Each item of the menu as it pops up: its text, then "(off)" when
+    // disabled and "(on)" when ticked.
+    QStringList menu()
+    {
+        QStringList items;
+        for (QAction* action : field.searchMenu()->actions())
+            items.append(action->isSeparator() ? QStringLiteral("--")
+                                               : action->text() + (action->isEnabled() ? "" : " (off)")
+                                                     + (action->isChecked() ? " (on)" : ""));
+        return items;
+    }
+
+    void choose(const QString& text)
+    {
+        for (QAction* action : field.searchMenu()->actions())
+            if (action->text() == text)
+                return action->trigger();
+        FAIL() << qPrintable(text);
+    }
+
+    void search(const QString& text)
+    {
+        field.clear();
+        type(&field, text);
+        press(&field, Qt::Key_Return);
+    }
+
+    SearchField field;
+    QStringList chosen;
+};
+
+TEST_F(SearchFieldTest, TheMenuShowsTheRecentSearchesInPlaceOfTheirTags)
+{
+    EXPECT_EQ(menu(), (QStringList{"Search Account Title In (off)", "    Chart of Accounts (on)", "    At Detail Level",
+                                   "--", "Recent Searches (Empty) (off)"}));
+    search(QStringLiteral("bank"));
+    search(QStringLiteral("cash"));
+    EXPECT_EQ(menu(), (QStringList{"Search Account Title In (off)", "    Chart of Accounts (on)", "    At Detail Level",
+                                   "--", "Recent Searches (off)", "    cash", "    bank", "Clear"}));
+}
+
+TEST_F(SearchFieldTest, ChoosingAnItemRunsItsActionWithTheItem)
+{
+    choose(QStringLiteral("    At Detail Level"));
+    EXPECT_EQ(chosen, QStringList{"At Detail Level"});
+}
+
+TEST_F(SearchFieldTest, ChoosingARecentSearchSearchesForItAgainAndClearForgetsThemAll)
+{
+    search(QStringLiteral("bank"));
+    search(QStringLiteral("cash"));
+    QSignalSpy searches(&field, &SearchField::searchRequested);
+    choose(QStringLiteral("    bank"));
+    EXPECT_EQ(field.text(), QStringLiteral("bank"));
+    EXPECT_EQ(searches.count(), 1);
+    EXPECT_EQ(field.recentSearches(), (QStringList{"bank", "cash"}));
+
+    choose(QStringLiteral("Clear"));
+    EXPECT_EQ(field.recentSearches(), QStringList());
+}
+
+TEST_F(SearchFieldTest, RecentSearchesAreNewestFirstWithoutRepeatsAndLimited)
+{
+    field.setMaximumRecents(3);
+    for (const char* text : {"a", "b", "c", "b", "", "d"})
+        search(QString::fromLatin1(text));
+    EXPECT_EQ(field.recentSearches(), (QStringList{"d", "b", "c"}));
+}
+
+TEST_F(SearchFieldTest, SearchesAfterAPauseInTypingOrOnlyOnReturnWhenAskedTo)
+{
+    const struct {
+        bool whole;
+        int afterTyping;
+        int afterReturn;
+    } cases[] = {{false, 1, 2}, {true, 0, 1}};
+    for (const auto& given : cases) {
+        field.clear();
+        field.setSendsWholeSearchString(given.whole);
+        QSignalSpy searches(&field, &SearchField::searchRequested);
+        type(&field, QStringLiteral("rent"));
+        EXPECT_EQ(searches.count(), 0);
+        QTest::qWait(SearchField::typingPause * 2);
+        EXPECT_EQ(searches.count(), given.afterTyping) << given.whole;
+        press(&field, Qt::Key_Return);
+        EXPECT_EQ(searches.count(), given.afterReturn) << given.whole;
+    }
+}
+
+TEST_F(SearchFieldTest, EmptyingTheFieldSearchesAtOnce)
+{
+    type(&field, QStringLiteral("rent"));
+    QSignalSpy searches(&field, &SearchField::searchRequested);
+    field.selectAll();
+    press(&field, Qt::Key_Delete);
+    EXPECT_EQ(searches.count(), 1);
+    QTest::qWait(SearchField::typingPause * 2);
+    EXPECT_EQ(searches.count(), 1);
+}
+
+} // namespace

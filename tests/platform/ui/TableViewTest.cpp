@@ -1,0 +1,279 @@
+#include "UserActions.h"
+
+#include "platform/ui/Beep.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/WindowController.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+// Rows of records, and a record of what the table told it.
+struct Lines : TableViewDataSource, TableViewDelegate {
+    Array records;
+    QList<std::pair<QString, Value>> edits;
+    QList<QList<SortDescriptor>> oldDescriptors;
+    int selectionChanges = 0;
+    int columnMoves = 0;
+    bool editingAllowed = true;
+
+    int numberOfRowsInTableView(TableView*) override { return records.count(); }
+    Value objectValueForTableColumn(TableView*, const QString& identifier, int row) override
+    {
+        return records.recordAt(row).objectForKey(identifier);
+    }
+    void setObjectValue(TableView*, const Value& value, const QString& identifier, int row) override
+    {
+        edits.append({identifier, value});
+        records.recordAt(row).setObject(value, identifier);
+    }
+    void sortDescriptorsDidChange(TableView*, const QList<SortDescriptor>& old) override { oldDescriptors.append(old); }
+    void tableViewSelectionDidChange(TableView*) override { ++selectionChanges; }
+    bool shouldEditTableColumn(TableView*, const QString&, int) override { return editingAllowed; }
+    void tableViewColumnDidMove(TableView*) override { ++columnMoves; }
+};
+
+Record line(const char* refNo, const char* amount)
+{
+    return Record{{"vouRefNo", refNo},
+                  {"vouDescription", "Stationery"},
+                  {"vouAmount", Decimal::fromString(QString::fromLatin1(amount))},
+                  {"vouCostCentre1", "HQ"}};
+}
+
+class TableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lines.records = Array{line("1", "10"), line("2", "20.5"), line("3", "-3")};
+        table = controller->outlet<TableView>(QStringLiteral("tableListView"));
+        table->setDataSource(&lines);
+        table->setDelegate(&lines);
+        table->setDoubleAction([this] { doubleActions.append(table->clickedRow()); });
+        show(controller->window());
+    }
+
+    void TearDown() override { delete controller; }
+
+    QStringList identifiers() const
+    {
+        QStringList shown;
+        for (const TableColumn& column : table->tableColumns())
+            shown.append(column.identifier);
+        return shown;
+    }
+
+    WindowController* controller = new WindowController(QStringLiteral("TestWindow"));
+    Lines lines;
+    TableView* table = nullptr;
+    QList<int> doubleActions;
+};
+
+TEST_F(TableViewTest, TakesItsColumnsFromTheWindowFile)
+{
+    const struct {
+        const char* identifier;
+        const char* title;
+        int width;
+        Qt::Alignment alignment;
+        bool editable;
+    } expected[] = {
+        {"vouRefNo", "Reference", 90, Qt::AlignLeft | Qt::AlignVCenter, false},
+        {"vouDescription", "Description", 220, Qt::AlignLeft | Qt::AlignVCenter, false},
+        {"vouAmount", "Amount", 110, Qt::AlignRight | Qt::AlignVCenter, true},
+        {"vouCostCentre1", "Cost Centre", 100, Qt::AlignHCenter | Qt::AlignVCenter, true},
+    };
+    const QList<TableColumn> columns = table->tableColumns();
+    ASSERT_EQ(columns.size(), 4);
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(columns[index].identifier, QString::fromLatin1(expected[index].identifier));
+        EXPECT_EQ(columns[index].title, QString::fromLatin1(expected[index].title));
+        EXPECT_EQ(columns[index].width, expected[index].width);
+        EXPECT_EQ(columns[index].alignment, expected[index].alignment);
+        EXPECT_EQ(columns[index].editable, expected[index].editable);
+        EXPECT_EQ(columns[index].sortDescriptorPrototype, (SortDescriptor{columns[index].identifier, true}));
+    }
+    EXPECT_EQ(table->numberOfRows(), 3);
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 1), QStringLiteral("20.5"));
+}
+
+TEST_F(TableViewTest, HiddenColumnsComeBackAtTheRightEnd)
+{
+    EXPECT_TRUE(table->removeTableColumn(QStringLiteral("vouDescription")));
+    EXPECT_FALSE(table->removeTableColumn(QStringLiteral("vouDescription")));
+    EXPECT_EQ(identifiers(), (QStringList{"vouRefNo", "vouAmount", "vouCostCentre1"}));
+
+    table->addTableColumn(TableColumn(QStringLiteral("vouDescription"), QStringLiteral("Description"), 150));
+    EXPECT_EQ(identifiers(), (QStringList{"vouRefNo", "vouAmount", "vouCostCentre1", "vouDescription"}));
+    EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("vouDescription"))->width, 150);
+    EXPECT_EQ(table->horizontalHeader()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouDescription"), 0), QStringLiteral("Stationery"));
+}
+
+TEST_F(TableViewTest, ColumnsMovedByTheUserAreReportedInTheirNewOrder)
+{
+    table->moveColumn(0, 3);
+    EXPECT_EQ(identifiers(), (QStringList{"vouDescription", "vouAmount", "vouCostCentre1", "vouRefNo"}));
+    EXPECT_EQ(lines.columnMoves, 1);
+    table->removeTableColumn(QStringLiteral("vouAmount"));
+    table->addTableColumn(TableColumn(QStringLiteral("vouAmount"), QStringLiteral("Amount")));
+    EXPECT_EQ(identifiers(), (QStringList{"vouDescription", "vouCostCentre1", "vouRefNo", "vouAmount"}));
+}
+
+TEST_F(TableViewTest, ClicksSelectRowsAndTellTheDelegate)
+{
+    clickCell(table, 1, 2);
+    EXPECT_EQ(table->selectedRow(), 2);
+    EXPECT_EQ(table->clickedRow(), 2);
+    EXPECT_EQ(lines.selectionChanges, 1);
+
+    table->setAllowsMultipleSelection(true);
+    clickCell(table, 1, 0, Qt::ControlModifier);
+    EXPECT_EQ(table->selectedRowIndexes(), (QList<int>{0, 2}));
+    EXPECT_EQ(table->selectedRow(), 0);
+
+    table->deselectAll();
+    EXPECT_EQ(table->selectedRow(), -1);
+    EXPECT_EQ(lines.selectionChanges, 3);
+}
+
+TEST_F(TableViewTest, ReloadAsksForTheRowsAgainAndKeepsTheSelectionOfRowsStillThere)
+{
+    table->selectRowIndexes({1}, false);
+    lines.records.append(line("4", "4"));
+    lines.records.append(line("5", "5"));
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(), 5);
+    EXPECT_EQ(table->selectedRow(), 1);
+    const int changesBefore = lines.selectionChanges;
+
+    lines.records = Array{line("9", "9")};
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(), 1);
+    EXPECT_EQ(table->selectedRow(), -1);
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouRefNo"), 0), QStringLiteral("9"));
+    EXPECT_EQ(lines.selectionChanges, changesBefore + 1);
+}
+
+TEST_F(TableViewTest, DoubleClickSendsTheDoubleActionOrEditsAnEditableCell)
+{
+    const auto editing = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
+    doubleClickCell(table, 0, 1);
+    EXPECT_EQ(doubleActions, QList<int>{1});
+    EXPECT_FALSE(editing());
+
+    doubleClickCell(table, 2, 2);
+    EXPECT_EQ(doubleActions, QList<int>{1});
+    EXPECT_TRUE(editing());
+}
+
+TEST_F(TableViewTest, EditsGoThroughTheFormatterAndTheDelegateMayForbidThem)
+{
+    const struct {
+        bool allowed;
+        const char* typed;
+        int beeps;
+        QList<std::pair<QString, Value>> edits;
+    } cases[] = {
+        {true, "12.75", 0, {{"vouAmount", Value("12.75")}}},
+        {false, "99", 0, {}},
+    };
+    for (const auto& given : cases) {
+        BeepRecorder beeps;
+        lines.edits.clear();
+        lines.editingAllowed = given.allowed;
+        clickCell(table, 2, 0);
+        press(table, Qt::Key_F2);
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            editor->setText(QString::fromLatin1(given.typed));
+            press(editor, Qt::Key_Return);
+        }
+        EXPECT_EQ(lines.edits, given.edits) << given.typed;
+        EXPECT_EQ(beeps.count(), given.beeps);
+    }
+}
+
+// A number formatter that reads only digits, to show a refused text.
+struct DigitsFormatter : ValueFormatter {
+    QString stringForObjectValue(const Value& value) const override { return value.toString(); }
+    std::optional<Value> objectValueForString(const QString& text) const override
+    {
+        bool isNumber = false;
+        const qint64 number = text.toLongLong(&isNumber);
+        return isNumber ? std::optional<Value>(Value(number)) : std::nullopt;
+    }
+};
+
+TEST_F(TableViewTest, TextTheFormatterCannotReadBeepsAndChangesNothing)
+{
+    table->setFormatter(QStringLiteral("vouAmount"), std::make_shared<DigitsFormatter>());
+    BeepRecorder beeps;
+    clickCell(table, 2, 0);
+    press(table, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("ten"));
+    press(editor, Qt::Key_Return);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_TRUE(lines.edits.isEmpty());
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 0), QStringLiteral("10"));
+}
+
+TEST_F(TableViewTest, APopUpCellOffersItsItemsAndHandsOverTheTitleChosen)
+{
+    table->setPopUpItems(QStringLiteral("vouCostCentre1"), {"HQ", "SALES", "WORKS"});
+    clickCell(table, 3, 1);
+    press(table, Qt::Key_F2);
+    auto* menu = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("HQ"));
+    EXPECT_EQ(menu->count(), 3);
+    menu->setCurrentIndex(1);
+    emit menu->activated(1);
+    settle();
+    EXPECT_EQ(lines.edits, (QList<std::pair<QString, Value>>{{"vouCostCentre1", Value("SALES")}}));
+}
+
+TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
+{
+    table->setSortDescriptors({{"vouAmount", false}});
+    table->setSortDescriptors({{"vouAmount", false}});
+    table->setSortDescriptors({});
+    EXPECT_EQ(lines.oldDescriptors, (QList<QList<SortDescriptor>>{{}, {{"vouAmount", false}}}));
+    EXPECT_FALSE(table->horizontalHeader()->isSortIndicatorShown());
+}
+
+TEST_F(TableViewTest, TheCornerMenuShowsItsItemsAndHandsTheChosenOneToItsAction)
+{
+    QStringList chosen;
+    const auto choose = [&](const MenuItem& item) { chosen.append(item.title); };
+    MenuItem heading{QStringLiteral("Show/Hide Column:"), 0, false};
+    MenuItem shown{QStringLiteral("Amount"), 0, true, true, 1, false, choose};
+    MenuItem hidden{QStringLiteral("Remarks"), 0, true, false, 1, false, choose};
+    table->setCornerMenu({heading, MenuItem::separatorItem(), shown, hidden});
+
+    const QList<QAction*> actions = table->cornerMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Show/Hide Column:"));
+    EXPECT_FALSE(actions[0]->isEnabled());
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("    Amount"));
+    EXPECT_TRUE(actions[2]->isChecked());
+    EXPECT_FALSE(actions[3]->isChecked());
+    actions[3]->trigger();
+    actions[2]->trigger();
+    EXPECT_EQ(chosen, (QStringList{"Remarks", "Amount"}));
+    EXPECT_EQ(table->cornerMenuItems().size(), 4);
+}
+
+} // namespace
