@@ -1,0 +1,20 @@
+#include "vouchers/PendingNotifications.h"
+
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+
+#include <utility>
+
+void PendingNotifications::add(const QString& name, const QVariant& object)
+{
+    notifications_.append({name, object});
+}
+
+void PendingNotifications::post()
+{
+    const QList<Pending> notifications = std::exchange(notifications_, {});
+    platform::MainThread::run([&notifications] {
+        for (const Pending& notification : notifications)
+            platform::NotificationCenter::defaultCenter().post(notification.name, notification.object);
+    });
+}

@@ -1,0 +1,117 @@
+#include "vouchers/VoucherNumbering.h"
+
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+const QString mysql = QStringLiteral("MySQL");
+const QString postgresql = QStringLiteral("PostgreSQL");
+
+QString quoted(const QString& text, const QString& databaseType)
+{
+    return RVDataModeller::quotedStringForObject(text, databaseType);
+}
+
+// PostgreSQL: holds the advisory lock of the numbering type and month until
+// the transaction ends. The lock's number is the server's hash of a text that
+// names them; a rare clash of two texts only makes two writers wait in turn.
+bool lockNumberingOnPostgreSQL(RVDataModeller& modeller, const QString& numberingType, qint64 year, qint64 month,
+                               QString* error)
+{
+    const QString name = QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3").arg(numberingType).arg(year).arg(month);
+    return modeller.execute(
+        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql)), error);
+}
+
+// The highest running number, as a statement; on MySQL it locks what it reads.
+QString highestRunningNoQuery(const QString& databaseType, const QString& numberingType, qint64 year, qint64 month)
+{
+    const QString query = QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
+                                         "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
+                              .arg(quoted(numberingType, databaseType))
+                              .arg(year)
+                              .arg(month);
+    return databaseType == mysql ? query + QStringLiteral(" FOR UPDATE") : query;
+}
+
+// One attempt: begin, work, commit; the guard rolls back on every other way out.
+bool attemptTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work, QString* error)
+{
+    RVTransactionGuard transaction(modeller);
+    if (!transaction.isOpen()) {
+        *error = transaction.error();
+        return false;
+    }
+    if (!work(error)) {
+        if (error->isEmpty())
+            *error = L("The changes were not written.");
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, const QString& numberingType,
+                                                      qint64 year, qint64 month, QString* error)
+{
+    // Outside a transaction nothing would hold the number until the voucher
+    // is written, and a second writer could take it too.
+    if (modeller.transactionDepth() == 0) {
+        *error = QStringLiteral("A running number is read only inside the transaction that writes its voucher.");
+        return std::nullopt;
+    }
+    const QString databaseType = modeller.databaseType();
+    if (databaseType == postgresql && !lockNumberingOnPostgreSQL(modeller, numberingType, year, month, error))
+        return std::nullopt;
+    const std::optional<Array> rows =
+        modeller.lookup(highestRunningNoQuery(databaseType, numberingType, year, month), error);
+    if (!rows)
+        return std::nullopt;
+    // No row, or a null highest number (no voucher yet): the first number.
+    if (rows->count() != 1)
+        return 1;
+    return rows->recordAt(0).objectForKey(QStringLiteral("vouRunningNo")).toInteger() + 1;
+}
+
+QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month, qint64 runningNo)
+{
+    return platform::format(QStringLiteral("%@%@%@/%@"),
+                            {numberingType, QString::number(year).mid(2, 2),
+                             QString::number(month).rightJustified(2, QLatin1Char('0')),
+                             QString::number(runningNo).rightJustified(4, QLatin1Char('0'))});
+}
+
+bool VoucherNumbering::runTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work,
+                                      QString* error)
+{
+    const bool outermost = modeller.transactionDepth() == 0;
+    QString failure;
+    for (int attempt = 1;; ++attempt) {
+        failure.clear();
+        if (attemptTransaction(modeller, work, &failure))
+            return true;
+        if (!outermost || attempt == maximumAttempts || !isDeadlock(modeller.databaseType(), failure))
+            break;
+        platform::log(QStringLiteral("Deadlock broken by the back end; running the transaction again (attempt %1)")
+                          .arg(attempt + 1));
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool VoucherNumbering::isDeadlock(const QString& databaseType, const QString& error)
+{
+    if (databaseType == mysql)
+        return error.contains(QStringLiteral("Deadlock found when trying to get lock"));
+    if (databaseType == postgresql)
+        return error.contains(QStringLiteral("deadlock detected"));
+    return false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "datakit/RVDataModeller.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Running numbers and reference numbers of vouchers, and the transactions
+// that take them.
+//
+// A running number is one more than the highest `vouRunningNo` of the
+// vouchers of the same numbering type (`vouType`), year and month; 1 when
+// there is none, or only a null one. Two writers never take the same number:
+// the number is read on the connection that writes the voucher, inside its
+// transaction, under a lock that a second writer of the same numbering type
+// and month waits for until the first transaction ends. The lock differs per
+// back end, and this class is the one place that knows how:
+//   - SQLite: the transaction itself, opened with "BEGIN IMMEDIATE", holds the
+//     book's write lock;
+//   - PostgreSQL: a transaction-scoped advisory lock per numbering type and
+//     month (FOR UPDATE cannot go with MAX());
+//   - MySQL: the highest number is read with SELECT ... FOR UPDATE, which
+//     locks the index range of the type and month. Two writers on a range
+//     without rows both pass their range locks and then deadlock on their
+//     inserts; InnoDB breaks that by rolling one transaction back, and
+//     runTransaction() runs that one again.
+class VoucherNumbering {
+public:
+    // The next running number of the numbering type in the month, read on
+    // `modeller` inside its open transaction (the number stays reserved until
+    // that transaction ends). std::nullopt, with *error filled, when the
+    // lock or the lookup failed.
+    static std::optional<qint64> nextRunningNo(RVDataModeller& modeller, const QString& numberingType,
+                                               qint64 year, qint64 month, QString* error);
+
+    // The reference number: the numbering type, the year's last two digits,
+    // the month in two digits, "/", and the running number in at least four
+    // digits ("G2403/0001", "G2403/12345").
+    static QString referenceNo(const QString& numberingType, qint64 year, qint64 month, qint64 runningNo);
+
+    // Runs `work` inside a transaction on `modeller` and commits it; `work`
+    // returns false with *error filled to roll everything back. When the back
+    // end broke a deadlock by rolling this transaction back, `work` runs
+    // again from the start, up to maximumAttempts times in all, so it must
+    // read everything it decides on anew each time. Only an outermost
+    // transaction runs again: inside an outer one the deadlock goes to the
+    // caller, whose transaction it ended. False with *error when it failed.
+    static bool runTransaction(RVDataModeller& modeller, const std::function<bool(QString* error)>& work,
+                               QString* error);
+
+    // Whether an error text of the back end tells that it rolled the
+    // transaction back to break a deadlock.
+    static bool isDeadlock(const QString& databaseType, const QString& error);
+
+    static constexpr int maximumAttempts = 5;
+};
