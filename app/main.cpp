@@ -1,4 +1,5 @@
-#include "app/MainWindow.h"
+#include "app/Launcher.h"
+#include "app/Start.h"
 
 #include <QApplication>
 
@@ -7,7 +8,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quor"));
     QApplication::setApplicationName(QStringLiteral("Quor"));
-    MainWindow window;
-    window.show();
-    return application.exec();
+    Launcher::initialize();
+    Launcher launcher;
+    Start start(&launcher);
+    const int status = start.awakeFromNib() ? QApplication::exec() : 0;
+    launcher.applicationWillTerminate();
+    return status;
 }

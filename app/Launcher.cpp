@@ -1,0 +1,348 @@
+#include "app/Launcher.h"
+
+#include "app/SavedConnections.h"
+#include "app/SettingKeys.h"
+#include "datakit/Decimal.h"
+#include "platform/core/CredentialStore.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/WindowController.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("SQLite");
+const QString defaultBookName = QStringLiteral("Zirado.sqlite");
+const QString companyCode = QStringLiteral("MAIN");
+// Decimal results are rounded to cents while the book has no currency.
+constexpr int roundingWithoutCurrency = 2;
+
+std::atomic<Launcher*> sharedLauncher{nullptr};
+
+Launcher::Clock& installedClock()
+{
+    static Launcher::Clock current;
+    return current;
+}
+
+platform::UserDefaults& settings()
+{
+    return platform::UserDefaults::standard();
+}
+
+QString fourDigitYear(qint64 year)
+{
+    return platform::format("%04ld", {year});
+}
+
+QString twoDigitMonth(qint64 month)
+{
+    return platform::format("%02ld", {month});
+}
+
+QString literal(const QString& text, const RVDataModeller& modeller)
+{
+    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
+}
+
+// The rows of a query; an empty list when it failed (the driver has logged why).
+Array rowsOf(RVDataModeller& modeller, const QString& sql)
+{
+    return modeller.lookup(sql).value_or(Array());
+}
+
+QStringList textColumn(RVDataModeller& modeller, const QString& sql, const QString& key)
+{
+    QStringList texts;
+    for (const Value& row : rowsOf(modeller, sql))
+        texts.append(row.record().objectForKey(key).toString());
+    return texts;
+}
+
+std::optional<Record> firstRow(RVDataModeller& modeller, const QString& sql)
+{
+    const Array rows = rowsOf(modeller, sql);
+    return rows.isEmpty() ? std::nullopt : std::optional<Record>(rows.recordAt(0));
+}
+
+// The greatest year of a column; 0 for a table without rows.
+qint64 greatestYear(RVDataModeller& modeller, const QString& table, const QString& column)
+{
+    const std::optional<Record> row =
+        firstRow(modeller, platform::format("SELECT max(`%@`) AS `year` FROM %@", {column, table}));
+    return row ? row->objectForKey(QStringLiteral("year")).toInteger() : 0;
+}
+
+// The report period starts where the stored one ends, else in this month.
+QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDate& today)
+{
+    const QVariant storedYear = defaults.storedObjectForKey(SettingKeys::toYear);
+    const QVariant storedMonth = defaults.storedObjectForKey(SettingKeys::toMonth);
+    const QVariant year = storedYear.isValid() ? storedYear : QVariant(fourDigitYear(today.year()));
+    const QVariant month = storedMonth.isValid() ? storedMonth : QVariant(twoDigitMonth(today.month()));
+    return {{SettingKeys::fromYear, year},
+            {SettingKeys::fromMonth, month},
+            {SettingKeys::toYear, year},
+            {SettingKeys::toMonth, month},
+            {SettingKeys::costCentre1, L("ALL")},
+            {SettingKeys::savePath, QStringLiteral("~")},
+            {SettingKeys::databaseDriver, sqliteDriver},
+            {SettingKeys::databaseURL, platform::Paths::documentsFolder()},
+            {SettingKeys::databaseName, defaultBookName},
+            {SettingKeys::databaseUserName, QString()},
+            {SettingKeys::databasePassword, QString()}};
+}
+
+// The password of the settings' connection. CredentialStore remembers every
+// answer per label, so the keyring is asked once per connection for the life
+// of the process although a modeller is made for every operation.
+QString passwordOfConnection(const QVariantMap& connection)
+{
+    if (connection.value(SettingKeys::databaseDriver).toString() == sqliteDriver)
+        return QString();
+    if (const std::optional<QString> stored =
+            platform::CredentialStore::find(SavedConnections::makeConnectionLabel(connection)))
+        return *stored;
+    return settings().stringForKey(SettingKeys::databasePassword);
+}
+
+} // namespace
+
+Launcher::Launcher(QObject* parent) : QObject(parent)
+{
+    sharedLauncher = this;
+    RVDecimalNumberFormatter::setDefaultDataModellerProvider(&Launcher::dataModeller);
+}
+
+Launcher::~Launcher()
+{
+    Launcher* self = this;
+    sharedLauncher.compare_exchange_strong(self, nullptr);
+}
+
+Launcher* Launcher::shared()
+{
+    return sharedLauncher;
+}
+
+void Launcher::setClock(Clock clock)
+{
+    installedClock() = std::move(clock);
+}
+
+QDate Launcher::today()
+{
+    return installedClock() ? installedClock()() : QDate::currentDate();
+}
+
+// 1. Register the defaults.
+// 2. Store showRetainedEarnings as NO when the user never stored it.
+// 3. Add the settings' connection to the saved connections.
+void Launcher::initialize()
+{
+    platform::UserDefaults& defaults = settings();
+    defaults.registerDefaults(registeredDefaults(defaults, today()));
+    if (!defaults.storedObjectForKey(SettingKeys::showRetainedEarnings).isValid())
+        defaults.setBool(false, SettingKeys::showRetainedEarnings);
+    synchronizeSavedConnections(currentConnection());
+}
+
+// 1. Read the saved connections.
+// 2. Stop when an entry carries the connection's label.
+// 3. Append the connection, labelled and without a password, and write the list back.
+void Launcher::synchronizeSavedConnections(const QVariantMap& connection)
+{
+    QVariantList entries = SavedConnections::read();
+    const QString label = SavedConnections::makeConnectionLabel(connection);
+    if (SavedConnections::indexOfLabel(entries, label) >= 0)
+        return;
+    QVariantMap entry = connection;
+    entry.remove(SettingKeys::databasePassword);
+    entry.insert(SavedConnections::connectionLabelKey, label);
+    entries.append(entry);
+    SavedConnections::write(entries);
+}
+
+QVariantMap Launcher::currentConnection()
+{
+    const platform::UserDefaults& defaults = settings();
+    QVariantMap connection;
+    for (const QString& key : {SettingKeys::databaseDriver, SettingKeys::databaseURL, SettingKeys::databaseName,
+                               SettingKeys::databaseUserName})
+        connection.insert(key, defaults.stringForKey(key));
+    return connection;
+}
+
+std::shared_ptr<RVDataModeller> Launcher::dataModeller()
+{
+    const QVariantMap connection = currentConnection();
+    return dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
+                                 connection.value(SettingKeys::databaseURL).toString(),
+                                 connection.value(SettingKeys::databaseName).toString(),
+                                 connection.value(SettingKeys::databaseUserName).toString(),
+                                 passwordOfConnection(connection));
+}
+
+std::shared_ptr<RVDataModeller> Launcher::dataModellerForDriver(const QString& driver, const QString& url,
+                                                                const QString& databaseName, const QString& user,
+                                                                const QString& password)
+{
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(driver, url, databaseName, user, password);
+}
+
+void Launcher::setRootObject(const std::optional<Record>& record)
+{
+    rootObject_ = record;
+    rootObjectBackup_ = record ? std::optional<Record>(record->clone()) : std::nullopt;
+}
+
+// 1. The company record.
+// 2. The currency codes.
+// 3. No currency: round to cents.
+// 4. The base currency's stored format; none readable leaves formatter and rounding.
+// 5. Take the format and round to its fraction digits.
+void Launcher::setUpQuorCoreData()
+{
+    const std::shared_ptr<RVDataModeller> modeller = dataModeller();
+    setRootObject(modeller ? firstRow(*modeller, QStringLiteral("SELECT * FROM act_company WHERE `comCode` = %1")
+                                                     .arg(literal(companyCode, *modeller)))
+                           : std::nullopt);
+    setCurrencyArray(modeller ? textColumn(*modeller,
+                                           QStringLiteral("SELECT `currencyCode` FROM act_currency "
+                                                          "ORDER BY `currencyCode` "),
+                                           QStringLiteral("currencyCode"))
+                              : QStringList());
+    if (currencyArray_.isEmpty()) {
+        Decimal::setRoundingScale(roundingWithoutCurrency);
+        return;
+    }
+    const QString baseCurrency =
+        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comLocalCurrency")).toString() : QString();
+    const std::optional<Record> currency =
+        firstRow(*modeller, QStringLiteral("SELECT * FROM act_currency WHERE `currencyCode` = %1")
+                                .arg(literal(baseCurrency, *modeller)));
+    const Value archive = currency ? currency->objectForKey(QStringLiteral("currencyFormatter")) : Value();
+    if (!archive.isData() || archive.data().isEmpty())
+        return;
+    const std::optional<RVDecimalNumberFormatter> formatter =
+        RVDecimalNumberFormatter::formatterWithArchivedData(archive.data());
+    if (!formatter) {
+        platform::log(platform::format("The format of the base currency %@ cannot be read", {baseCurrency}));
+        return;
+    }
+    setBaseCurrencyFormatter(formatter);
+    Decimal::setRoundingScale(formatter->maximumFractionDigits());
+}
+
+// 1. From the company's first financial year (this year when it has none:
+//    a missing row, an empty text, or 0 from an integer column holding nothing)
+//    to this year.
+// 2. Later years that hold vouchers or balances extend the end.
+// 3. Every year in between; the first year alone when it lies beyond the end.
+QStringList Launcher::yearArray() const
+{
+    const qint64 currentYear = today().year();
+    const qint64 companyStart =
+        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comFYStartYear")).toInteger() : 0;
+    const qint64 start = companyStart > 0 ? companyStart : currentYear;
+    qint64 end = currentYear;
+    if (const std::shared_ptr<RVDataModeller> modeller = dataModeller()) {
+        end = std::max({end, greatestYear(*modeller, QStringLiteral("act_consacct"), QStringLiteral("consYear")),
+                        greatestYear(*modeller, QStringLiteral("act_vouchers"), QStringLiteral("vouYear"))});
+    }
+    if (start > end)
+        return {fourDigitYear(start)};
+    QStringList years;
+    for (qint64 year = start; year <= end; ++year)
+        years.append(fourDigitYear(year));
+    return years;
+}
+
+QStringList Launcher::costCentreArray() const
+{
+    QStringList centres{L("ALL")};
+    if (const std::shared_ptr<RVDataModeller> modeller = dataModeller()) {
+        centres += textColumn(*modeller,
+                              QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = 1 "
+                                             "ORDER BY `code`"),
+                              QStringLiteral("code"));
+    }
+    return centres;
+}
+
+platform::DateFormatter Launcher::localeDateFormatter()
+{
+    platform::DateFormatter formatter;
+    formatter.setDateStyle(platform::DateFormatter::Style::Medium);
+    formatter.setTimeStyle(platform::DateFormatter::Style::None);
+    return formatter;
+}
+
+platform::DateFormatter Launcher::localeTimeFormatter()
+{
+    platform::DateFormatter formatter;
+    formatter.setDateStyle(platform::DateFormatter::Style::Medium);
+    formatter.setTimeStyle(platform::DateFormatter::Style::Medium);
+    return formatter;
+}
+
+// 1. Point the settings at the default book, without a password, with the
+//    report period on this month.
+// 2. Add that connection to the saved connections.
+void Launcher::createFreshZirado()
+{
+    platform::UserDefaults& defaults = settings();
+    const QDate date = today();
+    defaults.setObject(sqliteDriver, SettingKeys::databaseDriver);
+    defaults.setObject(platform::Paths::documentsFolder(), SettingKeys::databaseURL);
+    defaults.setObject(defaultBookName, SettingKeys::databaseName);
+    defaults.setObject(QString(), SettingKeys::databaseUserName);
+    defaults.removeObjectForKey(SettingKeys::databasePassword);
+    defaults.setObject(fourDigitYear(date.year()), SettingKeys::fromYear);
+    defaults.setObject(fourDigitYear(date.year()), SettingKeys::toYear);
+    defaults.setObject(twoDigitMonth(date.month()), SettingKeys::fromMonth);
+    defaults.setObject(twoDigitMonth(date.month()), SettingKeys::toMonth);
+    defaults.synchronize();
+    synchronizeSavedConnections(currentConnection());
+}
+
+QString Launcher::versionStringForZirado(RVDataModeller& modeller)
+{
+    const Array tables = modeller.listTables().value_or(Array());
+    const bool hasSettings = std::any_of(tables.begin(), tables.end(), [](const Value& table) {
+        return table.record().objectForKey(QStringLiteral("table")).toString() == QLatin1String("db_settings");
+    });
+    const std::optional<Record> row =
+        hasSettings ? firstRow(modeller, QStringLiteral("SELECT * from db_settings")) : std::nullopt;
+    return row ? row->objectForKey(QStringLiteral("dbVersion")).toString() : QStringLiteral("0");
+}
+
+QString Launcher::expectedZiradoVersion()
+{
+    return QStringLiteral(QUOR_BOOK_VERSION);
+}
+
+bool Launcher::isLatestZirado(RVDataModeller& modeller)
+{
+    return versionStringForZirado(modeller) == expectedZiradoVersion();
+}
+
+void Launcher::upgradeZirado(RVDataModeller& modeller)
+{
+    platform::log(platform::format("The book of version %@ is used as it is: no upgrade to version %@ is known",
+                                   {versionStringForZirado(modeller), expectedZiradoVersion()}));
+}
+
+void Launcher::applicationWillTerminate() {}
+
+void Launcher::launchChartOfAccounts(QObject*)
+{
+    (new platform::WindowController(QStringLiteral("MainWindow")))->showWindow();
+}

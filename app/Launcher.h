@@ -1,0 +1,141 @@
+#pragma once
+
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVDecimalNumberFormatter.h"
+#include "datakit/RVMutableOrderedDictionary.h"
+#include "platform/core/DateFormatter.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The application delegate: the one object every window reaches for the
+// shared services. It registers the default settings, hands out a new data
+// modeller on the connection in the settings for every request, keeps the
+// company record, serves the year and cost-centre lists, the date formatters,
+// the currency list and the base currency's formatter, and sets the rounding
+// of all decimal arithmetic.
+//
+// One per process: the application makes it and it is then Launcher::shared()
+// (a test makes its own, which is shared() while it lives).
+//
+// Threads: dataModeller() and dataModellerForDriver() may be called from any
+// thread (they read only the settings and the credential store); everything
+// else runs on the main thread.
+class Launcher : public QObject {
+    Q_OBJECT
+
+public:
+    // Today in the local calendar; tests fix it with setClock().
+    using Clock = std::function<QDate()>;
+
+    explicit Launcher(QObject* parent = nullptr);
+    ~Launcher() override;
+
+    // The delegate made last that still lives; null before the first.
+    static Launcher* shared();
+
+    // --- Class initialisation (once per process, before the first Launcher) --
+    // Registers the default settings (the report period from the stored
+    // toYear/toMonth, else this year and month), stores showRetainedEarnings
+    // as NO unless the user has stored a value, and adds the settings'
+    // connection to the saved connections.
+    static void initialize();
+    // Adds a connection record (the keys of the connection settings) to the
+    // saved connections unless its label is there already. The entry never
+    // holds a password.
+    static void synchronizeSavedConnections(const QVariantMap& connection);
+    // The connection in the settings: driver, URL, database name and user
+    // (never the password).
+    static QVariantMap currentConnection();
+
+    static void setClock(Clock clock);
+    static QDate today();
+
+    // --- Connections ----------------------------------------------------------
+    // A new modeller on the connection in the settings, or null when none can
+    // be made; a new modeller and connection on every call, owned by the
+    // caller. The password of a server connection is the credential store's
+    // item of the connection label, else the setting databasePassword; the
+    // store is asked once per label for the life of the process, and not at
+    // all for an SQLite book.
+    static std::shared_ptr<RVDataModeller> dataModeller();
+    static std::shared_ptr<RVDataModeller> dataModellerForDriver(const QString& driver, const QString& url,
+                                                                const QString& databaseName, const QString& user,
+                                                                const QString& password);
+
+    // --- Shared data ------------------------------------------------------------
+    // The company record (the act_company row "MAIN"); none without a book or row.
+    std::optional<Record> rootObject() const { return rootObject_; }
+    // Also sets rootObjectBackup to a fresh shallow copy.
+    void setRootObject(const std::optional<Record>& record);
+    // The copy for change detection.
+    std::optional<Record> rootObjectBackup() const { return rootObjectBackup_; }
+    void setRootObjectBackup(const std::optional<Record>& record) { rootObjectBackup_ = record; }
+    // The currency codes of the book, ascending.
+    QStringList currencyArray() const { return currencyArray_; }
+    void setCurrencyArray(const QStringList& codes) { currencyArray_ = codes; }
+    // The driver names offered for a connection.
+    QStringList databaseTypeArray() const { return databaseTypeArray_; }
+    void setDatabaseTypeArray(const QStringList& names) { databaseTypeArray_ = names; }
+    // The formatter of the company's base currency; none until one is stored.
+    std::optional<RVDecimalNumberFormatter> baseCurrencyFormatter() const { return baseCurrencyFormatter_; }
+    void setBaseCurrencyFormatter(const std::optional<RVDecimalNumberFormatter>& formatter)
+    {
+        baseCurrencyFormatter_ = formatter;
+    }
+
+    // Loads the company record, the currency list and the base currency's
+    // formatter from the book, and sets the decimal rounding to the base
+    // currency's fraction digits (two without currencies; unchanged when the
+    // base currency has no readable format).
+    void setUpQuorCoreData();
+    // Four-digit years for the year choosers: from the company's first
+    // financial year (this year when it has none) to this year or the latest
+    // year holding vouchers or balances; the first year alone when it lies
+    // beyond that.
+    QStringList yearArray() const;
+    // The localized "ALL", then the codes of the level-1 cost centres.
+    QStringList costCentreArray() const;
+    // New formatters: the locale's medium date; medium date and medium time.
+    static platform::DateFormatter localeDateFormatter();
+    static platform::DateFormatter localeTimeFormatter();
+
+    // --- The book ---------------------------------------------------------------
+    // Points the settings at the default SQLite book ("Zirado.sqlite" in the
+    // Documents folder) with the report period on this month, and adds that
+    // connection to the saved connections. The book file itself is not made
+    // here yet: without it the windows open on no book.
+    void createFreshZirado();
+    // The book's schema version: db_settings.dbVersion, "0" without that
+    // table or row.
+    static QString versionStringForZirado(RVDataModeller& modeller);
+    // The schema version this build expects.
+    static QString expectedZiradoVersion();
+    static bool isLatestZirado(RVDataModeller& modeller);
+    // No upgrade is known yet: the book is left as it is (and keeps its
+    // version, so the question comes again at the next start).
+    void upgradeZirado(RVDataModeller& modeller);
+
+    // Before the application quits: bookmarks have no counterpart on this
+    // platform, so there is no security-scoped access to stop.
+    void applicationWillTerminate();
+
+public slots:
+    // Opens the application's main window (the chart of accounts will take
+    // its place).
+    void launchChartOfAccounts(QObject* sender = nullptr);
+
+private:
+    std::optional<Record> rootObject_;
+    std::optional<Record> rootObjectBackup_;
+    QStringList currencyArray_;
+    QStringList databaseTypeArray_;
+    std::optional<RVDecimalNumberFormatter> baseCurrencyFormatter_;
+};

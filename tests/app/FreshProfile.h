@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/Launcher.h"
+#include "app/SettingKeys.h"
+#include "datakit/Decimal.h"
+#include "platform/core/UserDefaults.h"
+#include "support/TempDir.h"
+#include "support/TestBook.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+// A first start for every test: the settings in a new file of a temporary
+// folder, today fixed at 15 March 2024, decimal results not rounded. Leaves
+// the process as it found it.
+class FreshProfile : public ::testing::Test {
+protected:
+    static QDate fixedToday() { return QDate(2024, 3, 15); }
+
+    void SetUp() override
+    {
+        previousSettingsFile_ = settings().filePath();
+        settings().reset(folder_.filePath(QStringLiteral("Quor.plist")));
+        Launcher::setClock(&FreshProfile::fixedToday);
+        Decimal::clearRoundingScale();
+    }
+
+    void TearDown() override
+    {
+        // Windows the test opened are released before the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Launcher::setClock(nullptr);
+        Decimal::clearRoundingScale();
+        settings().reset(previousSettingsFile_);
+    }
+
+    static platform::UserDefaults& settings() { return platform::UserDefaults::standard(); }
+
+    // Stores a connection in the settings, as the preferences would.
+    static void storeConnection(const QString& driver, const QString& url, const QString& name, const QString& user)
+    {
+        settings().setObject(driver, SettingKeys::databaseDriver);
+        settings().setObject(url, SettingKeys::databaseURL);
+        settings().setObject(name, SettingKeys::databaseName);
+        settings().setObject(user, SettingKeys::databaseUserName);
+    }
+
+    static void storeConnectionTo(const quor::test::TestBook& book)
+    {
+        storeConnection(book.databaseType(), book.url(), book.databaseName(), book.user());
+    }
+
+    // Settings that point at an SQLite book that does not exist.
+    void storeConnectionToMissingBook()
+    {
+        storeConnection(QStringLiteral("SQLite"), folder_.path(), QStringLiteral("Missing.sqlite"), QString());
+    }
+
+    quor::test::TempDir folder_;
+
+private:
+    QString previousSettingsFile_;
+};
