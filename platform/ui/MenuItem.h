@@ -20,7 +20,7 @@ struct MenuItem {
     bool on = false;
     int indentationLevel = 0;
     bool separator = false;
-    std::function<void(const MenuItem& chosen)> action;
+    std::function<void(const MenuItem& chosen)> action = nullptr;
 
     static MenuItem separatorItem()
     {

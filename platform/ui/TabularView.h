@@ -128,9 +128,6 @@ protected:
     virtual void notifySelectionChanged() = 0;
     virtual void notifyColumnMoved() = 0;
 
-    ColumnsModel* columnsModel() const { return model_; }
-    QHeaderView* headerView() const { return header_; }
-
 private:
     void headerClicked(int logical);
     void updateSortIndicator();

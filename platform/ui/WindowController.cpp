@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -98,11 +99,7 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
-        closing_ = true;
-        windowWillClose();
-        emit willClose();
-        WindowRegistry::remove(this);
-        deleteLater();
+        release();
         return false;
     case QEvent::WindowActivate:
         WindowRegistry::bringToFront(this);
@@ -113,6 +110,17 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+// The window goes: the subclass and the observers hear it first, then the
+// controller leaves the registry and goes once control returns to the event loop.
+void WindowController::release()
+{
+    closing_ = true;
+    windowWillClose();
+    emit willClose();
+    WindowRegistry::remove(this);
+    deleteLater();
 }
 
 // 1. Make the window from its file (an empty one when that fails).
@@ -131,6 +139,12 @@ void WindowController::loadWindow()
         if (widget->property(detachedProperty).toBool())
             widget->hide();
     window_->installEventFilter(this);
+    // A dialog window that is accepted or rejected is gone like a closed window.
+    if (auto* dialog = qobject_cast<QDialog*>(window_.data()))
+        connect(dialog, &QDialog::finished, this, [this] {
+            if (!closing_)
+                release();
+        });
     connectActions();
     awakeFromNib();
     windowDidLoad();

@@ -14,7 +14,8 @@ namespace platform {
 // window: when the window closes the controller is released (deleteLater),
 // and the window with it.
 //
-// The window file's top-level widget is the window. Dynamic properties of its
+// The window file's top-level widget is the window (a dialog window closes
+// when it is accepted or rejected). Dynamic properties of its
 // widgets that this class reads:
 //   "action"   (string) the controller slot the control sends when used: a
 //              slot name(QObject* sender) or name(). Buttons send on click,
@@ -83,6 +84,7 @@ protected:
 
 private:
     void loadWindow();
+    void release();
     void connectActions();
     void connectAction(QObject* sender, const QString& action);
     QObject* resolveOutlet(const QString& name, const QMetaObject& expected);

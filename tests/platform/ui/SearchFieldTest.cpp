@@ -19,13 +19,13 @@ protected:
     void SetUp() override
     {
         const auto scope = [this](const MenuItem& item) { chosen.append(item.title); };
-        MenuItem title{QStringLiteral("Search Account Title In"), 0, false};
-        MenuItem chart{QStringLiteral("Chart of Accounts"), 0, true, true, 1, false, scope};
-        MenuItem detail{QStringLiteral("At Detail Level"), 0, true, false, 1, false, scope};
-        MenuItem recentsTitle{QStringLiteral("Recent Searches"), SearchField::RecentsTitleTag};
-        MenuItem recent{QStringLiteral("Item"), SearchField::RecentsTag, true, false, 1};
-        MenuItem clear{QStringLiteral("Clear"), SearchField::ClearRecentsTag};
-        MenuItem none{QStringLiteral("Recent Searches (Empty)"), SearchField::NoRecentsTag};
+        const MenuItem title{.title = QStringLiteral("Search Account Title In"), .enabled = false};
+        const MenuItem chart{.title = QStringLiteral("Chart of Accounts"), .on = true, .indentationLevel = 1, .action = scope};
+        const MenuItem detail{.title = QStringLiteral("At Detail Level"), .indentationLevel = 1, .action = scope};
+        const MenuItem recentsTitle{.title = QStringLiteral("Recent Searches"), .tag = SearchField::RecentsTitleTag};
+        const MenuItem recent{.title = QStringLiteral("Item"), .tag = SearchField::RecentsTag, .indentationLevel = 1};
+        const MenuItem clear{.title = QStringLiteral("Clear"), .tag = SearchField::ClearRecentsTag};
+        const MenuItem none{.title = QStringLiteral("Recent Searches (Empty)"), .tag = SearchField::NoRecentsTag};
         field.setSearchMenuTemplate(
             {title, chart, detail, MenuItem::separatorItem(), recentsTitle, recent, clear, none});
         show(&field);

@@ -257,9 +257,9 @@ TEST_F(TableViewTest, TheCornerMenuShowsItsItemsAndHandsTheChosenOneToItsAction)
 {
     QStringList chosen;
     const auto choose = [&](const MenuItem& item) { chosen.append(item.title); };
-    MenuItem heading{QStringLiteral("Show/Hide Column:"), 0, false};
-    MenuItem shown{QStringLiteral("Amount"), 0, true, true, 1, false, choose};
-    MenuItem hidden{QStringLiteral("Remarks"), 0, true, false, 1, false, choose};
+    const MenuItem heading{.title = QStringLiteral("Show/Hide Column:"), .enabled = false};
+    const MenuItem shown{.title = QStringLiteral("Amount"), .on = true, .indentationLevel = 1, .action = choose};
+    const MenuItem hidden{.title = QStringLiteral("Remarks"), .indentationLevel = 1, .action = choose};
     table->setCornerMenu({heading, MenuItem::separatorItem(), shown, hidden});
 
     const QList<QAction*> actions = table->cornerMenu()->actions();

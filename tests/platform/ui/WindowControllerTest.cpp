@@ -3,8 +3,10 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowController.h"
+#include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -112,6 +114,22 @@ TEST(WindowController, LivesUntilItsWindowClosesUnlessItRefuses)
     EXPECT_EQ(willClose.count(), 1);
     EXPECT_TRUE(controller.isNull());
     EXPECT_TRUE(window.isNull());
+}
+
+TEST(WindowController, MakesWidgetClassesOtherPartsRegisterAndClosesADialogWindowWhenItEnds)
+{
+    WindowLoader::registerWidgetClass(QStringLiteral("DocumentProbe"), [](QWidget* parent) {
+        auto* probe = new QLabel(parent);
+        probe->setText(QStringLiteral("made by its factory"));
+        return probe;
+    });
+    QPointer<WindowController> controller = new WindowController(QStringLiteral("TestDialog"));
+    controller->showWindow();
+    EXPECT_EQ(controller->outlet<QLabel>(QStringLiteral("documentView"))->text(), QStringLiteral("made by its factory"));
+
+    qobject_cast<QDialog*>(controller->window())->reject();
+    releaseClosedControllers();
+    EXPECT_TRUE(controller.isNull());
 }
 
 TEST(WindowRegistry, FindsWindowsByTitleFrontToBackAndClosesThemAllInThatOrder)

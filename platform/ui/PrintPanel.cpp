@@ -1,0 +1,58 @@
+#include "platform/ui/PrintPanel.h"
+
+#include "platform/ui/TestResponder.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+namespace platform {
+
+PrintPanel::PrintPanel(QPrinter& printer, int pageCount) : printer_(printer), pageCount_(pageCount)
+{
+}
+
+void PrintPanel::printToPdfFile(const QString& path)
+{
+    printer_.setOutputFormat(QPrinter::PdfFormat);
+    printer_.setOutputFileName(path);
+}
+
+void PrintPanel::beginSheetModalForWindow(QWidget* window, std::function<void(int)> completion)
+{
+    sheetWindow_ = window;
+    const std::optional<int> answer = TestResponder<PrintPanel>::respond(*this);
+    sheetWindow_ = nullptr;
+    QObject* context = window ? static_cast<QObject*>(window) : qApp;
+    if (answer) {
+        // The user answers a sheet after it came up, never within the call.
+        QTimer::singleShot(0, context, [completion, code = *answer] {
+            if (completion)
+                completion(code);
+        });
+        return;
+    }
+    auto* dialog = new QPrintDialog(&printer_, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setMinMax(1, pageCount_);
+    QObject::connect(dialog, &QDialog::finished, dialog, [completion](int result) {
+        if (completion)
+            completion(result == QDialog::Accepted ? OK : Cancel);
+    });
+    dialog->open();
+}
+
+PrintPanel::Shown PrintPanel::shown() const
+{
+    const QPageLayout layout = printer_.pageLayout();
+    return Shown{layout.fullRect(QPageLayout::Point).size(),
+                 layout.orientation() == QPageLayout::Landscape ? PrintInfo::Landscape : PrintInfo::Portrait,
+                 pageCount_,
+                 sheetWindow_ ? sheetWindow_->windowTitle() : QString(),
+                 sheetWindow_ != nullptr};
+}
+
+} // namespace platform
