@@ -55,7 +55,8 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     if (shown() && shown() != this)
         shown()->close();
     close();
-    frame_ = new QFrame(nullptr, Qt::Popup);
+    // Owned by the view's window, so that it goes with the window and its content.
+    frame_ = new QFrame(view->window(), Qt::Popup);
     frame_->setAttribute(Qt::WA_DeleteOnClose);
     frame_->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(frame_);
