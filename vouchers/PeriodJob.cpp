@@ -1,0 +1,103 @@
+#include "vouchers/PeriodJob.h"
+
+#include "vouchers/VoucherNumbering.h"
+
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+
+PeriodJob::PeriodJob(RVDataModeller& modeller) : modeller_(modeller), databaseType_(modeller.databaseType())
+{
+}
+
+QString PeriodJob::quoted(const Value& value) const
+{
+    return RVDataModeller::quotedStringForObject(value, databaseType_);
+}
+
+bool PeriodJob::run(const std::function<void()>& steps, QString* error)
+{
+    const bool committed = VoucherNumbering::runTransaction(
+        modeller_,
+        [this, &steps](QString* failure) {
+            // An attempt that runs again starts afresh.
+            failure_.clear();
+            notifications_.clear();
+            steps();
+            *failure = failure_;
+            return !failed();
+        },
+        error);
+    if (!committed) {
+        notifications_.clear();
+        return false;
+    }
+    notifications_.post();
+    return true;
+}
+
+Array PeriodJob::lookup(const QString& sql)
+{
+    if (failed())
+        return Array();
+    QString error;
+    const std::optional<Array> rows = modeller_.lookup(sql, &error);
+    if (!rows) {
+        fail(error.isEmpty() ? platform::format(L("The query gave no rows: %@"), {sql}) : error);
+        return Array();
+    }
+    return *rows;
+}
+
+void PeriodJob::execute(const QString& sql)
+{
+    if (failed())
+        return;
+    QString error;
+    if (!modeller_.execute(sql, &error))
+        fail(error);
+}
+
+void PeriodJob::insert(const QString& table, const Record& record)
+{
+    const Array schema = schemaForTable(table);
+    execute(QStringLiteral("INSERT INTO `%1` %2")
+                .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(record, schema, databaseType_)));
+}
+
+Array PeriodJob::schemaForTable(const QString& table)
+{
+    if (const auto known = schemas_.constFind(table); known != schemas_.constEnd())
+        return *known;
+    if (failed())
+        return Array();
+    const std::optional<Array> schema = modeller_.schemaArrayForTable(table);
+    if (!schema || schema->isEmpty()) {
+        fail(platform::format(L("The columns of the table %@ could not be read."), {table}));
+        return Array();
+    }
+    schemas_.insert(table, *schema);
+    return *schema;
+}
+
+qint64 PeriodJob::nextRunningNo(const QString& numberingType, qint64 year, qint64 month)
+{
+    if (failed())
+        return 1;
+    QString error;
+    const std::optional<qint64> runningNo =
+        VoucherNumbering::nextRunningNo(modeller_, numberingType, year, month, &error);
+    if (!runningNo)
+        fail(error);
+    return runningNo.value_or(1);
+}
+
+void PeriodJob::fail(const QString& error)
+{
+    if (!failed())
+        failure_ = error.isEmpty() ? L("The period job failed.") : error;
+}
+
+void PeriodJob::post(const QString& name, const QVariant& object)
+{
+    notifications_.add(name, object);
+}
