@@ -32,6 +32,12 @@ Launcher::Clock& installedClock()
     return current;
 }
 
+Launcher::DataModellerProvider& installedDataModellerProvider()
+{
+    static Launcher::DataModellerProvider current;
+    return current;
+}
+
 platform::UserDefaults& settings()
 {
     return platform::UserDefaults::standard();
@@ -180,8 +186,15 @@ QVariantMap Launcher::currentConnection()
     return connection;
 }
 
+void Launcher::setDataModellerProvider(DataModellerProvider provider)
+{
+    installedDataModellerProvider() = std::move(provider);
+}
+
 std::shared_ptr<RVDataModeller> Launcher::dataModeller()
 {
+    if (installedDataModellerProvider())
+        return installedDataModellerProvider()();
     const QVariantMap connection = currentConnection();
     return dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
                                  connection.value(SettingKeys::databaseURL).toString(),

@@ -66,6 +66,11 @@ public:
     // store is asked once per label for the life of the process, and not at
     // all for an SQLite book.
     static std::shared_ptr<RVDataModeller> dataModeller();
+    // Tests point dataModeller() at a book of their own (a test server on its
+    // own port, which the settings cannot name); nullptr restores the
+    // settings' connection. Installed before any other thread asks.
+    using DataModellerProvider = std::function<std::shared_ptr<RVDataModeller>()>;
+    static void setDataModellerProvider(DataModellerProvider provider);
     static std::shared_ptr<RVDataModeller> dataModellerForDriver(const QString& driver, const QString& url,
                                                                 const QString& databaseName, const QString& user,
                                                                 const QString& password);
