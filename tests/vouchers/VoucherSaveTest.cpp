@@ -1,0 +1,233 @@
+#include "VoucherBook.h"
+
+namespace {
+
+using quor::test::TestBook;
+
+const QStringList savedNames{"VoucherSaved", "VoucherDetailSaved", "PeriodSaved"};
+const QStringList deletedNames{"VoucherDeleted", "VoucherDetailSaved", "PeriodSaved"};
+
+class VoucherSave : public VoucherBook {
+protected:
+    static QString text(const Record& record, const char* key)
+    {
+        return record.objectForKey(QString::fromLatin1(key)).text();
+    }
+    static Value key(const Record& voucher) { return voucher.objectForKey(QStringLiteral("vouKey")); }
+
+    // A stored voucher of March 2024 with two lines, saved as the editor
+    // saves it; the notifications of that save are forgotten.
+    Record savedVoucher(const Array& lines)
+    {
+        const Record voucher = newVoucher(2024, 3);
+        QString error;
+        EXPECT_TRUE(VoucherRecordController().saveVoucher(voucher, lines, &error)) << error.toStdString();
+        forgetHeard();
+        return storedVoucher(key(voucher)).value_or(Record());
+    }
+
+    // An edit of a stored voucher as the editor makes it before saving.
+    static Record edited(const Record& stored, const QString& description)
+    {
+        Record edit = stored.clone();
+        edit.setObject(description, QStringLiteral("vouDescription"));
+        edit.setObject(QStringLiteral("Modified"), QStringLiteral("vouStatus"));
+        return edit;
+    }
+
+    const Array salesLines{line(QStringLiteral("1000"), "100.50", "0"), line(QStringLiteral("4000"), "0", "100.50")};
+};
+
+// Lines without an account code are not stored; the others keep their
+// places in the edited list.
+TEST_P(VoucherSave, FirstSaveNumbersAndInsertsTheVoucherWithItsLines)
+{
+    const Record voucher = newVoucher(2024, 3);
+    const Array lines{line(QStringLiteral("1000"), "100.50", "0"), line(QString(), "0", "0"),
+                      line(QStringLiteral("4000"), "0", "100.50")};
+    QString error;
+
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(voucher, lines, &error)) << error.toStdString();
+
+    const std::optional<Record> stored = storedVoucher(key(voucher));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->objectForKey(QStringLiteral("vouRunningNo")).toInteger(), 1);
+    EXPECT_EQ(text(*stored, "vouRefNo"), "G2403/0001");
+    EXPECT_EQ(text(*stored, "vouStatus"), "Created");
+    EXPECT_EQ(text(*stored, "vouYearMonth"), "202403");
+    EXPECT_EQ(text(*stored, "vouIdCreate"), "alice");
+    EXPECT_EQ(text(*stored, "vouIdUpdate"), "");
+    EXPECT_EQ(storedLines(key(voucher)), QStringList({"0:1000:100.5:0", "2:4000:0:100.5"}));
+    // The caller's record is not the saving copy.
+    EXPECT_EQ(text(voucher, "vouRefNo"), "");
+    EXPECT_FALSE(voucher.contains(QStringLiteral("vouRunningNo")));
+}
+
+TEST_P(VoucherSave, FirstSaveAnnouncesTheHeaderAsWrittenThenItsPeriod)
+{
+    const Record voucher = newVoucher(2024, 3);
+    QString error;
+
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(voucher, salesLines, &error)) << error.toStdString();
+
+    ASSERT_EQ(heardNames(), savedNames);
+    const Record saved = heard()[0].object.value<Record>();
+    EXPECT_EQ(saved.allKeys(), QStringList{"newObject"});
+    const Record written = saved.objectForKey(QStringLiteral("newObject")).record();
+    EXPECT_EQ(key(written), key(voucher));
+    EXPECT_EQ(text(written, "vouRefNo"), "G2403/0001");
+    EXPECT_EQ(written.objectForKey(QStringLiteral("vouRunningNo")).toInteger(), 1);
+    EXPECT_EQ(text(written, "vouIdCreate"), "alice");
+    EXPECT_EQ(periodText(heard()[1].object), "202403 1000,4000");
+    EXPECT_EQ(periodText(heard()[2].object), "202403 1000,4000");
+}
+
+// The re-save keeps the numbers, stamps the updating user, replaces the
+// lines, and names the codes of the lines before and after it.
+TEST_P(VoucherSave, ResaveUpdatesTheHeaderAndReplacesTheLines)
+{
+    const Record stored = savedVoucher(salesLines);
+    settings().setObject(QStringLiteral("bob"), SettingKeys::databaseUserName);
+    const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
+    QString error;
+
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error))
+        << error.toStdString();
+
+    const std::optional<Record> resaved = storedVoucher(key(stored));
+    ASSERT_TRUE(resaved);
+    EXPECT_EQ(resaved->objectForKey(QStringLiteral("vouRunningNo")).toInteger(), 1);
+    EXPECT_EQ(text(*resaved, "vouRefNo"), "G2403/0001");
+    EXPECT_EQ(text(*resaved, "vouStatus"), "Modified");
+    EXPECT_EQ(text(*resaved, "vouDescription"), "Rent for March");
+    EXPECT_EQ(text(*resaved, "vouIdCreate"), "alice");
+    EXPECT_EQ(text(*resaved, "vouIdUpdate"), "bob");
+    EXPECT_EQ(storedLines(key(stored)), QStringList({"0:5000:80:0", "1:4000:0:80"}));
+
+    ASSERT_EQ(heardNames(), savedNames);
+    const Record saved = heard()[0].object.value<Record>();
+    EXPECT_EQ(saved.allKeys(), QStringList({"oldObject", "newObject"}));
+    const Record before = saved.objectForKey(QStringLiteral("oldObject")).record();
+    const Record after = saved.objectForKey(QStringLiteral("newObject")).record();
+    EXPECT_EQ(text(before, "vouDescription"), "");
+    EXPECT_EQ(text(before, "vouIdUpdate"), "");
+    EXPECT_EQ(text(after, "vouDescription"), "Rent for March");
+    EXPECT_EQ(text(after, "vouIdUpdate"), "bob");
+    EXPECT_EQ(periodText(heard()[1].object), "202403 1000,4000,5000");
+    EXPECT_EQ(periodText(heard()[2].object), "202403 1000,4000,5000");
+}
+
+// Another voucher of the month and its line stay.
+TEST_P(VoucherSave, DeleteRemovesTheVoucherWithItsLinesAndNamesTheirCodes)
+{
+    const Record other = book_->addVoucher(QStringLiteral("GE"), QDate(2024, 3, 2));
+    book_->addLine(other, QStringLiteral("5000"), "10", "0");
+    struct Case {
+        Array lines;
+        const char* period;
+    } const cases[] = {
+        {salesLines, "202403 1000,4000"},
+        {Array(), "202403 "},
+    };
+    for (const Case& c : cases) {
+        const Record stored = savedVoucher(c.lines);
+        QString error;
+
+        ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(stored, &error)) << error.toStdString();
+
+        EXPECT_FALSE(storedVoucher(key(stored)));
+        EXPECT_EQ(storedLines(key(stored)), QStringList());
+        ASSERT_EQ(heardNames(), deletedNames);
+        EXPECT_TRUE(heard()[0].object.value<Record>().isEqualToDictionary(stored));
+        EXPECT_EQ(periodText(heard()[1].object), c.period);
+        EXPECT_EQ(periodText(heard()[2].object), c.period);
+    }
+    EXPECT_TRUE(storedVoucher(key(other)));
+    EXPECT_EQ(storedLines(key(other)), QStringList{"0:5000:10:0"});
+}
+
+TEST_P(VoucherSave, StoredVoucherWhoseRowIsGoneIsReportedAndNotWritten)
+{
+    const Record stored = savedVoucher(salesLines);
+    book_->execute(QStringLiteral("DELETE FROM act_vouchers"));
+    book_->execute(QStringLiteral("DELETE FROM act_v_details"));
+    QString error;
+
+    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Late edit")), salesLines, &error));
+
+    EXPECT_EQ(error, "The voucher G2403/0001 is no longer in the book. It may have been deleted.");
+    EXPECT_EQ(count(QStringLiteral("act_vouchers")), 0);
+    EXPECT_EQ(count(QStringLiteral("act_v_details")), 0);
+    EXPECT_EQ(heardNames(), QStringList());
+}
+
+// A trigger refuses every line stored with the sequence number 1.
+class RefusedSecondLine : public VoucherSave {
+protected:
+    void refuseSecondLines()
+    {
+        const QString type = book_->databaseType();
+        if (type == "SQLite") {
+            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
+                                          "WHEN NEW.`vouSequenceNo` = 1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'second line refused'); END"));
+        } else if (type == "MySQL") {
+            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
+                                          "FOR EACH ROW BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
+                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'second line refused'; "
+                                          "END IF; END"));
+        } else {
+            book_->execute(QStringLiteral("CREATE FUNCTION refuse_second_line() RETURNS trigger LANGUAGE plpgsql "
+                                          "AS $$ BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
+                                          "RAISE EXCEPTION 'second line refused'; END IF; RETURN NEW; END $$"));
+            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
+                                          "FOR EACH ROW EXECUTE FUNCTION refuse_second_line()"));
+        }
+    }
+};
+
+// The header and the first line were written before the second line failed:
+// all of it is rolled back and nothing is announced.
+TEST_P(RefusedSecondLine, LeavesAStoredVoucherAsItWasAndPostsNothing)
+{
+    const Record stored = savedVoucher(salesLines);
+    refuseSecondLines();
+    const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
+    QString error;
+
+    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error));
+
+    EXPECT_TRUE(error.contains("second line refused")) << error.toStdString();
+    const std::optional<Record> after = storedVoucher(key(stored));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(text(*after, "vouDescription"), "");
+    EXPECT_EQ(text(*after, "vouStatus"), "Created");
+    EXPECT_EQ(text(*after, "vouIdUpdate"), "");
+    EXPECT_EQ(storedLines(key(stored)), QStringList({"0:1000:100.5:0", "1:4000:0:100.5"}));
+    EXPECT_EQ(heardNames(), QStringList());
+}
+
+// The failed first save takes no running number with it.
+TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
+{
+    refuseSecondLines();
+    const Record refused = newVoucher(2024, 3);
+    QString error;
+
+    EXPECT_FALSE(VoucherRecordController().saveVoucher(refused, salesLines, &error));
+
+    EXPECT_TRUE(error.contains("second line refused")) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("act_vouchers")), 0);
+    EXPECT_EQ(count(QStringLiteral("act_v_details")), 0);
+    EXPECT_EQ(heardNames(), QStringList());
+    const Record next = newVoucher(2024, 3);
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{salesLines.at(0)}, &error)) << error.toStdString();
+    EXPECT_EQ(text(storedVoucher(key(next)).value_or(Record()), "vouRefNo"), "G2403/0001");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherSave, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+INSTANTIATE_TEST_SUITE_P(BackEnds, RefusedSecondLine, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+} // namespace

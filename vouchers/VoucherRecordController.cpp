@@ -1,0 +1,418 @@
+#include "vouchers/VoucherRecordController.h"
+
+#include "app/Launcher.h"
+#include "app/SettingKeys.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/UserDefaults.h"
+#include "vouchers/RecordKey.h"
+#include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherNotifications.h"
+#include "vouchers/VoucherNumbering.h"
+
+#include <QSet>
+
+namespace {
+
+const QString vouchersTable = QStringLiteral("act_vouchers");
+const QString linesTable = QStringLiteral("act_v_details");
+
+const QString vouKey = QStringLiteral("vouKey");
+const QString vouJournalType = QStringLiteral("vouJournalType");
+const QString vouType = QStringLiteral("vouType");
+const QString vouYear = QStringLiteral("vouYear");
+const QString vouMonth = QStringLiteral("vouMonth");
+const QString vouYearMonth = QStringLiteral("vouYearMonth");
+const QString vouRunningNo = QStringLiteral("vouRunningNo");
+const QString vouRefNo = QStringLiteral("vouRefNo");
+const QString vouTransDate = QStringLiteral("vouTransDate");
+const QString vouStatus = QStringLiteral("vouStatus");
+const QString vouDescription = QStringLiteral("vouDescription");
+const QString vouCurrencyCode = QStringLiteral("vouCurrencyCode");
+const QString vouExchangeRate = QStringLiteral("vouExchangeRate");
+const QString vouCostCentre1 = QStringLiteral("vouCostCentre1");
+const QString vouIdCreate = QStringLiteral("vouIdCreate");
+const QString vouDateCreate = QStringLiteral("vouDateCreate");
+const QString vouIdUpdate = QStringLiteral("vouIdUpdate");
+const QString vouDateUpdate = QStringLiteral("vouDateUpdate");
+const QString vouRepeatKey = QStringLiteral("vouRepeatKey");
+const QString vouRepeatRules = QStringLiteral("vouRepeatRules");
+const QString vouAcctCode = QStringLiteral("vouAcctCode");
+const QString vouSequenceNo = QStringLiteral("vouSequenceNo");
+
+const QString statusCreated = QStringLiteral("Created");
+const QString generalNumbering = QStringLiteral("G");
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+QString quotedKey(const Record& voucher, const QString& databaseType)
+{
+    return RVDataModeller::quotedStringForObject(text(voucher, vouKey), databaseType);
+}
+
+// The schema of a table, or false with the reason.
+bool readSchema(RVDataModeller& modeller, const QString& table, Array* schema, QString* error)
+{
+    const std::optional<Array> columns = modeller.schemaArrayForTable(table);
+    if (!columns || columns->isEmpty()) {
+        *error = platform::format(L("The columns of the table %@ could not be read."), {table});
+        return false;
+    }
+    *schema = *columns;
+    return true;
+}
+
+bool insertRow(RVDataModeller& modeller, const QString& table, const Record& row, const Array& schema,
+               QString* error)
+{
+    return modeller.execute(
+        QStringLiteral("INSERT INTO `%1` %2 ")
+            .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(row, schema, modeller.databaseType())),
+        error);
+}
+
+// The account codes of the lines, each once, in the order of first appearance.
+void appendDistinctCodes(const Array& lines, QSet<QString>& seen, Array& codes)
+{
+    for (qsizetype index = 0; index < lines.count(); ++index) {
+        const QString code = text(lines.recordAt(index), vouAcctCode);
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            codes.append(code);
+        }
+    }
+}
+
+// The payload of "VoucherDetailSaved" and "PeriodSaved".
+Record periodObject(const Record& voucher, const Array& codes)
+{
+    return Record{{VoucherNotifications::yearMonth, voucher.objectForKey(vouYearMonth)},
+                  {VoucherNotifications::accountCodes, codes}};
+}
+
+void addPeriodNotifications(PendingNotifications& notifications, const Record& period)
+{
+    notifications.add(VoucherNotifications::voucherDetailSaved, QVariant::fromValue(period));
+    notifications.add(VoucherNotifications::periodSaved, QVariant::fromValue(period));
+}
+
+// Midnight (local time) of the month's last day.
+QDateTime lastDayOfMonth(qint64 year, qint64 month)
+{
+    const QDate first(int(year), int(month), 1);
+    return QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0));
+}
+
+} // namespace
+
+VoucherRecordController::VoucherRecordController(const QString& windowNibName, QObject* parent)
+    : platform::WindowController(windowNibName, parent)
+{
+}
+
+VoucherRecordController::~VoucherRecordController() = default;
+
+// --- Class operations ---------------------------------------------------------
+
+// 1. Take now once: every date below that says now is this instant.
+// 2. Key, journal, month, cost centre and the fixed defaults.
+// 3. The period text, the base currency and the transaction date: now in the
+//    current month, else midnight of the month's last day.
+Record VoucherRecordController::createObjectWithDict(const Record& seed)
+{
+    const QDateTime stamp = now();
+    const Value year = seed.objectForKey(vouYear);
+    const Value month = seed.objectForKey(vouMonth);
+    const bool currentMonth = year.toInteger() == stamp.date().year() && month.toInteger() == stamp.date().month();
+    const Launcher* launcher = Launcher::shared();
+    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    return Record{
+        {vouKey, RecordKey::newKey(stamp)},
+        {vouJournalType, seed.objectForKey(vouJournalType)},
+        {vouType, generalNumbering},
+        {vouYear, year},
+        {vouMonth, month},
+        {vouYearMonth, platform::format(QStringLiteral("%@%02ld"), {year.toString(), month.toInteger()})},
+        {vouRefNo, QString()},
+        {vouTransDate, currentMonth ? stamp : lastDayOfMonth(year.toInteger(), month.toInteger())},
+        {vouStatus, statusCreated},
+        {vouDescription, QString()},
+        {vouCurrencyCode, company ? text(*company, QStringLiteral("comLocalCurrency")) : QString()},
+        {vouExchangeRate, Decimal(1)},
+        {vouCostCentre1, defaultCostCentreForSeed(seed)},
+        {vouIdCreate, QString()},
+        {vouDateCreate, stamp},
+        {vouIdUpdate, QString()},
+        {vouDateUpdate, stamp},
+        {vouRepeatKey, QString()},
+        {vouRepeatRules, QString()},
+    };
+}
+
+QString VoucherRecordController::defaultCostCentreForSeed(const Record& seed)
+{
+    const QString code = seed.contains(vouCostCentre1)
+                             ? text(seed, vouCostCentre1)
+                             : platform::UserDefaults::standard().stringForKey(SettingKeys::costCentre1);
+    const QString all = L("ALL");
+    if (code != all)
+        return code;
+    const Launcher* launcher = Launcher::shared();
+    for (const QString& centre : launcher ? launcher->costCentreArray() : QStringList()) {
+        if (centre != all)
+            return centre;
+    }
+    return QString();
+}
+
+QString VoucherRecordController::queryString()
+{
+    return QStringLiteral("SELECT * FROM act_vouchers WHERE `vouKey` = %@");
+}
+
+QString VoucherRecordController::queryStringForKey(const QString& key, const QString& databaseType)
+{
+    return platform::format(queryString(), {RVDataModeller::quotedStringForObject(key, databaseType)});
+}
+
+QDateTime VoucherRecordController::now()
+{
+    return QDateTime(Launcher::today(), QTime::currentTime());
+}
+
+// --- Numbering ------------------------------------------------------------------
+
+std::optional<qint64> VoucherRecordController::getNextRunningNoForVoucher(const Record& voucher,
+                                                                          RVDataModeller& modeller, QString* error)
+{
+    return VoucherNumbering::nextRunningNo(modeller, text(voucher, vouType), voucher.objectForKey(vouYear).toInteger(),
+                                           voucher.objectForKey(vouMonth).toInteger(), error);
+}
+
+QString VoucherRecordController::generateRefNo(qint64 runningNo, const Record& voucher) const
+{
+    return VoucherNumbering::referenceNo(text(voucher, vouType), voucher.objectForKey(vouYear).toInteger(),
+                                         voucher.objectForKey(vouMonth).toInteger(), runningNo);
+}
+
+// --- Saving ---------------------------------------------------------------------
+
+// 1. Copy every key into a new record.
+// 2. Without a reference number the voucher is new: number it.
+// 3. Stamp the creating user and time of a new voucher, the updating ones of
+//    any other; the status stays as it is.
+std::optional<Record> VoucherRecordController::createVoucherForSavingFromVoucherObject(const Record& voucher,
+                                                                                      RVDataModeller& modeller,
+                                                                                      QString* error)
+{
+    Record saving = voucher.clone();
+    const bool isNew = text(voucher, vouRefNo).isEmpty();
+    if (isNew) {
+        const std::optional<qint64> runningNo = getNextRunningNoForVoucher(saving, modeller, error);
+        if (!runningNo)
+            return std::nullopt;
+        saving.setObject(*runningNo, vouRunningNo);
+        saving.setObject(generateRefNo(*runningNo, saving), vouRefNo);
+    }
+    const QString user = platform::UserDefaults::standard().stringForKey(SettingKeys::databaseUserName);
+    saving.setObject(user, isNew ? vouIdCreate : vouIdUpdate);
+    saving.setObject(now(), isNew ? vouDateCreate : vouDateUpdate);
+    return saving;
+}
+
+Array VoucherRecordController::createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher,
+                                                                        const Array& details)
+{
+    Array saving;
+    for (qsizetype position = 0; position < details.count(); ++position) {
+        const Record line = details.recordAt(position);
+        if (text(line, vouAcctCode).isEmpty())
+            continue;
+        Record copy = line.clone();
+        copy.setObject(savingVoucher.objectForKey(vouKey), vouKey);
+        copy.setObject(qint64(position), vouSequenceNo);
+        saving.append(copy);
+    }
+    return saving;
+}
+
+std::optional<Record> VoucherRecordController::getNotificationObjectForVoucher(const Record& savingVoucher,
+                                                                              const Array& savingDetails,
+                                                                              RVDataModeller& modeller,
+                                                                              QString* error)
+{
+    const std::optional<Array> storedLines = modeller.lookup(
+        VoucherDetailsController::queryStringForKey(text(savingVoucher, vouKey), modeller.databaseType()), error);
+    if (!storedLines)
+        return std::nullopt;
+    QSet<QString> seen;
+    Array codes;
+    appendDistinctCodes(*storedLines, seen, codes);
+    appendDistinctCodes(savingDetails, seen, codes);
+    return periodObject(savingVoucher, codes);
+}
+
+bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details, QString* error)
+{
+    return runOnNewConnection(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            return saveVoucher(voucher, details, modeller, notifications, failure);
+        },
+        error);
+}
+
+// 1. The saving copy H (numbered when new), its lines D and the period
+//    object N, which names the codes of the stored lines before they go.
+// 2. A new voucher is inserted; a stored one is updated where it changed and
+//    loses its old lines.
+// 3. The lines D are inserted in order.
+// 4. "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are queued.
+bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
+                                          PendingNotifications& notifications, QString* error)
+{
+    std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
+    if (!saving)
+        return false;
+    const Array savingDetails = createVoucherDetailsForSavingFromVoucher(*saving, details);
+    const std::optional<Record> period = getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
+    if (!period)
+        return false;
+    Record payload;
+    if (!writeHeader(*saving, modeller, payload, error) || !insertLines(savingDetails, modeller, error))
+        return false;
+    notifications.add(VoucherNotifications::voucherSaved, QVariant::fromValue(payload));
+    addPeriodNotifications(notifications, *period);
+    return true;
+}
+
+// Inserts a new header, or updates a stored one and deletes its lines; the
+// payload of "VoucherSaved" receives the stored row and the header as written.
+bool VoucherRecordController::writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payload,
+                                          QString* error)
+{
+    Array schema;
+    if (!readSchema(modeller, vouchersTable, &schema, error))
+        return false;
+    const QString databaseType = modeller.databaseType();
+    if (text(savingVoucher, vouStatus) == statusCreated) {
+        payload.setObject(savingVoucher, VoucherNotifications::newObject);
+        return insertRow(modeller, vouchersTable, savingVoucher, schema, error);
+    }
+    const std::optional<Array> stored =
+        modeller.lookup(queryStringForKey(text(savingVoucher, vouKey), databaseType), error);
+    if (!stored)
+        return false;
+    if (stored->isEmpty()) {
+        *error = platform::format(L("The voucher %@ is no longer in the book. It may have been deleted."),
+                                  {text(savingVoucher, vouRefNo)});
+        return false;
+    }
+    const Record storedRow = stored->recordAt(0);
+    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(storedRow, savingVoucher);
+    if (!changed.isEmpty()
+        && !modeller.execute(QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
+                                 .arg(RVDataModeller::deriveSetClauseFromDictionary(savingVoucher, schema,
+                                                                                    databaseType, changed),
+                                      quotedKey(savingVoucher, databaseType)),
+                             error))
+        return false;
+    payload.setObject(storedRow, VoucherNotifications::oldObject);
+    payload.setObject(savingVoucher, VoucherNotifications::newObject);
+    return modeller.execute(
+        QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1").arg(quotedKey(savingVoucher, databaseType)),
+        error);
+}
+
+bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error)
+{
+    if (savingDetails.isEmpty())
+        return true;
+    Array schema;
+    if (!readSchema(modeller, linesTable, &schema, error))
+        return false;
+    for (qsizetype index = 0; index < savingDetails.count(); ++index) {
+        if (!insertRow(modeller, linesTable, savingDetails.recordAt(index), schema, error))
+            return false;
+    }
+    return true;
+}
+
+// --- Deleting -------------------------------------------------------------------
+
+bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, QString* error)
+{
+    return runOnNewConnection(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            return saveDeleteVoucher(voucher, modeller, notifications, failure);
+        },
+        error);
+}
+
+// 1. Read the stored lines, for the codes they touch.
+// 2. Delete the header, then its lines.
+// 3. Queue "VoucherDeleted" with the voucher as given, then
+//    "VoucherDetailSaved" and "PeriodSaved" with the deleted lines' codes.
+bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller,
+                                                PendingNotifications& notifications, QString* error)
+{
+    const QString databaseType = modeller.databaseType();
+    const std::optional<Array> storedLines =
+        modeller.lookup(VoucherDetailsController::queryStringForKey(text(voucher, vouKey), databaseType), error);
+    if (!storedLines)
+        return false;
+    const QString key = quotedKey(voucher, databaseType);
+    if (!modeller.execute(QStringLiteral("DELETE FROM `act_vouchers` WHERE `vouKey` = %1").arg(key), error)
+        || !modeller.execute(QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1").arg(key), error))
+        return false;
+    QSet<QString> seen;
+    Array codes;
+    appendDistinctCodes(*storedLines, seen, codes);
+    notifications.add(VoucherNotifications::voucherDeleted, QVariant::fromValue(voucher.clone()));
+    addPeriodNotifications(notifications, periodObject(voucher, codes));
+    return true;
+}
+
+bool VoucherRecordController::runOnNewConnection(const Work& work, QString* error)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        if (error)
+            *error = L("There is no connection to the book.");
+        return false;
+    }
+    PendingNotifications notifications;
+    const bool done = VoucherNumbering::runTransaction(
+        *modeller,
+        [&](QString* attemptError) {
+            notifications.clear();
+            return work(*modeller, notifications, attemptError);
+        },
+        error);
+    if (done)
+        notifications.post();
+    return done;
+}
+
+// --- Closed months ----------------------------------------------------------------
+
+bool VoucherRecordController::isPeriodClosed(const QString& repeatFrequency)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return true;
+    const QString condition =
+        repeatFrequency == noRepeat
+            ? QStringLiteral("`logYear` = %1 AND `logMonth` = %2")
+            : QStringLiteral("((`logYear` = %1 AND `logMonth` >= %2) OR `logYear` > %1)");
+    const std::optional<Array> closed = modeller->lookup(
+        QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
+            .arg(condition.arg(rootObject_.objectForKey(vouYear).toInteger())
+                     .arg(rootObject_.objectForKey(vouMonth).toInteger()),
+                 RVDataModeller::quotedStringForObject(QStringLiteral("Closed"), modeller->databaseType())));
+    // A month whose status cannot be read is treated as closed: nothing is
+    // written into a month that may be closed.
+    return !closed || !closed->isEmpty();
+}
