@@ -17,16 +17,18 @@ QString quoted(const QString& text, const QString& databaseType)
 // PostgreSQL: holds the advisory lock of the numbering type and month until
 // the transaction ends. The lock's number is the server's hash of a text that
 // names them; a rare clash of two texts only makes two writers wait in turn.
-bool lockNumberingOnPostgreSQL(RVDataModeller& modeller, const QString& numberingType, qint64 year, qint64 month,
-                               QString* error)
+bool lockNumberingOnPostgreSQL(RVDataModeller& modeller, const QString& numberingType, qint64 year,
+                               qint64 month, QString* error)
 {
-    const QString name = QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3").arg(numberingType).arg(year).arg(month);
+    const QString name =
+        QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3").arg(numberingType).arg(year).arg(month);
     return modeller.execute(
         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql)), error);
 }
 
 // The highest running number, as a statement; on MySQL it locks what it reads.
-QString highestRunningNoQuery(const QString& databaseType, const QString& numberingType, qint64 year, qint64 month)
+QString highestRunningNoQuery(const QString& databaseType, const QString& numberingType, qint64 year,
+                              qint64 month)
 {
     const QString query = QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
                                          "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
@@ -64,7 +66,8 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
     // Outside a transaction nothing would hold the number until the voucher
     // is written, and a second writer could take it too.
     if (modeller.transactionDepth() == 0) {
-        *error = QStringLiteral("A running number is read only inside the transaction that writes its voucher.");
+        *error =
+            QStringLiteral("A running number is read only inside the transaction that writes its voucher.");
         return std::nullopt;
     }
     const QString databaseType = modeller.databaseType();
@@ -80,7 +83,8 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
     return rows->recordAt(0).objectForKey(QStringLiteral("vouRunningNo")).toInteger() + 1;
 }
 
-QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month, qint64 runningNo)
+QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month,
+                                      qint64 runningNo)
 {
     return platform::format(QStringLiteral("%@%@%@/%@"),
                             {numberingType, QString::number(year).mid(2, 2),
@@ -99,8 +103,9 @@ bool VoucherNumbering::runTransaction(RVDataModeller& modeller, const std::funct
             return true;
         if (!outermost || attempt == maximumAttempts || !isDeadlock(modeller.databaseType(), failure))
             break;
-        platform::log(QStringLiteral("Deadlock broken by the back end; running the transaction again (attempt %1)")
-                          .arg(attempt + 1));
+        platform::log(
+            QStringLiteral("Deadlock broken by the back end; running the transaction again (attempt %1)")
+                .arg(attempt + 1));
     }
     if (error)
         *error = failure;

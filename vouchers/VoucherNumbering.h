@@ -30,8 +30,8 @@ class VoucherNumbering {
 public:
     // The next running number of the numbering type in the month, read on
     // `modeller` inside its open transaction (the number stays reserved until
-    // that transaction ends). std::nullopt, with *error filled, when the
-    // lock or the lookup failed.
+    // that transaction ends). std::nullopt, with *error (required) filled,
+    // when the lock or the lookup failed, or no transaction is open.
     static std::optional<qint64> nextRunningNo(RVDataModeller& modeller, const QString& numberingType,
                                                qint64 year, qint64 month, QString* error);
 

@@ -68,10 +68,10 @@ bool readSchema(RVDataModeller& modeller, const QString& table, Array* schema, Q
 bool insertRow(RVDataModeller& modeller, const QString& table, const Record& row, const Array& schema,
                QString* error)
 {
-    return modeller.execute(
-        QStringLiteral("INSERT INTO `%1` %2 ")
-            .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(row, schema, modeller.databaseType())),
-        error);
+    return modeller.execute(QStringLiteral("INSERT INTO `%1` %2 ")
+                                .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(
+                                                row, schema, modeller.databaseType())),
+                            error);
 }
 
 // The account codes of the lines, each once, in the order of first appearance.
@@ -126,7 +126,8 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
     const QDateTime stamp = now();
     const Value year = seed.objectForKey(vouYear);
     const Value month = seed.objectForKey(vouMonth);
-    const bool currentMonth = year.toInteger() == stamp.date().year() && month.toInteger() == stamp.date().month();
+    const bool currentMonth =
+        year.toInteger() == stamp.date().year() && month.toInteger() == stamp.date().month();
     const Launcher* launcher = Launcher::shared();
     const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
     return Record{
@@ -186,9 +187,11 @@ QDateTime VoucherRecordController::now()
 // --- Numbering ------------------------------------------------------------------
 
 std::optional<qint64> VoucherRecordController::getNextRunningNoForVoucher(const Record& voucher,
-                                                                          RVDataModeller& modeller, QString* error)
+                                                                          RVDataModeller& modeller,
+                                                                          QString* error)
 {
-    return VoucherNumbering::nextRunningNo(modeller, text(voucher, vouType), voucher.objectForKey(vouYear).toInteger(),
+    return VoucherNumbering::nextRunningNo(modeller, text(voucher, vouType),
+                                           voucher.objectForKey(vouYear).toInteger(),
                                            voucher.objectForKey(vouMonth).toInteger(), error);
 }
 
@@ -204,9 +207,9 @@ QString VoucherRecordController::generateRefNo(qint64 runningNo, const Record& v
 // 2. Without a reference number the voucher is new: number it.
 // 3. Stamp the creating user and time of a new voucher, the updating ones of
 //    any other; the status stays as it is.
-std::optional<Record> VoucherRecordController::createVoucherForSavingFromVoucherObject(const Record& voucher,
-                                                                                      RVDataModeller& modeller,
-                                                                                      QString* error)
+std::optional<Record>
+VoucherRecordController::createVoucherForSavingFromVoucherObject(const Record& voucher,
+                                                                 RVDataModeller& modeller, QString* error)
 {
     Record saving = voucher.clone();
     const bool isNew = text(voucher, vouRefNo).isEmpty();
@@ -240,12 +243,13 @@ Array VoucherRecordController::createVoucherDetailsForSavingFromVoucher(const Re
 }
 
 std::optional<Record> VoucherRecordController::getNotificationObjectForVoucher(const Record& savingVoucher,
-                                                                              const Array& savingDetails,
-                                                                              RVDataModeller& modeller,
-                                                                              QString* error)
+                                                                               const Array& savingDetails,
+                                                                               RVDataModeller& modeller,
+                                                                               QString* error)
 {
     const std::optional<Array> storedLines = modeller.lookup(
-        VoucherDetailsController::queryStringForKey(text(savingVoucher, vouKey), modeller.databaseType()), error);
+        VoucherDetailsController::queryStringForKey(text(savingVoucher, vouKey), modeller.databaseType()),
+        error);
     if (!storedLines)
         return std::nullopt;
     QSet<QString> seen;
@@ -270,14 +274,16 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
 //    loses its old lines.
 // 3. The lines D are inserted in order.
 // 4. "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are queued.
-bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
-                                          PendingNotifications& notifications, QString* error)
+bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details,
+                                          RVDataModeller& modeller, PendingNotifications& notifications,
+                                          QString* error)
 {
     std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
     if (!saving)
         return false;
     const Array savingDetails = createVoucherDetailsForSavingFromVoucher(*saving, details);
-    const std::optional<Record> period = getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
+    const std::optional<Record> period =
+        getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
     if (!period)
         return false;
     Record payload;
@@ -312,21 +318,22 @@ bool VoucherRecordController::writeHeader(Record& savingVoucher, RVDataModeller&
     }
     const Record storedRow = stored->recordAt(0);
     const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(storedRow, savingVoucher);
-    if (!changed.isEmpty()
-        && !modeller.execute(QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
-                                 .arg(RVDataModeller::deriveSetClauseFromDictionary(savingVoucher, schema,
-                                                                                    databaseType, changed),
-                                      quotedKey(savingVoucher, databaseType)),
-                             error))
+    if (!changed.isEmpty() &&
+        !modeller.execute(QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
+                              .arg(RVDataModeller::deriveSetClauseFromDictionary(savingVoucher, schema,
+                                                                                 databaseType, changed),
+                                   quotedKey(savingVoucher, databaseType)),
+                          error))
         return false;
     payload.setObject(storedRow, VoucherNotifications::oldObject);
     payload.setObject(savingVoucher, VoucherNotifications::newObject);
-    return modeller.execute(
-        QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1").arg(quotedKey(savingVoucher, databaseType)),
-        error);
+    return modeller.execute(QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1")
+                                .arg(quotedKey(savingVoucher, databaseType)),
+                            error);
 }
 
-bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error)
+bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataModeller& modeller,
+                                          QString* error)
 {
     if (savingDetails.isEmpty())
         return true;
@@ -359,13 +366,13 @@ bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, RVDataMod
                                                 PendingNotifications& notifications, QString* error)
 {
     const QString databaseType = modeller.databaseType();
-    const std::optional<Array> storedLines =
-        modeller.lookup(VoucherDetailsController::queryStringForKey(text(voucher, vouKey), databaseType), error);
+    const std::optional<Array> storedLines = modeller.lookup(
+        VoucherDetailsController::queryStringForKey(text(voucher, vouKey), databaseType), error);
     if (!storedLines)
         return false;
     const QString key = quotedKey(voucher, databaseType);
-    if (!modeller.execute(QStringLiteral("DELETE FROM `act_vouchers` WHERE `vouKey` = %1").arg(key), error)
-        || !modeller.execute(QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1").arg(key), error))
+    if (!modeller.execute(QStringLiteral("DELETE FROM `act_vouchers` WHERE `vouKey` = %1").arg(key), error) ||
+        !modeller.execute(QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1").arg(key), error))
         return false;
     QSet<QString> seen;
     Array codes;

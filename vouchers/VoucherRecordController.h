@@ -27,9 +27,11 @@
 // stored row, the stored lines) on that connection; its notifications are
 // held back and posted only after the commit. On any failure the book is as it
 // was, nothing is posted, and the operation returns false with the reason.
-// The forms taking a modeller and a PendingNotifications join the transaction
-// open on that modeller and add their notifications for the caller to post
-// after its own commit (a series of repeated vouchers saved at once).
+// The operations taking a modeller work inside the transaction open on it,
+// and their `error` is required and receives the reason of a failure; the
+// save and delete among them add their notifications to a PendingNotifications
+// for the caller to post after its own commit (a series of repeated vouchers
+// saved at once).
 //
 // A voucher record carries the keys of act_vouchers: `vouKey`,
 // `vouJournalType`, `vouType` (numbering type), `vouYear`, `vouMonth`,
@@ -84,8 +86,8 @@ public:
     // voucher; a voucher without reference number gets its running number and
     // reference number (read on `modeller`, inside its transaction) and the
     // creating user and time, any other the updating user and time.
-    std::optional<Record> createVoucherForSavingFromVoucherObject(const Record& voucher, RVDataModeller& modeller,
-                                                                 QString* error);
+    std::optional<Record> createVoucherForSavingFromVoucherObject(const Record& voucher,
+                                                                  RVDataModeller& modeller, QString* error);
     // The lines to store for a saving copy: a copy of each edited line that
     // has an account code, with the header's `vouKey` and its position in the
     // edited list as `vouSequenceNo` (gaps kept). The journal editors post
@@ -94,15 +96,16 @@ public:
     // {vouYearMonth, vouAcctCodes}: the saving copy's period and the distinct
     // account codes of the voucher's stored lines (read on `modeller`) and of
     // the saving lines, in the order of first appearance.
-    std::optional<Record> getNotificationObjectForVoucher(const Record& savingVoucher, const Array& savingDetails,
+    std::optional<Record> getNotificationObjectForVoucher(const Record& savingVoucher,
+                                                          const Array& savingDetails,
                                                           RVDataModeller& modeller, QString* error);
 
     // Saves the voucher with its edited lines on a new connection in one
     // transaction, then posts "VoucherSaved", "VoucherDetailSaved" and
-    // "PeriodSaved". A new voucher (status "Created") is numbered and
-    // inserted; a stored one is updated where it changed, and its lines are
-    // replaced. False with *error (book unchanged, nothing posted) when
-    // anything failed, a stored voucher's row is gone among it.
+    // "PeriodSaved". A voucher without reference number is numbered; one
+    // with the status "Created" is inserted, any other updated where it
+    // changed, its lines replaced. False with *error (book unchanged, nothing
+    // posted) when anything failed, a stored voucher's row gone among it.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
     bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
                      PendingNotifications& notifications, QString* error);
@@ -127,7 +130,8 @@ public:
     bool isPeriodClosed(const QString& repeatFrequency);
 
 private:
-    using Work = std::function<bool(RVDataModeller& modeller, PendingNotifications& notifications, QString* error)>;
+    using Work =
+        std::function<bool(RVDataModeller& modeller, PendingNotifications& notifications, QString* error)>;
     // Runs `work` on a new connection in one transaction and posts its
     // notifications after the commit.
     static bool runOnNewConnection(const Work& work, QString* error);

@@ -17,10 +17,10 @@ TEST_P(NewVoucher, HasTheDefaultsOfAnUnsavedGeneralVoucher)
                {QStringLiteral("vouMonth"), 4}});
 
     EXPECT_EQ(voucher.allKeys(),
-              QStringList({"vouKey", "vouJournalType", "vouType", "vouYear", "vouMonth", "vouYearMonth", "vouRefNo",
-                           "vouTransDate", "vouStatus", "vouDescription", "vouCurrencyCode", "vouExchangeRate",
-                           "vouCostCentre1", "vouIdCreate", "vouDateCreate", "vouIdUpdate", "vouDateUpdate",
-                           "vouRepeatKey", "vouRepeatRules"}));
+              QStringList({"vouKey", "vouJournalType", "vouType", "vouYear", "vouMonth", "vouYearMonth",
+                           "vouRefNo", "vouTransDate", "vouStatus", "vouDescription", "vouCurrencyCode",
+                           "vouExchangeRate", "vouCostCentre1", "vouIdCreate", "vouDateCreate", "vouIdUpdate",
+                           "vouDateUpdate", "vouRepeatKey", "vouRepeatRules"}));
     const auto text = [&](const char* key) { return voucher.objectForKey(QString::fromLatin1(key)).text(); };
     EXPECT_TRUE(text("vouKey").startsWith("20240315/")) << text("vouKey").toStdString();
     EXPECT_EQ(text("vouJournalType"), "CR");
@@ -62,7 +62,8 @@ TEST_P(NewVoucher, IsDatedNowInTheCurrentMonthElseOnTheMonthsLastDay)
     }
 
     const QTime before = QTime::currentTime().addMSecs(-1);
-    const QDateTime dated = newVoucher(2024, 3).objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime();
+    const QDateTime dated =
+        newVoucher(2024, 3).objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime();
     const QTime after = QTime::currentTime().addMSecs(1);
     EXPECT_EQ(dated.date(), QDate(2024, 3, 15));
     EXPECT_TRUE(dated.time() >= before && dated.time() <= after) << dated.time().toString().toStdString();
@@ -99,7 +100,9 @@ TEST_P(NewVoucher, TakesTheSeedsCostCentreElseTheSettingWithAllMeaningTheFirst)
         if (c.seed)
             seed.setObject(QString::fromLatin1(c.seed) == "ALL" ? L("ALL") : QString::fromLatin1(c.seed),
                            QStringLiteral("vouCostCentre1"));
-        EXPECT_EQ(VoucherRecordController::createObjectWithDict(seed).objectForKey(QStringLiteral("vouCostCentre1")).text(),
+        EXPECT_EQ(VoucherRecordController::createObjectWithDict(seed)
+                      .objectForKey(QStringLiteral("vouCostCentre1"))
+                      .text(),
                   QString::fromLatin1(c.expected))
             << (c.seed ? c.seed : "(none)") << " / " << (c.setting ? c.setting : "ALL");
     }

@@ -8,10 +8,11 @@ class PeriodClosed : public VoucherBook {
 protected:
     void addLog(int year, int month, const char* status)
     {
-        book_->insert(QStringLiteral("act_log"), Record{{QStringLiteral("logYear"), year},
-                                                        {QStringLiteral("logMonth"), month},
-                                                        {QStringLiteral("logStatus"), QString::fromLatin1(status)},
-                                                        {QStringLiteral("logUser"), QStringLiteral("alice")}});
+        book_->insert(QStringLiteral("act_log"),
+                      Record{{QStringLiteral("logYear"), year},
+                             {QStringLiteral("logMonth"), month},
+                             {QStringLiteral("logStatus"), QString::fromLatin1(status)},
+                             {QStringLiteral("logUser"), QStringLiteral("alice")}});
     }
 
     bool isClosed(int year, int month, const QString& frequency)
@@ -36,9 +37,9 @@ TEST_P(PeriodClosed, SingleVouchersAskTheirMonthRepeatingOnesEveryLaterMonth)
         const char* frequency;
         bool closed;
     } const cases[] = {
-        {2024, 3, "None", true},     {2024, 4, "None", false},     {2024, 5, "None", false},
-        {2024, 7, "None", false},    {2023, 3, "None", false},     {2024, 3, "Monthly", true},
-        {2024, 2, "Monthly", true},  {2023, 12, "Weekly", true},   {2024, 4, "Monthly", false},
+        {2024, 3, "None", true},    {2024, 4, "None", false},   {2024, 5, "None", false},
+        {2024, 7, "None", false},   {2023, 3, "None", false},   {2024, 3, "Monthly", true},
+        {2024, 2, "Monthly", true}, {2023, 12, "Weekly", true}, {2024, 4, "Monthly", false},
         {2024, 8, "Yearly", false},
     };
     for (const Case& c : cases)

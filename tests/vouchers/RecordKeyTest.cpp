@@ -16,7 +16,8 @@ TEST(RecordKey, IsTheLocalCreationTimeAndSevenDigits)
     const QString key = RecordKey::newKey(created);
 
     EXPECT_TRUE(key.startsWith(QStringLiteral("20240305/07:02:09/"))) << key.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$")).match(key).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$")).match(key).hasMatch())
         << key.toStdString();
 }
 

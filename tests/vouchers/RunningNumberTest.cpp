@@ -20,8 +20,8 @@ TEST(VoucherReferenceNo, IsTypeYearMonthAndAtLeastFourDigits)
         qint64 runningNo;
         const char* refNo;
     } const cases[] = {
-        {"G", 2024, 3, 1, "G2403/0001"},     {"S", 2023, 12, 42, "S2312/0042"},
-        {"J", 2024, 11, 9999, "J2411/9999"}, {"G", 2024, 3, 10000, "G2403/10000"},
+        {"G", 2024, 3, 1, "G2403/0001"},      {"S", 2023, 12, 42, "S2312/0042"},
+        {"J", 2024, 11, 9999, "J2411/9999"},  {"G", 2024, 3, 10000, "G2403/10000"},
         {"P", 2031, 1, 12345, "P3101/12345"},
     };
     const VoucherRecordController controller;
@@ -44,7 +44,8 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
     book_->addVoucher(QStringLiteral("GE"), QDate(2024, 4, 1));
     book_->addVoucher(QStringLiteral("CP"), QDate(2024, 3, 2));
     book_->addVoucher(QStringLiteral("GE"), QDate(2023, 3, 5));
-    book_->addVoucher(QStringLiteral("AP"), QDate(2024, 5, 1), Record{{QStringLiteral("vouRunningNo"), 12345}});
+    book_->addVoucher(QStringLiteral("AP"), QDate(2024, 5, 1),
+                      Record{{QStringLiteral("vouRunningNo"), 12345}});
     book_->addVoucher(QStringLiteral("AR"), QDate(2024, 6, 1));
     book_->execute(QStringLiteral("UPDATE act_vouchers SET `vouRunningNo` = NULL WHERE `vouMonth` = 6"));
 
@@ -66,7 +67,8 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
                              {QStringLiteral("vouYear"), c.year},
                              {QStringLiteral("vouMonth"), c.month}};
         QString error;
-        EXPECT_EQ(controller.getNextRunningNoForVoucher(voucher, *modeller, &error), std::optional<qint64>(c.next))
+        EXPECT_EQ(controller.getNextRunningNoForVoucher(voucher, *modeller, &error),
+                  std::optional<qint64>(c.next))
             << c.type << c.year << "-" << c.month << " " << error.toStdString();
     }
 }
@@ -84,7 +86,8 @@ TEST_P(RunningNumbers, IsReadOnlyInsideATransaction)
 
 TEST_P(RunningNumbers, FirstSaveNumbersAboveTheHighestWithFiveDigits)
 {
-    book_->addVoucher(QStringLiteral("AP"), QDate(2024, 3, 1), Record{{QStringLiteral("vouRunningNo"), 9999}});
+    book_->addVoucher(QStringLiteral("AP"), QDate(2024, 3, 1),
+                      Record{{QStringLiteral("vouRunningNo"), 9999}});
     Record invoice = newVoucher(2024, 3);
     invoice.setObject(QStringLiteral("J"), QStringLiteral("vouType"));
     VoucherRecordController controller;

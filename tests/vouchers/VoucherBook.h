@@ -52,10 +52,12 @@ protected:
         launcher_->setRootObject(book_->addCompany());
         book_->addAccount(QStringLiteral("1000"), QStringLiteral("Cash"), QStringLiteral("Chart of Accounts"),
                           QStringLiteral("Assets"), QStringLiteral("Debit"));
-        book_->addAccount(QStringLiteral("4000"), QStringLiteral("Sales"), QStringLiteral("Chart of Accounts"),
-                          QStringLiteral("Profit and Loss"), QStringLiteral("Credit"));
-        book_->addAccount(QStringLiteral("5000"), QStringLiteral("Expenses"), QStringLiteral("Chart of Accounts"),
-                          QStringLiteral("Profit and Loss"), QStringLiteral("Debit"));
+        book_->addAccount(QStringLiteral("4000"), QStringLiteral("Sales"),
+                          QStringLiteral("Chart of Accounts"), QStringLiteral("Profit and Loss"),
+                          QStringLiteral("Credit"));
+        book_->addAccount(QStringLiteral("5000"), QStringLiteral("Expenses"),
+                          QStringLiteral("Chart of Accounts"), QStringLiteral("Profit and Loss"),
+                          QStringLiteral("Debit"));
         for (const QString& name :
              {VoucherNotifications::voucherSaved, VoucherNotifications::voucherDetailSaved,
               VoucherNotifications::periodSaved, VoucherNotifications::voucherDeleted}) {
@@ -149,8 +151,8 @@ protected:
         QStringList codes;
         for (const Value& code : period.objectForKey(VoucherNotifications::accountCodes).array())
             codes.append(code.text());
-        return period.objectForKey(VoucherNotifications::yearMonth).text() + QLatin1Char(' ')
-               + codes.join(QLatin1Char(','));
+        return period.objectForKey(VoucherNotifications::yearMonth).text() + QLatin1Char(' ') +
+               codes.join(QLatin1Char(','));
     }
 
     qint64 count(const QString& table)

@@ -35,7 +35,8 @@ protected:
         return edit;
     }
 
-    const Array salesLines{line(QStringLiteral("1000"), "100.50", "0"), line(QStringLiteral("4000"), "0", "100.50")};
+    const Array salesLines{line(QStringLiteral("1000"), "100.50", "0"),
+                           line(QStringLiteral("4000"), "0", "100.50")};
 };
 
 // Lines without an account code are not stored; the others keep their
@@ -91,7 +92,8 @@ TEST_P(VoucherSave, ResaveUpdatesTheHeaderAndReplacesTheLines)
     const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
     QString error;
 
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error))
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines,
+                                                      &error))
         << error.toStdString();
 
     const std::optional<Record> resaved = storedVoucher(key(stored));
@@ -153,7 +155,8 @@ TEST_P(VoucherSave, StoredVoucherWhoseRowIsGoneIsReportedAndNotWritten)
     book_->execute(QStringLiteral("DELETE FROM act_v_details"));
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Late edit")), salesLines, &error));
+    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Late edit")),
+                                                       salesLines, &error));
 
     EXPECT_EQ(error, "The voucher G2403/0001 is no longer in the book. It may have been deleted.");
     EXPECT_EQ(count(QStringLiteral("act_vouchers")), 0);
@@ -177,9 +180,10 @@ protected:
                                           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'second line refused'; "
                                           "END IF; END"));
         } else {
-            book_->execute(QStringLiteral("CREATE FUNCTION refuse_second_line() RETURNS trigger LANGUAGE plpgsql "
-                                          "AS $$ BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
-                                          "RAISE EXCEPTION 'second line refused'; END IF; RETURN NEW; END $$"));
+            book_->execute(
+                QStringLiteral("CREATE FUNCTION refuse_second_line() RETURNS trigger LANGUAGE plpgsql "
+                               "AS $$ BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
+                               "RAISE EXCEPTION 'second line refused'; END IF; RETURN NEW; END $$"));
             book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
                                           "FOR EACH ROW EXECUTE FUNCTION refuse_second_line()"));
         }
@@ -195,7 +199,8 @@ TEST_P(RefusedSecondLine, LeavesAStoredVoucherAsItWasAndPostsNothing)
     const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error));
+    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")),
+                                                       lines, &error));
 
     EXPECT_TRUE(error.contains("second line refused")) << error.toStdString();
     const std::optional<Record> after = storedVoucher(key(stored));
@@ -221,7 +226,8 @@ TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
     EXPECT_EQ(count(QStringLiteral("act_v_details")), 0);
     EXPECT_EQ(heardNames(), QStringList());
     const Record next = newVoucher(2024, 3);
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{salesLines.at(0)}, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{salesLines.at(0)}, &error))
+        << error.toStdString();
     EXPECT_EQ(text(storedVoucher(key(next)).value_or(Record()), "vouRefNo"), "G2403/0001");
 }
 
