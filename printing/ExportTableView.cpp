@@ -1,0 +1,171 @@
+#include "printing/ExportTableView.h"
+
+#include "app/SettingKeys.h"
+#include "platform/core/Localization.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TabularView.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// A data field: 1. the escape doubled; 2. the enclosure escaped (unless it is
+// the escape); 3. line ends escaped; 4. without an enclosure, separators
+// escaped; 5. enclosed. Each replacement is literal, over the whole text.
+QString encodedField(QString text, const QString& separator, const QString& enclosure, const QString& escape,
+                     const QString& lineEnd)
+{
+    text.replace(escape, escape + escape);
+    if (escape != enclosure)
+        text.replace(enclosure, escape + enclosure);
+    text.replace(lineEnd, escape + lineEnd);
+    if (enclosure.isEmpty())
+        text.replace(separator, escape + separator);
+    return enclosure + text + enclosure;
+}
+
+// Replaces the file with the bytes in one step: the old file stays as it was
+// unless the new one is complete. A file that exists must be writable.
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString ExportTableView::exportButtonTitle()
+{
+    return L("Export");
+}
+
+QString ExportTableView::exportDefaultFile(const QString& title)
+{
+    return exportDefaultFile(title, QDate::currentDate());
+}
+
+QString ExportTableView::exportDefaultFile(const QString& title, const QDate& today)
+{
+    return title + QLatin1Char('-') + today.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QStringList ExportTableView::allowedFileTypesForFormat(const QString& formatTitle)
+{
+    return {formatTitle == L("Comma Separated Values") ? QStringLiteral("csv") : QStringLiteral("xls")};
+}
+
+QString ExportTableView::contextInfoForFormat(const QString& formatTitle)
+{
+    return QString::fromLatin1(formatTitle == L("Comma Separated Values") ? exportCSV : exportTab);
+}
+
+void ExportTableView::initWithTitles(const QStringList& titles, QWidget* docWindow, platform::TabularView* tableView,
+                                     bool withHeaders, const ColumnTexts& totalLabel,
+                                     const std::optional<ColumnTexts>& totalColumns, bool columnLabelFlag,
+                                     const ColumnTexts& columnLabels)
+{
+    titles_ = titles;
+    docWindow_ = docWindow;
+    tableView_ = tableView;
+    headerFlag_ = withHeaders;
+    totalLabelDict_ = totalLabel;
+    totalColumnDict_ = totalColumns;
+    printTotalColumnLabel_ = columnLabelFlag;
+    totalColumnLabelDict_ = columnLabels;
+}
+
+// 1. Only a confirmed panel exports. 2. Its folder becomes the next export's,
+// whatever happens to this one. 3. The whole text replaces the file, or the
+// alert tells that it could not.
+void ExportTableView::doExport(const platform::SavePanel& panel, int returnCode, const QString& contextInfo)
+{
+    if (returnCode != platform::SavePanel::OK)
+        return;
+    platform::UserDefaults::standard().setObject(panel.directory(), SettingKeys::savePath);
+    const QString separator = contextInfo == QLatin1String(exportCSV) ? QStringLiteral(",") : QStringLiteral("\t");
+    const QString text = exportText(separator, QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"));
+    if (!writeWhole(panel.url(), text.toUtf8()))
+        showFailure();
+}
+
+void ExportTableView::showFailure() const
+{
+    platform::Alert alert;
+    alert.setMessageText(L("Error"));
+    alert.addButtonWithTitle(L("OK"));
+    alert.setInformativeText(L("Couldn't replace the file. Be sure that you have the necessary privileges."));
+    alert.beginSheetModalForWindow(docWindow_, {});
+}
+
+QString ExportTableView::exportText(const QString& separator, const QString& enclosure, const QString& escape,
+                                    const QString& lineEnd) const
+{
+    QString text = printTitlesTerminatedBy(separator, enclosure, lineEnd);
+    const QList<platform::TableColumn> columns = tableView_->tableColumns();
+    const int rows = tableView_->numberOfRows();
+    for (int row = 0; row < rows; ++row) {
+        QStringList fields;
+        for (const platform::TableColumn& column : columns) {
+            const QString field = column.textFor(objectValueForTableColumn(column, row));
+            fields.append(encodedField(field, separator, enclosure, escape, lineEnd));
+        }
+        text += fields.join(separator) + lineEnd;
+    }
+    return text + printTotalsTerminatedBy(separator, enclosure, lineEnd);
+}
+
+QString ExportTableView::printTitlesTerminatedBy(const QString& separator, const QString& enclosure,
+                                                 const QString& lineEnd) const
+{
+    if (!headerFlag_)
+        return {};
+    QStringList titles;
+    for (const platform::TableColumn& column : tableView_->tableColumns())
+        titles.append(column.title);
+    return enclosedFields(titles, separator, enclosure) + lineEnd;
+}
+
+// 1. Per column its totals label, else its total. 2. With the label flag, per
+// column its label, else its title when it has a total; without, nothing.
+QString ExportTableView::printTotalsTerminatedBy(const QString& separator, const QString& enclosure,
+                                                 const QString& lineEnd) const
+{
+    if (!totalColumnDict_)
+        return {};
+    QStringList totals;
+    QStringList labels;
+    for (const platform::TableColumn& column : tableView_->tableColumns()) {
+        const QString& identifier = column.identifier;
+        totals.append(totalLabelDict_.value(identifier, totalColumnDict_->value(identifier)));
+        const QString title = totalColumnDict_->contains(identifier) ? column.title : QString();
+        labels.append(totalColumnLabelDict_.value(identifier, title));
+    }
+    const QString labelLine = printTotalColumnLabel_ ? enclosedFields(labels, separator, enclosure) : QString();
+    return enclosedFields(totals, separator, enclosure) + lineEnd + labelLine + lineEnd;
+}
+
+Value ExportTableView::objectValueForTableColumn(const platform::TableColumn& column, int row) const
+{
+    return tableView_->objectValue(column.identifier, row);
+}
+
+QString ExportTableView::enclosedFields(const QStringList& fields, const QString& separator,
+                                        const QString& enclosure)
+{
+    QStringList enclosed;
+    for (const QString& field : fields)
+        enclosed.append(enclosure + field + enclosure);
+    return enclosed.join(separator);
+}
