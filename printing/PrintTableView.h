@@ -157,6 +157,8 @@ private:
     qreal rectHeight_ = 15;
     int linesPerPage_ = 0;
     qreal scaleFactor_ = 1;
+    // Font sizes stay nominal whatever the scaling factor: only the line
+    // height shrinks with it (see setRectHeight).
     qreal labelFontBoldSize_ = 8;
     qreal dataFontSize_ = 8;
     int currentRecordIndex_ = 0;
