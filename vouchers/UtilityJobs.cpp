@@ -1,0 +1,494 @@
+#include "vouchers/UtilityJobs.h"
+
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "vouchers/RecordKey.h"
+#include "vouchers/VoucherNumbering.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+const QString vouchersTable = QStringLiteral("act_vouchers");
+const QString linesTable = QStringLiteral("act_v_details");
+const QString logTable = QStringLiteral("act_log");
+const QString retainedEarningsType = QStringLiteral("S");
+const QString closingBalanceType = QStringLiteral("G");
+const QString systemUser = QStringLiteral("SYS");
+
+// The cost centres of levels 1, 2 and 3 that a system voucher and its lines carry.
+struct CostCentres {
+    QString level1;
+    QString level2;
+    QString level3;
+};
+
+struct Month {
+    qint64 year;
+    qint64 month;
+};
+
+Month followingMonth(qint64 year, qint64 month)
+{
+    return month == 12 ? Month{year + 1, 1} : Month{year, month + 1};
+}
+
+Month precedingMonth(qint64 year, qint64 month)
+{
+    return month == 1 ? Month{year - 1, 12} : Month{year, month - 1};
+}
+
+// "202403": the form of `vouYearMonth` and `consYearMonth`.
+QString yearMonthText(qint64 year, qint64 month)
+{
+    return platform::format(QStringLiteral("%04ld%02ld"), {year, month});
+}
+
+// The month's last day at midnight, local time.
+QDateTime endOfMonth(qint64 year, qint64 month)
+{
+    const QDate first(int(year), int(month), 1);
+    return QDateTime(QDate(int(year), int(month), first.daysInMonth()), QTime(0, 0));
+}
+
+// A voucher of the current month is dated now; one of any other month on its last day.
+QDateTime transactionDate(qint64 year, qint64 month, const QDateTime& now)
+{
+    const QDate today = now.date();
+    return today.year() == year && today.month() == month ? now : endOfMonth(year, month);
+}
+
+// Sums computed by the back end (SQLite adds binary floating point) are
+// rounded to the base currency's digits before they are compared with zero.
+Decimal roundedAmount(const Value& sum)
+{
+    return sum.toDecimal().rounded(Decimal::roundingScale().value_or(2));
+}
+
+// The company row "MAIN" with the columns asked for; an empty record without one.
+Record companyRow(const QString& columns, PeriodJob& job)
+{
+    const Array rows =
+        job.lookup(QStringLiteral("SELECT %1 FROM act_company WHERE `comCode`='MAIN' ").arg(columns));
+    return rows.isEmpty() ? Record() : rows.recordAt(0);
+}
+
+qint64 financialYearClosingMonth(PeriodJob& job)
+{
+    return companyRow(QStringLiteral("`comFYClosingMonth`"), job)
+        .objectForKey(QStringLiteral("comFYClosingMonth"))
+        .toInteger();
+}
+
+QStringList costCentreCodes(int level, PeriodJob& job)
+{
+    QStringList codes;
+    const Array rows = job.lookup(
+        QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = %1 ORDER BY `code`")
+            .arg(level));
+    for (const Value& row : rows)
+        codes.append(row.record().objectForKey(QStringLiteral("code")).toString());
+    return codes.isEmpty() ? QStringList{QString()} : codes;
+}
+
+// The condition on the three cost-centre columns of a table.
+QString costCentreCondition(const QString& qualifier, const CostCentres& centres, const PeriodJob& job)
+{
+    return QStringLiteral("%1`vouCostCentre1`=%2 AND %1`vouCostCentre2`=%3 AND %1`vouCostCentre3`=%4")
+        .arg(qualifier, job.quoted(centres.level1), job.quoted(centres.level2), job.quoted(centres.level3));
+}
+
+// The profit-and-loss movement of the months first to last (both included)
+// on the lines of one combination, per account; retained-earnings vouchers
+// never count.
+Array profitAndLossSums(const QString& first, const QString& last, const CostCentres& centres, PeriodJob& job)
+{
+    return job.lookup(
+        QStringLiteral(
+            "SELECT d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
+            "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
+            "FROM act_v_details d "
+            "JOIN act_accounts a ON d.`vouAcctCode` = a.`acctCode` "
+            "JOIN act_vouchers v ON d.`vouKey` = v.`vouKey` "
+            "WHERE a.`acctGroup` = 'Profit and Loss' AND v.`vouType` <> %1 "
+            "AND v.`vouYearMonth` >= %2 AND v.`vouYearMonth` <= %3 AND %4 "
+            "GROUP BY d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(job.quoted(retainedEarningsType), job.quoted(first), job.quoted(last),
+                 costCentreCondition(QStringLiteral("d."), centres, job)));
+}
+
+// The code of the first account holding the role "PandLAcct"; empty when none does.
+QString profitAndLossAccount(PeriodJob& job)
+{
+    const Array rows = job.lookup(QStringLiteral(
+        "SELECT `acctCode` FROM act_accounts WHERE `acctRole` = 'PandLAcct' ORDER BY `acctCode`"));
+    return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(QStringLiteral("acctCode")).toString();
+}
+
+// A system voucher's header: numbered on the job's connection, stamped "SYS"
+// and now, in the company's base currency at rate 1, status "Closed".
+Record systemVoucher(const QString& numberingType, qint64 year, qint64 month, const QString& description,
+                     const QDateTime& transDate, const QDateTime& now, const CostCentres& centres,
+                     PeriodJob& job)
+{
+    const qint64 runningNo = job.nextRunningNo(numberingType, year, month);
+    const Value currency = companyRow(QStringLiteral("`comLocalCurrency`"), job)
+                               .objectForKey(QStringLiteral("comLocalCurrency"));
+    return Record{
+        {QStringLiteral("vouKey"), RecordKey::newKey(now)},
+        {QStringLiteral("vouJournalType"), QStringLiteral("GE")},
+        {QStringLiteral("vouType"), numberingType},
+        {QStringLiteral("vouYear"), year},
+        {QStringLiteral("vouMonth"), month},
+        {QStringLiteral("vouYearMonth"), yearMonthText(year, month)},
+        {QStringLiteral("vouRunningNo"), runningNo},
+        {QStringLiteral("vouRefNo"), VoucherNumbering::referenceNo(numberingType, year, month, runningNo)},
+        {QStringLiteral("vouTransDate"), transDate},
+        {QStringLiteral("vouDescription"), description},
+        {QStringLiteral("vouStatus"), UtilityJobs::closedStatus},
+        {QStringLiteral("vouCostCentre1"), centres.level1},
+        {QStringLiteral("vouCostCentre2"), centres.level2},
+        {QStringLiteral("vouCostCentre3"), centres.level3},
+        {QStringLiteral("vouCurrencyCode"), currency.toString()},
+        {QStringLiteral("vouExchangeRate"), Decimal(1)},
+        {QStringLiteral("vouIdCreate"), systemUser},
+        {QStringLiteral("vouDateCreate"), now},
+        {QStringLiteral("vouIdUpdate"), QString()},
+        {QStringLiteral("vouDateUpdate"), now},
+        {QStringLiteral("vouRepeatKey"), QString()},
+        {QStringLiteral("vouRepeatRules"), QString()}};
+}
+
+// A system voucher's line; one of debit and credit is zero.
+Record detailLine(const Record& voucher, qsizetype sequenceNo, const QString& accountCode,
+                  const Decimal& debit, const Decimal& credit, const CostCentres& centres)
+{
+    return Record{{QStringLiteral("vouKey"), voucher.objectForKey(QStringLiteral("vouKey"))},
+                  {QStringLiteral("vouSequenceNo"), qint64(sequenceNo)},
+                  {QStringLiteral("vouAcctCode"), accountCode},
+                  {QStringLiteral("vouDebit"), debit},
+                  {QStringLiteral("vouCredit"), credit},
+                  {QStringLiteral("vouCostCentre1"), centres.level1},
+                  {QStringLiteral("vouCostCentre2"), centres.level2},
+                  {QStringLiteral("vouCostCentre3"), centres.level3}};
+}
+
+void insertVoucher(const Record& voucher, const Array& lines, PeriodJob& job)
+{
+    job.insert(vouchersTable, voucher);
+    for (const Value& line : lines)
+        job.insert(linesTable, line.record());
+}
+
+// Replaces the retained-earnings vouchers of one combination of cost centres
+// in the month by one over the movement of the months first to last.
+void replaceRetainedEarnings(const Month& yearEnd, const QString& first, const QString& last,
+                             const CostCentres& centres, PeriodJob& job)
+{
+    // 1. The combination's net movement per profit-and-loss account.
+    const Array sums = profitAndLossSums(first, last, centres, job);
+    // 2. The new voucher is numbered now, while the old ones still count.
+    Record voucher;
+    Array lines;
+    if (!sums.isEmpty()) {
+        voucher = UtilityJobs::createRetainedEarningVoucherforYear(
+            yearEnd.year, yearEnd.month, centres.level1, centres.level2, centres.level3, job);
+        lines = UtilityJobs::createRetainedEarningVoucherDetails(sums, voucher, centres.level1,
+                                                                 centres.level2, centres.level3, job);
+    }
+    // 3. The old vouchers of the combination go, each header with its lines.
+    const Array oldVouchers = job.lookup(
+        QStringLiteral(
+            "SELECT `vouKey` FROM act_vouchers WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3 AND %4")
+            .arg(job.quoted(retainedEarningsType))
+            .arg(yearEnd.year)
+            .arg(yearEnd.month)
+            .arg(costCentreCondition(QString(), centres, job)));
+    for (const Value& row : oldVouchers) {
+        const QString key = job.quoted(row.record().objectForKey(QStringLiteral("vouKey")));
+        job.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey`=%1").arg(key));
+        job.execute(QStringLiteral("DELETE FROM act_v_details WHERE `vouKey`=%1").arg(key));
+    }
+    // 4. The new voucher is written when some account moved.
+    if (!lines.isEmpty())
+        insertVoucher(voucher, lines, job);
+}
+
+// The opening-balance rows of the start period for one level-1 cost centre.
+Array openingBalances(const QString& startPeriod, const Value& costCentre1, PeriodJob& job)
+{
+    return job.lookup(
+        QStringLiteral(
+            "SELECT c.`consAcctCode` AS `consAcctCode`, c.`consOpeningBalance` AS `consOpeningBalance`, "
+            "c.`consCostCentre1` AS `consCostCentre1`, a.`acctDebitCredit` AS `acctDebitCredit` "
+            "FROM act_consacct c JOIN act_accounts a ON c.`consAcctCode` = a.`acctCode` "
+            "WHERE c.`consYearMonth`=%1 AND c.`consCostCentre1`=%2 AND c.`consOpeningBalance` <> 0 "
+            "ORDER BY c.`consAcctCode`, c.`consCostCentre2`, c.`consCostCentre3`")
+            .arg(job.quoted(startPeriod), job.quoted(costCentre1)));
+}
+
+bool runJob(RVDataModeller& modeller, const std::function<void(PeriodJob&)>& steps, QString* error)
+{
+    PeriodJob job(modeller);
+    return job.run([&] { steps(job); }, error);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+bool UtilityJobs::endsFinancialYear(qint64 month, qint64 closingMonth)
+{
+    return closingMonth >= 1 && closingMonth <= 12 && followingMonth(0, month).month == closingMonth;
+}
+
+bool UtilityJobs::runOnNewConnection(const std::function<void(PeriodJob&)>& steps, qint64 year, qint64 month,
+                                     QString* error)
+{
+    if (month < 1 || month > 12 || year < 1 || year > 9999) {
+        setError(error, platform::format(L("There is no accounting month %ld/%02ld."), {year, month}));
+        return false;
+    }
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        setError(error, L("No connection to the book could be made."));
+        return false;
+    }
+    return runJob(*modeller, steps, error);
+}
+
+bool UtilityJobs::closeAccountForYear(qint64 year, qint64 month, const QString& user, QString* error)
+{
+    return runOnNewConnection(
+        [&](PeriodJob& job) {
+            // 1. A year end first replaces its retained-earnings vouchers.
+            if (endsFinancialYear(month, financialYearClosingMonth(job)))
+                doUpdateRetainedEarningsForYear(year, month, job);
+            // 2. The month's vouchers and its log row are closed.
+            doUpdateVoucherStatus(closedStatus, year, month, job);
+            doUpdateLogStatus(closedStatus, year, month, user, job);
+            // 3. The following month is prepared, unless it has a row already.
+            const Month next = followingMonth(year, month);
+            doUpdateLogStatus(QString(), next.year, next.month, QString(), job);
+        },
+        year, month, error);
+}
+
+bool UtilityJobs::reOpenAccountForYear(qint64 year, qint64 month, const QString& user, QString* error)
+{
+    return runOnNewConnection(
+        [&](PeriodJob& job) {
+            doUpdateVoucherStatus(reOpenedStatus, year, month, job);
+            doUpdateLogStatus(reOpenedStatus, year, month, user, job);
+        },
+        year, month, error);
+}
+
+bool UtilityJobs::transferHistoricalOpeningBalances(RVDataModeller& modeller, QString* error)
+{
+    return runJob(
+        modeller,
+        [](PeriodJob& job) {
+            // 1. The financial year's start, and the month before it that takes the balances.
+            const Record company = companyRow(QStringLiteral("`comFYStartYear`, `comFYStartMonth`"), job);
+            const qint64 startYear = company.objectForKey(QStringLiteral("comFYStartYear")).toInteger();
+            const qint64 startMonth = company.objectForKey(QStringLiteral("comFYStartMonth")).toInteger();
+            const QString startPeriod = yearMonthText(startYear, startMonth);
+            const Month target = precedingMonth(startYear, startMonth);
+            // 2. One closing-balance voucher per level-1 cost centre holding balances;
+            //    the financial year then starts with the target month.
+            const Array costCentres = job.lookup(
+                QStringLiteral(
+                    "SELECT DISTINCT `consCostCentre1` FROM act_consacct "
+                    "WHERE `consYearMonth`=%1 AND `consOpeningBalance` <> 0 ORDER BY `consCostCentre1`")
+                    .arg(job.quoted(startPeriod)));
+            for (const Value& row : costCentres) {
+                const Value costCentre1 = row.record().objectForKey(QStringLiteral("consCostCentre1"));
+                const Array balances = openingBalances(startPeriod, costCentre1, job);
+                if (balances.isEmpty())
+                    continue;
+                const Record voucher =
+                    createVoucherForYear(target.year, target.month, costCentre1.toString(), job);
+                insertVoucher(voucher, createClosingVoucherDetails(balances, voucher, costCentre1.toString()),
+                              job);
+                job.execute(QStringLiteral("UPDATE act_company SET `comFYStartYear`=%1, `comFYStartMonth`=%2 "
+                                           "WHERE `comCode`='MAIN'")
+                                .arg(target.year)
+                                .arg(target.month));
+            }
+            // 3. The balances live in vouchers now; only budgets stay behind.
+            job.execute(QStringLiteral("DELETE FROM `act_consacct` WHERE `consBudget`=0"));
+        },
+        error);
+}
+
+bool UtilityJobs::batchGenerateRetainedEarningsVoucher(RVDataModeller& modeller, QString* error)
+{
+    return runJob(
+        modeller,
+        [](PeriodJob& job) {
+            const qint64 closingMonth = financialYearClosingMonth(job);
+            const Array logRows =
+                job.lookup(QStringLiteral("SELECT * FROM act_log ORDER BY `logYear`, `logMonth`"));
+            for (const Value& row : logRows) {
+                const Record log = row.record();
+                const qint64 month = log.objectForKey(QStringLiteral("logMonth")).toInteger();
+                const QString status = log.objectForKey(QStringLiteral("logStatus")).toString();
+                if (endsFinancialYear(month, closingMonth) &&
+                    (status == closedStatus || status == reOpenedStatus))
+                    doUpdateRetainedEarningsForYear(log.objectForKey(QStringLiteral("logYear")).toInteger(),
+                                                    month, job);
+            }
+        },
+        error);
+}
+
+void UtilityJobs::doUpdateVoucherStatus(const QString& status, qint64 year, qint64 month, PeriodJob& job)
+{
+    job.execute(QStringLiteral("UPDATE act_vouchers SET `vouStatus`=%1 WHERE `vouYear`=%2 AND `vouMonth`=%3")
+                    .arg(job.quoted(status))
+                    .arg(year)
+                    .arg(month));
+}
+
+Record UtilityJobs::doUpdateLogStatus(const QString& status, qint64 year, qint64 month, const QString& user,
+                                      PeriodJob& job)
+{
+    // 1. The month's stored row.
+    const Array schema = job.schemaForTable(logTable);
+    const QString monthCondition = QStringLiteral("`logYear`=%1 AND `logMonth`=%2").arg(year).arg(month);
+    const Array rows = job.lookup(QStringLiteral("SELECT * FROM act_log WHERE %1").arg(monthCondition));
+    const QDateTime now = VoucherRecordController::now();
+    Record logRow;
+    if (!rows.isEmpty()) {
+        // 2. A stored row takes the status, the user and now; only changed
+        //    columns are written, and an empty status writes nothing.
+        const Record stored = rows.recordAt(0);
+        logRow = stored.clone();
+        if (!status.isEmpty()) {
+            logRow.setObject(status, QStringLiteral("logStatus"));
+            logRow.setObject(user, QStringLiteral("logUser"));
+            logRow.setObject(now, QStringLiteral("logDate"));
+            const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(stored, logRow);
+            if (!changed.isEmpty())
+                job.execute(QStringLiteral("UPDATE act_log SET %1 WHERE %2")
+                                .arg(RVDataModeller::deriveSetClauseFromDictionary(
+                                         logRow, schema, job.databaseType(), changed),
+                                     monthCondition));
+        }
+    } else {
+        // 3. A month without a row gets one.
+        logRow = Record{{QStringLiteral("logYear"), year},
+                        {QStringLiteral("logMonth"), month},
+                        {QStringLiteral("logStatus"), status},
+                        {QStringLiteral("logUser"), user},
+                        {QStringLiteral("logDate"), now}};
+        job.insert(logTable, logRow);
+    }
+    // 4. Observers hear of every call, also when nothing was written.
+    job.post(logStatusChangedNotification, QVariant::fromValue(logRow.clone()));
+    return logRow;
+}
+
+void UtilityJobs::doUpdateRetainedEarningsForYear(qint64 year, qint64 month, PeriodJob& job)
+{
+    // 1. The twelve months ending with the year end, as "%04ld%02ld" texts.
+    const Month start = month == 12 ? Month{year, 1} : Month{year - 1, month + 1};
+    const QString first = yearMonthText(start.year, start.month);
+    const QString last = yearMonthText(year, month);
+    // 2. The codes of each level.
+    const QStringList level1 = costCentreCodes(1, job);
+    const QStringList level2 = costCentreCodes(2, job);
+    const QStringList level3 = costCentreCodes(3, job);
+    // 3. Every combination, level 1 outermost.
+    for (const QString& code1 : level1)
+        for (const QString& code2 : level2)
+            for (const QString& code3 : level3)
+                replaceRetainedEarnings({year, month}, first, last, {code1, code2, code3}, job);
+}
+
+Record UtilityJobs::createRetainedEarningVoucherforYear(qint64 year, qint64 month, const QString& costCentre1,
+                                                        const QString& costCentre2,
+                                                        const QString& costCentre3, PeriodJob& job)
+{
+    const QDateTime now = VoucherRecordController::now();
+    return systemVoucher(
+        retainedEarningsType, year, month,
+        platform::format(L("Auto transfer of P&L balances to Retained Earnings for period ending %ld/%02ld"),
+                         {year, month}),
+        transactionDate(year, month, now), now, {costCentre1, costCentre2, costCentre3}, job);
+}
+
+Array UtilityJobs::createRetainedEarningVoucherDetails(const Array& sums, const Record& voucher,
+                                                       const QString& costCentre1, const QString& costCentre2,
+                                                       const QString& costCentre3, PeriodJob& job)
+{
+    const CostCentres centres{costCentre1, costCentre2, costCentre3};
+    // 1. Each account's net movement reversed: a debit net on the credit side
+    //    and the other way round.
+    Array lines;
+    Decimal total;
+    for (const Value& row : sums) {
+        const Record sum = row.record();
+        const Decimal net = roundedAmount(sum.objectForKey(QStringLiteral("vouNetTrans")));
+        if (net.isZero())
+            continue;
+        const QString account = sum.objectForKey(QStringLiteral("vouAcctCode")).toString();
+        lines.append(net.isNegative() ? detailLine(voucher, lines.count(), account, -net, Decimal(), centres)
+                                      : detailLine(voucher, lines.count(), account, Decimal(), net, centres));
+        total += net;
+    }
+    // 2. Nets that add up to zero balance by themselves.
+    if (total.isZero())
+        return lines;
+    // 3. Otherwise the result goes to the retained-earnings account: a loss
+    //    on its debit side, a profit on its credit side.
+    const QString account = profitAndLossAccount(job);
+    lines.append(total.isNegative() ? detailLine(voucher, lines.count(), account, Decimal(), -total, centres)
+                                    : detailLine(voucher, lines.count(), account, total, Decimal(), centres));
+    return lines;
+}
+
+Record UtilityJobs::createVoucherForYear(qint64 year, qint64 month, const QString& costCentre1,
+                                         PeriodJob& job)
+{
+    return systemVoucher(closingBalanceType, year, month,
+                         platform::format(L("Closing balances for period ending %ld/%02ld"), {year, month}),
+                         endOfMonth(year, month), VoucherRecordController::now(),
+                         {costCentre1, QString(), QString()}, job);
+}
+
+Array UtilityJobs::createClosingVoucherDetails(const Array& openingBalances, const Record& voucher,
+                                               const QString& costCentre1)
+{
+    const CostCentres centres{costCentre1, QString(), QString()};
+    // 1. Debit lines, then 2. credit lines; the sequence numbers run on.
+    Array lines;
+    for (const bool debitPass : {true, false}) {
+        for (const Value& row : openingBalances) {
+            const Record balanceRow = row.record();
+            const Decimal balance = balanceRow.objectForKey(QStringLiteral("consOpeningBalance")).toDecimal();
+            const QString side = balanceRow.objectForKey(QStringLiteral("acctDebitCredit")).toString();
+            if (balance.isZero() || balance.isNaN() ||
+                (side != QLatin1String("Debit") && side != QLatin1String("Credit")))
+                continue;
+            // A positive balance lies on the account's own side, a negative one on the other.
+            const bool onDebitSide = (side == QLatin1String("Debit")) != balance.isNegative();
+            if (onDebitSide != debitPass)
+                continue;
+            const QString account = balanceRow.objectForKey(QStringLiteral("consAcctCode")).toString();
+            lines.append(
+                debitPass ? detailLine(voucher, lines.count(), account, balance.abs(), Decimal(), centres)
+                          : detailLine(voucher, lines.count(), account, Decimal(), balance.abs(), centres));
+        }
+    }
+    return lines;
+}
