@@ -2,6 +2,7 @@
 
 #include "app/SavedConnections.h"
 #include "app/SettingKeys.h"
+#include "app/ZiradoBook.h"
 #include "datakit/Decimal.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
@@ -9,8 +10,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/WindowController.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 #include <algorithm>
@@ -19,7 +23,6 @@
 namespace {
 
 const QString sqliteDriver = QStringLiteral("SQLite");
-const QString defaultBookName = QStringLiteral("Zirado.sqlite");
 const QString companyCode = QStringLiteral("MAIN");
 // Decimal results are rounded to cents while the book has no currency.
 constexpr int roundingWithoutCurrency = 2;
@@ -101,7 +104,7 @@ QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDa
             {SettingKeys::savePath, QStringLiteral("~")},
             {SettingKeys::databaseDriver, sqliteDriver},
             {SettingKeys::databaseURL, platform::Paths::documentsFolder()},
-            {SettingKeys::databaseName, defaultBookName},
+            {SettingKeys::databaseName, ZiradoBook::defaultBookName},
             {SettingKeys::databaseUserName, QString()},
             {SettingKeys::databasePassword, QString()}};
 }
@@ -117,6 +120,16 @@ QString passwordOfConnection(const QVariantMap& connection)
             platform::CredentialStore::find(SavedConnections::makeConnectionLabel(connection)))
         return *stored;
     return settings().stringForKey(SettingKeys::databasePassword);
+}
+
+// An alert that tells the user what failed and why.
+void showFailure(const QString& message, const QString& reason)
+{
+    platform::log(message + QLatin1Char(' ') + reason);
+    platform::Alert alert;
+    alert.setMessageText(message);
+    alert.setInformativeText(reason);
+    alert.runModal();
 }
 
 } // namespace
@@ -309,13 +322,16 @@ platform::DateFormatter Launcher::localeTimeFormatter()
 // 1. Point the settings at the default book, without a password, with the
 //    report period on this month.
 // 2. Add that connection to the saved connections.
+// 3. A book already there is used unchanged.
+// 4. Otherwise the template's copy with its vouchers moved into this month.
 void Launcher::createFreshZirado()
 {
     platform::UserDefaults& defaults = settings();
     const QDate date = today();
+    const QString folder = platform::Paths::documentsFolder();
     defaults.setObject(sqliteDriver, SettingKeys::databaseDriver);
-    defaults.setObject(platform::Paths::documentsFolder(), SettingKeys::databaseURL);
-    defaults.setObject(defaultBookName, SettingKeys::databaseName);
+    defaults.setObject(folder, SettingKeys::databaseURL);
+    defaults.setObject(ZiradoBook::defaultBookName, SettingKeys::databaseName);
     defaults.setObject(QString(), SettingKeys::databaseUserName);
     defaults.removeObjectForKey(SettingKeys::databasePassword);
     defaults.setObject(fourDigitYear(date.year()), SettingKeys::fromYear);
@@ -324,33 +340,48 @@ void Launcher::createFreshZirado()
     defaults.setObject(twoDigitMonth(date.month()), SettingKeys::toMonth);
     defaults.synchronize();
     synchronizeSavedConnections(currentConnection());
+    const QString path = QDir(folder).filePath(ZiradoBook::defaultBookName);
+    if (QFileInfo::exists(path))
+        return;
+    QString error;
+    if (!ZiradoBook::createFromTemplate(path, date, &error))
+        showFailure(L("The default Zirado could not be created."), error);
+}
+
+bool Launcher::updateTransactionDatesAtPath(const QString& path)
+{
+    QString error;
+    if (ZiradoBook::updateTransactionDatesAtPath(path, today(), &error))
+        return true;
+    platform::log(error);
+    return false;
 }
 
 QString Launcher::versionStringForZirado(RVDataModeller& modeller)
 {
-    const Array tables = modeller.listTables().value_or(Array());
-    const bool hasSettings = std::any_of(tables.begin(), tables.end(), [](const Value& table) {
-        return table.record().objectForKey(QStringLiteral("table")).toString() == QLatin1String("db_settings");
-    });
-    const std::optional<Record> row =
-        hasSettings ? firstRow(modeller, QStringLiteral("SELECT * from db_settings")) : std::nullopt;
-    return row ? row->objectForKey(QStringLiteral("dbVersion")).toString() : QStringLiteral("0");
+    return ZiradoBook::versionString(modeller);
 }
 
 QString Launcher::expectedZiradoVersion()
 {
-    return QStringLiteral(QUOR_BOOK_VERSION);
+    return ZiradoBook::expectedVersion();
 }
 
 bool Launcher::isLatestZirado(RVDataModeller& modeller)
 {
-    return versionStringForZirado(modeller) == expectedZiradoVersion();
+    return ZiradoBook::isLatest(modeller);
 }
 
-void Launcher::upgradeZirado(RVDataModeller& modeller)
+bool Launcher::upgradeZirado(RVDataModeller& modeller)
 {
-    platform::log(platform::format("The book of version %@ is used as it is: no upgrade to version %@ is known",
-                                   {versionStringForZirado(modeller), expectedZiradoVersion()}));
+    QString error;
+    if (ZiradoBook::upgrade(modeller, &error))
+        return true;
+    showFailure(L("The Zirado could not be upgraded."),
+                platform::format(
+                    L("%@\nIt keeps its version, and the upgrade will be offered again at the next start."),
+                    {error}));
+    return false;
 }
 
 void Launcher::applicationWillTerminate() {}

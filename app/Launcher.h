@@ -115,18 +115,25 @@ public:
     // --- The book ---------------------------------------------------------------
     // Points the settings at the default SQLite book ("Zirado.sqlite" in the
     // Documents folder) with the report period on this month, and adds that
-    // connection to the saved connections. The book file itself is not made
-    // here yet: without it the windows open on no book.
+    // connection to the saved connections. A book already there is used as it
+    // is; otherwise it is made from the template with its vouchers moved into
+    // this month (see ZiradoBook::createFromTemplate), and an alert says why
+    // when that fails.
     void createFreshZirado();
+    // Moves the vouchers of the SQLite book at `path` into this month (see
+    // ZiradoBook::updateTransactionDatesAtPath); false when that failed.
+    static bool updateTransactionDatesAtPath(const QString& path);
     // The book's schema version: db_settings.dbVersion, "0" without that
     // table or row.
     static QString versionStringForZirado(RVDataModeller& modeller);
     // The schema version this build expects.
     static QString expectedZiradoVersion();
     static bool isLatestZirado(RVDataModeller& modeller);
-    // No upgrade is known yet: the book is left as it is (and keeps its
-    // version, so the question comes again at the next start).
-    void upgradeZirado(RVDataModeller& modeller);
+    // Upgrades a book of version 0 (see ZiradoBook::upgrade). When the book
+    // is not upgraded (a failure, or a version without an upgrade) an alert
+    // says why and false is returned; the book keeps its version, so the
+    // upgrade is offered again at the next start.
+    bool upgradeZirado(RVDataModeller& modeller);
 
     // Before the application quits: bookmarks have no counterpart on this
     // platform, so there is no security-scoped access to stop.

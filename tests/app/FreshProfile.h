@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,22 @@ protected:
         Launcher::setClock(nullptr);
         Decimal::clearRoundingScale();
         settings().reset(previousSettingsFile_);
+        removeDefaultBook();
+    }
+
+    // The Documents folder of the test process and the default book in it.
+    static QString documents() { return QDir::homePath() + QStringLiteral("/Documents"); }
+    static QString defaultBookPath() { return documents() + QStringLiteral("/Zirado.sqlite"); }
+
+    // The next test finds no default book again, and a Documents folder
+    // (where a test may have left a file in its place).
+    static void removeDefaultBook()
+    {
+        if (QFileInfo(documents()).isFile())
+            QFile::remove(documents());
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(defaultBookPath() + QLatin1String(suffix));
+        QDir().mkpath(documents());
     }
 
     static platform::UserDefaults& settings() { return platform::UserDefaults::standard(); }

@@ -4,18 +4,11 @@
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 
-#include <QDir>
-
 #include <optional>
 
 namespace {
 
 using LauncherInitialisation = FreshProfile;
-
-QString documents()
-{
-    return QDir::homePath() + QStringLiteral("/Documents");
-}
 
 // The saved connections as stored: read straight from the two nested
 // archives, so that the stored format itself is checked.

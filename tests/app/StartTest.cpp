@@ -7,8 +7,6 @@
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
-#include <QDir>
-
 namespace {
 
 using platform::Alert;
@@ -89,7 +87,7 @@ TEST_F(StartUp, OpensTheMainWindowOnTheBookOfTheSettings)
     EXPECT_EQ(savedLabels(), QStringList{"SQLite @" + book_->url() + "/Book.sqlite"});
 }
 
-TEST_F(StartUp, WithoutAConnectionPointsTheSettingsAtTheDefaultBookWithoutAnAlert)
+TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookWithoutAnAlert)
 {
     storeConnectionToMissingBook();
     settings().setObject(QStringLiteral("s3cret"), SettingKeys::databasePassword);
@@ -102,12 +100,11 @@ TEST_F(StartUp, WithoutAConnectionPointsTheSettingsAtTheDefaultBookWithoutAnAler
     ASSERT_TRUE(start.awakeFromNib());
 
     EXPECT_TRUE(alerts.shown().isEmpty());
-    const QString documents = QDir::homePath() + "/Documents";
     const struct {
         QString key;
         QString stored;
     } cases[] = {
-        {SettingKeys::databaseDriver, "SQLite"}, {SettingKeys::databaseURL, documents},
+        {SettingKeys::databaseDriver, "SQLite"}, {SettingKeys::databaseURL, documents()},
         {SettingKeys::databaseName, "Zirado.sqlite"}, {SettingKeys::databaseUserName, ""},
         {SettingKeys::fromYear, "2024"}, {SettingKeys::toYear, "2024"},
         {SettingKeys::fromMonth, "03"}, {SettingKeys::toMonth, "03"},
@@ -116,12 +113,13 @@ TEST_F(StartUp, WithoutAConnectionPointsTheSettingsAtTheDefaultBookWithoutAnAler
         EXPECT_EQ(settings().storedObjectForKey(each.key), QVariant(each.stored)) << each.key.toStdString();
     EXPECT_FALSE(settings().storedObjectForKey(SettingKeys::databasePassword).isValid());
     EXPECT_EQ(savedLabels(), (QStringList{"SQLite @" + folder_.path() + "/Missing.sqlite",
-                                          "SQLite @" + documents + "/Zirado.sqlite"}));
+                                          "SQLite @" + defaultBookPath()}));
     EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
-    EXPECT_FALSE(launcher.rootObject());
+    ASSERT_TRUE(launcher.rootObject());
+    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
 }
 
-TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuit)
+TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
 {
     const Alert::Shown question{
         "The default Zirado will be upgraded for use with this version of Quor. Proceed to upgrade?",
@@ -143,7 +141,9 @@ TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuit)
         EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{question}) << each.name;
         EXPECT_EQ(platform::WindowRegistry::titles(), each.runs ? QStringList{"Quor"} : QStringList()) << each.name;
         EXPECT_EQ(launcher.rootObject().has_value(), each.runs) << each.name;
-        EXPECT_EQ(Launcher::versionStringForZirado(*book_->newModeller()), QStringLiteral("0")) << each.name;
+        EXPECT_EQ(Launcher::versionStringForZirado(*book_->newModeller()),
+                  each.runs ? QStringLiteral(QUOR_BOOK_VERSION) : QStringLiteral("0"))
+            << each.name;
         platform::WindowRegistry::closeAll();
     }
 }

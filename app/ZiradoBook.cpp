@@ -1,0 +1,308 @@
+#include "app/ZiradoBook.h"
+
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "vouchers/UtilityJobs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <algorithm>
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("SQLite");
+const QString settingsTable = QStringLiteral("db_settings");
+const QString versionColumn = QStringLiteral("dbVersion");
+// A copy of the template is made under this side name and takes the book's
+// name only once it is complete.
+const QString incompleteSuffix = QStringLiteral(".partial");
+// The permissions of a new book: the template's copy comes out read-only.
+constexpr QFileDevice::Permissions bookPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The book file with the side files SQLite may leave beside it.
+void removeBookFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// --- Moving the vouchers into the current month -------------------------------
+
+QString literal(const Value& value)
+{
+    return RVDataModeller::quotedStringForObject(value, sqliteDriver);
+}
+
+// The day at 00:00:00, as the column type stores it.
+QString dayLiteral(const QDate& day, const QString& columnType)
+{
+    return RVDataModeller::quotedStringForDate(QDateTime(day, QTime(0, 0)), columnType, sqliteDriver);
+}
+
+QString text(const Record& row, const char* key)
+{
+    return row.objectForKey(QString::fromLatin1(key)).toString();
+}
+
+// A reference or invoice number "G2010/0005" in March 2024 reads "G2403/0005":
+// its type letter, the two-digit year and month, "/" and its running number
+// (the seventh to tenth characters).
+QString numberInMonth(const QString& number, const QDate& today)
+{
+    return number.left(1) + today.toString(QStringLiteral("yyMM")) + QLatin1Char('/') + number.mid(6, 4);
+}
+
+// The voucher's day of the month (in the local calendar) in the month of
+// `today`; a day the month lacks becomes its last day.
+QDate dayInMonth(const Value& transactionDate, const QDate& today)
+{
+    const int day = transactionDate.date().toLocalTime().date().day();
+    return QDate(today.year(), today.month(), std::clamp(day, 1, today.daysInMonth()));
+}
+
+// Whether the voucher is a debit note of the receivables or a credit note of
+// the payables, whose invoice number is a reference number of the book.
+bool isNoteNumberedInBook(const Record& voucher)
+{
+    const QString journal = text(voucher, "vouJournalType");
+    const QString invoiceType = text(voucher, "vouInvoiceType");
+    const QString description = text(voucher, "vouDescription");
+    return (journal == QLatin1String("AR") && invoiceType == QLatin1String("DN") &&
+            description == L("DEBIT NOTE")) ||
+           (journal == QLatin1String("AP") && invoiceType == QLatin1String("CN") &&
+            description == L("CREDIT NOTE"));
+}
+
+// The statements that move one voucher, each ending with ";" and a line feed.
+QString voucherMoved(const Record& voucher, const QDate& today)
+{
+    const QString key = literal(voucher.objectForKey(QStringLiteral("vouKey")));
+    const QString day = dayLiteral(dayInMonth(voucher.objectForKey(QStringLiteral("vouTransDate")), today),
+                                   QStringLiteral("date"));
+    const QString stamp = dayLiteral(today, QStringLiteral("datetime"));
+    QString statements = platform::format(
+        "UPDATE act_vouchers SET `vouRefNo`=%@, `vouTransDate`=%@, `vouYear`=%@, `vouMonth`=%@, "
+        "`vouYearMonth`=%@, `vouDateUpdate`=%@, `vouDateCreate`=%@ WHERE `vouKey`=%@;\n",
+        {literal(numberInMonth(text(voucher, "vouRefNo"), today)), day, literal(qint64(today.year())),
+         literal(qint64(today.month())), literal(today.toString(QStringLiteral("yyyyMM"))), stamp, stamp,
+         key});
+    if (text(voucher, "vouJournalType") == QLatin1String("PA"))
+        statements +=
+            platform::format("UPDATE act_payments SET `vouTransDate`=%@ WHERE `vouKey`=%@;\n", {day, key});
+    if (isNoteNumberedInBook(voucher))
+        statements += platform::format("UPDATE act_vouchers SET `vouInvoiceNo`=%@ WHERE `vouKey`=%@;\n",
+                                       {literal(numberInMonth(text(voucher, "vouInvoiceNo"), today)), key});
+    return statements;
+}
+
+// --- Version and upgrade ------------------------------------------------------
+
+bool hasTable(RVDataModeller& modeller, const QString& table)
+{
+    const Array tables = modeller.listTables().value_or(Array());
+    return std::any_of(tables.begin(), tables.end(), [&](const Value& row) {
+        return row.record().objectForKey(QStringLiteral("table")).toString() == table;
+    });
+}
+
+bool hasColumn(RVDataModeller& modeller, const QString& table, const QString& column)
+{
+    const Array columns = modeller.schemaArrayForTable(table).value_or(Array());
+    return std::any_of(columns.begin(), columns.end(), [&](const Value& row) {
+        return row.record().objectForKey(QStringLiteral("Field")).toString() == column;
+    });
+}
+
+bool hasIndex(RVDataModeller& modeller, const QString& index)
+{
+    const Array indexes = modeller.indexArray().value_or(Array());
+    return std::any_of(indexes.begin(), indexes.end(), [&](const Value& row) {
+        return row.record().objectForKey(QStringLiteral("index_name")).toString() == index;
+    });
+}
+
+// The first row of db_settings; none without the table or a row.
+std::optional<Record> settingsRow(RVDataModeller& modeller)
+{
+    if (!hasTable(modeller, settingsTable))
+        return std::nullopt;
+    const Array rows = modeller.lookup(QStringLiteral("SELECT * from db_settings")).value_or(Array());
+    return rows.isEmpty() ? std::nullopt : std::optional<Record>(rows.recordAt(0));
+}
+
+QString versionOf(const std::optional<Record>& row)
+{
+    return row ? row->objectForKey(versionColumn).toString() : QStringLiteral("0");
+}
+
+// One statement of the upgrade script, and whether it changes the schema:
+// MySQL commits such a statement at once, whatever transaction is open.
+struct UpgradeStatement {
+    QString sql;
+    bool changesSchema;
+};
+
+// The statements that give a version-0 book what it lacks, in their order. A
+// part the book has already is skipped, so an upgrade that MySQL left half
+// done can run again.
+QList<UpgradeStatement> missingParts(RVDataModeller& modeller)
+{
+    QList<UpgradeStatement> script;
+    if (!hasTable(modeller, settingsTable))
+        script.append(
+            {QStringLiteral("CREATE TABLE `db_settings` (`dbVersion` varchar(20) DEFAULT 0);\n"), true});
+    if (!settingsRow(modeller))
+        script.append({QStringLiteral("INSERT INTO `db_settings` (`dbVersion`) VALUES ('1.0');\n"), false});
+    if (!hasColumn(modeller, QStringLiteral("act_company"), QStringLiteral("comImage")))
+        script.append({modeller.databaseType() == QLatin1String("PostgreSQL")
+                           ? QStringLiteral("ALTER TABLE `act_company` ADD COLUMN `comImage` bytea;\n")
+                           : QStringLiteral("ALTER TABLE `act_company` ADD COLUMN `comImage` blob;\n"),
+                       true});
+    if (!hasIndex(modeller, QStringLiteral("vouAcctCode")))
+        script.append(
+            {QStringLiteral("CREATE INDEX `vouAcctCode` on `act_v_details`(`vouAcctCode`);\n"), true});
+    return script;
+}
+
+// The statements of the script that run inside the upgrade's transaction
+// (`inside`), or those that run before it: MySQL commits a schema change at
+// once, whatever transaction is open, so there schema changes come first.
+QString scriptPart(const QList<UpgradeStatement>& script, const QString& databaseType, bool inside)
+{
+    QString text;
+    for (const UpgradeStatement& statement : script) {
+        const bool runsInside = databaseType != QLatin1String("MySQL") || !statement.changesSchema;
+        if (runsInside == inside)
+            text += statement.sql;
+    }
+    return text;
+}
+
+QString versionRecorded(const QString& version, const QString& databaseType)
+{
+    return platform::format("UPDATE `db_settings` SET `dbVersion` = %@;\n",
+                            {RVDataModeller::quotedStringForObject(version, databaseType)});
+}
+
+bool run(RVDataModeller& modeller, const QString& sql, QString* error)
+{
+    return sql.isEmpty() || modeller.execute(sql, error);
+}
+
+} // namespace
+
+QString ZiradoBook::expectedVersion()
+{
+    return QStringLiteral(QUOR_BOOK_VERSION);
+}
+
+// 1. The folder, created when missing.
+// 2. A writable copy of the template under the side name (a leftover of an
+//    interrupted attempt goes first).
+// 3. Its vouchers moved into the month of today.
+// 4. The complete book takes its name; a failure leaves no file behind.
+bool ZiradoBook::createFromTemplate(const QString& path, const QDate& today, QString* error)
+{
+    const QFileInfo book(path);
+    if (!QDir().mkpath(book.absolutePath()))
+        return fail(error, platform::format(L("The folder %@ cannot be created."), {book.absolutePath()}));
+    const QString incomplete = book.absoluteFilePath() + incompleteSuffix;
+    removeBookFiles(incomplete);
+    if (!QFile::copy(templateResource, incomplete) || !QFile::setPermissions(incomplete, bookPermissions)) {
+        removeBookFiles(incomplete);
+        return fail(error, platform::format(L("The template book cannot be copied to %@."), {path}));
+    }
+    platform::log(platform::format("%@ copied to %@", {QFileInfo(templateResource).fileName(), path}));
+    if (!updateTransactionDatesAtPath(incomplete, today, error)) {
+        removeBookFiles(incomplete);
+        return false;
+    }
+    if (!QFile::rename(incomplete, book.absoluteFilePath())) {
+        removeBookFiles(incomplete);
+        return fail(error, platform::format(L("The book cannot be named %@."), {path}));
+    }
+    return true;
+}
+
+// 1. A modeller on the book; nothing happens without one.
+// 2. Every voucher, read in the transaction that moves it.
+// 3. Each voucher's statements, then the company's financial-year start.
+// 4. The whole text at once; all of it stays or none.
+bool ZiradoBook::updateTransactionDatesAtPath(const QString& path, const QDate& today, QString* error)
+{
+    const QFileInfo file(path);
+    const std::shared_ptr<RVDataModeller> modeller =
+        RVDataModeller::dataModellerWithConnectionForDatabaseDriver(sqliteDriver, file.absolutePath(),
+                                                                    file.fileName(), QString(), QString());
+    if (!modeller)
+        return fail(error, platform::format(L("There is no book at %@."), {path}));
+    RVTransactionGuard transaction(*modeller);
+    if (!transaction.isOpen())
+        return fail(error, transaction.error());
+    QString problem;
+    const std::optional<Array> vouchers =
+        modeller->lookup(QStringLiteral("SELECT * FROM act_vouchers"), &problem);
+    if (!vouchers)
+        return fail(error, problem);
+    QString script;
+    for (const Value& voucher : *vouchers)
+        script += voucherMoved(voucher.record(), today);
+    script += platform::format("UPDATE act_company SET `comFYStartYear`=%@, `comFYStartMonth`=%@;\n",
+                               {literal(qint64(today.year())), literal(qint64(today.month()))});
+    if (!modeller->execute(script, &problem))
+        return fail(error, problem);
+    return transaction.commit() || fail(error, transaction.error());
+}
+
+QString ZiradoBook::versionString(RVDataModeller& modeller)
+{
+    return versionOf(settingsRow(modeller));
+}
+
+bool ZiradoBook::isLatest(RVDataModeller& modeller)
+{
+    return versionString(modeller) == expectedVersion();
+}
+
+// 1. Only a version that reads as the integer 0 has an upgrade.
+// 2. The parts of the schema the book lacks, inside the transaction where the
+//    back end can undo schema changes, else before it.
+// 3. The historical opening balances become closing-balance vouchers and the
+//    retained earnings are made again, both joining the transaction.
+// 4. The expected version last: only a complete upgrade records it.
+bool ZiradoBook::upgrade(RVDataModeller& modeller, QString* error)
+{
+    const QString version = versionString(modeller);
+    if (Value(version).toInteger() != 0)
+        return fail(error, platform::format(L("No upgrade leads from version %@ to version %@."),
+                                            {version, expectedVersion()}));
+    const QList<UpgradeStatement> script = missingParts(modeller);
+    const QString databaseType = modeller.databaseType();
+    QString problem;
+    if (!run(modeller, scriptPart(script, databaseType, false), &problem))
+        return fail(error, problem);
+    RVTransactionGuard transaction(modeller);
+    if (!transaction.isOpen())
+        return fail(error, transaction.error());
+    UtilityJobs jobs;
+    const bool done = run(modeller, scriptPart(script, databaseType, true), &problem) &&
+                      jobs.transferHistoricalOpeningBalances(modeller, &problem) &&
+                      jobs.batchGenerateRetainedEarningsVoucher(modeller, &problem) &&
+                      run(modeller, versionRecorded(expectedVersion(), databaseType), &problem);
+    if (!done)
+        return fail(error, problem);
+    return transaction.commit() || fail(error, transaction.error());
+}

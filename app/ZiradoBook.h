@@ -1,0 +1,67 @@
+#pragma once
+
+#include "datakit/RVDataModeller.h"
+
+#include <QDate>
+#include <QString>
+
+// The book itself, apart from the settings that point at it: the default book
+// made from the template, the move of its sample vouchers into the current
+// month, and the schema version with its upgrade.
+//
+// The template ":/Zirado.sqlite" is an SQLite book with sample data for a new
+// user, embedded in journal mode DELETE. The schema version is
+// db_settings.dbVersion (one row); a book without that table or row has the
+// version "0".
+//
+// Main thread only: the upgrade's conversion of opening balances runs on the
+// caller's thread and the windows wait for it.
+class ZiradoBook {
+public:
+    // The file name of the default SQLite book in the Documents folder.
+    static inline const QString defaultBookName = QStringLiteral("Zirado.sqlite");
+    static inline const QString templateResource = QStringLiteral(":/Zirado.sqlite");
+
+    // The schema version this build expects.
+    static QString expectedVersion();
+
+    // --- The default book ----------------------------------------------------
+    // Makes the book at `path` (which must not exist yet) from the template,
+    // with every voucher moved into the month of `today`. The folder is
+    // created when missing; the book is writable. All or nothing: the copy is
+    // made and moved under a side name, and only a complete book takes the
+    // name `path`. False with *error (when given) saying why.
+    static bool createFromTemplate(const QString& path, const QDate& today, QString* error = nullptr);
+
+    // Moves the vouchers of the SQLite book at `path` into the year and month
+    // of `today`, keeping each voucher's day of the month (the last day of the
+    // month for a day it lacks): reference numbers, dates, years and months,
+    // the creation and update stamps (that day at 00:00:00), the dates of the
+    // payment links of "PA" vouchers and the invoice numbers of the debit and
+    // credit notes; the company's financial year then starts in that month.
+    // One transaction. False with *error when there is no book at `path` or
+    // a statement failed (the book is then unchanged).
+    static bool updateTransactionDatesAtPath(const QString& path, const QDate& today,
+                                             QString* error = nullptr);
+
+    // --- Version and upgrade ---------------------------------------------------
+    // db_settings.dbVersion of the first row; "0" without the table or a row.
+    static QString versionString(RVDataModeller& modeller);
+    // Whether the version is the expected one, compared as text.
+    static bool isLatest(RVDataModeller& modeller);
+
+    // Upgrades a book whose version reads as the integer 0 ("0", "0.9", ...):
+    // it gets the table db_settings, the company image column (bytea on
+    // PostgreSQL, blob elsewhere) and the index of the detail lines' account
+    // codes, as far as it lacks them; its historical opening balances become
+    // closing-balance vouchers and the retained-earnings vouchers of every
+    // closed or re-opened year end are made again. The expected version is
+    // written last, in the same transaction as everything else.
+    //
+    // A failure rolls the transaction back (MySQL keeps schema changes it has
+    // already made, which a later upgrade then skips) and the book keeps its
+    // version, so it is offered the upgrade again. A book of any other version
+    // is left as it is and counts as a failure too. False with *error saying
+    // why.
+    static bool upgrade(RVDataModeller& modeller, QString* error = nullptr);
+};

@@ -1,0 +1,232 @@
+// The upgrade of a book without version on every back end: the settings
+// table, the company image column and the account-code index, the conversion
+// of historical opening balances and the regenerated retained earnings, all
+// recorded by the expected version only when everything succeeded.
+
+#include "FreshProfile.h"
+
+#include "app/ZiradoBook.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/TestResponder.h"
+
+#include <algorithm>
+
+namespace {
+
+using platform::Alert;
+using quor::test::TestBook;
+using AlertResponder = platform::TestResponder<Alert>;
+
+const QString retryNote = "It keeps its version, and the upgrade will be offered again at the next start.";
+
+QStringList rowTexts(TestBook& book, const QString& sql)
+{
+    QStringList texts;
+    for (const Value& row : book.lookup(sql)) {
+        QStringList cells;
+        for (const QString& key : row.record())
+            cells.append(row.record().objectForKey(key).toString());
+        texts.append(cells.join(QLatin1Char(' ')));
+    }
+    return texts;
+}
+
+// The type of the company image column as the back end itself names it;
+// empty when there is no such column.
+QString companyImageType(TestBook& book)
+{
+    const QString sql =
+        book.databaseType() == "SQLite"
+            ? "SELECT `type` FROM pragma_table_info('act_company') WHERE `name` = 'comImage'"
+            : QString("SELECT `data_type` AS `type` FROM information_schema.columns WHERE %1 "
+                      "AND `table_name` = 'act_company' AND `column_name` = 'comImage'")
+                  .arg(book.databaseType() == "MySQL" ? "`table_schema` = DATABASE()"
+                                                      : "`table_catalog` = current_database()");
+    return rowTexts(book, sql).value(0).toLower();
+}
+
+bool hasIndex(RVDataModeller& book, const QString& table, const QString& index)
+{
+    const Array indexes = book.indexArray().value_or(Array());
+    return std::any_of(indexes.begin(), indexes.end(), [&](const Value& row) {
+        return row.record().objectForKey("table_name").toString() == table &&
+               row.record().objectForKey("index_name").toString() == index;
+    });
+}
+
+bool hasTable(RVDataModeller& book, const QString& table)
+{
+    const Array tables = book.listTables().value_or(Array());
+    return std::any_of(tables.begin(), tables.end(), [&](const Value& row) {
+        return row.record().objectForKey("table").toString() == table;
+    });
+}
+
+// A book as the earliest version left it: no db_settings, no company image
+// column, no index on the lines' account codes. Its history: opening balances
+// of January 2024 (the financial-year start) for cash and capital, a budget,
+// a sale in June 2023, and December 2023 closed (the year ends in December).
+void makeVersionZeroBook(TestBook& book)
+{
+    book.execute("DROP TABLE `db_settings`");
+    book.execute("ALTER TABLE `act_company` DROP COLUMN `comImage`");
+    book.execute(book.databaseType() == "MySQL" ? "DROP INDEX `vouAcctCode` ON `act_v_details`"
+                                                : "DROP INDEX `vouAcctCode`");
+    book.addCompany();
+    book.addAccount("1120", "Bank", "Chart of Accounts", "Assets", "Debit");
+    book.addAccount("3100", "Share Capital", "Chart of Accounts", "Equity", "Credit");
+    book.addAccount("3200", "Retained Earnings", "Chart of Accounts", "Equity", "Credit", "Detail",
+                    Record{{"acctRole", "PandLAcct"}});
+    book.addAccount("4100", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
+    book.addCostCentre("ADMIN", "Administration");
+    const auto balance = [&](const char* period, const char* account, int opening, int budget) {
+        book.insert("act_consacct", Record{{"consYearMonth", period},
+                                           {"consAcctCode", account},
+                                           {"consCostCentre1", "ADMIN"},
+                                           {"consYear", QString(period).left(4).toInt()},
+                                           {"consMonth", QString(period).mid(4).toInt()},
+                                           {"consOpeningBalance", Decimal(opening)},
+                                           {"consBudget", Decimal(budget)}});
+    };
+    balance("202401", "1120", 500, 0);
+    balance("202401", "3100", 500, 0);
+    balance("202402", "4100", 0, 100);
+    const Record sale = book.addVoucher("GE", QDate(2023, 6, 10), Record{{"vouCostCentre1", "ADMIN"}});
+    book.addLine(sale, "1120", "300", "0");
+    book.addLine(sale, "4100", "0", "300");
+    book.insert("act_log", Record{{"logYear", 2023}, {"logMonth", 12}, {"logStatus", "Closed"}});
+}
+
+// Every voucher line: reference number, account, debit, credit.
+QStringList voucherLines(TestBook& book)
+{
+    return rowTexts(
+        book, "SELECT v.`vouRefNo` AS `refNo`, d.`vouAcctCode` AS `account`, d.`vouDebit` AS `debit`, "
+              "d.`vouCredit` AS `credit` FROM act_vouchers v JOIN act_v_details d ON d.`vouKey` = v.`vouKey` "
+              "ORDER BY v.`vouRefNo`, d.`vouSequenceNo`");
+}
+
+QStringList balancesAndBudgets(TestBook& book)
+{
+    return rowTexts(book, "SELECT `consYearMonth`, `consAcctCode`, `consOpeningBalance`, `consBudget` "
+                          "FROM act_consacct ORDER BY `consYearMonth`, `consAcctCode`");
+}
+
+const QStringList linesBeforeUpgrade{"G2306/0001 1120 300 0", "G2306/0001 4100 0 300"};
+const QStringList balancesBeforeUpgrade{"202401 1120 500 0", "202401 3100 500 0", "202402 4100 0 100"};
+// The opening balances became a closing-balance voucher in the month before
+// the financial year, which now starts there; the year end's retained
+// earnings take the sale's profit. Only the budget stays behind.
+const QStringList linesAfterUpgrade{"G2306/0001 1120 300 0", "G2306/0001 4100 0 300",
+                                    "G2312/0001 1120 500 0", "G2312/0001 3100 0 500",
+                                    "S2312/0001 4100 300 0", "S2312/0001 3200 0 300"};
+const QStringList balancesAfterUpgrade{"202402 4100 0 100"};
+
+class BookUpgrade : public FreshProfile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BookUpgrade, ABookWithoutVersionGetsTheSchemaTheConversionAndTheExpectedVersion)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
+    makeVersionZeroBook(*book);
+    const std::shared_ptr<RVDataModeller> modeller = book->newModeller();
+    ASSERT_EQ(Launcher::versionStringForZirado(*modeller), "0");
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{});
+
+    EXPECT_TRUE(launcher.upgradeZirado(*modeller));
+
+    EXPECT_TRUE(alerts.shown().isEmpty());
+    EXPECT_EQ(Launcher::versionStringForZirado(*modeller), QUOR_BOOK_VERSION);
+    EXPECT_TRUE(Launcher::isLatestZirado(*modeller));
+    EXPECT_EQ(companyImageType(*book), book->databaseType() == "PostgreSQL" ? "bytea" : "blob");
+    EXPECT_TRUE(hasIndex(*modeller, "act_v_details", "vouAcctCode"));
+    EXPECT_EQ(voucherLines(*book), linesAfterUpgrade);
+    EXPECT_EQ(balancesAndBudgets(*book), balancesAfterUpgrade);
+    EXPECT_EQ(rowTexts(*book, "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
+              QStringList{"2023 12"});
+}
+
+// A failure in the script or in the conversion rolls everything back (MySQL
+// keeps the schema changes it commits at once) and keeps the version, so the
+// upgrade offered again succeeds once the cause is gone.
+TEST_P(BookUpgrade, AFailedUpgradeKeepsTheVersionAndSucceedsWhenOfferedAgain)
+{
+    const struct {
+        const char* name;
+        const char* table;
+    } cases[] = {{"the script fails", "act_v_details"}, {"the conversion fails", "act_log"}};
+    for (const auto& each : cases) {
+        QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
+        makeVersionZeroBook(*book);
+        book->execute(QString("ALTER TABLE `%1` RENAME TO `set_aside`").arg(each.table));
+        const std::shared_ptr<RVDataModeller> modeller = book->newModeller();
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{});
+
+        EXPECT_FALSE(launcher.upgradeZirado(*modeller)) << each.name;
+        book->execute(QString("ALTER TABLE `set_aside` RENAME TO `%1`").arg(each.table));
+
+        ASSERT_EQ(alerts.shown().size(), 1) << each.name;
+        EXPECT_EQ(alerts.shown().at(0).messageText, "The Zirado could not be upgraded.") << each.name;
+        EXPECT_TRUE(alerts.shown().at(0).informativeText.endsWith("\n" + retryNote))
+            << alerts.shown().at(0).informativeText.toStdString();
+        EXPECT_EQ(Launcher::versionStringForZirado(*modeller), "0") << each.name;
+        const bool schemaKept = book->databaseType() == "MySQL";
+        EXPECT_EQ(hasTable(*modeller, "db_settings"), schemaKept) << each.name;
+        EXPECT_EQ(companyImageType(*book).isEmpty(), !schemaKept) << each.name;
+        EXPECT_EQ(voucherLines(*book), linesBeforeUpgrade) << each.name;
+        EXPECT_EQ(balancesAndBudgets(*book), balancesBeforeUpgrade) << each.name;
+        EXPECT_EQ(rowTexts(*book, "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
+                  QStringList{"2024 1"})
+            << each.name;
+
+        EXPECT_TRUE(launcher.upgradeZirado(*modeller)) << each.name;
+        EXPECT_EQ(alerts.shown().size(), 1) << each.name;
+        EXPECT_EQ(Launcher::versionStringForZirado(*modeller), QUOR_BOOK_VERSION) << each.name;
+        EXPECT_EQ(voucherLines(*book), linesAfterUpgrade) << each.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, BookUpgrade, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+// Only a version that reads as the integer 0 has an upgrade; a book of any
+// other version stays as it is, and the user is told.
+using BookVersion = FreshProfile;
+
+TEST_F(BookVersion, OnlyAVersionReadingAsZeroIsUpgraded)
+{
+    const struct {
+        const char* stored;
+        QString versionAfter;
+        QStringList alerts;
+    } cases[] = {
+        {"0.9", QUOR_BOOK_VERSION, {}},
+        {"1.0", "1.0", {"No upgrade leads from version 1.0 to version " QUOR_BOOK_VERSION ".\n" + retryNote}},
+        {"2", "2", {"No upgrade leads from version 2 to version " QUOR_BOOK_VERSION ".\n" + retryNote}},
+    };
+    for (const auto& each : cases) {
+        QUOR_TEST_BOOK_OR_SKIP(book, "SQLite");
+        makeVersionZeroBook(*book);
+        book->execute("CREATE TABLE `db_settings` (`dbVersion` varchar(20) DEFAULT '0')");
+        book->insert("db_settings", Record{{"dbVersion", each.stored}});
+        const std::shared_ptr<RVDataModeller> modeller = book->newModeller();
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{});
+
+        EXPECT_EQ(launcher.upgradeZirado(*modeller), each.alerts.isEmpty()) << each.stored;
+
+        QStringList shown;
+        for (const Alert::Shown& alert : alerts.shown())
+            shown.append(alert.informativeText);
+        EXPECT_EQ(shown, each.alerts) << each.stored;
+        EXPECT_EQ(Launcher::versionStringForZirado(*modeller), each.versionAfter) << each.stored;
+        const bool upgraded = each.alerts.isEmpty();
+        EXPECT_EQ(companyImageType(*book), upgraded ? "blob" : "") << each.stored;
+        EXPECT_EQ(voucherLines(*book), upgraded ? linesAfterUpgrade : linesBeforeUpgrade) << each.stored;
+        EXPECT_EQ(balancesAndBudgets(*book), upgraded ? balancesAfterUpgrade : balancesBeforeUpgrade)
+            << each.stored;
+    }
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The default book: made from the template at the first start, with the
+// sample vouchers moved into the current month, and left alone when it is
+// there already; the move itself on any SQLite book, all or nothing.
+
+#include "FreshProfile.h"
+
+#include "app/Start.h"
+#include "app/ZiradoBook.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using platform::Alert;
+using AlertResponder = platform::TestResponder<Alert>;
+
+// A cell as text: a date as its local day, anything else as it reads.
+QString cellText(const Value& cell)
+{
+    return cell.isDate() ? cell.date().toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : cell.toString();
+}
+
+// The rows of a query, each as its cells' texts joined by blanks.
+QStringList rowTexts(RVDataModeller& book, const QString& sql)
+{
+    QString error;
+    const std::optional<Array> rows = book.lookup(sql, &error);
+    EXPECT_TRUE(rows.has_value()) << error.toStdString();
+    QStringList texts;
+    for (const Value& row : rows.value_or(Array())) {
+        QStringList cells;
+        for (const QString& key : row.record())
+            cells.append(cellText(row.record().objectForKey(key)));
+        texts.append(cells.join(QLatin1Char(' ')));
+    }
+    return texts;
+}
+
+std::shared_ptr<RVDataModeller> openBook(const QString& path)
+{
+    const QFileInfo file(path);
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", file.absolutePath(),
+                                                                       file.fileName(), QString(), QString());
+}
+
+class DefaultBook : public FreshProfile {
+protected:
+    void TearDown() override
+    {
+        platform::WindowRegistry::closeAll();
+        FreshProfile::TearDown();
+    }
+
+    // Runs the start-up; true when the application runs on.
+    static bool startUp(Launcher& launcher)
+    {
+        Launcher::initialize();
+        Start start(&launcher);
+        return start.awakeFromNib();
+    }
+};
+
+// The template's vouchers after a move on 15 March 2024: reference number,
+// date, year, month, year-month and invoice number. Only the debit and credit
+// notes carry a reference number of the book as their invoice number.
+// clang-format off
+const QStringList templateVouchersInMarch2024{
+    "G2403/0001 2024-03-01 2024 3 202403 ",
+    "G2403/0002 2024-03-03 2024 3 202403 ",
+    "G2403/0003 2024-03-07 2024 3 202403 ",
+    "J2403/0001 2024-03-15 2024 3 202403 INV-1001",
+    "J2403/0002 2024-03-20 2024 3 202403 OS-5521",
+    "J2403/0003 2024-03-05 2024 3 202403 INV-1002",
+    "J2403/0004 2024-03-06 2024 3 202403 CPL-88120",
+    "J2403/0005 2024-03-12 2024 3 202403 INV-1003",
+    "J2403/0006 2024-03-20 2024 3 202403 R2403/0002",
+    "J2403/0007 2024-03-25 2024 3 202403 P2403/0002",
+    "P2403/0001 2024-03-05 2024 3 202403 ",
+    "P2403/0002 2024-03-25 2024 3 202403 ",
+    "R2403/0001 2024-03-12 2024 3 202403 ",
+    "R2403/0002 2024-03-20 2024 3 202403 ",
+};
+// clang-format on
+
+TEST_F(DefaultBook, AFirstStartMakesItFromTheTemplateWithEveryVoucherInTheCurrentMonth)
+{
+    const struct {
+        const char* name;
+        bool documentsFolder;
+    } cases[] = {{"with a Documents folder", true}, {"without a Documents folder", false}};
+    for (const auto& each : cases) {
+        if (!each.documentsFolder) {
+            ASSERT_TRUE(QDir(documents()).removeRecursively());
+        }
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{});
+
+        ASSERT_TRUE(startUp(launcher)) << each.name;
+
+        EXPECT_TRUE(alerts.shown().isEmpty()) << each.name;
+        EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"}) << each.name;
+        ASSERT_TRUE(launcher.rootObject()) << each.name;
+        EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"))
+            << each.name;
+        EXPECT_TRUE(QFileInfo(defaultBookPath()).isWritable()) << each.name;
+        EXPECT_EQ(QDir(documents()).entryList(QDir::Files), QStringList{"Zirado.sqlite"}) << each.name;
+        const std::shared_ptr<RVDataModeller> book = openBook(defaultBookPath());
+        ASSERT_TRUE(book) << each.name;
+        EXPECT_TRUE(Launcher::isLatestZirado(*book)) << each.name;
+        EXPECT_EQ(rowTexts(*book, "SELECT `vouRefNo`, `vouTransDate`, `vouYear`, `vouMonth`, `vouYearMonth`, "
+                                  "`vouInvoiceNo` FROM act_vouchers ORDER BY `vouRefNo`"),
+                  templateVouchersInMarch2024)
+            << each.name;
+        // The stamps as stored: a date and time at midnight.
+        EXPECT_EQ(
+            rowTexts(*book, "SELECT DISTINCT `vouDateCreate` || '|' || `vouDateUpdate` FROM act_vouchers"),
+            QStringList{"2024-03-15 00:00:00|2024-03-15 00:00:00"})
+            << each.name;
+        EXPECT_EQ(rowTexts(*book, "SELECT v.`vouRefNo`, p.`vouTransDate` FROM act_payments p "
+                                  "JOIN act_vouchers v ON v.`vouKey` = p.`vouKey` ORDER BY v.`vouRefNo`"),
+                  (QStringList{"P2403/0002 2024-03-25", "P2403/0002 2024-03-25", "R2403/0002 2024-03-20",
+                               "R2403/0002 2024-03-20", "R2403/0002 2024-03-20"}))
+            << each.name;
+        EXPECT_EQ(rowTexts(*book, "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
+                  QStringList{"2024 3"})
+            << each.name;
+        platform::WindowRegistry::closeAll();
+        removeDefaultBook();
+    }
+}
+
+TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
+{
+    ASSERT_TRUE(QFile::copy(ZiradoBook::templateResource, defaultBookPath()));
+    QFile::setPermissions(defaultBookPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    storeConnectionToMissingBook();
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{});
+
+    ASSERT_TRUE(startUp(launcher));
+
+    EXPECT_TRUE(alerts.shown().isEmpty());
+    EXPECT_EQ(settings().stringForKey(SettingKeys::databaseURL), documents());
+    const std::shared_ptr<RVDataModeller> book = openBook(defaultBookPath());
+    ASSERT_TRUE(book);
+    EXPECT_EQ(
+        rowTexts(*book, "SELECT `vouRefNo`, `vouTransDate` FROM act_vouchers ORDER BY `vouRefNo` LIMIT 1"),
+        QStringList{"G2010/0001 2020-10-01"});
+    EXPECT_EQ(rowTexts(*book, "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
+              QStringList{"2020 1"});
+}
+
+TEST_F(DefaultBook, ABookThatCannotBeMadeIsReportedAndTheWindowsOpenOnNoBook)
+{
+    ASSERT_TRUE(QDir(documents()).removeRecursively());
+    QFile blocker(documents());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{});
+
+    ASSERT_TRUE(startUp(launcher));
+
+    const Alert::Shown failure{"The default Zirado could not be created.",
+                               "The folder " + documents() + " cannot be created.",
+                               {"OK"},
+                               "",
+                               false};
+    EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{failure});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_FALSE(launcher.rootObject());
+}
+
+// The move on a book of the test's own making: vouchers on days that the
+// current month lacks, and a failing statement that leaves the book as it was.
+class TransactionDates : public FreshProfile {
+protected:
+    void SetUp() override
+    {
+        FreshProfile::SetUp();
+        QString problem;
+        book_ = quor::test::TestBook::create("SQLite", &problem);
+        ASSERT_TRUE(book_) << problem.toStdString();
+        book_->addCompany();
+        path_ = book_->url() + "/" + book_->databaseName();
+    }
+
+    QStringList vouchers()
+    {
+        return rowTexts(book_->modeller(),
+                        "SELECT `vouRefNo`, `vouTransDate` FROM act_vouchers ORDER BY `vouRefNo`");
+    }
+
+    std::unique_ptr<quor::test::TestBook> book_;
+    QString path_;
+};
+
+TEST_F(TransactionDates, ADayTheMonthLacksBecomesItsLastDay)
+{
+    book_->addVoucher("GE", QDate(2020, 10, 31));
+    book_->addVoucher("CP", QDate(2020, 1, 29));
+    book_->addVoucher("CR", QDate(2020, 1, 28));
+    QString error;
+
+    ASSERT_TRUE(ZiradoBook::updateTransactionDatesAtPath(path_, QDate(2023, 2, 10), &error))
+        << error.toStdString();
+
+    EXPECT_EQ(vouchers(),
+              (QStringList{"G2302/0001 2023-02-28", "P2302/0001 2023-02-28", "R2302/0001 2023-02-28"}));
+}
+
+TEST_F(TransactionDates, AFailingStatementLeavesEveryVoucherAsItWas)
+{
+    book_->addVoucher("PA", QDate(2020, 11, 20));
+    book_->addVoucher("GE", QDate(2020, 11, 3));
+    book_->execute("DROP TABLE act_payments");
+    QString error;
+
+    EXPECT_FALSE(ZiradoBook::updateTransactionDatesAtPath(path_, QDate(2024, 3, 15), &error));
+
+    EXPECT_TRUE(error.contains("no such table: act_payments")) << error.toStdString();
+    EXPECT_EQ(vouchers(), (QStringList{"G2011/0001 2020-11-03", "R2011/0001 2020-11-20"}));
+    EXPECT_EQ(rowTexts(book_->modeller(), "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
+              QStringList{"2024 1"});
+}
+
+TEST_F(TransactionDates, WithoutABookNothingHappens)
+{
+    const QString missing = folder_.filePath("Missing.sqlite");
+    QString error;
+
+    EXPECT_FALSE(ZiradoBook::updateTransactionDatesAtPath(missing, QDate(2024, 3, 15), &error));
+
+    EXPECT_EQ(error, "There is no book at " + missing + ".");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+} // namespace
