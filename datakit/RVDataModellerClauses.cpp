@@ -73,14 +73,11 @@ std::optional<Record> onlyColumnWith(const Array& schema, const QString& key, co
     return found;
 }
 
-// A name between backquotes. A backquote inside the name is doubled, so no
-// name can end the identifier early; the drivers that use double quotes turn
-// the doubled backquote into a doubled double quote, still inside the name.
+// A name between backquotes, every backquote in it doubled, so no name can
+// end the identifier early; every back end reads it as the name.
 QString identifier(const QString& name)
 {
-    QString escaped = name;
-    escaped.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + escaped + QLatin1Char('`');
+    return RVDatabase::quotedIdentifier(name);
 }
 
 QString quoted(const QString& text)

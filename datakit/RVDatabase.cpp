@@ -2,17 +2,77 @@
 
 RVDatabase::~RVDatabase() = default;
 
+bool RVDatabase::executeStatement(const QString& sql, QString* error)
+{
+    QString failure;
+    executeQuery(sql, &failure);
+    if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}
+
+std::optional<Array> RVDatabase::queryRows(const QString& sql)
+{
+    QString error;
+    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    if (!result)
+        return Array();
+    Array rows = result->resultAsArrayOfDict();
+    if (!result->error().isEmpty())
+        return std::nullopt;
+    return rows;
+}
+
+QString RVDatabase::quotedIdentifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(QLatin1Char('`'), QLatin1String("``"));
+    return QLatin1Char('`') + escaped + QLatin1Char('`');
+}
+
 QString RVDatabase::doubleQuotedIdentifiers(const QString& sql)
 {
+    // Each character stands in plain text, in a literal or in an identifier.
     // Inside a literal a doubled quote ('') closes and reopens it at once, so
-    // toggling on every single quote tracks literals correctly.
-    QString converted = sql;
-    bool inLiteral = false;
-    for (QChar& c : converted) {
-        if (c == QLatin1Char('\''))
-            inLiteral = !inLiteral;
-        else if (c == QLatin1Char('`') && !inLiteral)
-            c = QLatin1Char('"');
+    // toggling on every single quote tracks literals; inside an identifier a
+    // doubled backquote is one backquote of the name.
+    enum class Place { Text, Literal, Identifier };
+    Place place = Place::Text;
+    QString converted;
+    converted.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        switch (place) {
+        case Place::Text:
+            if (c == QLatin1Char('`')) {
+                converted += QLatin1Char('"');
+                place = Place::Identifier;
+                continue;
+            }
+            if (c == QLatin1Char('\''))
+                place = Place::Literal;
+            break;
+        case Place::Literal:
+            if (c == QLatin1Char('\''))
+                place = Place::Text;
+            break;
+        case Place::Identifier:
+            if (c == QLatin1Char('`') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('`')) {
+                ++i;
+            } else if (c == QLatin1Char('`')) {
+                converted += QLatin1Char('"');
+                place = Place::Text;
+                continue;
+            } else if (c == QLatin1Char('"')) {
+                converted += QLatin1Char('"');
+            }
+            break;
+        }
+        converted += c;
     }
     return converted;
 }

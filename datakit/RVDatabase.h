@@ -63,11 +63,24 @@ public:
     virtual QString commitTransactionStatement() const { return QStringLiteral("COMMIT"); }
     virtual QString rollbackTransactionStatement() const { return QStringLiteral("ROLLBACK"); }
 
-    // Turns every backquote outside a single-quoted literal into a double
-    // quote; literal text (where '' stands for one quote) stays unchanged.
-    // For the back ends that quote identifiers with double quotes.
+    // A name as an identifier of a statement in MySQL style: between
+    // backquotes, every backquote in it doubled. Every back end reads it as
+    // the name itself (doubleQuotedIdentifiers keeps it so).
+    static QString quotedIdentifier(const QString& name);
+    // Turns every backquoted identifier outside a single-quoted literal into a
+    // double-quoted one naming the same: its closing backquotes become double
+    // quotes, a doubled backquote inside it one backquote and a double quote
+    // inside it a doubled one. Literal text (where '' stands for one quote)
+    // stays unchanged. For the back ends that quote identifiers with double
+    // quotes.
     static QString doubleQuotedIdentifiers(const QString& sql);
 
 protected:
     RVDatabase() = default;
+
+    // Runs a text: true, or false with the error text in *error (when given).
+    bool executeStatement(const QString& sql, QString* error);
+    // The rows of a catalogue query (an empty list when it returns no
+    // columns); std::nullopt when it failed, also while reading its rows.
+    std::optional<Array> queryRows(const QString& sql);
 };

@@ -26,12 +26,6 @@ void initialiseClientLibraryOnce()
 const QStringList systemDatabases = {QStringLiteral("information_schema"), QStringLiteral("mysql"),
                                      QStringLiteral("performance_schema"), QStringLiteral("sys")};
 
-// An identifier between backquotes, every backquote in it doubled.
-QString quotedIdentifier(const QString& name)
-{
-    return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
-}
-
 // A text as a MySQL literal.
 QString quotedText(const QString& text)
 {
@@ -173,29 +167,9 @@ void RVDatabaseMySQL::reportFailure(const QString& sql, QString* error) const
         *error = text;
 }
 
-std::optional<Array> RVDatabaseMySQL::rows(const QString& sql)
-{
-    QString error;
-    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &error);
-    if (!result || !error.isEmpty())
-        return std::nullopt;
-    return result->resultAsArrayOfDict();
-}
-
-bool RVDatabaseMySQL::run(const QString& sql, QString* error)
-{
-    QString failure;
-    executeQuery(sql, &failure);
-    if (failure.isEmpty())
-        return true;
-    if (error)
-        *error = failure;
-    return false;
-}
-
 QString RVDatabaseMySQL::databaseVersion()
 {
-    const std::optional<Array> version = rows(QStringLiteral("SELECT VERSION()"));
+    const std::optional<Array> version = queryRows(QStringLiteral("SELECT VERSION()"));
     if (!version || version->isEmpty())
         return QString();
     return version->recordAt(0).objectForKey(QStringLiteral("VERSION()")).text();
@@ -203,13 +177,13 @@ QString RVDatabaseMySQL::databaseVersion()
 
 std::optional<Array> RVDatabaseMySQL::listUsers()
 {
-    return rows(QStringLiteral("SELECT DISTINCT User AS `userID`, '**********' as `password` FROM user "
+    return queryRows(QStringLiteral("SELECT DISTINCT User AS `userID`, '**********' as `password` FROM user "
                                "WHERE User NOT LIKE 'mysql.%'"));
 }
 
 std::optional<Array> RVDatabaseMySQL::listDatabases()
 {
-    std::optional<Array> databases = rows(QStringLiteral("SHOW DATABASES"));
+    std::optional<Array> databases = queryRows(QStringLiteral("SHOW DATABASES"));
     if (!databases)
         return std::nullopt;
     Array visible;
@@ -222,14 +196,14 @@ std::optional<Array> RVDatabaseMySQL::listDatabases()
 
 std::optional<Array> RVDatabaseMySQL::listTablesForDatabase(const QString& database)
 {
-    return rows(QStringLiteral("SELECT TABLE_NAME AS `table` FROM INFORMATION_SCHEMA.TABLES "
+    return queryRows(QStringLiteral("SELECT TABLE_NAME AS `table` FROM INFORMATION_SCHEMA.TABLES "
                                "WHERE TABLE_SCHEMA = %1 ORDER BY TABLE_NAME")
                     .arg(quotedText(database)));
 }
 
 std::optional<Array> RVDatabaseMySQL::indexArrayForDatabase(const QString& database)
 {
-    return rows(QStringLiteral("SELECT table_name AS `table_name`, column_name AS `column_name`, "
+    return queryRows(QStringLiteral("SELECT table_name AS `table_name`, column_name AS `column_name`, "
                                "CASE WHEN non_unique = 0 THEN 'Y' ELSE 'N' END AS `unique_key`, "
                                "CASE WHEN index_name = 'PRIMARY' THEN 'Y' ELSE 'N' END AS `primary_key`, "
                                "index_name AS `index_name`, seq_in_index AS `seq_in_index` "
@@ -243,7 +217,7 @@ std::optional<Array> RVDatabaseMySQL::fieldStructureArrayForDatabase(const QStri
 {
     const QString qualifiedTable =
         database.isEmpty() ? quotedIdentifier(table) : quotedIdentifier(database) + u'.' + quotedIdentifier(table);
-    std::optional<Array> columns = rows(QStringLiteral("DESC ") + qualifiedTable);
+    std::optional<Array> columns = queryRows(QStringLiteral("DESC ") + qualifiedTable);
     if (!columns)
         return std::nullopt;
     const QString typeKey = QStringLiteral("Type");
@@ -273,12 +247,12 @@ std::pair<QString, QString> RVDatabaseMySQL::splitColumnType(const QString& colu
 
 bool RVDatabaseMySQL::createDatabase(const QString& name, QString* error)
 {
-    return run(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET utf8mb4 DEFAULT COLLATE utf8mb4_unicode_ci")
+    return executeStatement(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET utf8mb4 DEFAULT COLLATE utf8mb4_unicode_ci")
                    .arg(quotedIdentifier(name)),
                error);
 }
 
 bool RVDatabaseMySQL::dropDatabase(const QString& name, QString* error)
 {
-    return run(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)), error);
+    return executeStatement(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)), error);
 }

@@ -81,8 +81,6 @@ public:
 private:
     explicit RVDatabaseMySQL(st_mysql* handle);
     bool configureConnection();
-    std::optional<Array> rows(const QString& sql);
-    bool run(const QString& sql, QString* error);
     void skipFurtherResults(const QString& sql, QString* error);
     QString errorText(const QString& sql) const;
     void reportFailure(const QString& sql, QString* error) const;

@@ -59,13 +59,6 @@ void logNotice(void*, const char* message)
     platform::log(QString::fromUtf8(message).trimmed());
 }
 
-QString quotedIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString text(const Record& row, const char* key)
 {
     return row.objectForKey(QString::fromLatin1(key)).toString();
@@ -149,11 +142,7 @@ RVDatabasePostgreSQL::connectionWithURL(const QString& url, const QString& datab
 std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::executeQuery(const QString& sql, QString* error)
 {
     // 1. Backquoted identifiers become double-quoted ones; literals stay.
-    return run(doubleQuotedIdentifiers(sql), error);
-}
-
-std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::run(const QString& statement, QString* error)
-{
+    const QString statement = doubleQuotedIdentifiers(sql);
     // 2. One call sends the whole text; the server runs it as one transaction.
     return takeResult(PQexec(sqlHandler_, statement.toUtf8().constData()), statement, error);
 }
@@ -294,18 +283,9 @@ std::optional<Array> RVDatabasePostgreSQL::fieldStructureArrayForDatabase(const 
     return schema;
 }
 
-bool RVDatabasePostgreSQL::runDatabaseStatement(const QString& statement, QString* error)
-{
-    QString failure;
-    run(statement, &failure);
-    if (error && !failure.isEmpty())
-        *error = failure;
-    return failure.isEmpty();
-}
-
 bool RVDatabasePostgreSQL::createDatabase(const QString& name, QString* error)
 {
-    return runDatabaseStatement(
+    return executeStatement(
         QStringLiteral("CREATE DATABASE %1 WITH ENCODING 'UTF8' LC_COLLATE='C' TEMPLATE=template0")
             .arg(quotedIdentifier(name)),
         error);
@@ -313,5 +293,5 @@ bool RVDatabasePostgreSQL::createDatabase(const QString& name, QString* error)
 
 bool RVDatabasePostgreSQL::dropDatabase(const QString& name, QString* error)
 {
-    return runDatabaseStatement(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)), error);
+    return executeStatement(QStringLiteral("DROP DATABASE %1").arg(quotedIdentifier(name)), error);
 }

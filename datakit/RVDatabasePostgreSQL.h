@@ -88,16 +88,12 @@ public:
 
 private:
     explicit RVDatabasePostgreSQL(pg_conn* handle);
-    // Runs a text already in PostgreSQL's form.
-    std::unique_ptr<RVResultSet> run(const QString& statement, QString* error);
     // A result set for a result with rows; nullptr otherwise, with the error
     // text of a failure logged and handed back. Clears what it does not keep.
     std::unique_ptr<RVResultSet> takeResult(pg_result* result, const QString& statement, QString* error);
     // The rows of one catalogue query whose values are passed apart from its
     // text ($1, $2, ...); std::nullopt when it failed.
     std::optional<Array> rows(const QString& sql, const QStringList& parameters = {});
-    // Runs a statement about a database: true, or false with the error text.
-    bool runDatabaseStatement(const QString& statement, QString* error);
 
     pg_conn* sqlHandler_ = nullptr;
 };

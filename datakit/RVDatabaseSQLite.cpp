@@ -18,14 +18,6 @@ QString errorText(const QString& message, const QString& sql)
     return QStringLiteral("SQLite error: %1\nSQL statement: %2\n\n").arg(message, sql);
 }
 
-// A name as an SQLite identifier: between double quotes, inner quotes doubled.
-QString quotedIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // The book's path from the connection values (see connectionWithURL), or the
 // empty text when there can be none.
 QString bookPath(const QString& folder, const QString& name, const QString& user)
@@ -137,21 +129,9 @@ std::unique_ptr<RVResultSet> RVDatabaseSQLite::executeQuery(const QString& sql, 
     return nullptr;
 }
 
-std::optional<Array> RVDatabaseSQLite::rows(const QString& sql)
-{
-    QString error;
-    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &error);
-    if (!result)
-        return error.isEmpty() ? std::optional<Array>(Array()) : std::nullopt;
-    Array rows = result->resultAsArrayOfDict();
-    if (!result->error().isEmpty())
-        return std::nullopt;
-    return rows;
-}
-
 QString RVDatabaseSQLite::databaseVersion()
 {
-    const std::optional<Array> version = rows(QStringLiteral("SELECT SQLITE_VERSION()"));
+    const std::optional<Array> version = queryRows(QStringLiteral("SELECT SQLITE_VERSION()"));
     if (!version || version->isEmpty())
         return QString();
     return text(version->recordAt(0), "SQLITE_VERSION()");
@@ -164,7 +144,7 @@ std::optional<Array> RVDatabaseSQLite::listUsers()
 
 std::optional<Array> RVDatabaseSQLite::listDatabases()
 {
-    const std::optional<Array> databases = rows(QStringLiteral("PRAGMA database_list "));
+    const std::optional<Array> databases = queryRows(QStringLiteral("PRAGMA database_list "));
     if (!databases || databases->isEmpty())
         return databases;
     const QString file = QFileInfo(text(databases->recordAt(0), "file")).fileName();
@@ -173,20 +153,20 @@ std::optional<Array> RVDatabaseSQLite::listDatabases()
 
 std::optional<Array> RVDatabaseSQLite::listTablesForDatabase(const QString&)
 {
-    return rows(QStringLiteral("SELECT tbl_name AS `table` FROM sqlite_master WHERE type='table' "));
+    return queryRows(QStringLiteral("SELECT tbl_name AS `table` FROM sqlite_master WHERE type='table' "));
 }
 
 std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
 {
     const std::optional<Array> tables =
-        rows(QStringLiteral("SELECT DISTINCT tbl_name AS table_name FROM sqlite_master WHERE type='index'"));
+        queryRows(QStringLiteral("SELECT DISTINCT tbl_name AS table_name FROM sqlite_master WHERE type='index'"));
     if (!tables)
         return std::nullopt;
     Array indexRecords;
     for (const Value& tableRow : *tables) {
         const QString table = text(tableRow.record(), "table_name");
-        const std::optional<Array> columns = rows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
-        const std::optional<Array> indexes = rows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
+        const std::optional<Array> columns = queryRows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
+        const std::optional<Array> indexes = queryRows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
         if (!columns || !indexes)
             return std::nullopt;
         QSet<QString> primaryKeyColumns;
@@ -198,7 +178,7 @@ std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
             const QString indexName = text(index.record(), "name");
             const bool unique = index.record().objectForKey(QStringLiteral("unique")).toInteger() != 0;
             const std::optional<Array> indexColumns =
-                rows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(indexName)));
+                queryRows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(indexName)));
             if (!indexColumns)
                 return std::nullopt;
             for (const Value& indexColumn : *indexColumns) {
@@ -219,8 +199,8 @@ std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
 
 std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QString&, const QString& table)
 {
-    const std::optional<Array> columns = rows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
-    const std::optional<Array> indexes = rows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
+    const std::optional<Array> columns = queryRows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
+    const std::optional<Array> indexes = queryRows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
     if (!columns || !indexes)
         return std::nullopt;
     // The columns that some unique index holds.
@@ -229,7 +209,7 @@ std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QStr
         if (index.record().objectForKey(QStringLiteral("unique")).toInteger() == 0)
             continue;
         const std::optional<Array> indexColumns =
-            rows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(text(index.record(), "name"))));
+            queryRows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(text(index.record(), "name"))));
         if (!indexColumns)
             return std::nullopt;
         for (const Value& indexColumn : *indexColumns)

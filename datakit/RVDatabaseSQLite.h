@@ -69,8 +69,6 @@ public:
 private:
     explicit RVDatabaseSQLite(sqlite3* handle);
     static sqlite3* openHandle(const QString& path, QString* message);
-    // The rows of a catalogue query; std::nullopt when it failed.
-    std::optional<Array> rows(const QString& sql);
     // One column description from a row of the table's column list, its
     // indexes and the columns that a unique index holds.
     static Record columnDescription(const Record& column, const Array& indexes, const QSet<QString>& uniqueColumns);

@@ -5,20 +5,6 @@
 
 #include <QFile>
 
-namespace {
-
-// An identifier in MySQL style for a statement that the PostgreSQL driver
-// converts: backquotes become double quotes, so a double quote inside the
-// name is doubled first and a backquote doubled like any quote character.
-QString backquotedIdentifier(QString name)
-{
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    name.replace(QLatin1Char('`'), QLatin1String("``"));
-    return QLatin1Char('`') + name + QLatin1Char('`');
-}
-
-} // namespace
-
 QString SchemaScript::resourcePath()
 {
     return QStringLiteral(":/QuorSchema/dbStructure");
@@ -43,7 +29,7 @@ QString SchemaScript::adaptedForDatabaseType(const QString& script, const QStrin
         adapted.replace(QLatin1String("datetime"), QLatin1String("timestamp"));
         if (serverVersion.startsWith(QLatin1Char('9')))
             adapted += QStringLiteral("\n\nALTER DATABASE %1 SET bytea_output = 'escape';\n")
-                           .arg(backquotedIdentifier(databaseName));
+                           .arg(RVDatabase::quotedIdentifier(databaseName));
     } else if (databaseType == QLatin1String("SQLite")) {
         adapted.replace(QLatin1String("decimal(38,18)"), QLatin1String("double"));
     }

@@ -38,7 +38,7 @@ protected:
 
     static void insert(TestBook& book, const QString& table, const Array& schema, const Record& record)
     {
-        book.execute(QStringLiteral("INSERT INTO `") + table + QStringLiteral("` ")
+        book.execute(QStringLiteral("INSERT INTO ") + RVDatabase::quotedIdentifier(table) + QLatin1Char(' ')
                      + RVDataModeller::deriveInsertClauseFromDictionary(record, schema, book.databaseType()));
     }
 
@@ -239,6 +239,39 @@ TEST_P(ClauseExecution, IncompleteRecordsMakeStatementsThatFail)
     }
     EXPECT_EQ(count(*book, QStringLiteral("`act_costcentre`")), 1);
     EXPECT_EQ(count(*book, QStringLiteral("`act_costcentre` WHERE `description`='changed'")), 0);
+}
+
+// Names holding a backquote, a double quote or a single quote name the same
+// table and columns on every back end, through the builders and the catalogue.
+TEST_P(ClauseExecution, OddNamesNameTheSameOnEveryBackEnd)
+{
+    CLAUSE_BOOK_OR_SKIP(book);
+    const QString table = QStringLiteral("odd`\"name");
+    const QStringList columns{QStringLiteral("a`b"), QStringLiteral("c\"d"), QStringLiteral("it's")};
+    QStringList definitions;
+    for (const QString& name : columns)
+        definitions << RVDatabase::quotedIdentifier(name) + QStringLiteral(" varchar(10)");
+    book->execute(QStringLiteral("CREATE TABLE ") + RVDatabase::quotedIdentifier(table) + QStringLiteral(" (")
+                  + definitions.join(QStringLiteral(", ")) + QLatin1Char(')'));
+
+    const Array schema = schemaOf(*book, table);
+    QStringList described;
+    for (const Value& column : schema)
+        described << column.record().objectForKey(QStringLiteral("Field")).text();
+    EXPECT_EQ(described, columns);
+    insert(*book, table, schema,
+           Record{{columns[0], QStringLiteral("1")}, {columns[1], QStringLiteral("2")}, {columns[2], QStringLiteral("3")}});
+    const Array rows = book->lookup(QStringLiteral("SELECT * FROM ") + RVDatabase::quotedIdentifier(table)
+                                    + QStringLiteral(" WHERE ")
+                                    + RVDataModeller::deriveWhereClauseFromDictionary(
+                                        Record{{columns[1], QStringLiteral("2")}}, schema, backEnd()));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.recordAt(0).allKeys(), columns);
+    EXPECT_EQ(rows.recordAt(0).allValues(), (QList<Value>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QStringList tables;
+    for (const Value& row : book->modeller().listTables().value_or(Array()))
+        tables << row.record().objectForKey(QStringLiteral("table")).text();
+    EXPECT_TRUE(tables.contains(table)) << tables.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_P(ClauseExecution, LiteralsReadBackAsTheirValues)

@@ -241,6 +241,10 @@ TEST(SQLiteDriver, TurnsBackquotesIntoDoubleQuotesOutsideLiterals)
         {"SELECT `a` FROM `t`", "SELECT \"a\" FROM \"t\""},
         {"SELECT 'a`b', `c`", "SELECT 'a`b', \"c\""},
         {"SELECT 'it''s `x`', `y`", "SELECT 'it''s `x`', \"y\""},
+        // Inside an identifier a doubled backquote is one backquote of the
+        // name, a double quote is doubled, and a single quote is no literal.
+        {"SELECT `a``b`, `c\"d`", "SELECT \"a`b\", \"c\"\"d\""},
+        {"SELECT `it's` FROM `t` WHERE `a` = 'x'", "SELECT \"it's\" FROM \"t\" WHERE \"a\" = 'x'"},
         {"", ""},
     };
     for (const auto& c : cases)

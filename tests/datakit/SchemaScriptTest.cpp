@@ -31,12 +31,12 @@ TEST(SchemaScript, AdaptsTheTypeNamesToEachBackEnd)
          "CREATE TABLE `t` (`logo` bytea, `stamp` timestamp, `amount` decimal(38,18), `day` date);\n"},
         {"PostgreSQL", "9.6",
          "CREATE TABLE `t` (`logo` bytea, `stamp` timestamp, `amount` decimal(38,18), `day` date);\n"
-         "\n\nALTER DATABASE `old\"\"book` SET bytea_output = 'escape';\n"},
+         "\n\nALTER DATABASE `old``\"book` SET bytea_output = 'escape';\n"},
     };
     for (const AdaptationCase& c : cases)
         EXPECT_EQ(SchemaScript::adaptedForDatabaseType(script, QString::fromLatin1(c.databaseType),
                                                        QString::fromLatin1(c.serverVersion),
-                                                       QStringLiteral("old\"book"))
+                                                       QStringLiteral("old`\"book"))
                       .toStdString(),
                   c.expected)
             << c.databaseType << " " << c.serverVersion;
@@ -53,9 +53,11 @@ TEST(SchemaScript, IsAsciiAndNamesAdaptedTypesOnlyAsColumnTypes)
         ASSERT_LT(character.unicode(), 0x80) << "not ASCII: U+" << int(character.unicode());
     const QRegularExpression adapted(QStringLiteral("blob|datetime|decimal\\(38,18\\)"));
     const QRegularExpression asColumnType(QStringLiteral("^  `\\w+` (blob|datetime|decimal\\(38,18\\))( |,|$)"));
-    for (const QString& line : script.split(QLatin1Char('\n')))
-        if (line.contains(adapted))
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        if (line.contains(adapted)) {
             EXPECT_TRUE(asColumnType.match(line).hasMatch()) << line.toStdString();
+        }
+    }
 }
 
 // Each table's columns in order with the kind of their values: T text,
