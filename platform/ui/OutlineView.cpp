@@ -316,9 +316,11 @@ void OutlineView::expandIndex(const QModelIndex& index, bool expandChildren)
     if (!model_->hasChildren(index))
         return;
     expand(index);
+    // The children are asked for now rather than when the view next lays
+    // itself out, so that code can find (and expand) them at once.
+    const int count = model_->rowCount(index);
     if (!expandChildren)
         return;
-    const int count = model_->rowCount(index);
     for (int row = 0; row < count; ++row)
         expandIndex(model_->index(row, 0, index), true);
 }

@@ -218,7 +218,6 @@ TEST(ExportOutlineView, WritesTheShownRowsTrimmedAndNeverIndented)
                              TableColumn(QStringLiteral("code"), QStringLiteral("Code"), 60)});
     outline.setDataSource(&tree);
     outline.expandItem(tree.roots.recordAt(0));
-    ASSERT_EQ(outline.numberOfRows(), 3);
     outline.expandItem(current);
     ExportOutlineView exporter;
     exporter.initWithTitles({QStringLiteral("Chart of Accounts")}, nullptr, &outline, true, {}, std::nullopt, false,

@@ -129,6 +129,17 @@ TEST_F(OutlineViewTest, ExpandsAndCollapsesEveryLevelBelowAnItem)
     EXPECT_EQ(outline->rowForItem(receivables), -1);
 }
 
+TEST_F(OutlineViewTest, AChildExpandsRightAfterItsParentBeforeTheViewLaysItselfOut)
+{
+    // A reload leaves the layout pending, so the view has asked for nothing below the top level.
+    outline->reloadData();
+    outline->expandItem(assets);
+    outline->expandItem(receivables);
+    EXPECT_TRUE(outline->isItemExpanded(receivables));
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "    1210", "    1220", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, (QStringList{"+1000", "+1200"}));
+}
+
 TEST_F(OutlineViewTest, ReloadKeepsExpansionAndSelectionOfTheSameRecords)
 {
     outline->expandItem(assets);
