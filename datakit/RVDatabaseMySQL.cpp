@@ -99,6 +99,14 @@ bool RVDatabaseMySQL::configureConnection()
                           .arg(QString::fromUtf8(mysql_error(handle_))));
         return false;
     }
+    // The literal quoting doubles every backslash, which the server reads back
+    // as one only while backslashes are escapes: a server or account mode with
+    // NO_BACKSLASH_ESCAPES would store them twice. The session drops that one
+    // mode and keeps the rest.
+    if (!executeStatement(QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE("
+                                         "CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))"),
+                          nullptr))
+        return false;
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     executeQuery(QStringLiteral("SET time_zone = %1").arg(quotedText(timeZoneOffsetText(offset))));
     executeQuery(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitTimeoutSeconds));

@@ -18,6 +18,8 @@ struct st_mysql;
 //   connection to the database's character set would let a literal written
 //   for UTF-8 break out of its quotes on gbk, big5, sjis, cp932 or gb18030
 //   databases, and double-encode text on latin1 ones.)
+// - its sql_mode is the server's without NO_BACKSLASH_ESCAPES, so that a
+//   backslash in a literal is an escape, as the literal quoting writes it;
 // - its time zone is the local offset from UTC at connection time ("+08:00"),
 //   so that DATETIME and TIMESTAMP texts read as local time;
 // - a write that waits for a row lock held by another connection fails after
@@ -35,7 +37,7 @@ public:
     // the library's default (3306), an empty socket none. nullptr (after a log
     // line without the password) for an empty host, an unreachable server,
     // wrong credentials, a database that does not exist, or a connection whose
-    // character set cannot be made utf8mb4.
+    // character set cannot be made utf8mb4 or whose sql_mode cannot be set.
     static std::unique_ptr<RVDatabase> connectionWithURL(const QString& url, const QString& database,
                                                          const QString& user, const QString& password,
                                                          const QString& port, const QString& socket);

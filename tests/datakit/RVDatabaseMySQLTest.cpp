@@ -7,6 +7,7 @@
 #include "datakit/RVDatabaseMySQL.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <time.h>
 
@@ -206,6 +207,44 @@ TEST_F(MySQLTestDatabase, WriteBlockedByAnotherConnectionFailsAfterTheLockWaitTi
                                    "SQL statement: UPDATE t SET n = 2 WHERE id = 1\n\n");
     // The server's own default would be 50 seconds.
     EXPECT_LT(timer.elapsed(), (RVDatabaseMySQL::lockWaitTimeoutSeconds + 5) * 1000);
+}
+
+// ---------------------------------------------------------------------------
+
+// A server whose mode reads backslashes as ordinary characters would store
+// every backslash of the MySQL literal quoting twice; each connection drops
+// that one mode and keeps the rest.
+TEST_F(MySQLTestDatabase, BackslashesStaySingleWhateverTheServersMode)
+{
+    const struct {
+        const char* serverMode;
+        const char* sessionMode;
+    } cases[] = {
+        {"NO_BACKSLASH_ESCAPES", ""},
+        {"STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES,NO_ZERO_DATE", "STRICT_TRANS_TABLES,NO_ZERO_DATE"},
+    };
+    const QString serverMode = QString::fromStdString(
+        column(rows(QStringLiteral("SELECT @@GLOBAL.sql_mode AS `mode`")), QStringLiteral("mode")));
+    const auto restore = qScopeGuard([&] {
+        execute(server(), QStringLiteral("SET GLOBAL sql_mode = %1")
+                              .arg(RVDataModeller::quotedStringForObject(serverMode, QStringLiteral("MySQL"))));
+    });
+    execute(QStringLiteral("CREATE TABLE s (v varchar(40))"));
+    const QString text = QStringLiteral("C:\\dir\\ it's \\'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverMode);
+        execute(server(), QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(QLatin1String(c.serverMode)));
+        const std::unique_ptr<RVDatabase> connection = connect(databaseName());
+        ASSERT_NE(connection, nullptr);
+        execute(*connection, QStringLiteral("DELETE FROM s; INSERT INTO s VALUES (%1)")
+                                 .arg(RVDataModeller::quotedStringForObject(text, QStringLiteral("MySQL"))));
+        const std::unique_ptr<RVResultSet> result =
+            connection->executeQuery(QStringLiteral("SELECT v, @@SESSION.sql_mode AS `mode` FROM s"));
+        ASSERT_NE(result, nullptr);
+        const Array stored = result->resultAsArrayOfDict();
+        EXPECT_EQ(column(stored, QStringLiteral("v")), text.toStdString());
+        EXPECT_EQ(column(stored, QStringLiteral("mode")), c.sessionMode);
+    }
 }
 
 // ---------------------------------------------------------------------------
