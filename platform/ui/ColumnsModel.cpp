@@ -94,8 +94,11 @@ bool ColumnsModel::setData(const QModelIndex& index, const QVariant& value, int 
         beep();
         return false;
     }
+    // The data source may reload in answer and take the edited row away.
+    const QPersistentModelIndex edited(index);
     setValueAt(index, *typed);
-    rowChanged(index);
+    if (edited.isValid())
+        rowChanged(edited);
     return true;
 }
 

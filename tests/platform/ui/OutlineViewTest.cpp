@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace platform;
 using namespace useractions;
 
@@ -29,6 +31,7 @@ struct AccountTree : OutlineViewDataSource, OutlineViewDelegate {
     QStringList childrenAskedOf;
     QStringList heard;
     int selectionChanges = 0;
+    bool reloadOnEdit = false;
 
     static QString codeOf(const std::optional<Record>& item)
     {
@@ -55,6 +58,17 @@ struct AccountTree : OutlineViewDataSource, OutlineViewDelegate {
     Value objectValueForTableColumn(OutlineView*, const QString& identifier, const Record& item) override
     {
         return item.objectForKey(identifier);
+    }
+    // An edited title is kept, and with reloadOnEdit the tree is sorted
+    // again: the edited row goes with the old tree.
+    void setObjectValue(OutlineView* outlineView, const Value& value, const QString& identifier,
+                        const Record& item) override
+    {
+        Record(item).setObject(value, identifier);
+        if (!reloadOnEdit)
+            return;
+        std::reverse(topLevel.list().begin(), topLevel.list().end());
+        outlineView->reloadData();
     }
     void outlineViewSelectionDidChange(OutlineView*) override { ++selectionChanges; }
     void outlineViewItemDidExpand(OutlineView*, const Record& item) override { heard.append("+" + codeOf(item)); }
@@ -184,6 +198,23 @@ TEST_F(OutlineViewTest, ItemsShownStayValidWhenTheDataSourceLetsGoOfThem)
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->identity(), shownIdentity);
     EXPECT_EQ(outline->stringValue(QStringLiteral("acctTitle"), 2), QStringLiteral("Receivables"));
+}
+
+TEST_F(OutlineViewTest, AnEditWhoseAnswerReloadsTheTreeRedrawsNoRowOfTheOldTree)
+{
+    outline->expandItem(assets);
+    tree.reloadOnEdit = true;
+    QAbstractItemModel* model = outline->model();
+    bool reloaded = false;
+    int redrawsAfterReload = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, outline, [&] { reloaded = true; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, outline, [&] { redrawsAfterReload += reloaded; });
+
+    const QModelIndex title = outline->model()->index(1, 1, model->index(0, 0));
+    ASSERT_TRUE(model->setData(title, QStringLiteral("Debtors"), Qt::EditRole));
+    EXPECT_EQ(redrawsAfterReload, 0);
+    EXPECT_EQ(rows(), (QStringList{"3000", "2000", "1000", "  1100", "  1200"}));
+    EXPECT_EQ(outline->stringValue(QStringLiteral("acctTitle"), 4), QStringLiteral("Debtors"));
 }
 
 TEST_F(OutlineViewTest, DoubleClickSendsTheDoubleActionWithoutTogglingTheItem)
