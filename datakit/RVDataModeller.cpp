@@ -81,9 +81,16 @@ bool RVDataModeller::execute(const QString& sql, QString* error)
     connection_->executeQuery(sql, &failure);
     if (failure.isEmpty())
         return true;
+    noteFailure(failure, error);
+    return false;
+}
+
+void RVDataModeller::noteFailure(const QString& failure, QString* error)
+{
+    if (transactionDepth_ > 0)
+        rollbackOnly_ = true;
     if (error)
         *error = failure;
-    return false;
 }
 
 std::optional<Array> RVDataModeller::lookup(const QString& sql)
@@ -97,15 +104,14 @@ std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
     QString failure;
     const std::unique_ptr<RVResultSet> result = connection_->executeQuery(sql, &failure);
     if (!result) {
-        if (!failure.isEmpty() && error)
-            *error = failure;
+        if (!failure.isEmpty())
+            noteFailure(failure, error);
         return std::nullopt;
     }
     Array rows = result->resultAsArrayOfDict();
     // A step that failed ends the rows early: a short list is no answer.
     if (!result->error().isEmpty()) {
-        if (error)
-            *error = result->error();
+        noteFailure(result->error(), error);
         return std::nullopt;
     }
     return rows;

@@ -28,8 +28,11 @@
 // opens one (the driver's begin statement, "BEGIN IMMEDIATE" on SQLite); a
 // nested begin joins the outer transaction (a depth count). Only the outermost
 // commitTransaction() commits. A rollback at any depth rolls back the whole:
-// the outermost end then rolls back, and its commit fails. Prefer
-// RVTransactionGuard, which rolls back unless committed.
+// the outermost end then rolls back, and its commit fails. A statement that
+// fails inside a transaction (through execute or lookup) does the same, on
+// every back end alike: PostgreSQL has then already aborted the transaction,
+// and a commit that kept the statements around a failed one would write half
+// an action. Prefer RVTransactionGuard, which rolls back unless committed.
 class RVDataModeller {
 public:
     ~RVDataModeller();
@@ -155,6 +158,8 @@ public:
 
 private:
     RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters);
+    // Hands a failure's text to the caller and dooms an open transaction.
+    void noteFailure(const QString& failure, QString* error);
 
     std::unique_ptr<RVDatabase> connection_;
     Record connectionParameters_;

@@ -5,11 +5,13 @@
 #include "TempBook.h"
 
 #include "datakit/RVDatabaseRegistry.h"
-#include "datakit/RVDatabaseSQLite.h"
+#include "support/TestBook.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using quor::test::TestBook;
 
 std::string joined(const Record& record)
 {
@@ -73,91 +75,120 @@ TEST(DataModeller, MapsColumnTypesToValueKinds)
         EXPECT_EQ(RVDataModeller::mapSQLDataTypeToObjC_Class(QString::fromLatin1(c.type)).toStdString(), c.kind) << c.type;
 }
 
-class DataModellerTransaction : public ::testing::Test {
+// A book on the back end with a table of one key column.
+#define TRANSACTION_BOOK_OR_SKIP(book)                                                              \
+    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());                                                       \
+    book->execute(QStringLiteral("CREATE TABLE `t` (`id` integer PRIMARY KEY)"))
+
+class DataModellerTransaction : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { book.execute(QStringLiteral("CREATE TABLE `t` (`id` integer PRIMARY KEY)")); }
-    void insert(int id) { book.execute(QStringLiteral("INSERT INTO `t` VALUES (%1)").arg(id)); }
-    std::string ids()
+    static void insert(TestBook& book, int id)
+    {
+        book.execute(QStringLiteral("INSERT INTO `t` VALUES (%1)").arg(id));
+    }
+    static std::string ids(TestBook& book)
     {
         QStringList texts;
         for (const Value& row : book.lookup(QStringLiteral("SELECT `id` FROM `t` ORDER BY `id`")))
             texts.append(row.record().objectForKey(QStringLiteral("id")).toString());
         return texts.join(QLatin1Char(',')).toStdString();
     }
-
-    TempBook book;
 };
 
-TEST_F(DataModellerTransaction, AGuardRollsBackUnlessCommitted)
+TEST_P(DataModellerTransaction, AGuardRollsBackUnlessCommitted)
 {
+    TRANSACTION_BOOK_OR_SKIP(book);
     {
-        RVTransactionGuard transaction(book.modeller());
+        RVTransactionGuard transaction(book->modeller());
         ASSERT_TRUE(transaction.isOpen()) << transaction.error().toStdString();
-        insert(1);
+        insert(*book, 1);
     }
-    EXPECT_EQ(ids(), "");
-    EXPECT_EQ(book.modeller().transactionDepth(), 0);
+    EXPECT_EQ(ids(*book), "");
+    EXPECT_EQ(book->modeller().transactionDepth(), 0);
     {
-        RVTransactionGuard transaction(book.modeller());
-        insert(2);
+        RVTransactionGuard transaction(book->modeller());
+        insert(*book, 2);
         EXPECT_TRUE(transaction.commit()) << transaction.error().toStdString();
     }
-    EXPECT_EQ(ids(), "2");
+    EXPECT_EQ(ids(*book), "2");
 }
 
-TEST_F(DataModellerTransaction, ANestedTransactionJoinsTheOuterOne)
+TEST_P(DataModellerTransaction, ANestedTransactionJoinsTheOuterOne)
 {
-    RVDataModeller& modeller = book.modeller();
+    TRANSACTION_BOOK_OR_SKIP(book);
+    RVDataModeller& modeller = book->modeller();
     {
         RVTransactionGuard outer(modeller);
-        insert(1);
+        insert(*book, 1);
         {
             RVTransactionGuard inner(modeller);
-            insert(2);
+            insert(*book, 2);
             EXPECT_TRUE(inner.commit());
             EXPECT_EQ(modeller.transactionDepth(), 1);
         }
         // Only the outermost end decides: the outer guard rolls back both.
     }
-    EXPECT_EQ(ids(), "");
+    EXPECT_EQ(ids(*book), "");
 
     // An inner rollback dooms the whole: the outer commit fails and undoes it.
     {
         RVTransactionGuard outer(modeller);
-        insert(3);
+        insert(*book, 3);
         {
             RVTransactionGuard inner(modeller);
-            insert(4);
+            insert(*book, 4);
         }
-        insert(5);
+        insert(*book, 5);
         EXPECT_FALSE(outer.commit());
         EXPECT_EQ(outer.error().toStdString(), "The transaction was rolled back.");
     }
-    EXPECT_EQ(ids(), "");
+    EXPECT_EQ(ids(*book), "");
     EXPECT_EQ(modeller.transactionDepth(), 0);
-
-    // A statement that fails inside: the caller rolls back what came before.
-    {
-        RVTransactionGuard transaction(modeller);
-        insert(6);
-        QString error;
-        EXPECT_FALSE(modeller.execute(QStringLiteral("INSERT INTO `t` VALUES (6)"), &error));
-        EXPECT_TRUE(transaction.rollback());
-    }
-    EXPECT_EQ(ids(), "");
 }
 
-TEST_F(DataModellerTransaction, AModellerThatGoesRollsBackWhatIsOpen)
+// A failed statement dooms the transaction on every back end alike, also
+// when the caller goes on: nothing of it is written, and the commit says so.
+TEST_P(DataModellerTransaction, AFailedStatementDoomsTheTransaction)
 {
+    TRANSACTION_BOOK_OR_SKIP(book);
+    RVDataModeller& modeller = book->modeller();
+    const QString failing[] = {QStringLiteral("INSERT INTO `t` VALUES (6)"), QStringLiteral("SELECT * FROM `missing`")};
+    for (const QString& statement : failing) {
+        SCOPED_TRACE(statement.toStdString());
+        {
+            RVTransactionGuard transaction(modeller);
+            insert(*book, 6);
+            QString error;
+            EXPECT_FALSE(modeller.lookup(statement, &error));
+            EXPECT_FALSE(error.isEmpty());
+            modeller.execute(QStringLiteral("INSERT INTO `t` VALUES (7)"));
+            EXPECT_FALSE(transaction.commit());
+            EXPECT_EQ(transaction.error().toStdString(), "The transaction was rolled back.");
+        }
+        EXPECT_EQ(ids(*book), "");
+    }
+    // The next transaction starts afresh.
+    RVTransactionGuard transaction(modeller);
+    insert(*book, 8);
+    EXPECT_TRUE(transaction.commit()) << transaction.error().toStdString();
+    EXPECT_EQ(ids(*book), "8");
+}
+
+TEST_P(DataModellerTransaction, AModellerThatGoesRollsBackWhatIsOpen)
+{
+    TRANSACTION_BOOK_OR_SKIP(book);
     {
-        const auto modeller = book.newModeller();
+        const auto modeller = book->newModeller();
         ASSERT_TRUE(modeller->beginTransaction());
         modeller->execute(QStringLiteral("INSERT INTO `t` VALUES (7)"));
     }
-    EXPECT_EQ(ids(), "");
+    EXPECT_EQ(ids(*book), "");
     QString error;
-    EXPECT_FALSE(book.modeller().commitTransaction(&error));
+    EXPECT_FALSE(book->modeller().commitTransaction(&error));
     EXPECT_EQ(error.toStdString(), "No transaction to commit.");
 }
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, DataModellerTransaction, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
 
 } // namespace
