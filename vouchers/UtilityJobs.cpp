@@ -7,7 +7,6 @@
 #include "vouchers/VoucherNumbering.h"
 #include "vouchers/VoucherRecordController.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QStringList>
 
@@ -46,20 +45,6 @@ Month precedingMonth(qint64 year, qint64 month)
 QString yearMonthText(qint64 year, qint64 month)
 {
     return platform::format(QStringLiteral("%04ld%02ld"), {year, month});
-}
-
-// The month's last day at midnight, local time.
-QDateTime endOfMonth(qint64 year, qint64 month)
-{
-    const QDate first(int(year), int(month), 1);
-    return QDateTime(QDate(int(year), int(month), first.daysInMonth()), QTime(0, 0));
-}
-
-// A voucher of the current month is dated now; one of any other month on its last day.
-QDateTime transactionDate(qint64 year, qint64 month, const QDateTime& now)
-{
-    const QDate today = now.date();
-    return today.year() == year && today.month() == month ? now : endOfMonth(year, month);
 }
 
 // Sums computed by the back end (SQLite adds binary floating point) are
@@ -424,7 +409,8 @@ Record UtilityJobs::createRetainedEarningVoucherforYear(qint64 year, qint64 mont
         retainedEarningsType, year, month,
         platform::format(L("Auto transfer of P&L balances to Retained Earnings for period ending %ld/%02ld"),
                          {year, month}),
-        transactionDate(year, month, now), now, {costCentre1, costCentre2, costCentre3}, job);
+        VoucherRecordController::transactionDateForMonth(year, month, now), now,
+        {costCentre1, costCentre2, costCentre3}, job);
 }
 
 Array UtilityJobs::createRetainedEarningVoucherDetails(const Array& sums, const Record& voucher,
@@ -462,7 +448,7 @@ Record UtilityJobs::createVoucherForYear(qint64 year, qint64 month, const QStrin
 {
     return systemVoucher(closingBalanceType, year, month,
                          platform::format(L("Closing balances for period ending %ld/%02ld"), {year, month}),
-                         endOfMonth(year, month), VoucherRecordController::now(),
+                         VoucherRecordController::lastDayOfMonth(year, month), VoucherRecordController::now(),
                          {costCentre1, QString(), QString()}, job);
 }
 

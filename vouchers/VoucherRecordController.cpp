@@ -99,13 +99,6 @@ void addPeriodNotifications(PendingNotifications& notifications, const Record& p
     notifications.add(VoucherNotifications::periodSaved, QVariant::fromValue(period));
 }
 
-// Midnight (local time) of the month's last day.
-QDateTime lastDayOfMonth(qint64 year, qint64 month)
-{
-    const QDate first(int(year), int(month), 1);
-    return QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0));
-}
-
 } // namespace
 
 VoucherRecordController::VoucherRecordController(const QString& windowNibName, QObject* parent)
@@ -126,8 +119,6 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
     const QDateTime stamp = now();
     const Value year = seed.objectForKey(vouYear);
     const Value month = seed.objectForKey(vouMonth);
-    const bool currentMonth =
-        year.toInteger() == stamp.date().year() && month.toInteger() == stamp.date().month();
     const Launcher* launcher = Launcher::shared();
     const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
     return Record{
@@ -138,7 +129,7 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
         {vouMonth, month},
         {vouYearMonth, platform::format(QStringLiteral("%@%02ld"), {year.toString(), month.toInteger()})},
         {vouRefNo, QString()},
-        {vouTransDate, currentMonth ? stamp : lastDayOfMonth(year.toInteger(), month.toInteger())},
+        {vouTransDate, transactionDateForMonth(year.toInteger(), month.toInteger(), stamp)},
         {vouStatus, statusCreated},
         {vouDescription, QString()},
         {vouCurrencyCode, company ? text(*company, QStringLiteral("comLocalCurrency")) : QString()},
@@ -182,6 +173,18 @@ QString VoucherRecordController::queryStringForKey(const QString& key, const QSt
 QDateTime VoucherRecordController::now()
 {
     return QDateTime(Launcher::today(), QTime::currentTime());
+}
+
+QDateTime VoucherRecordController::transactionDateForMonth(qint64 year, qint64 month, const QDateTime& now)
+{
+    const QDate today = now.date();
+    return today.year() == year && today.month() == month ? now : lastDayOfMonth(year, month);
+}
+
+QDateTime VoucherRecordController::lastDayOfMonth(qint64 year, qint64 month)
+{
+    const QDate first(int(year), int(month), 1);
+    return QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0));
 }
 
 // --- Numbering ------------------------------------------------------------------

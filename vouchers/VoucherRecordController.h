@@ -65,6 +65,12 @@ public:
     // The instant a new voucher or a save takes as now: the delegate's today
     // at the current time of day.
     static QDateTime now();
+    // The transaction date of a new voucher of a month (the editors' and the
+    // period jobs' alike): `now` when the month is that of `now`, else the
+    // month's last day.
+    static QDateTime transactionDateForMonth(qint64 year, qint64 month, const QDateTime& now);
+    // Midnight (local time) of the month's last day.
+    static QDateTime lastDayOfMonth(qint64 year, qint64 month);
 
     // --- The voucher shown -------------------------------------------------
     Record rootObject() const { return rootObject_; }

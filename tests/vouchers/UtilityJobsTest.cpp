@@ -261,6 +261,7 @@ TEST_P(UtilityJobsTest, ClosingAYearEndAgainReplacesItsRetainedEarningsVoucher)
     EXPECT_NE(voucher.objectForKey("vouKey").text(), firstKey);
     EXPECT_EQ(field(voucher, "vouRunningNo"), "2");
     EXPECT_EQ(field(voucher, "vouRefNo"), "S2412/0002");
+    EXPECT_EQ(field(voucher, "vouTransDate"), "2024-12-15");
     EXPECT_EQ(linesOf(*book, voucher),
               (Lines{"0 4000 D200 C0 //", "1 5000 D0 C250.5 //", "2 3000 D50.5 C0 //"}));
     EXPECT_EQ(book->lookup("SELECT * FROM act_v_details WHERE `vouKey`='" + firstKey + "'").count(), 0);
