@@ -51,7 +51,9 @@ int TableView::numberOfRows() const
 Value TableView::objectValue(const QString& identifier, int row) const
 {
     TableViewDataSource* source = model_->dataSource();
-    return source ? source->objectValueForTableColumn(const_cast<TableView*>(this), identifier, row) : Value();
+    if (!source || row < 0 || row >= numberOfRows())
+        return {};
+    return source->objectValueForTableColumn(const_cast<TableView*>(this), identifier, row);
 }
 
 bool TableView::event(QEvent* event)

@@ -72,7 +72,8 @@ public:
     void setSortDescriptors(const QList<SortDescriptor>& descriptors);
 
     virtual int numberOfRows() const = 0;
-    // The value of a row under a column identifier, from the data source.
+    // The value of a row under a column identifier, from the data source; no
+    // value for a row the view does not show (one gone since it was counted).
     virtual Value objectValue(const QString& identifier, int row) const = 0;
     // The text the cell shows: the value through the column's formatter.
     QString stringValue(const QString& identifier, int row) const;

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 
 // Texts show as texts in failure messages.
@@ -25,8 +27,13 @@ struct RecordRows : platform::TableViewDataSource {
     Array records;
 
     int numberOfRowsInTableView(platform::TableView*) override { return int(records.count()); }
+    // A view asks only for the rows it was told of at its last reload.
     Value objectValueForTableColumn(platform::TableView*, const QString& identifier, int row) override
     {
+        if (row >= records.count()) {
+            ADD_FAILURE() << "asked for row " << row << " of " << records.count();
+            return {};
+        }
         return records.recordAt(row).objectForKey(identifier);
     }
 };

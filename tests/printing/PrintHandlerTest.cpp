@@ -185,6 +185,23 @@ TEST_F(PrintHandlerTest, APageCarriesTitlesColumnTitlesRowsTotalsLabelsAndTheFoo
     EXPECT_TRUE(printed.at(7).endsWith(QStringLiteral("Page 1 of 1")));
 }
 
+// The panel is a sheet: the list may reload meanwhile (a voucher saved in
+// another window), and the page keeps the rows it was laid out for.
+TEST_F(PrintHandlerTest, RowsThatGoWhileThePanelIsUpPrintEmpty)
+{
+    showRows(3);
+    const QString pdf = printedBy([&] {
+        handler.initTableViewForWindow(&window, {QStringLiteral("Trial Balance")}, &table, {}, std::nullopt, false,
+                                       {}, PrintInfo::Portrait);
+        showRows(1);
+    });
+
+    const QStringList printed = pdfPageText(pdf, 1).simplified().split(QStringLiteral(" Page "));
+    EXPECT_TRUE(printed.first().startsWith(QStringLiteral("Trial Balance Code Title Amount R01 Row 1 12.50 ")))
+        << printed.first().toStdString();
+    EXPECT_EQ(printed.last(), QStringLiteral("1 of 1"));
+}
+
 TEST_F(PrintHandlerTest, EveryPageCarriesTheCompanyLogoTwoLinesHighInItsProportions)
 {
     QImage logo(40, 20, QImage::Format_RGB32);
