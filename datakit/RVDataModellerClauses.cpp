@@ -4,11 +4,10 @@
 
 #include "datakit/RVDataModeller.h"
 
+#include "datakit/DateTextReader.h"
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
-#include <QRegularExpression>
-#include <QTimeZone>
 
 #include <cstdlib>
 
@@ -118,29 +117,30 @@ QString dateText(const QDateTime& date, const QString& columnType, Dialect diale
 }
 
 // The instant a date text stands for: "yyyy-MM-dd" (local midnight) when the
-// text is shorter than 11 characters, otherwise "yyyy-MM-dd HH:mm:ss" followed
-// by " +hhmm" (or without an offset: local time, the form the builders write
-// for MySQL and SQLite). Any other text, the zero dates among them, gives the
-// distant past.
+// text is shorter than 11 characters, otherwise "yyyy-MM-dd HH:mm:ss"
+// followed by a blank and an offset such as +0800, or without an offset in
+// local time (the form the builders write for MySQL and SQLite). Any other
+// text, the zero dates among them, gives the distant past.
 QDateTime dateFromText(const QString& text)
 {
-    static const QRegularExpression dayForm(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    static const QRegularExpression timeForm(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})(?: ([+-])(\\d{2})(\\d{2}))?$"));
-    const bool dayOnly = text.size() < 11;
-    const QRegularExpressionMatch match = (dayOnly ? dayForm : timeForm).match(text);
-    if (!match.hasMatch())
+    const QByteArray latin1 = text.toLatin1();
+    DateTextReader reader(latin1);
+    QDate day;
+    QTime time(0, 0);
+    int offset = 0;
+    bool hasOffset = false;
+    if (!reader.date(&day))
         return distantPast();
-    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
-    const QDate day(number(1), number(2), number(3));
-    const QTime time = dayOnly ? QTime(0, 0) : QTime(number(4), number(5), number(6));
-    if (!day.isValid() || !time.isValid())
-        return distantPast();
-    QDateTime date(day, time);
-    if (match.hasCaptured(7)) {
-        const int offset = (number(8) * 60 + number(9)) * 60;
-        date = QDateTime(day, time, QTimeZone(match.capturedView(7) == QLatin1String("-") ? -offset : offset));
+    if (text.size() >= 11) {
+        if (!reader.take(' ') || !reader.time(&time))
+            return distantPast();
+        hasOffset = reader.take(' ');
+        if (hasOffset && !reader.offset(&offset))
+            return distantPast();
     }
+    if (!reader.atEnd())
+        return distantPast();
+    const QDateTime date = hasOffset ? QDateTime(day, time, Qt::OffsetFromUTC, offset) : QDateTime(day, time);
     return date.isValid() ? date.toUTC() : distantPast();
 }
 

@@ -1,5 +1,6 @@
 #include "datakit/RVResultSetMySQL.h"
 
+#include "datakit/DateTextReader.h"
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
@@ -43,61 +44,63 @@ bool isNoDate(std::string_view text)
     return text.empty() || text == "NULL" || text == "0000-00-00" || text == "0000-00-00 00:00:00";
 }
 
-QString latin1(std::string_view text)
+// The instant of a local date and time, or the empty text when it is none.
+Value localDateTime(LocalTimeConverter& localTime, const QDate& date, const QTime& time)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A local date and time as a value, or the empty text when it is no valid
-// instant.
-Value localDateTime(const QDate& date, const QTime& time)
-{
-    const QDateTime local(date, time);
-    if (!local.isValid())
+    const QDateTime instant = localTime.toUtc(date, time);
+    if (!instant.isValid())
         return QString();
-    return local;
+    return instant;
 }
 
-// "yyyy-MM-dd HH:mm:ss"
-Value dateTimeValue(std::string_view text)
+QByteArrayView bytesOf(std::string_view text)
+{
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "yyyy-MM-dd HH:mm:ss", with the fraction of a column that keeps one.
+Value dateTimeValue(std::string_view text, LocalTimeConverter& localTime)
 {
     if (isNoDate(text))
         return distantPast();
-    const QString value = latin1(text);
-    if (value.size() != 19 || value.at(10) != u' ')
+    DateTextReader reader(bytesOf(text));
+    QDate date;
+    QTime time;
+    if (!(reader.date(&date) && reader.take(' ') && reader.time(&time) && reader.atEnd()))
         return QString();
-    return localDateTime(QDate::fromString(QStringView(value).left(10), Qt::ISODate),
-                         QTime::fromString(QStringView(value).mid(11), Qt::ISODate));
+    return localDateTime(localTime, date, time);
 }
 
 // "yyyy-MM-dd"
-Value dateValue(std::string_view text)
+Value dateValue(std::string_view text, LocalTimeConverter& localTime)
 {
     if (isNoDate(text))
         return distantPast();
-    const QString value = latin1(text);
-    if (value.size() != 10)
+    DateTextReader reader(bytesOf(text));
+    QDate date;
+    if (!(reader.date(&date) && reader.atEnd()))
         return QString();
-    return localDateTime(QDate::fromString(value, Qt::ISODate), QTime(0, 0));
+    return localDateTime(localTime, date, QTime(0, 0));
 }
 
-// "HH:mm:ss"
-Value timeValue(std::string_view text)
+// "HH:mm:ss" on 1 January 2000
+Value timeValue(std::string_view text, LocalTimeConverter& localTime)
 {
-    const QString value = latin1(text);
-    if (value.size() != 8)
+    DateTextReader reader(bytesOf(text));
+    QTime time;
+    if (!(reader.time(&time) && reader.atEnd()))
         return QString();
-    return localDateTime(QDate(2000, 1, 1), QTime::fromString(value, Qt::ISODate));
+    return localDateTime(localTime, QDate(2000, 1, 1), time);
 }
 
 // "yyyy"
-Value yearValue(std::string_view text)
+Value yearValue(std::string_view text, LocalTimeConverter& localTime)
 {
     int year = 0;
     const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), year);
     if (text.size() != 4 || failure != std::errc() || end != text.data() + text.size())
         return QString();
-    return localDateTime(QDate(year, 1, 1), QTime(0, 0));
+    return localDateTime(localTime, QDate(year, 1, 1), QTime(0, 0));
 }
 
 Value utf8Text(std::string_view text)
@@ -167,13 +170,13 @@ Value RVResultSetMySQL::convertObject(int index) const
         return Value::null();
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_DATETIME:
-        return dateTimeValue(text);
+        return dateTimeValue(text, localTime_);
     case MYSQL_TYPE_DATE:
-        return dateValue(text);
+        return dateValue(text, localTime_);
     case MYSQL_TYPE_TIME:
-        return timeValue(text);
+        return timeValue(text, localTime_);
     case MYSQL_TYPE_YEAR:
-        return yearValue(text);
+        return yearValue(text, localTime_);
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:

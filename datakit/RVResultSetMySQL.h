@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/LocalTimeConverter.h"
 #include "datakit/RVResultSet.h"
 
 #include <QString>
@@ -20,9 +21,9 @@ struct st_mysql_field;
 // | DECIMAL, NEWDECIMAL, FLOAT, DOUBLE       | Decimal; zero for text that is no number (zero) |
 // | TINY, SHORT, LONG, INT24, LONGLONG       | base-10 integer, unsigned 64-bit for an unsigned column, else signed (0) |
 // | NULL (the type of a bare NULL)           | the null value                         |
-// | TIMESTAMP, DATETIME                      | "yyyy-MM-dd HH:mm:ss" in local time; the distant past for "NULL", "0000-00-00" and "0000-00-00 00:00:00" (the distant past) |
+// | TIMESTAMP, DATETIME                      | "yyyy-MM-dd HH:mm:ss" (with up to six fraction digits) in local time; the distant past for "NULL", "0000-00-00" and "0000-00-00 00:00:00" (the distant past) |
 // | DATE                                     | "yyyy-MM-dd", local midnight; the distant past for "NULL" and "0000-00-00" (the distant past) |
-// | TIME                                     | "HH:mm:ss" on 1 January 2000, local time |
+// | TIME                                     | "HH:mm:ss" (with up to six fraction digits) on 1 January 2000, local time |
 // | YEAR                                     | 1 January of that year, local midnight |
 // | the four BLOB types of the binary character set (63) | the bytes the cell's hexadecimal text describes (empty) |
 // | the same of any other character set (TEXT), NEWDATE, ENUM, SET, VAR_STRING, STRING, VARCHAR | UTF-8 text ("") |
@@ -51,4 +52,6 @@ private:
     // cells' byte lengths.
     char** row_ = nullptr;
     unsigned long* lengths_ = nullptr;
+    // Read by the const convertObject(): a cache of the local zone's offsets.
+    mutable LocalTimeConverter localTime_;
 };

@@ -1,5 +1,6 @@
 #include "datakit/RVResultSetPostgreSQL.h"
 
+#include "datakit/DateTextReader.h"
 #include "datakit/HexData.h"
 
 #include <QDateTime>
@@ -33,85 +34,29 @@ DateShape dateShape(unsigned int type)
     }
 }
 
-// Reads a text from left to right, one expected part at a time.
-class TextReader {
-public:
-    explicit TextReader(const QByteArray& text) : text_(text) {}
-
-    bool atEnd() const { return at_ == text_.size(); }
-    // The character `c`, taken when it stands next.
-    bool take(char c)
-    {
-        if (atEnd() || text_[at_] != c)
-            return false;
-        ++at_;
-        return true;
-    }
-    // Exactly `count` decimal digits as a number.
-    bool digits(int count, int* value)
-    {
-        *value = 0;
-        for (int i = 0; i < count; ++i, ++at_) {
-            if (atEnd() || text_[at_] < '0' || text_[at_] > '9')
-                return false;
-            *value = *value * 10 + (text_[at_] - '0');
-        }
-        return true;
-    }
-    // One to six fraction digits, as milliseconds (".5" is 500, ".123456" 123).
-    bool fraction(int* milliseconds)
-    {
-        QByteArray digits;
-        while (!atEnd() && text_[at_] >= '0' && text_[at_] <= '9' && digits.size() < 6)
-            digits += text_[at_++];
-        *milliseconds = digits.left(3).leftJustified(3, '0').toInt();
-        return !digits.isEmpty();
-    }
-
-private:
-    const QByteArray& text_;
-    qsizetype at_ = 0;
-};
-
 // A date or time text of a column type as an instant. The server writes them
 // in ISO form: "yyyy-MM-dd", then a blank and "HH:mm:ss" with 0 to 6 fraction
 // digits, then the zone offset "+HH", "+HH:mm" or "+HH:mm:ss". Local time
 // unless the text names its offset; a time alone stands on 1 January 2000.
 // NULL (the empty text) and a text that does not parse give the distant past.
-Value dateFromText(unsigned int type, const QByteArray& text)
+Value dateFromText(unsigned int type, const QByteArray& text, LocalTimeConverter& localTime)
 {
     const DateShape shape = dateShape(type);
-    TextReader reader(text);
-    int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0, milliseconds = 0;
-    // 1. The date.
-    if (shape.date && !(reader.digits(4, &year) && reader.take('-') && reader.digits(2, &month) &&
-                        reader.take('-') && reader.digits(2, &day)))
+    DateTextReader reader(text);
+    QDate date(2000, 1, 1);
+    QTime time(0, 0);
+    int offset = 0;
+    // 1. The date, then the time of day after a blank.
+    if (shape.date && !reader.date(&date))
         return distantPast();
-    // 2. The time of day.
-    if (shape.date && shape.time && !reader.take(' '))
+    if (shape.time && !((!shape.date || reader.take(' ')) && reader.time(&time)))
         return distantPast();
-    if (shape.time &&
-        !(reader.digits(2, &hour) && reader.take(':') && reader.digits(2, &minute) && reader.take(':') &&
-          reader.digits(2, &second) && (!reader.take('.') || reader.fraction(&milliseconds))))
+    // 2. The zone offset, where the type has one.
+    if ((shape.zone && !reader.offset(&offset)) || !reader.atEnd())
         return distantPast();
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second, milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return distantPast();
-    // 3. The zone offset, where the type has one.
-    QDateTime instant(date, time, Qt::LocalTime);
-    if (shape.zone) {
-        const int sign = reader.take('-') ? -1 : 1;
-        int hours = 0, minutes = 0, seconds = 0;
-        if ((sign > 0 && !reader.take('+')) || !reader.digits(2, &hours) ||
-            (reader.take(':') && !reader.digits(2, &minutes)) ||
-            (reader.take(':') && !reader.digits(2, &seconds)))
-            return distantPast();
-        instant = QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60 + seconds));
-    }
-    if (!reader.atEnd() || !instant.isValid())
-        return distantPast();
-    return instant;
+    const QDateTime instant =
+        shape.zone ? QDateTime(date, time, Qt::OffsetFromUTC, offset) : localTime.toUtc(date, time);
+    return instant.isValid() ? instant : distantPast();
 }
 
 // The bytes a bytea cell stores, from the server's output form: hex ("\x"
@@ -140,7 +85,7 @@ QByteArray storedBytes(const QByteArray& text)
 }
 
 // The value a cell's text stands for in a column of the given type.
-Value valueFromText(unsigned int type, const QByteArray& text)
+Value valueFromText(unsigned int type, const QByteArray& text, LocalTimeConverter& localTime)
 {
     switch (type) {
     case RVResultSetPostgreSQL::Bytea: {
@@ -166,7 +111,7 @@ Value valueFromText(unsigned int type, const QByteArray& text)
     case RVResultSetPostgreSQL::Timestamp:
     case RVResultSetPostgreSQL::TimestampWithZone:
     case RVResultSetPostgreSQL::TimeWithZone:
-        return dateFromText(type, text);
+        return dateFromText(type, text, localTime);
     default:
         return QString::fromUtf8(text);
     }
@@ -223,6 +168,7 @@ QString RVResultSetPostgreSQL::fieldNameAtIndex(int index)
 Value RVResultSetPostgreSQL::convertFieldAtIndex(int index)
 {
     const int row = currentRow_ - 1;
-    return valueFromText(types_.at(index), QByteArray::fromRawData(PQgetvalue(result_, row, index),
-                                                                   PQgetlength(result_, row, index)));
+    return valueFromText(types_.at(index),
+                         QByteArray::fromRawData(PQgetvalue(result_, row, index), PQgetlength(result_, row, index)),
+                         localTime_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/LocalTimeConverter.h"
 #include "datakit/RVResultSet.h"
 
 #include <QList>
@@ -72,4 +73,5 @@ private:
     pg_result* result_ = nullptr;
     int currentRow_ = 0;
     QList<unsigned int> types_;
+    LocalTimeConverter localTime_;
 };

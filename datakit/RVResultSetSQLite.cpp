@@ -1,5 +1,6 @@
 #include "datakit/RVResultSetSQLite.h"
 
+#include "datakit/DateTextReader.h"
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
@@ -15,93 +16,48 @@ namespace {
 // a bare number of seconds.
 constexpr qint64 referenceDateMilliseconds = 978307200000LL;
 
-bool digitsAt(const char* text, int from, int count, int* value)
-{
-    int result = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        result = result * 10 + (text[i] - '0');
-    }
-    *value = result;
-    return true;
-}
-
-// "yyyy-MM-dd" at the start of text; an invalid QDate when it is not there.
-QDate leadingDate(const char* text, int length)
-{
-    int year = 0, month = 0, day = 0;
-    if (length < 10 || text[4] != '-' || text[7] != '-' || !digitsAt(text, 0, 4, &year)
-        || !digitsAt(text, 5, 2, &month) || !digitsAt(text, 8, 2, &day))
-        return QDate();
-    return QDate(year, month, day);
-}
-
-// "HH:mm:ss" at text[11..18] and an optional fraction from text[19] on
-// (".S" to ".SSSSSS", read to the millisecond).
-QTime timeAfterDate(const char* text, int length)
-{
-    int hour = 0, minute = 0, second = 0;
-    if (text[10] != ' ' || text[13] != ':' || text[16] != ':' || !digitsAt(text, 11, 2, &hour)
-        || !digitsAt(text, 14, 2, &minute) || !digitsAt(text, 17, 2, &second))
-        return QTime();
-    int milliseconds = 0;
-    if (length > 19) {
-        int fraction = 0;
-        if (text[19] != '.' || !digitsAt(text, 20, length - 20, &fraction))
-            return QTime();
-        for (int digits = length - 20; digits > 3; --digits)
-            fraction /= 10;
-        for (int digits = length - 20; digits < 3; ++digits)
-            fraction *= 10;
-        milliseconds = fraction;
-    }
-    return QTime(hour, minute, second, milliseconds);
-}
-
+// The instant of a local date and time; the distant past when there is none.
 Value localDate(LocalTimeConverter& localTime, const QDate& date, const QTime& time)
 {
     const QDateTime instant = localTime.toUtc(date, time);
     return instant.isValid() ? instant : distantPast();
 }
 
-// A text that is wholly a number: seconds since 2001-01-01 00:00:00 UTC.
+// A text that is wholly a number: seconds since 2001-01-01 00:00:00 UTC,
+// within a range whose milliseconds fit 64 bits.
 Value secondsSinceReferenceDate(const char* text, int length)
 {
+    constexpr double largestSeconds = 1e15;
     bool isNumber = false;
     Decimal::fromUtf8(text, length, &isNumber);
     double seconds = 0;
-    if (!isNumber || std::from_chars(text, text + length, seconds).ec != std::errc())
+    if (!isNumber || std::from_chars(text, text + length, seconds).ec != std::errc()
+        || std::abs(seconds) > largestSeconds)
         return distantPast();
     return QDateTime::fromMSecsSinceEpoch(referenceDateMilliseconds + std::llround(seconds * 1000), Qt::UTC);
 }
 
-// A date-and-time text: by its length "yyyy-MM-dd" (local midnight),
-// "yyyy-MM-dd HH:mm:ss" with 0, 3, 4, 5 or 6 fraction digits (local time), or
-// wholly a number of seconds since the reference date. Anything else is no
-// date: the distant past.
+// A date-and-time text: "yyyy-MM-dd" (local midnight), "yyyy-MM-dd HH:mm:ss"
+// with up to six fraction digits (local time), or wholly a number of seconds
+// since the reference date. Anything else is no date: the distant past.
 Value dateTimeFromText(LocalTimeConverter& localTime, const char* text, int length)
 {
-    switch (length) {
-    case 10:
-        return localDate(localTime, leadingDate(text, length), QTime(0, 0));
-    case 19:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-        return localDate(localTime, leadingDate(text, length), timeAfterDate(text, length));
-    default:
-        return secondsSinceReferenceDate(text, length);
-    }
+    DateTextReader reader(QByteArrayView(text, length));
+    QDate date;
+    QTime time(0, 0);
+    if (reader.date(&date) && (reader.atEnd() || (reader.take(' ') && reader.time(&time) && reader.atEnd())))
+        return localDate(localTime, date, time);
+    return secondsSinceReferenceDate(text, length);
 }
 
 // A date text: "yyyy-MM-dd", alone or followed by a time, as local midnight.
 Value dateFromText(LocalTimeConverter& localTime, const char* text, int length)
 {
-    if (length > 10 && text[10] != ' ' && text[10] != 'T')
+    DateTextReader reader(QByteArrayView(text, length));
+    QDate date;
+    if (!reader.date(&date) || !(reader.atEnd() || reader.take(' ') || reader.take('T')))
         return distantPast();
-    return localDate(localTime, leadingDate(text, length), QTime(0, 0));
+    return localDate(localTime, date, QTime(0, 0));
 }
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> parts)

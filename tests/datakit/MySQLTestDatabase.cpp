@@ -67,5 +67,7 @@ std::string describe(const Value& value)
 {
     static const char* const kinds[] = {"None",     "Null", "Text", "Decimal", "Integer",
                                         "Unsigned", "Date", "Data", "Record",  "Array"};
-    return std::string(kinds[static_cast<int>(value.kind())]) + ' ' + value.toString().toStdString();
+    // Dates to the millisecond, which their plain text leaves out.
+    const QString text = value.isDate() ? value.date().toString(Qt::ISODateWithMs) : value.toString();
+    return std::string(kinds[static_cast<int>(value.kind())]) + ' ' + text.toStdString();
 }

@@ -23,9 +23,9 @@ void PrintTo(const CellCase& c, std::ostream* out)
     *out << c.name;
 }
 
-Value localTime(int year, int month, int day, int hour, int minute, int second)
+Value localTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond));
 }
 
 Value decimal(const char* text)
@@ -37,6 +37,7 @@ std::vector<CellCase> cellCases()
 {
     return {
         {"DateTime", "datetime", "'2024-01-05 10:20:30'", localTime(2024, 1, 5, 10, 20, 30)},
+        {"DateTimeWithFraction", "datetime(6)", "'2024-01-05 10:20:30.125'", localTime(2024, 1, 5, 10, 20, 30, 125)},
         {"ZeroDateTime", "datetime", "'0000-00-00 00:00:00'", distantPast()},
         {"NullDateTime", "datetime", "NULL", distantPast()},
         {"Timestamp", "timestamp NULL", "'2024-07-01 08:00:00'", localTime(2024, 7, 1, 8, 0, 0)},
@@ -45,6 +46,7 @@ std::vector<CellCase> cellCases()
         {"ZeroDate", "date", "'0000-00-00'", distantPast()},
         {"NullDate", "date", "NULL", distantPast()},
         {"Time", "time", "'10:20:30'", localTime(2000, 1, 1, 10, 20, 30)},
+        {"TimeWithFraction", "time(3)", "'10:20:30.5'", localTime(2000, 1, 1, 10, 20, 30, 500)},
         {"TimeBeyondOneDay", "time", "'100:00:00'", QString()},
         {"Year", "year", "2024", localTime(2024, 1, 1, 0, 0, 0)},
         {"Decimal", "decimal(38,18)", "-12.50", decimal("-12.5")},
