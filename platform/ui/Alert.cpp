@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <memory>
 
@@ -59,13 +58,8 @@ void Alert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> c
     sheetWindow_ = window;
     const std::optional<int> answer = TestResponder<Alert>::respond(*this);
     sheetWindow_ = nullptr;
-    QObject* context = window ? static_cast<QObject*>(window) : qApp;
     if (answer) {
-        // The user answers a sheet after it came up, never within the call.
-        QTimer::singleShot(0, context, [completion, code = *answer] {
-            if (completion)
-                completion(code);
-        });
+        deliverSheetAnswer(window, completion, *answer);
         return;
     }
     QList<QAbstractButton*> buttons;

@@ -2,11 +2,9 @@
 
 #include "platform/ui/TestResponder.h"
 
-#include <QApplication>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
 
 namespace platform {
 
@@ -25,13 +23,8 @@ void PrintPanel::beginSheetModalForWindow(QWidget* window, std::function<void(in
     sheetWindow_ = window;
     const std::optional<int> answer = TestResponder<PrintPanel>::respond(*this);
     sheetWindow_ = nullptr;
-    QObject* context = window ? static_cast<QObject*>(window) : qApp;
     if (answer) {
-        // The user answers a sheet after it came up, never within the call.
-        QTimer::singleShot(0, context, [completion, code = *answer] {
-            if (completion)
-                completion(code);
-        });
+        deliverSheetAnswer(window, completion, *answer);
         return;
     }
     auto* dialog = new QPrintDialog(&printer_, window);

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QTimer>
 
 #include <memory>
 
@@ -86,12 +85,7 @@ void SavePanel::beginSheetModalForWindow(QWidget* window, std::function<void(int
     const std::optional<int> answer = respondForTest(false);
     sheetWindow_ = nullptr;
     if (answer) {
-        // The user answers a sheet after it came up, never within the call.
-        QTimer::singleShot(0, window ? static_cast<QObject*>(window) : qApp,
-                           [completion, code = *answer] {
-                               if (completion)
-                                   completion(code);
-                           });
+        deliverSheetAnswer(window, completion, *answer);
         return;
     }
     QFileDialog* dialog = makeDialog(window);

@@ -2,9 +2,12 @@
 
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -98,5 +101,17 @@ private:
     QList<Shown> shown_;
     TestResponder* previous_;
 };
+
+// Hands a test's answer to a sheet's completion from the event loop: a user
+// answers a sheet after it came up, never within the call that brought it up,
+// and never once its window (when it has one) is gone.
+inline void deliverSheetAnswer(QWidget* window, const std::function<void(int)>& completion, int answer)
+{
+    QObject* context = window ? static_cast<QObject*>(window) : QCoreApplication::instance();
+    QTimer::singleShot(0, context, [completion, answer] {
+        if (completion)
+            completion(answer);
+    });
+}
 
 } // namespace platform
