@@ -15,7 +15,6 @@ public:
     void add(const QString& name, const QVariant& object);
     // Drops what was added (a transaction that runs again starts empty).
     void clear() { notifications_.clear(); }
-    bool isEmpty() const { return notifications_.isEmpty(); }
 
     // Posts every notification in the order added and empties the list.
     void post();

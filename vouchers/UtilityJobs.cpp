@@ -189,10 +189,8 @@ void replaceRetainedEarnings(const Month& yearEnd, const QString& first, const Q
     const Array oldVouchers = job.lookup(
         QStringLiteral(
             "SELECT `vouKey` FROM act_vouchers WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3 AND %4")
-            .arg(job.quoted(retainedEarningsType))
-            .arg(yearEnd.year)
-            .arg(yearEnd.month)
-            .arg(costCentreCondition(QString(), centres, job)));
+            .arg(job.quoted(retainedEarningsType), QString::number(yearEnd.year),
+                 QString::number(yearEnd.month), costCentreCondition(QString(), centres, job)));
     for (const Value& row : oldVouchers) {
         const QString key = job.quoted(row.record().objectForKey(QStringLiteral("vouKey")));
         job.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey`=%1").arg(key));
@@ -339,9 +337,7 @@ bool UtilityJobs::batchGenerateRetainedEarningsVoucher(RVDataModeller& modeller,
 void UtilityJobs::doUpdateVoucherStatus(const QString& status, qint64 year, qint64 month, PeriodJob& job)
 {
     job.execute(QStringLiteral("UPDATE act_vouchers SET `vouStatus`=%1 WHERE `vouYear`=%2 AND `vouMonth`=%3")
-                    .arg(job.quoted(status))
-                    .arg(year)
-                    .arg(month));
+                    .arg(job.quoted(status), QString::number(year), QString::number(month)));
 }
 
 Record UtilityJobs::doUpdateLogStatus(const QString& status, qint64 year, qint64 month, const QString& user,

@@ -20,21 +20,22 @@ QString quoted(const QString& text, const QString& databaseType)
 bool lockNumberingOnPostgreSQL(RVDataModeller& modeller, const QString& numberingType, qint64 year,
                                qint64 month, QString* error)
 {
-    const QString name =
-        QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3").arg(numberingType).arg(year).arg(month);
+    const QString name = QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
+                             .arg(numberingType, QString::number(year), QString::number(month));
     return modeller.execute(
         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql)), error);
 }
 
 // The highest running number, as a statement; on MySQL it locks what it reads.
+// Every value is filled in at one pass, so that a "%2" inside the quoted
+// numbering type is never taken for a place of the next value.
 QString highestRunningNoQuery(const QString& databaseType, const QString& numberingType, qint64 year,
                               qint64 month)
 {
-    const QString query = QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
-                                         "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
-                              .arg(quoted(numberingType, databaseType))
-                              .arg(year)
-                              .arg(month);
+    const QString query =
+        QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
+                       "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
+            .arg(quoted(numberingType, databaseType), QString::number(year), QString::number(month));
     return databaseType == mysql ? query + QStringLiteral(" FOR UPDATE") : query;
 }
 

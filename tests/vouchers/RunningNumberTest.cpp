@@ -36,7 +36,8 @@ TEST(VoucherReferenceNo, IsTypeYearMonthAndAtLeastFourDigits)
 class RunningNumbers : public VoucherBook {};
 
 // The stored numbers: G 2024-03 has 1 and 2, G 2024-04 and P 2024-03 and
-// G 2023-03 have 1, J 2024-05 has 12345, J 2024-06 has only a null number.
+// G 2023-03 have 1, J 2024-05 has 12345, J 2024-06 has only a null number,
+// and a type that reads like a placeholder, "%2", has 7 in 2024-03.
 TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
 {
     book_->addVoucher(QStringLiteral("GE"), QDate(2024, 3, 10));
@@ -48,6 +49,10 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
                       Record{{QStringLiteral("vouRunningNo"), 12345}});
     book_->addVoucher(QStringLiteral("AR"), QDate(2024, 6, 1));
     book_->execute(QStringLiteral("UPDATE act_vouchers SET `vouRunningNo` = NULL WHERE `vouMonth` = 6"));
+    book_->addVoucher(QStringLiteral("GE"), QDate(2024, 3, 12),
+                      Record{{QStringLiteral("vouType"), QStringLiteral("%2")},
+                             {QStringLiteral("vouRunningNo"), 7},
+                             {QStringLiteral("vouRefNo"), QStringLiteral("%22403/0007")}});
 
     struct Case {
         const char* type;
@@ -55,8 +60,8 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
         int month;
         qint64 next;
     } const cases[] = {
-        {"G", 2024, 3, 3}, {"G", 2024, 4, 2}, {"P", 2024, 3, 2},     {"R", 2024, 3, 1},
-        {"G", 2023, 3, 2}, {"G", 2024, 5, 1}, {"J", 2024, 5, 12346}, {"J", 2024, 6, 1},
+        {"G", 2024, 3, 3}, {"G", 2024, 4, 2},     {"P", 2024, 3, 2}, {"R", 2024, 3, 1},  {"G", 2023, 3, 2},
+        {"G", 2024, 5, 1}, {"J", 2024, 5, 12346}, {"J", 2024, 6, 1}, {"%2", 2024, 3, 8},
     };
     VoucherRecordController controller;
     const std::shared_ptr<RVDataModeller> modeller = book_->newModeller();
