@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers for the tests of the statement builders: a fixed local time
-// zone, column descriptions and local times.
+// Small helpers for the tests of the data kit: a fixed local time zone,
+// column descriptions, local and UTC times, and decimals.
 
 #include "datakit/RVDataModeller.h"
 
@@ -57,6 +57,12 @@ inline QDateTime localTime(int year, int month, int day, int hour = 0, int minut
 inline QDateTime utcTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC);
+}
+
+// The decimal a text spells ("-12.50").
+inline Decimal decimal(const char* text)
+{
+    return Decimal::fromString(QString::fromLatin1(text));
 }
 
 } // namespace quor::test

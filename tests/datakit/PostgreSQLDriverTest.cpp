@@ -2,7 +2,7 @@
 // transaction, the error text, the catalogue in MySQL's vocabulary, and the
 // session settings that no server, database or role setting can undo.
 
-#include "PostgreSQLTestDatabase.h"
+#include "ServerTestDatabase.h"
 
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabasePostgreSQL.h"

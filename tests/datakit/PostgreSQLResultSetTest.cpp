@@ -1,13 +1,16 @@
 // Every cell of a PostgreSQL result arrives as text and becomes a value by its
 // column's type identifier.
 
-#include "PostgreSQLTestDatabase.h"
-
-#include "datakit/Decimal.h"
+#include "DataKitTestSupport.h"
+#include "ServerTestDatabase.h"
 
 #include <limits>
 
 namespace {
+
+using quor::test::decimal;
+using quor::test::localTime;
+using quor::test::utcTime;
 
 struct CellCase {
     const char* name;
@@ -15,21 +18,6 @@ struct CellCase {
     const char* expression;
     Value expected;
 };
-
-Value localTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond));
-}
-
-Value utcTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond), Qt::UTC);
-}
-
-Value decimal(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
-}
 
 std::vector<CellCase> cellCases()
 {

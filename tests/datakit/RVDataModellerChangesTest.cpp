@@ -1,20 +1,15 @@
 // Change detection between a stored row and its edited copy: the keys that
 // differ, and the edited values brought back to the stored kinds.
 
-#include "ClauseTestSupport.h"
+#include "DataKitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using quor::test::decimal;
 using quor::test::FixedTimeZone;
 using quor::test::localTime;
-using quor::test::utcTime;
-
-Decimal decimal(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
-}
 
 struct ChangeCase {
     const char* name;

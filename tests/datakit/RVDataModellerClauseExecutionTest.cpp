@@ -2,8 +2,7 @@
 // is valid SQL there and does what it says, and what is written reads back
 // as the same values.
 
-#include "ClauseTestSupport.h"
-#include "datakit/RVDatabaseRegistry.h"
+#include "DataKitTestSupport.h"
 #include "support/TestBook.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +12,6 @@ namespace {
 using quor::test::FixedTimeZone;
 using quor::test::localTime;
 using quor::test::TestBook;
-
-// A book on the back end, or a skip while its driver is not built into the
-// data kit or its test server is not running.
-#define CLAUSE_BOOK_OR_SKIP(book)                                                                 \
-    if (!RVDatabaseRegistry::connectorForDriver(backEnd()))                                       \
-        GTEST_SKIP() << "no " << GetParam() << " driver in the data kit";                         \
-    QUOR_TEST_BOOK_OR_SKIP(book, backEnd())
 
 class ClauseExecution : public ::testing::TestWithParam<const char*> {
 protected:
@@ -88,7 +80,7 @@ protected:
 
 TEST_P(ClauseExecution, InsertedRowsReadBackAsWritten)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Array voucherSchema = schemaOf(*book, QStringLiteral("act_vouchers"));
     const Record voucher = newVoucher(voucherSchema, QStringLiteral("K1"));
     insert(*book, QStringLiteral("act_vouchers"), voucherSchema, voucher);
@@ -109,7 +101,7 @@ TEST_P(ClauseExecution, InsertedRowsReadBackAsWritten)
 
 TEST_P(ClauseExecution, UpdateWritesTheChangedColumnsOfOneRow)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Array schema = schemaOf(*book, QStringLiteral("act_vouchers"));
     insert(*book, QStringLiteral("act_vouchers"), schema, newVoucher(schema, QStringLiteral("K1")));
     insert(*book, QStringLiteral("act_vouchers"), schema, newVoucher(schema, QStringLiteral("K2")));
@@ -156,7 +148,7 @@ void addZeroDateRows(TestBook& book)
 
 TEST_P(ClauseExecution, RowsWithoutOneKeyColumnAreFoundByEveryColumn)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     // act_log's key has two columns, so every column takes part.
     book->execute(QStringLiteral("INSERT INTO `act_log` VALUES (2024, 1, 'Open', '', NULL)"));
     book->execute(QStringLiteral("INSERT INTO `act_log` VALUES (2024, 2, NULL, 'me', '2024-02-01 08:00:00')"));
@@ -188,7 +180,7 @@ struct SearchCase {
 
 TEST_P(ClauseExecution, SearchFindsTheTypedTextInAnyCharacterColumn)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Array schema = schemaOf(*book, QStringLiteral("act_costcentre"));
     const char* const centres[][2] = {{"C1", "O'Brien \\ Ltd"}, {"C2", "50% off"}, {"C3", "plain"}};
     for (const auto& centre : centres)
@@ -220,7 +212,7 @@ TEST_P(ClauseExecution, SearchFindsTheTypedTextInAnyCharacterColumn)
 
 TEST_P(ClauseExecution, IncompleteRecordsMakeStatementsThatFail)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Array schema = schemaOf(*book, QStringLiteral("act_costcentre"));
     insert(*book, QStringLiteral("act_costcentre"), schema, Record{{QStringLiteral("code"), QStringLiteral("C1")}});
 
@@ -245,7 +237,7 @@ TEST_P(ClauseExecution, IncompleteRecordsMakeStatementsThatFail)
 // table and columns on every back end, through the builders and the catalogue.
 TEST_P(ClauseExecution, OddNamesNameTheSameOnEveryBackEnd)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const QString table = QStringLiteral("odd`\"name");
     const QStringList columns{QStringLiteral("a`b"), QStringLiteral("c\"d"), QStringLiteral("it's")};
     QStringList definitions;
@@ -276,7 +268,7 @@ TEST_P(ClauseExecution, OddNamesNameTheSameOnEveryBackEnd)
 
 TEST_P(ClauseExecution, LiteralsReadBackAsTheirValues)
 {
-    CLAUSE_BOOK_OR_SKIP(book);
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Value values[] = {
         QStringLiteral("O'Brien"),
         QStringLiteral("C:\\dir\\"),

@@ -2,7 +2,7 @@
 // new records made from a schema, as exact text. (The same builders run
 // against real books in RVDataModellerClauseExecutionTest.)
 
-#include "ClauseTestSupport.h"
+#include "DataKitTestSupport.h"
 
 #include <gtest/gtest.h>
 

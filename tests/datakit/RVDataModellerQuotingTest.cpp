@@ -1,20 +1,16 @@
 // Literals of values and dates for the three back ends: the only way a value
 // reaches a statement.
 
-#include "ClauseTestSupport.h"
+#include "DataKitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using quor::test::decimal;
 using quor::test::FixedTimeZone;
 using quor::test::localTime;
 using quor::test::utcTime;
-
-Decimal decimal(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
-}
 
 struct LiteralCase {
     const char* name;

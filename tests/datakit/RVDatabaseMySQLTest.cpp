@@ -1,15 +1,14 @@
 // The MySQL driver against the MariaDB test server: connecting, texts of
 // several statements, the connection's settings, the catalogue and the schema.
 
-#include "MySQLTestDatabase.h"
+#include "DataKitTestSupport.h"
+#include "ServerTestDatabase.h"
 
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabaseMySQL.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
-
-#include <time.h>
 
 namespace {
 
@@ -141,28 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 
-// Sets the process's TZ for its lifetime, then restores it.
-class LocalTimeZone {
-public:
-    explicit LocalTimeZone(const char* zone) : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalTimeZone()
-    {
-        if (hadZone_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool hadZone_;
-    QByteArray previous_;
-};
-
 struct TimeZoneCase {
     const char* name;
     const char* zone;
@@ -173,7 +150,7 @@ class MySQLTimeZone : public MySQLTestDatabase, public ::testing::WithParamInter
 
 TEST_P(MySQLTimeZone, IsTheLocalOffsetFromUtc)
 {
-    const LocalTimeZone zone(GetParam().zone);
+    const quor::test::FixedTimeZone zone(GetParam().zone);
     const std::unique_ptr<RVDatabase> connection = connect(databaseName());
     ASSERT_NE(connection, nullptr);
     const std::unique_ptr<RVResultSet> result = connection->executeQuery(QStringLiteral("SELECT @@time_zone AS `zone`"));
@@ -257,7 +234,17 @@ struct CharacterSetCase {
     const char* text;
 };
 
-class MySQLCharacterSet : public MySQLTestDatabase, public ::testing::WithParamInterface<CharacterSetCase> {};
+class MySQLCharacterSet : public MySQLTestDatabase, public ::testing::WithParamInterface<CharacterSetCase> {
+protected:
+    // Makes the test's database again with a character set of its own
+    // instead of the one createDatabase() gives.
+    void recreateWithCharacterSet(const QString& characterSet)
+    {
+        execute(server(), QStringLiteral("DROP DATABASE `%1`; CREATE DATABASE `%1` DEFAULT CHARACTER SET %2")
+                              .arg(databaseName(), characterSet));
+        reconnect();
+    }
+};
 
 TEST_P(MySQLCharacterSet, TextReachesADatabaseOfAnotherCharacterSetAsWritten)
 {

@@ -1,12 +1,14 @@
 // Every cell of a MariaDB result becomes a value by its column's field type.
 
-#include "MySQLTestDatabase.h"
-
-#include "datakit/Decimal.h"
+#include "DataKitTestSupport.h"
+#include "ServerTestDatabase.h"
 
 #include <limits>
 
 namespace {
+
+using quor::test::decimal;
+using quor::test::localTime;
 
 struct CellCase {
     const char* name;
@@ -21,16 +23,6 @@ struct CellCase {
 void PrintTo(const CellCase& c, std::ostream* out)
 {
     *out << c.name;
-}
-
-Value localTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, millisecond));
-}
-
-Value decimal(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
 }
 
 std::vector<CellCase> cellCases()
@@ -82,7 +74,7 @@ TEST_P(MySQLCellConversion, GivesTheValueOfItsFieldType)
     }
     const Array cells = rows(query);
     ASSERT_EQ(cells.count(), 1);
-    EXPECT_EQ(describe(cells.recordAt(0).objectForKey(QStringLiteral("v"))), describe(cell.expected));
+    EXPECT_EQ(kindAndText(cells.recordAt(0).objectForKey(QStringLiteral("v"))), kindAndText(cell.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(MySQL, MySQLCellConversion, ::testing::ValuesIn(cellCases()),
@@ -95,7 +87,7 @@ TEST_F(MySQLTestDatabase, RowsBecomeRecordsInColumnOrderUnderTheirAliases)
     const Array accounts = rows(QStringLiteral("SELECT title AS `acctTitle`, code FROM acct ORDER BY code"));
     ASSERT_EQ(accounts.count(), 2);
     EXPECT_EQ(accounts.recordAt(0).allKeys().join(u',').toStdString(), "acctTitle,code");
-    EXPECT_EQ(describe(accounts.recordAt(1).objectForKey(QStringLiteral("acctTitle"))), "Text Bank");
+    EXPECT_EQ(kindAndText(accounts.recordAt(1).objectForKey(QStringLiteral("acctTitle"))), "Text Bank");
     EXPECT_TRUE(rows(QStringLiteral("SELECT code FROM acct WHERE code = 'none'")).isEmpty());
 }
 

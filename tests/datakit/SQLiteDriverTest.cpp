@@ -3,6 +3,7 @@
 // backquotes, the error text, failures while reading rows, and the book's
 // connection settings.
 
+#include "DataKitTestSupport.h"
 #include "TempBook.h"
 
 #include "datakit/RVDatabaseSQLite.h"
@@ -16,32 +17,9 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <thread>
 
 namespace {
-
-// The process's local time zone for the life of the object (POSIX TZ rule).
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* rule) : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", rule);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (hadPrevious_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray previous_;
-    bool hadPrevious_;
-};
 
 // A value as "<kind>:<text>", dates as UTC with milliseconds.
 std::string describe(const Value& value)
@@ -60,7 +38,7 @@ std::string joined(const Record& record)
 
 TEST(SQLiteDriver, ConvertsCellsByDeclaredType)
 {
-    ScopedTimeZone zone("XST-8"); // eight hours east of UTC
+    const quor::test::FixedTimeZone zone("XST-8"); // eight hours east of UTC
     const struct {
         const char* declaredType;
         const char* literal;
@@ -114,7 +92,7 @@ TEST(SQLiteDriver, ConvertsCellsByDeclaredType)
 TEST(SQLiteDriver, ReadsLocalTimesAcrossADaylightSavingChange)
 {
     // Five hours west of UTC, four in summer from 2024-03-10 02:00.
-    ScopedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
+    const quor::test::FixedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
     TempBook book;
     book.execute(QStringLiteral("CREATE TABLE `t` (`n` integer, `stamp` datetime);\n"
                                 "INSERT INTO `t` VALUES (1, '2024-03-09 12:00:00');\n"
