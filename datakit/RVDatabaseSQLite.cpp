@@ -53,8 +53,10 @@ std::unique_ptr<RVDatabase> RVDatabaseSQLite::connectionWithURL(const QString& u
                                                                 const QString& user, const QString&,
                                                                 const QString&, const QString&)
 {
+    // No path is no book, also for a new one: SQLite would open the empty
+    // path as a private temporary database that vanishes with the connection.
     const QString path = bookPath(url, database, user);
-    if (user != createNewUser && !QFileInfo(path).isFile()) {
+    if (path.isEmpty() || (user != createNewUser && !QFileInfo(path).isFile())) {
         platform::log(QStringLiteral("SQLite database at path %1 not found.")
                           .arg(path.isEmpty() ? url + QLatin1Char('/') + database : path));
         return nullptr;

@@ -311,6 +311,7 @@ TEST(SQLiteDriver, FindsTheBookFile)
     EXPECT_TRUE(open(QStringLiteral("localhost"), name, QString()));
     EXPECT_TRUE(open(QString(), name, QString()));
     EXPECT_FALSE(open(QStringLiteral("iCloud"), name, QString()));
+    EXPECT_FALSE(open(QStringLiteral("iCloud"), name, RVDatabaseSQLite::createNewUser));
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(QDir(documents).filePath(name + suffix));
 }
