@@ -297,10 +297,9 @@ bool ZiradoBook::upgrade(RVDataModeller& modeller, QString* error)
     RVTransactionGuard transaction(modeller);
     if (!transaction.isOpen())
         return fail(error, transaction.error());
-    UtilityJobs jobs;
     const bool done = run(modeller, scriptPart(script, databaseType, true), &problem) &&
-                      jobs.transferHistoricalOpeningBalances(modeller, &problem) &&
-                      jobs.batchGenerateRetainedEarningsVoucher(modeller, &problem) &&
+                      UtilityJobs::transferHistoricalOpeningBalances(modeller, &problem) &&
+                      UtilityJobs::batchGenerateRetainedEarningsVoucher(modeller, &problem) &&
                       run(modeller, versionRecorded(expectedVersion(), databaseType), &problem);
     if (!done)
         return fail(error, problem);

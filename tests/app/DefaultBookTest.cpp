@@ -4,7 +4,6 @@
 
 #include "FreshProfile.h"
 
-#include "app/Start.h"
 #include "app/ZiradoBook.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
@@ -52,14 +51,6 @@ protected:
     {
         platform::WindowRegistry::closeAll();
         FreshProfile::TearDown();
-    }
-
-    // Runs the start-up; true when the application runs on.
-    static bool startUp(Launcher& launcher)
-    {
-        Launcher::initialize();
-        Start start(&launcher);
-        return start.awakeFromNib();
     }
 };
 

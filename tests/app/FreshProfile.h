@@ -2,6 +2,7 @@
 
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
+#include "app/Start.h"
 #include "datakit/Decimal.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TempDir.h"
@@ -57,6 +58,14 @@ protected:
     }
 
     static platform::UserDefaults& settings() { return platform::UserDefaults::standard(); }
+
+    // Starts the application on `launcher` as its entry point does; true when
+    // it runs on.
+    static bool startUp(Launcher& launcher)
+    {
+        Launcher::initialize();
+        return Start(&launcher).awakeFromNib();
+    }
 
     // Stores a connection in the settings, as the preferences would.
     static void storeConnection(const QString& driver, const QString& url, const QString& name, const QString& user)

@@ -69,12 +69,10 @@ TEST_F(StartUp, OpensTheMainWindowOnTheBookOfTheSettings)
     addCurrency("KWD", formatWithDigits(3));
     addCurrency("USD", formatWithDigits(2));
     markBookCurrent();
-    Launcher::initialize();
     Launcher launcher;
-    Start start(&launcher);
     AlertResponder alerts(QList<int>{});
 
-    ASSERT_TRUE(start.awakeFromNib());
+    ASSERT_TRUE(startUp(launcher));
 
     EXPECT_TRUE(alerts.shown().isEmpty());
     EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
@@ -92,12 +90,10 @@ TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookWithoutAnAlert)
     storeConnectionToMissingBook();
     settings().setObject(QStringLiteral("s3cret"), SettingKeys::databasePassword);
     settings().setObject(QStringLiteral("2022"), SettingKeys::toYear);
-    Launcher::initialize();
     Launcher launcher;
-    Start start(&launcher);
     AlertResponder alerts(QList<int>{});
 
-    ASSERT_TRUE(start.awakeFromNib());
+    ASSERT_TRUE(startUp(launcher));
 
     EXPECT_TRUE(alerts.shown().isEmpty());
     const struct {
