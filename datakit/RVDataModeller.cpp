@@ -103,11 +103,14 @@ std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
 {
     QString failure;
     const std::unique_ptr<RVResultSet> result = connection_->executeQuery(sql, &failure);
-    if (!result) {
-        if (!failure.isEmpty())
-            noteFailure(failure, error);
+    // A text that failed anywhere gives no rows, also where the query came
+    // back before a later statement of the text failed (MySQL).
+    if (!failure.isEmpty()) {
+        noteFailure(failure, error);
         return std::nullopt;
     }
+    if (!result)
+        return std::nullopt;
     Array rows = result->resultAsArrayOfDict();
     // A step that failed ends the rows early: a short list is no answer.
     if (!result->error().isEmpty()) {

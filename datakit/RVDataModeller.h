@@ -52,7 +52,8 @@ public:
     // The same; false and *error filled when the text failed.
     bool execute(const QString& sql, QString* error);
     // Runs a query: its rows as records (an empty list for no rows);
-    // std::nullopt when it failed or returns no columns.
+    // std::nullopt when any statement of the text failed or the text returns
+    // no columns.
     std::optional<Array> lookup(const QString& sql);
     std::optional<Array> lookup(const QString& sql, QString* error);
 

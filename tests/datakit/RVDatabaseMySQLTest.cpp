@@ -140,6 +140,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 
+// The rows of a text's first statement are no answer when a later statement
+// of the text failed: the modeller hands back the error instead.
+TEST_F(MySQLTestDatabase, LookupOfATextWithAFailingStatementGivesTheError)
+{
+    execute(QStringLiteral("CREATE TABLE t (id int); INSERT INTO t VALUES (1)"));
+    const std::shared_ptr<RVDataModeller> modeller = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "MySQL", parameters().host, databaseName(), parameters().user, parameters().password,
+        QString::number(parameters().port));
+    ASSERT_NE(modeller, nullptr);
+    const QString text = QStringLiteral("SELECT id FROM t; UPDATE missing SET id = 2");
+    QString error;
+    EXPECT_FALSE(modeller->lookup(text, &error).has_value());
+    EXPECT_EQ(error.toStdString(),
+              QStringLiteral("MySQL error: Table '%1.missing' doesn't exist\nSQL statement: %2\n\n")
+                  .arg(databaseName(), text)
+                  .toStdString());
+}
+
+// ---------------------------------------------------------------------------
+
 struct TimeZoneCase {
     const char* name;
     const char* zone;
