@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -15,11 +17,43 @@ constexpr int maximumDepth = 256;
 
 void writeValue(QXmlStreamWriter& writer, const QVariant& value);
 
+// Whether XML 1.0 text can hold the UTF-16 code unit on its own; a surrogate
+// it holds only as half of a pair.
+bool isXmlCharacter(char16_t unit)
+{
+    return unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit < 0xD800)
+           || (unit >= 0xE000 && unit < 0xFFFE);
+}
+
+// An element holding a text. XML cannot carry most control characters, an
+// unpaired surrogate, U+FFFE or U+FFFF: each is written as U+FFFD, so that
+// one odd text cannot leave the whole file unreadable. A carriage return goes
+// as a character reference, as a reader turns a literal one into a line feed.
+void writeText(QXmlStreamWriter& writer, const QString& element, const QString& text)
+{
+    writer.writeStartElement(element);
+    QString run;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar unit = text.at(index);
+        if (unit == u'\r') {
+            writer.writeCharacters(std::exchange(run, QString()));
+            writer.writeEntityReference(QStringLiteral("#13"));
+        } else if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+            run += unit;
+            run += text.at(++index);
+        } else {
+            run += isXmlCharacter(unit.unicode()) ? unit : QChar(QChar::ReplacementCharacter);
+        }
+    }
+    writer.writeCharacters(run);
+    writer.writeEndElement();
+}
+
 void writeDictionary(QXmlStreamWriter& writer, const QVariantMap& dictionary)
 {
     writer.writeStartElement(QStringLiteral("dict"));
     for (auto entry = dictionary.cbegin(); entry != dictionary.cend(); ++entry) {
-        writer.writeTextElement(QStringLiteral("key"), entry.key());
+        writeText(writer, QStringLiteral("key"), entry.key());
         writeValue(writer, entry.value());
     }
     writer.writeEndElement();
@@ -72,7 +106,7 @@ void writeValue(QXmlStreamWriter& writer, const QVariant& value)
         writer.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODate));
         break;
     default:
-        writer.writeTextElement(QStringLiteral("string"), value.toString());
+        writeText(writer, QStringLiteral("string"), value.toString());
         break;
     }
 }

@@ -95,6 +95,34 @@ TEST_F(UserDefaultsTest, PropertyListTreeReadsBackWithItsTypesFromTheFile)
     EXPECT_EQ(reread.objectForKey("showRetainedEarnings"), QVariant(false));
 }
 
+TEST_F(UserDefaultsTest, TextsReadBackFromTheFileAsStoredOrWithXmlsForbiddenCharactersReplaced)
+{
+    const struct {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {"C:\\Books\r\n<Zirado> & \"Co\"\t", "C:\\Books\r\n<Zirado> & \"Co\"\t"},
+        {"lone\r", "lone\r"},
+        {QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\x92"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xf0\x9f\x93\x92")},
+        {"bell\x07", QStringLiteral("bell\uFFFD")},
+        {QStringLiteral("half ") + QChar(0xD83D), QStringLiteral("half \uFFFD")},
+        {QStringLiteral("not a character ") + QChar(0xFFFE), QStringLiteral("not a character \uFFFD")},
+    };
+    for (const auto& each : cases) {
+        defaults.setObject(each.stored, "value");
+        defaults.setObject(QVariantMap{{each.stored, qint64(1)}}, "keyed");
+        defaults.setObject("Quor", "neighbour");
+
+        const QString copyPath = folder.filePath("Copy.plist");
+        QFile::remove(copyPath);
+        ASSERT_TRUE(QFile::copy(settingsPath(), copyPath));
+        const UserDefaults reread(copyPath);
+        EXPECT_EQ(reread.stringForKey("value"), each.read) << each.stored.toStdString();
+        EXPECT_EQ(reread.dictionaryForKey("keyed"), (QVariantMap{{each.read, qint64(1)}})) << each.stored.toStdString();
+        EXPECT_EQ(reread.stringForKey("neighbour"), "Quor");
+    }
+}
+
 TEST_F(UserDefaultsTest, TypedReadersConvertAsPropertyLists)
 {
     struct Case {
