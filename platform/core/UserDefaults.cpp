@@ -57,11 +57,21 @@ public:
     void commit()
     {
         settings_.sync();
-        if (settings_.status() != QSettings::NoError)
+        if (!written())
             log(format("The settings could not be written to %@", {settings_.fileName()}));
     }
 
 private:
+    // A damaged file reads as a format error, which hides how the write that
+    // replaced it went: the file itself tells.
+    bool written() const
+    {
+        if (settings_.status() != QSettings::FormatError)
+            return settings_.status() == QSettings::NoError;
+        QFile file(settings_.fileName());
+        return file.open(QIODevice::ReadOnly) && XmlPropertyList::read(file.readAll()).has_value();
+    }
+
     QSettings settings_;
 };
 

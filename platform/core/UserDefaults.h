@@ -65,8 +65,9 @@ public:
     void removeObjectForKey(const QString& key);
 
     // Reads the changes other processes made to the file (changes made here
-    // are written at once); false when the file cannot be written. A damaged
-    // file is logged and read as empty, and the next change replaces it.
+    // are written at once); false when it cannot read the file or finds it
+    // damaged. A damaged file is logged and read as empty, and the next
+    // change replaces it.
     bool synchronize();
 
 private:
