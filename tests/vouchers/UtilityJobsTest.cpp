@@ -59,17 +59,6 @@ Record costCentres(const QString& level1, const QString& level2 = QString())
     return Record{{"vouCostCentre1", level1}, {"vouCostCentre2", level2}};
 }
 
-// Points the application delegate's new connections at the test's book, as
-// the settings do at run time, for the life of the object.
-class DelegateConnections {
-public:
-    explicit DelegateConnections(const TestBook& book)
-    {
-        Launcher::setDataModellerProvider([&book] { return book.newModeller(); });
-    }
-    ~DelegateConnections() { Launcher::setDataModellerProvider(nullptr); }
-};
-
 // Fixes the delegate's today for the life of the object.
 class FixedToday {
 public:
@@ -182,25 +171,47 @@ private:
     std::shared_ptr<RVDataModeller> reader_;
 };
 
-class UtilityJobsTest : public ::testing::TestWithParam<const char*> {};
+// A fresh book with the chart on the back end of the test's parameter, where
+// the application delegate's new connections lead, as the settings lead them
+// at run time.
+class UtilityJobsTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        QString problem;
+        book_ = TestBook::create(GetParam(), &problem);
+        if (!book_) {
+            if (TestBook::serverMissing(GetParam()) && !quor::test::TestServers::required())
+                GTEST_SKIP() << problem.toStdString();
+            FAIL() << problem.toStdString();
+        }
+        addChart(*book_);
+        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+    }
+
+    void TearDown() override
+    {
+        Launcher::setDataModellerProvider(nullptr);
+        book_.reset();
+    }
+
+    std::unique_ptr<TestBook> book_;
+};
 
 TEST_P(UtilityJobsTest, YearEndCloseTransfersTheYearsProfitToRetainedEarnings)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    post(*book, QDate(2023, 12, 20), "1000", "4000", "50.00"); // the year before
-    post(*book, QDate(2024, 3, 5), "1000", "4000", "1000.00");
-    post(*book, QDate(2024, 6, 10), "5000", "1000", "300.25");
-    post(*book, QDate(2024, 12, 31), "5000", "1000", "0.10");
-    post(*book, QDate(2025, 1, 2), "1000", "4000", "7.00"); // the year after
+    post(*book_, QDate(2023, 12, 20), "1000", "4000", "50.00"); // the year before
+    post(*book_, QDate(2024, 3, 5), "1000", "4000", "1000.00");
+    post(*book_, QDate(2024, 6, 10), "5000", "1000", "300.25");
+    post(*book_, QDate(2024, 12, 31), "5000", "1000", "0.10");
+    post(*book_, QDate(2025, 1, 2), "1000", "4000", "7.00"); // the year after
 
     QString error;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice", &error)) << error.toStdString();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-    const Array retained = vouchersOfType(*book, "S");
+    const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 1);
     const Record voucher = retained.recordAt(0);
     const std::pair<const char*, const char*> header[] = {
@@ -232,108 +243,96 @@ TEST_P(UtilityJobsTest, YearEndCloseTransfersTheYearsProfitToRetainedEarnings)
 
     // Sales of 1000 less expenses of 300.35 leave a profit of 699.65 on the
     // credit side of retained earnings.
-    EXPECT_EQ(linesOf(*book, voucher),
+    EXPECT_EQ(linesOf(*book_, voucher),
               (Lines{"0 4000 D1000 C0 //", "1 5000 D0 C300.35 //", "2 3000 D0 C699.65 //"}));
-    EXPECT_EQ(statusesOf(*book), (Lines{"202312 G Created", "202403 G Created", "202406 G Created",
-                                        "202412 G Closed", "202412 S Closed", "202501 G Created"}));
-    EXPECT_EQ(logOf(*book), (Lines{"2024/12 Closed alice", "2025/1  "}));
+    EXPECT_EQ(statusesOf(*book_), (Lines{"202312 G Created", "202403 G Created", "202406 G Created",
+                                         "202412 G Closed", "202412 S Closed", "202501 G Created"}));
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/12 Closed alice", "2025/1  "}));
 }
 
 TEST_P(UtilityJobsTest, ClosingAYearEndAgainReplacesItsRetainedEarningsVoucher)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    post(*book, QDate(2024, 3, 5), "1000", "4000", "200.00");
+    post(*book_, QDate(2024, 3, 5), "1000", "4000", "200.00");
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice"));
-    const QString firstKey = vouchersOfType(*book, "S").recordAt(0).objectForKey("vouKey").text();
+    const QString firstKey = vouchersOfType(*book_, "S").recordAt(0).objectForKey("vouKey").text();
 
     // A loss-making expense booked after the first close turns the year into
     // a loss. Closed within its month, the voucher is dated today.
-    post(*book, QDate(2024, 11, 30), "5000", "1000", "250.50");
+    post(*book_, QDate(2024, 11, 30), "5000", "1000", "250.50");
     const FixedToday today(QDate(2024, 12, 15));
     QString error;
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "bob", &error)) << error.toStdString();
 
-    const Array retained = vouchersOfType(*book, "S");
+    const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 1);
     const Record voucher = retained.recordAt(0);
     EXPECT_NE(voucher.objectForKey("vouKey").text(), firstKey);
     EXPECT_EQ(field(voucher, "vouRunningNo"), "2");
     EXPECT_EQ(field(voucher, "vouRefNo"), "S2412/0002");
     EXPECT_EQ(field(voucher, "vouTransDate"), "2024-12-15");
-    EXPECT_EQ(linesOf(*book, voucher),
+    EXPECT_EQ(linesOf(*book_, voucher),
               (Lines{"0 4000 D200 C0 //", "1 5000 D0 C250.5 //", "2 3000 D50.5 C0 //"}));
-    EXPECT_EQ(book->lookup("SELECT * FROM act_v_details WHERE `vouKey`='" + firstKey + "'").count(), 0);
-    EXPECT_EQ(logOf(*book), (Lines{"2024/12 Closed bob", "2025/1  "}));
+    EXPECT_EQ(book_->lookup("SELECT * FROM act_v_details WHERE `vouKey`='" + firstKey + "'").count(), 0);
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/12 Closed bob", "2025/1  "}));
 }
 
 TEST_P(UtilityJobsTest, OrdinaryCloseClosesTheMonthAndPreparesTheNextOne)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    post(*book, QDate(2024, 2, 29), "1000", "4000", "10.00");
-    post(*book, QDate(2024, 3, 1), "1000", "4000", "20.00");
-    book->addVoucher("CP", QDate(2024, 3, 31), Record{{"vouStatus", "Modified"}});
-    post(*book, QDate(2024, 4, 1), "5000", "1000", "30.00");
+    post(*book_, QDate(2024, 2, 29), "1000", "4000", "10.00");
+    post(*book_, QDate(2024, 3, 1), "1000", "4000", "20.00");
+    book_->addVoucher("CP", QDate(2024, 3, 31), Record{{"vouStatus", "Modified"}});
+    post(*book_, QDate(2024, 4, 1), "5000", "1000", "30.00");
 
     QString error;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
-    EXPECT_EQ(statusesOf(*book),
+    EXPECT_EQ(statusesOf(*book_),
               (Lines{"202402 G Created", "202403 G Closed", "202403 P Closed", "202404 G Created"}));
-    EXPECT_EQ(logOf(*book), (Lines{"2024/3 Closed alice", "2024/4  "}));
-    const Array march = book->lookup("SELECT * FROM act_log WHERE `logMonth`=3");
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/3 Closed alice", "2024/4  "}));
+    const Array march = book_->lookup("SELECT * FROM act_log WHERE `logMonth`=3");
     const QDateTime stamped = march.recordAt(0).objectForKey("logDate").date();
     EXPECT_TRUE(stamped >= before && stamped <= after) << stamped.toString().toStdString();
-    EXPECT_TRUE(vouchersOfType(*book, "S").isEmpty());
+    EXPECT_TRUE(vouchersOfType(*book_, "S").isEmpty());
 }
 
 TEST_P(UtilityJobsTest, ReOpeningAMonthKeepsItsRetainedEarningsVoucherAndTheNextMonth)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    post(*book, QDate(2024, 12, 1), "1000", "4000", "80.00");
+    post(*book_, QDate(2024, 12, 1), "1000", "4000", "80.00");
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice"));
-    const Lines retainedLines = linesOf(*book, vouchersOfType(*book, "S").recordAt(0));
+    const Lines retainedLines = linesOf(*book_, vouchersOfType(*book_, "S").recordAt(0));
 
     QString error;
     ASSERT_TRUE(UtilityJobs::reOpenAccountForYear(2024, 12, "bob", &error)) << error.toStdString();
 
-    EXPECT_EQ(statusesOf(*book), (Lines{"202412 G ReOpened", "202412 S ReOpened"}));
-    EXPECT_EQ(linesOf(*book, vouchersOfType(*book, "S").recordAt(0)), retainedLines);
-    EXPECT_EQ(logOf(*book), (Lines{"2024/12 ReOpened bob", "2025/1  "}));
+    EXPECT_EQ(statusesOf(*book_), (Lines{"202412 G ReOpened", "202412 S ReOpened"}));
+    EXPECT_EQ(linesOf(*book_, vouchersOfType(*book_, "S").recordAt(0)), retainedLines);
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/12 ReOpened bob", "2025/1  "}));
 }
 
 TEST_P(UtilityJobsTest, EachCostCentreCombinationGetsItsOwnRetainedEarningsVoucher)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    book->addCostCentre("EAST", "East", 1);
-    book->addCostCentre("WEST", "West", 1);
-    book->addCostCentre("P1", "Project 1", 2);
+    book_->addCostCentre("EAST", "East", 1);
+    book_->addCostCentre("WEST", "West", 1);
+    book_->addCostCentre("P1", "Project 1", 2);
     // EAST/P1: sales and expenses of 100 each, nets that balance by themselves.
-    post(*book, QDate(2024, 2, 1), "1000", "4000", "100.00", costCentres("EAST", "P1"));
-    post(*book, QDate(2024, 2, 2), "5000", "1000", "100.00", costCentres("EAST", "P1"));
+    post(*book_, QDate(2024, 2, 1), "1000", "4000", "100.00", costCentres("EAST", "P1"));
+    post(*book_, QDate(2024, 2, 2), "5000", "1000", "100.00", costCentres("EAST", "P1"));
     // WEST/P1: a sale and its reversal: no net movement, so its old voucher goes.
-    post(*book, QDate(2024, 5, 1), "1000", "4000", "50.00", costCentres("WEST", "P1"));
-    post(*book, QDate(2024, 5, 2), "4000", "1000", "50.00", costCentres("WEST", "P1"));
+    post(*book_, QDate(2024, 5, 1), "1000", "4000", "50.00", costCentres("WEST", "P1"));
+    post(*book_, QDate(2024, 5, 2), "4000", "1000", "50.00", costCentres("WEST", "P1"));
     const Record oldWest =
-        book->addVoucher("GE", QDate(2024, 12, 31),
-                         Record{{"vouType", "S"}, {"vouCostCentre1", "WEST"}, {"vouCostCentre2", "P1"}});
-    book->addLine(oldWest, "4000", "999.00", "0", costCentres("WEST", "P1"));
+        book_->addVoucher("GE", QDate(2024, 12, 31),
+                          Record{{"vouType", "S"}, {"vouCostCentre1", "WEST"}, {"vouCostCentre2", "P1"}});
+    book_->addLine(oldWest, "4000", "999.00", "0", costCentres("WEST", "P1"));
     // No level-2 code: a combination that does not exist, never transferred.
-    post(*book, QDate(2024, 7, 1), "1000", "4000", "999.00", costCentres("EAST"));
+    post(*book_, QDate(2024, 7, 1), "1000", "4000", "999.00", costCentres("EAST"));
 
     QString error;
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice", &error)) << error.toStdString();
 
-    const Array retained = vouchersOfType(*book, "S");
+    const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 1);
     const Record east = retained.recordAt(0);
     EXPECT_EQ(field(east, "vouCostCentre1") + "/" + field(east, "vouCostCentre2") + "/" +
@@ -341,21 +340,18 @@ TEST_P(UtilityJobsTest, EachCostCentreCombinationGetsItsOwnRetainedEarningsVouch
               "EAST/P1/");
     // Numbered while the old WEST voucher still counted.
     EXPECT_EQ(field(east, "vouRefNo"), "S2412/0002");
-    EXPECT_EQ(linesOf(*book, east), (Lines{"0 4000 D100 C0 EAST/P1/", "1 5000 D0 C100 EAST/P1/"}));
-    EXPECT_EQ(linesOf(*book, oldWest), Lines{});
+    EXPECT_EQ(linesOf(*book_, east), (Lines{"0 4000 D100 C0 EAST/P1/", "1 5000 D0 C100 EAST/P1/"}));
+    EXPECT_EQ(linesOf(*book_, oldWest), Lines{});
 }
 
 TEST_P(UtilityJobsTest, TheTwelveMonthsEndWithTheFinancialYear)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
     const std::pair<QDate, const char*> sales[] = {{QDate(2023, 6, 30), "10"}, {QDate(2023, 7, 1), "20"},
                                                    {QDate(2024, 1, 31), "40"}, {QDate(2024, 6, 30), "80"},
                                                    {QDate(2024, 7, 1), "160"}, {QDate(2024, 12, 31), "320"},
                                                    {QDate(2025, 1, 1), "640"}};
     for (const auto& [date, amount] : sales)
-        post(*book, date, "1000", "4000", amount);
+        post(*book_, date, "1000", "4000", amount);
     struct Case {
         int closingMonth;
         int year;
@@ -369,32 +365,31 @@ TEST_P(UtilityJobsTest, TheTwelveMonthsEndWithTheFinancialYear)
         {7, 2024, 6, {"0 4000 D140 C0 //", "1 3000 D0 C140 //"}},
     };
     for (const Case& test : cases) {
-        book->execute(QStringLiteral("UPDATE act_company SET `comFYClosingMonth`=%1").arg(test.closingMonth));
+        book_->execute(
+            QStringLiteral("UPDATE act_company SET `comFYClosingMonth`=%1").arg(test.closingMonth));
         QString error;
         ASSERT_TRUE(UtilityJobs::closeAccountForYear(test.year, test.month, "alice", &error))
             << error.toStdString();
-        const Array retained = book->lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouType`='S' "
-                                                           "AND `vouYear`=%1 AND `vouMonth`=%2")
-                                                .arg(test.year)
-                                                .arg(test.month));
+        const Array retained = book_->lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouType`='S' "
+                                                            "AND `vouYear`=%1 AND `vouMonth`=%2")
+                                                 .arg(test.year)
+                                                 .arg(test.month));
         ASSERT_EQ(retained.count(), 1) << test.year << "/" << test.month;
-        EXPECT_EQ(linesOf(*book, retained.recordAt(0)), test.lines) << test.year << "/" << test.month;
+        EXPECT_EQ(linesOf(*book_, retained.recordAt(0)), test.lines) << test.year << "/" << test.month;
     }
 }
 
 TEST_P(UtilityJobsTest, HistoricalOpeningBalancesBecomeClosingBalanceVouchers)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    book->addAccount("1200", "Petty Cash", "Chart of Accounts", "Assets", "Debit");
+    book_->addAccount("1200", "Petty Cash", "Chart of Accounts", "Assets", "Debit");
     const auto balance = [&](const char* period, const char* account, const char* costCentre,
                              const char* amount, const char* budget = "0") {
-        book->insert("act_consacct",
-                     Record{{"consYearMonth", period},
-                            {"consAcctCode", account},
-                            {"consCostCentre1", costCentre},
-                            {"consOpeningBalance", Decimal::fromString(QString::fromLatin1(amount))},
-                            {"consBudget", Decimal::fromString(QString::fromLatin1(budget))}});
+        book_->insert("act_consacct",
+                      Record{{"consYearMonth", period},
+                             {"consAcctCode", account},
+                             {"consCostCentre1", costCentre},
+                             {"consOpeningBalance", Decimal::fromString(QString::fromLatin1(amount))},
+                             {"consBudget", Decimal::fromString(QString::fromLatin1(budget))}});
     };
     balance("202401", "1000", "", "500.00"); // debit side, positive: debit
     balance("202401", "1100", "", "-20.00"); // debit side, negative: credit
@@ -405,19 +400,19 @@ TEST_P(UtilityJobsTest, HistoricalOpeningBalancesBecomeClosingBalanceVouchers)
     balance("202312", "1000", "", "99.00");      // not the start period: dropped, not converted
     balance("202402", "5000", "", "0", "25.00"); // a budget stays
 
-    RVDataModeller& modeller = book->modeller();
+    RVDataModeller& modeller = book_->modeller();
     QString error;
     {
         // Inside a caller's transaction the conversion is undone with it.
         RVTransactionGuard upgrade(modeller);
         ASSERT_TRUE(UtilityJobs::transferHistoricalOpeningBalances(modeller, &error)) << error.toStdString();
     }
-    EXPECT_TRUE(vouchersOfType(*book, "G").isEmpty());
-    EXPECT_EQ(book->lookup("SELECT * FROM act_consacct").count(), 8);
+    EXPECT_TRUE(vouchersOfType(*book_, "G").isEmpty());
+    EXPECT_EQ(book_->lookup("SELECT * FROM act_consacct").count(), 8);
 
     ASSERT_TRUE(UtilityJobs::transferHistoricalOpeningBalances(modeller, &error)) << error.toStdString();
 
-    const Array closing = vouchersOfType(*book, "G");
+    const Array closing = vouchersOfType(*book_, "G");
     ASSERT_EQ(closing.count(), 2);
     const Record main = closing.recordAt(0);
     const std::pair<const char*, const char*> header[] = {
@@ -438,64 +433,59 @@ TEST_P(UtilityJobsTest, HistoricalOpeningBalancesBecomeClosingBalanceVouchers)
         {"vouIdCreate", "SYS"}};
     for (const auto& [key, expected] : header)
         EXPECT_EQ(field(main, key), expected) << key;
-    EXPECT_EQ(linesOf(*book, main),
+    EXPECT_EQ(linesOf(*book_, main),
               (Lines{"0 1000 D500 C0 //", "1 2100 D10 C0 //", "2 1100 D0 C20 //", "3 2000 D0 C300 //"}));
     const Record east = closing.recordAt(1);
     EXPECT_EQ(field(east, "vouRefNo"), "G2312/0002");
-    EXPECT_EQ(linesOf(*book, east), (Lines{"0 1000 D70 C0 EAST//"}));
+    EXPECT_EQ(linesOf(*book_, east), (Lines{"0 1000 D70 C0 EAST//"}));
 
-    const Record company = book->lookup("SELECT * FROM act_company").recordAt(0);
+    const Record company = book_->lookup("SELECT * FROM act_company").recordAt(0);
     EXPECT_EQ(field(company, "comFYStartYear") + "/" + field(company, "comFYStartMonth"), "2023/12");
-    const Array kept = book->lookup("SELECT * FROM act_consacct");
+    const Array kept = book_->lookup("SELECT * FROM act_consacct");
     ASSERT_EQ(kept.count(), 1);
     EXPECT_EQ(field(kept.recordAt(0), "consYearMonth"), "202402");
-    EXPECT_EQ(logOf(*book), Lines{});
+    EXPECT_EQ(logOf(*book_), Lines{});
 }
 
 TEST_P(UtilityJobsTest, BatchRegenerationRebuildsEveryClosedOrReOpenedYearEnd)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    post(*book, QDate(2023, 4, 1), "1000", "4000", "30.00");
-    post(*book, QDate(2024, 4, 1), "5000", "1000", "45.00");
-    post(*book, QDate(2025, 4, 1), "1000", "4000", "70.00");
+    post(*book_, QDate(2023, 4, 1), "1000", "4000", "30.00");
+    post(*book_, QDate(2024, 4, 1), "5000", "1000", "45.00");
+    post(*book_, QDate(2025, 4, 1), "1000", "4000", "70.00");
     // A stale retained-earnings voucher of 2024 on a profit-and-loss account:
     // it is replaced, and never counts in the sums.
-    const Record stale = book->addVoucher("GE", QDate(2024, 12, 31), Record{{"vouType", "S"}});
-    book->addLine(stale, "4000", "999.00", "0");
-    book->addLine(stale, "3000", "0", "999.00");
+    const Record stale = book_->addVoucher("GE", QDate(2024, 12, 31), Record{{"vouType", "S"}});
+    book_->addLine(stale, "4000", "999.00", "0");
+    book_->addLine(stale, "3000", "0", "999.00");
     const std::pair<int, const char*> log[] = {
         {202312, "Closed"}, {202406, "Closed"}, {202412, "ReOpened"}, {202512, ""}};
     for (const auto& [period, status] : log)
-        book->insert("act_log",
-                     Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", status}});
+        book_->insert("act_log",
+                      Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", status}});
 
     QString error;
-    ASSERT_TRUE(UtilityJobs::batchGenerateRetainedEarningsVoucher(book->modeller(), &error))
+    ASSERT_TRUE(UtilityJobs::batchGenerateRetainedEarningsVoucher(book_->modeller(), &error))
         << error.toStdString();
 
-    const Array retained = vouchersOfType(*book, "S");
+    const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 2);
     EXPECT_EQ(field(retained.recordAt(0), "vouRefNo"), "S2312/0001");
-    EXPECT_EQ(linesOf(*book, retained.recordAt(0)), (Lines{"0 4000 D30 C0 //", "1 3000 D0 C30 //"}));
+    EXPECT_EQ(linesOf(*book_, retained.recordAt(0)), (Lines{"0 4000 D30 C0 //", "1 3000 D0 C30 //"}));
     EXPECT_EQ(field(retained.recordAt(1), "vouRefNo"), "S2412/0002");
-    EXPECT_EQ(linesOf(*book, retained.recordAt(1)), (Lines{"0 5000 D0 C45 //", "1 3000 D45 C0 //"}));
-    EXPECT_EQ(linesOf(*book, stale), Lines{});
-    EXPECT_EQ(logOf(*book), (Lines{"2023/12 Closed ", "2024/6 Closed ", "2024/12 ReOpened ", "2025/12  "}));
+    EXPECT_EQ(linesOf(*book_, retained.recordAt(1)), (Lines{"0 5000 D0 C45 //", "1 3000 D45 C0 //"}));
+    EXPECT_EQ(linesOf(*book_, stale), Lines{});
+    EXPECT_EQ(logOf(*book_), (Lines{"2023/12 Closed ", "2024/6 Closed ", "2024/12 ReOpened ", "2025/12  "}));
 }
 
 TEST_P(UtilityJobsTest, MainThreadObserversHearEachLogWriteAfterTheCommit)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
     const Record april =
-        book->insert("act_log", Record{{"logYear", 2024},
-                                       {"logMonth", 4},
-                                       {"logStatus", "ReOpened"},
-                                       {"logUser", "carol"},
-                                       {"logDate", QDateTime(QDate(2024, 5, 2), QTime(8, 30))}});
-    LogObserver observer(*book);
+        book_->insert("act_log", Record{{"logYear", 2024},
+                                        {"logMonth", 4},
+                                        {"logStatus", "ReOpened"},
+                                        {"logUser", "carol"},
+                                        {"logDate", QDateTime(QDate(2024, 5, 2), QTime(8, 30))}});
+    LogObserver observer(*book_);
 
     // The job runs in the background, as the accounting-periods tab runs it.
     bool closed = false;
@@ -527,7 +517,7 @@ TEST_P(UtilityJobsTest, MainThreadObserversHearEachLogWriteAfterTheCommit)
               "2024/4 ReOpened carol");
     EXPECT_EQ(next.row.objectForKey("logDate").date(), april.objectForKey("logDate").date());
     EXPECT_EQ(next.committedStatus, "ReOpened");
-    EXPECT_EQ(logOf(*book), (Lines{"2024/3 Closed alice", "2024/4 ReOpened carol"}));
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/3 Closed alice", "2024/4 ReOpened carol"}));
 }
 
 // A trigger that refuses the prepared row of January 2025: the last write of
@@ -550,41 +540,35 @@ QString refusePreparedJanuary(const QString& databaseType)
 
 TEST_P(UtilityJobsTest, AFailingCloseLeavesTheBookAsItWasAndPostsNothing)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
-    post(*book, QDate(2024, 8, 1), "1000", "4000", "100.00");
+    post(*book_, QDate(2024, 8, 1), "1000", "4000", "100.00");
     const Record oldRetained =
-        book->addVoucher("GE", QDate(2024, 12, 31), Record{{"vouType", "S"}, {"vouStatus", "ReOpened"}});
-    book->addLine(oldRetained, "4000", "60.00", "0");
-    book->addLine(oldRetained, "3000", "0", "60.00");
-    post(*book, QDate(2024, 12, 15), "5000", "1000", "5.00");
-    book->insert(
+        book_->addVoucher("GE", QDate(2024, 12, 31), Record{{"vouType", "S"}, {"vouStatus", "ReOpened"}});
+    book_->addLine(oldRetained, "4000", "60.00", "0");
+    book_->addLine(oldRetained, "3000", "0", "60.00");
+    post(*book_, QDate(2024, 12, 15), "5000", "1000", "5.00");
+    book_->insert(
         "act_log",
         Record{{"logYear", 2024}, {"logMonth", 12}, {"logStatus", "ReOpened"}, {"logUser", "carol"}});
-    ASSERT_TRUE(book->execute(refusePreparedJanuary(book->databaseType())));
-    const Lines statuses = statusesOf(*book);
-    const Lines oldLines = linesOf(*book, oldRetained);
-    LogObserver observer(*book);
+    ASSERT_TRUE(book_->execute(refusePreparedJanuary(book_->databaseType())));
+    const Lines statuses = statusesOf(*book_);
+    const Lines oldLines = linesOf(*book_, oldRetained);
+    LogObserver observer(*book_);
 
     QString error;
     EXPECT_FALSE(UtilityJobs::closeAccountForYear(2024, 12, "alice", &error));
 
     EXPECT_TRUE(error.contains("refused")) << error.toStdString();
-    EXPECT_EQ(statusesOf(*book), statuses);
-    const Array retained = vouchersOfType(*book, "S");
+    EXPECT_EQ(statusesOf(*book_), statuses);
+    const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 1);
     EXPECT_EQ(retained.recordAt(0).objectForKey("vouKey"), oldRetained.objectForKey("vouKey"));
-    EXPECT_EQ(linesOf(*book, oldRetained), oldLines);
-    EXPECT_EQ(logOf(*book), (Lines{"2024/12 ReOpened carol"}));
+    EXPECT_EQ(linesOf(*book_, oldRetained), oldLines);
+    EXPECT_EQ(logOf(*book_), (Lines{"2024/12 ReOpened carol"}));
     EXPECT_TRUE(observer.heard.empty());
 }
 
 TEST_P(UtilityJobsTest, AMonthOutsideTheCalendarIsRefused)
 {
-    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
-    addChart(*book);
-    const DelegateConnections connections(*book);
     const std::pair<int, int> months[] = {{2024, 13}, {2024, 0}, {0, 5}};
     for (const auto& [year, month] : months) {
         QString error;
@@ -594,7 +578,7 @@ TEST_P(UtilityJobsTest, AMonthOutsideTheCalendarIsRefused)
                                            .arg(month, 2, 10, QLatin1Char('0'))
                                            .toStdString());
     }
-    EXPECT_EQ(logOf(*book), Lines{});
+    EXPECT_EQ(logOf(*book_), Lines{});
 }
 
 TEST(UtilityJobs, AMonthEndsTheFinancialYearBeforeItsClosingMonth)
