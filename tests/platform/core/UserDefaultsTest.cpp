@@ -1,4 +1,5 @@
 #include "platform/core/UserDefaults.h"
+#include "platform/core/XmlPropertyList.h"
 
 #include "support/TempDir.h"
 
@@ -10,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using platform::UserDefaults;
+using platform::XmlPropertyList;
 
 class UserDefaultsTest : public ::testing::Test {
 protected:
@@ -164,6 +168,42 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsNoStoredValuesAndIsReplacedByTheNextW
     const QString copyPath = folder.filePath("Copy.plist");
     ASSERT_TRUE(QFile::copy(damagedPath, copyPath));
     EXPECT_EQ(UserDefaults(copyPath).stringForKey("databaseURL"), "/home/ann");
+}
+
+// Another process's change makes the file grow, so this one notices it by
+// the file's size even within the same millisecond.
+TEST_F(UserDefaultsTest, ChangesOfAnotherProcessAreReadAndKeptByTheNextWrite)
+{
+    defaults.setObject("/home/ann", "savePath");
+    folder.write("Quor.plist", XmlPropertyList::write(QVariantMap{{"savePath", "/home/ann"}, {"databaseName", "Zirado"}}));
+
+    EXPECT_EQ(defaults.stringForKey("databaseName"), "Zirado");
+    defaults.setObject("MySQL", "databaseDriver");
+    const QString copyPath = folder.filePath("Copy.plist");
+    ASSERT_TRUE(QFile::copy(settingsPath(), copyPath));
+    const UserDefaults reread(copyPath);
+    EXPECT_EQ(reread.stringForKey("savePath"), "/home/ann");
+    EXPECT_EQ(reread.stringForKey("databaseName"), "Zirado");
+    EXPECT_EQ(reread.stringForKey("databaseDriver"), "MySQL");
+}
+
+TEST_F(UserDefaultsTest, ThreadsWritingAtOnceLoseNoChange)
+{
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer)
+        writers.emplace_back([this, writer] {
+            for (int change = 0; change < 10; ++change)
+                defaults.setInteger(change, QStringLiteral("writer%1.change%2").arg(writer).arg(change));
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+
+    const QString copyPath = folder.filePath("Copy.plist");
+    ASSERT_TRUE(QFile::copy(settingsPath(), copyPath));
+    const UserDefaults reread(copyPath);
+    for (int writer = 0; writer < 4; ++writer)
+        for (int change = 0; change < 10; ++change)
+            EXPECT_EQ(reread.integerForKey(QStringLiteral("writer%1.change%2").arg(writer).arg(change)), change);
 }
 
 TEST(UserDefaultsStandard, LivesInTheConfigurationFolderAndCanBeRepointed)
