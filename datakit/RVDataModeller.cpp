@@ -7,27 +7,33 @@
 
 namespace {
 
-const QString kindText = QStringLiteral("NSString");
-const QString kindDecimal = QStringLiteral("NSDecimalNumber");
-const QString kindNumber = QStringLiteral("NSNumber");
-const QString kindDate = QStringLiteral("NSDate");
-const QString kindData = QStringLiteral("NSData");
-
 const QHash<QString, QString>& kindsByType()
 {
     static const QHash<QString, QString> kinds = {
-        {QStringLiteral("varchar"), kindText},    {QStringLiteral("char"), kindText},
-        {QStringLiteral("text"), kindText},       {QStringLiteral("tinytext"), kindText},
-        {QStringLiteral("mediumtext"), kindText}, {QStringLiteral("longtext"), kindText},
-        {QStringLiteral("decimal"), kindDecimal}, {QStringLiteral("numeric"), kindDecimal},
-        {QStringLiteral("double"), kindDecimal},  {QStringLiteral("float"), kindDecimal},
-        {QStringLiteral("real"), kindDecimal},    {QStringLiteral("boolean"), kindNumber},
-        {QStringLiteral("bool"), kindNumber},     {QStringLiteral("integer"), kindNumber},
-        {QStringLiteral("int"), kindNumber},      {QStringLiteral("bigint"), kindNumber},
-        {QStringLiteral("mediumint"), kindNumber}, {QStringLiteral("smallint"), kindNumber},
-        {QStringLiteral("tinyint"), kindNumber},  {QStringLiteral("date"), kindDate},
-        {QStringLiteral("timestamp"), kindDate},  {QStringLiteral("datetime"), kindDate},
-        {QStringLiteral("blob"), kindData},       {QStringLiteral("mediumblob"), kindData},
+        {QStringLiteral("varchar"), Value::textKind},
+        {QStringLiteral("char"), Value::textKind},
+        {QStringLiteral("text"), Value::textKind},
+        {QStringLiteral("tinytext"), Value::textKind},
+        {QStringLiteral("mediumtext"), Value::textKind},
+        {QStringLiteral("longtext"), Value::textKind},
+        {QStringLiteral("decimal"), Value::decimalKind},
+        {QStringLiteral("numeric"), Value::decimalKind},
+        {QStringLiteral("double"), Value::decimalKind},
+        {QStringLiteral("float"), Value::decimalKind},
+        {QStringLiteral("real"), Value::decimalKind},
+        {QStringLiteral("boolean"), Value::numberKind},
+        {QStringLiteral("bool"), Value::numberKind},
+        {QStringLiteral("integer"), Value::numberKind},
+        {QStringLiteral("int"), Value::numberKind},
+        {QStringLiteral("bigint"), Value::numberKind},
+        {QStringLiteral("mediumint"), Value::numberKind},
+        {QStringLiteral("smallint"), Value::numberKind},
+        {QStringLiteral("tinyint"), Value::numberKind},
+        {QStringLiteral("date"), Value::dateKind},
+        {QStringLiteral("timestamp"), Value::dateKind},
+        {QStringLiteral("datetime"), Value::dateKind},
+        {QStringLiteral("blob"), Value::dataKind},
+        {QStringLiteral("mediumblob"), Value::dataKind},
     };
     return kinds;
 }
@@ -229,7 +235,7 @@ QString RVDataModeller::mapSQLDataTypeToObjC_Class(const QString& sqlDataType)
     if (kind != kindsByType().constEnd())
         return *kind;
     platform::log(QStringLiteral("DataModeller mapSQLDataTypeToObjC_Class : unknown sqlDataType : %1").arg(sqlDataType));
-    return kindText;
+    return Value::textKind;
 }
 
 bool RVDataModeller::createDatabase(const QString& name, QString* error)

@@ -24,17 +24,12 @@ Dialect dialectOf(const QString& databaseType)
     return Dialect::SQLite;
 }
 
-// Keys of a column description, and the kind names of its "Class".
+// Keys of a column description.
 const QString fieldKey = QStringLiteral("Field");
 const QString typeKey = QStringLiteral("Type");
 const QString keyKey = QStringLiteral("Key");
 const QString defaultKey = QStringLiteral("Default");
 const QString classKey = QStringLiteral("Class");
-const QString textClass = QStringLiteral("NSString");
-const QString decimalClass = QStringLiteral("NSDecimalNumber");
-const QString integerClass = QStringLiteral("NSNumber");
-const QString dateClass = QStringLiteral("NSDate");
-const QString dataClass = QStringLiteral("NSData");
 
 QString columnName(const Record& column)
 {
@@ -148,7 +143,7 @@ QDateTime dateFromText(const QString& text)
 // not name): a date in a date column is written as its date text.
 QString columnLiteral(const Value& value, const std::optional<Record>& column, const QString& databaseType)
 {
-    if (column && columnClass(*column) == dateClass && value.isDate())
+    if (column && columnClass(*column) == Value::dateKind && value.isDate())
         return RVDataModeller::quotedStringForDate(value.date(), columnType(*column), databaseType);
     return RVDataModeller::quotedStringForObject(value, databaseType);
 }
@@ -189,7 +184,7 @@ QString dateCondition(const Record& column, const QDateTime& date, const QString
 // condition fails at the back end rather than match other rows.
 QString equalityCondition(const Record& column, const Value& value, const QString& databaseType)
 {
-    if (columnClass(column) == dateClass && value.isDate())
+    if (columnClass(column) == Value::dateKind && value.isDate())
         return dateCondition(column, value.date(), databaseType);
     return identifier(columnName(column)) + QLatin1Char('=')
         + RVDataModeller::quotedStringForObject(value, databaseType);
@@ -241,20 +236,20 @@ Value newValueForColumn(const Record& column)
     const QString sqlText = column.objectForKey(defaultKey).text();
     const bool isNullDefault = sqlText.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
     const QString text = isNullDefault ? QString() : declaredDefault(sqlText);
-    if (className == textClass)
+    if (className == Value::textKind)
         return text;
-    if (className == decimalClass)
+    if (className == Value::decimalKind)
         return text.isEmpty() ? Decimal::zero() : Decimal::fromString(text);
-    if (className == integerClass)
+    if (className == Value::numberKind)
         return Value(text).toInteger();
-    if (className == dateClass) {
+    if (className == Value::dateKind) {
         if (isNullDefault)
             return distantPast();
         if (text.isEmpty() || isCurrentTimeDefault(text))
             return QDateTime::currentDateTimeUtc();
         return dateFromText(text);
     }
-    if (className == dataClass)
+    if (className == Value::dataKind)
         return HexData::dataWithHexadecimalRepresentation(text);
     platform::log(QStringLiteral("DataModeller newRecordFromSchema : unknown class : ") + className);
     return QString();
@@ -331,15 +326,15 @@ QString RVDataModeller::quotedStringForDate(const QDateTime& date, const QString
 
 Value RVDataModeller::defaultObjectForClass(const QString& className)
 {
-    if (className == textClass)
+    if (className == Value::textKind)
         return QString();
-    if (className == decimalClass)
+    if (className == Value::decimalKind)
         return Decimal::zero();
-    if (className == integerClass)
+    if (className == Value::numberKind)
         return 0;
-    if (className == dateClass)
+    if (className == Value::dateKind)
         return distantPast();
-    if (className == dataClass)
+    if (className == Value::dataKind)
         return QByteArray();
     platform::log(QStringLiteral("DataModeller defaultObjectForClass : unknown className : ") + className);
     return Value();
@@ -429,7 +424,7 @@ QString RVDataModeller::deriveWhereClauseFromDictionary(const Record& record, co
     for (const Value& item : schema) {
         const Record column = item.record();
         const QString name = columnName(column);
-        if (columnClass(column) == dataClass || !record.contains(name))
+        if (columnClass(column) == Value::dataKind || !record.contains(name))
             continue;
         conditions << rowCondition(column, record.objectForKey(name), databaseType);
     }
@@ -451,7 +446,7 @@ QString RVDataModeller::deriveWhereClauseFromSearchString(const QString& searchS
     QStringList conditions;
     for (const Value& item : schema) {
         const Record column = item.record();
-        if (columnClass(column) == textClass)
+        if (columnClass(column) == Value::textKind)
             conditions << identifier(columnName(column)) + QStringLiteral(" LIKE ") + pattern;
     }
     return conditions.join(QStringLiteral(" OR "));

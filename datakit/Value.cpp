@@ -82,16 +82,16 @@ QString Value::kindName() const
 {
     switch (kind()) {
     case Kind::Text:
-        return QStringLiteral("NSString");
+        return textKind;
     case Kind::Decimal:
-        return QStringLiteral("NSDecimalNumber");
+        return decimalKind;
     case Kind::Integer:
     case Kind::Unsigned:
-        return QStringLiteral("NSNumber");
+        return numberKind;
     case Kind::Date:
-        return QStringLiteral("NSDate");
+        return dateKind;
     default:
-        return QStringLiteral("NSData");
+        return dataKind;
     }
 }
 

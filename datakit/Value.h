@@ -72,8 +72,14 @@ public:
     bool isRecord() const { return kind() == Kind::Record; }
     bool isArray() const { return kind() == Kind::Array; }
 
-    // The kind name: "NSString", "NSDecimalNumber", "NSNumber" (integer and
-    // unsigned), "NSDate", and "NSData" for every other kind (as a record's
+    // The kind names, which schemas also carry under "Class".
+    static inline const QString textKind = QStringLiteral("NSString");
+    static inline const QString decimalKind = QStringLiteral("NSDecimalNumber");
+    static inline const QString numberKind = QStringLiteral("NSNumber");
+    static inline const QString dateKind = QStringLiteral("NSDate");
+    static inline const QString dataKind = QStringLiteral("NSData");
+    // The kind name: textKind, decimalKind, numberKind (integer and
+    // unsigned), dateKind, and dataKind for every other kind (as a record's
     // allDataTypes reports them).
     QString kindName() const;
 
