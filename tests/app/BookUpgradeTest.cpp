@@ -19,18 +19,6 @@ using AlertResponder = platform::TestResponder<Alert>;
 
 const QString retryNote = "It keeps its version, and the upgrade will be offered again at the next start.";
 
-QStringList rowTexts(TestBook& book, const QString& sql)
-{
-    QStringList texts;
-    for (const Value& row : book.lookup(sql)) {
-        QStringList cells;
-        for (const QString& key : row.record())
-            cells.append(row.record().objectForKey(key).toString());
-        texts.append(cells.join(QLatin1Char(' ')));
-    }
-    return texts;
-}
-
 // The type of the company image column as the back end itself names it;
 // empty when there is no such column.
 QString companyImageType(TestBook& book)

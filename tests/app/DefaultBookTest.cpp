@@ -16,28 +16,6 @@ namespace {
 using platform::Alert;
 using AlertResponder = platform::TestResponder<Alert>;
 
-// A cell as text: a date as its local day, anything else as it reads.
-QString cellText(const Value& cell)
-{
-    return cell.isDate() ? cell.date().toLocalTime().toString(QStringLiteral("yyyy-MM-dd")) : cell.toString();
-}
-
-// The rows of a query, each as its cells' texts joined by blanks.
-QStringList rowTexts(RVDataModeller& book, const QString& sql)
-{
-    QString error;
-    const std::optional<Array> rows = book.lookup(sql, &error);
-    EXPECT_TRUE(rows.has_value()) << error.toStdString();
-    QStringList texts;
-    for (const Value& row : rows.value_or(Array())) {
-        QStringList cells;
-        for (const QString& key : row.record())
-            cells.append(cellText(row.record().objectForKey(key)));
-        texts.append(cells.join(QLatin1Char(' ')));
-    }
-    return texts;
-}
-
 std::shared_ptr<RVDataModeller> openBook(const QString& path)
 {
     const QFileInfo file(path);

@@ -17,6 +17,31 @@
 
 #include <gtest/gtest.h>
 
+// The rows of a query, each as its cells' texts joined by blanks: a date as
+// its local day, anything else as it reads.
+inline QStringList rowTexts(RVDataModeller& book, const QString& sql)
+{
+    QString error;
+    const std::optional<Array> rows = book.lookup(sql, &error);
+    EXPECT_TRUE(rows.has_value()) << sql.toStdString() << "\n" << error.toStdString();
+    QStringList texts;
+    for (const Value& row : rows.value_or(Array())) {
+        QStringList cells;
+        for (const QString& key : row.record()) {
+            const Value cell = row.record().objectForKey(key);
+            cells.append(cell.isDate() ? cell.date().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))
+                                       : cell.toString());
+        }
+        texts.append(cells.join(QLatin1Char(' ')));
+    }
+    return texts;
+}
+
+inline QStringList rowTexts(quor::test::TestBook& book, const QString& sql)
+{
+    return rowTexts(book.modeller(), sql);
+}
+
 // A first start for every test: the settings in a new file of a temporary
 // folder, today fixed at 15 March 2024, decimal results not rounded. Leaves
 // the process as it found it.
