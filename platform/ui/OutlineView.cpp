@@ -6,7 +6,6 @@
 
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
-#include <QMouseEvent>
 
 namespace platform {
 
@@ -30,7 +29,7 @@ int depthOf(QModelIndex index)
 
 } // namespace
 
-OutlineView::OutlineView(QWidget* parent) : QTreeView(parent), model_(new OutlineViewModel(this))
+OutlineView::OutlineView(QWidget* parent) : TabularItemView(parent), model_(new OutlineViewModel(this))
 {
     model_->setParent(this);
     setUpTabularView(this, header(), model_);
@@ -167,36 +166,10 @@ void OutlineView::collapseItem(const Record& item, bool collapseChildren)
 
 bool OutlineView::event(QEvent* event)
 {
-    takeColumnProperty(event);
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == outlineColumnProperty)
         setOutlineTableColumn(property(outlineColumnProperty).toString());
-    return QTreeView::event(event);
-}
-
-void OutlineView::mousePressEvent(QMouseEvent* event)
-{
-    notePress(event);
-    QTreeView::mousePressEvent(event);
-}
-
-void OutlineView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (!handleDoubleClick(event))
-        QTreeView::mouseDoubleClickEvent(event);
-}
-
-bool OutlineView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
-{
-    if (trigger != NoEditTriggers && trigger != CurrentChanged && !mayEdit(index))
-        return false;
-    return QTreeView::edit(index, trigger, event);
-}
-
-void OutlineView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
-{
-    forgetCurrentRowAmong(parent, start, end);
-    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    return TabularItemView::event(event);
 }
 
 QModelIndex OutlineView::indexForRow(int row, int column) const

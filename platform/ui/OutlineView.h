@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TabularView.h"
+#include "platform/ui/TabularItemView.h"
 
 #include <QSet>
 #include <QTreeView>
@@ -24,7 +24,7 @@ class OutlineViewModel;
 // the data source gives again keep their expansion and selection.
 // The data source and the delegate are not owned; they must outlive the view
 // or be unset first.
-class OutlineView : public QTreeView, public TabularView {
+class OutlineView : public TabularItemView<QTreeView> {
     Q_OBJECT
 
 public:
@@ -63,14 +63,8 @@ public:
     void expandItem(const Record& item, bool expandChildren = false);
     void collapseItem(const Record& item, bool collapseChildren = false);
 
-    using QTreeView::edit;
-
 protected:
     bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
     QModelIndex indexForRow(int row, int column) const override;
     int rowForIndex(const QModelIndex& index) const override;

@@ -5,11 +5,10 @@
 #include "platform/ui/TableViewModel.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
 
 namespace platform {
 
-TableView::TableView(QWidget* parent) : QTableView(parent), model_(new TableViewModel(this))
+TableView::TableView(QWidget* parent) : TabularItemView(parent), model_(new TableViewModel(this))
 {
     model_->setParent(this);
     setUpTabularView(this, horizontalHeader(), model_);
@@ -54,37 +53,6 @@ Value TableView::objectValue(const QString& identifier, int row) const
     if (!source || row < 0 || row >= numberOfRows())
         return {};
     return source->objectValueForTableColumn(const_cast<TableView*>(this), identifier, row);
-}
-
-bool TableView::event(QEvent* event)
-{
-    takeColumnProperty(event);
-    return QTableView::event(event);
-}
-
-void TableView::mousePressEvent(QMouseEvent* event)
-{
-    notePress(event);
-    QTableView::mousePressEvent(event);
-}
-
-void TableView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (!handleDoubleClick(event))
-        QTableView::mouseDoubleClickEvent(event);
-}
-
-bool TableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
-{
-    if (trigger != NoEditTriggers && trigger != CurrentChanged && !mayEdit(index))
-        return false;
-    return QTableView::edit(index, trigger, event);
-}
-
-void TableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
-{
-    forgetCurrentRowAmong(parent, start, end);
-    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 QModelIndex TableView::indexForRow(int row, int column) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/TabularView.h"
+#include "platform/ui/TabularItemView.h"
 
 #include <QTableView>
 
@@ -14,7 +14,7 @@ class TableViewModel;
 // the columns, the window-file properties, sorting, selection and the double
 // action). The data source and the delegate are not owned; they must outlive
 // the view or be unset first.
-class TableView : public QTableView, public TabularView {
+class TableView : public TabularItemView<QTableView> {
     Q_OBJECT
 
 public:
@@ -31,15 +31,7 @@ public:
     int numberOfRows() const override;
     Value objectValue(const QString& identifier, int row) const override;
 
-    using QTableView::edit;
-
 protected:
-    bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
-
     QModelIndex indexForRow(int row, int column) const override;
     int rowForIndex(const QModelIndex& index) const override;
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;

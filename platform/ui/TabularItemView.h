@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ui/TabularView.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QModelIndex>
+#include <QMouseEvent>
+
+namespace platform {
+
+// A Qt item view (QTableView or QTreeView) that is a TabularView: the event
+// handling that table and outline views share, passed on to TabularView.
+template <typename ItemView>
+class TabularItemView : public ItemView, public TabularView {
+public:
+    using ItemView::ItemView;
+    using ItemView::edit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        takeColumnProperty(event);
+        return ItemView::event(event);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        notePress(event);
+        ItemView::mousePressEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (!handleDoubleClick(event))
+            ItemView::mouseDoubleClickEvent(event);
+    }
+
+    // The user edits only the cells mayEdit() allows.
+    bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override
+    {
+        if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged
+            && !mayEdit(index))
+            return false;
+        return ItemView::edit(index, trigger, event);
+    }
+
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override
+    {
+        forgetCurrentRowAmong(parent, start, end);
+        ItemView::rowsAboutToBeRemoved(parent, start, end);
+    }
+};
+
+} // namespace platform
