@@ -27,6 +27,11 @@ std::optional<Array> RVDatabase::queryRows(const QString& sql)
     return rows;
 }
 
+QString RVDatabase::errorText(const QString& driverName, const QString& message, const QString& statement)
+{
+    return QStringLiteral("%1 error: %2\nSQL statement: %3\n\n").arg(driverName, message, statement);
+}
+
 QString RVDatabase::quotedIdentifier(const QString& name)
 {
     QString escaped = name;

@@ -63,6 +63,9 @@ public:
     virtual QString commitTransactionStatement() const { return QStringLiteral("COMMIT"); }
     virtual QString rollbackTransactionStatement() const { return QStringLiteral("ROLLBACK"); }
 
+    // The text of a failure that a driver logs and hands back:
+    // "<driver> error: <message>\nSQL statement: <statement>\n\n".
+    static QString errorText(const QString& driverName, const QString& message, const QString& statement);
     // A name as an identifier of a statement in MySQL style: between
     // backquotes, every backquote in it doubled. Every back end reads it as
     // the name itself (doubleQuotedIdentifiers keeps it so).

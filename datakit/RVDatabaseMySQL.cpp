@@ -140,7 +140,7 @@ std::unique_ptr<RVResultSet> RVDatabaseMySQL::executeQuery(const QString& sql, Q
                           .arg(QString::fromUtf8(mysql_error(handle_))));
         platform::log(QStringLiteral("sqlStmt = %1\n").arg(sql));
         if (error)
-            *error = errorText(sql);
+            *error = failureText(sql);
     }
 
     // 3. The rest of the text, which also keeps the connection in step for
@@ -162,14 +162,14 @@ void RVDatabaseMySQL::skipFurtherResults(const QString& sql, QString* error)
         reportFailure(sql, error);
 }
 
-QString RVDatabaseMySQL::errorText(const QString& sql) const
+QString RVDatabaseMySQL::failureText(const QString& sql) const
 {
-    return QStringLiteral("MySQL error: %1\nSQL statement: %2\n\n").arg(QString::fromUtf8(mysql_error(handle_)), sql);
+    return errorText(driverName(), QString::fromUtf8(mysql_error(handle_)), sql);
 }
 
 void RVDatabaseMySQL::reportFailure(const QString& sql, QString* error) const
 {
-    const QString text = errorText(sql);
+    const QString text = failureText(sql);
     platform::log(text);
     if (error)
         *error = text;

@@ -84,7 +84,8 @@ private:
     explicit RVDatabaseMySQL(st_mysql* handle);
     bool configureConnection();
     void skipFurtherResults(const QString& sql, QString* error);
-    QString errorText(const QString& sql) const;
+    // The error text of the library's last failure.
+    QString failureText(const QString& sql) const;
     void reportFailure(const QString& sql, QString* error) const;
 
     st_mysql* handle_;

@@ -12,11 +12,6 @@
 
 namespace {
 
-QString errorText(const QString& message, const QString& statement)
-{
-    return QStringLiteral("PostgreSQL error: %1\nSQL statement: %2\n\n").arg(message, statement);
-}
-
 // A value of a connection string: between single quotes, with every
 // backslash and single quote in it preceded by a backslash.
 QByteArray connectionValue(const QString& value)
@@ -151,7 +146,7 @@ std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::takeResult(pg_result* result,
                                                               QString* error)
 {
     const auto fail = [&](const char* message) {
-        const QString failure = errorText(QString::fromUtf8(message), statement);
+        const QString failure = errorText(driverName(), QString::fromUtf8(message), statement);
         platform::log(failure);
         if (error)
             *error = failure;

@@ -13,11 +13,6 @@
 
 namespace {
 
-QString errorText(const QString& message, const QString& sql)
-{
-    return QStringLiteral("SQLite error: %1\nSQL statement: %2\n\n").arg(message, sql);
-}
-
 // The book's path from the connection values (see connectionWithURL), or the
 // empty text when there can be none.
 QString bookPath(const QString& folder, const QString& name, const QString& user)
@@ -107,7 +102,7 @@ std::unique_ptr<RVResultSet> RVDatabaseSQLite::executeQuery(const QString& sql, 
     const QString converted = doubleQuotedIdentifiers(sql);
     const QByteArray utf8 = converted.toUtf8();
     const auto fail = [&](const QString& message) {
-        const QString text = errorText(message, converted);
+        const QString text = errorText(driverName(), message, converted);
         platform::log(text);
         if (error)
             *error = text;

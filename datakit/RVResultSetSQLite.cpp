@@ -2,6 +2,7 @@
 
 #include "datakit/DateTextReader.h"
 #include "datakit/HexData.h"
+#include "datakit/RVDatabase.h"
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
@@ -99,8 +100,8 @@ bool RVResultSetSQLite::next()
     if (status == SQLITE_ROW)
         return true;
     if (status != SQLITE_DONE) {
-        error_ = QStringLiteral("SQLite error: %1\nSQL statement: %2\n\n")
-                     .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))), sql_);
+        error_ = RVDatabase::errorText(QStringLiteral("SQLite"),
+                                       QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))), sql_);
         platform::log(error_);
     }
     return false;
