@@ -71,6 +71,12 @@ QString plainDecimalText(const QString& text)
     return negative ? "-" + digits : digits;
 }
 
+// One of the formatter's symbols, such as its decimal separator.
+QString symbolOf(const icu::DecimalFormat& formatter, icu::DecimalFormatSymbols::ENumberFormatSymbol symbol)
+{
+    return toQString(formatter.getDecimalFormatSymbols()->getSymbol(symbol));
+}
+
 } // namespace
 
 NumberFormatter::NumberFormatter()
@@ -178,8 +184,7 @@ void NumberFormatter::setNegativeSuffix(const QString& suffix)
 
 QString NumberFormatter::decimalSeparator() const
 {
-    return toQString(icuFormatter().getDecimalFormatSymbols()->getSymbol(
-        icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
 }
 
 void NumberFormatter::setDecimalSeparator(const QString& separator)
@@ -189,8 +194,7 @@ void NumberFormatter::setDecimalSeparator(const QString& separator)
 
 QString NumberFormatter::currencyDecimalSeparator() const
 {
-    return toQString(icuFormatter().getDecimalFormatSymbols()->getSymbol(
-        icu::DecimalFormatSymbols::kMonetarySeparatorSymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kMonetarySeparatorSymbol);
 }
 
 void NumberFormatter::setCurrencyDecimalSeparator(const QString& separator)
@@ -200,8 +204,7 @@ void NumberFormatter::setCurrencyDecimalSeparator(const QString& separator)
 
 QString NumberFormatter::groupingSeparator() const
 {
-    return toQString(icuFormatter().getDecimalFormatSymbols()->getSymbol(
-        icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kGroupingSeparatorSymbol);
 }
 
 void NumberFormatter::setGroupingSeparator(const QString& separator)
@@ -236,8 +239,7 @@ void NumberFormatter::setZeroSymbol(const std::optional<QString>& symbol)
 
 QString NumberFormatter::notANumberSymbol() const
 {
-    return toQString(
-        icuFormatter().getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kNaNSymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kNaNSymbol);
 }
 
 int NumberFormatter::minimumFractionDigits() const
@@ -282,8 +284,7 @@ void NumberFormatter::setCurrencyCode(const QString& code)
 
 QString NumberFormatter::currencySymbol() const
 {
-    return toQString(
-        icuFormatter().getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kCurrencySymbol);
 }
 
 void NumberFormatter::setCurrencySymbol(const QString& symbol)
@@ -293,8 +294,7 @@ void NumberFormatter::setCurrencySymbol(const QString& symbol)
 
 QString NumberFormatter::internationalCurrencySymbol() const
 {
-    return toQString(
-        icuFormatter().getDecimalFormatSymbols()->getSymbol(icu::DecimalFormatSymbols::kIntlCurrencySymbol));
+    return symbolOf(icuFormatter(), icu::DecimalFormatSymbols::kIntlCurrencySymbol);
 }
 
 void NumberFormatter::setLocale(const QString& identifier)
