@@ -1,25 +1,8 @@
 #include "platform/core/KeyedObject.h"
 
+#include "platform/core/PropertyListNumber.h"
+
 namespace platform {
-
-namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 void KeyedObject::encodeObject(const QVariant& object, const QString& key)
 {
@@ -65,20 +48,20 @@ qint64 KeyedObject::decodeInt(const QString& key, bool* ok) const
 {
     const QVariant value = decodeObject(key);
     if (ok != nullptr)
-        *ok = isNumber(value);
-    return isNumber(value) ? value.toLongLong() : 0;
+        *ok = isPropertyListNumber(value);
+    return isPropertyListNumber(value) ? value.toLongLong() : 0;
 }
 
 bool KeyedObject::decodeBool(const QString& key) const
 {
     const QVariant value = decodeObject(key);
-    return isNumber(value) && value.toDouble() != 0;
+    return isPropertyListNumber(value) && value.toDouble() != 0;
 }
 
 double KeyedObject::decodeDouble(const QString& key) const
 {
     const QVariant value = decodeObject(key);
-    return isNumber(value) ? value.toDouble() : 0.0;
+    return isPropertyListNumber(value) ? value.toDouble() : 0.0;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/core/PropertyListNumber.h"
 #include "platform/core/XmlPropertyList.h"
 
 #include <QFile>
@@ -74,24 +75,6 @@ private:
 
     QSettings settings_;
 };
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -167,7 +150,7 @@ QString UserDefaults::stringForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::QString)
         return value.toString();
-    return isNumber(value) ? format("%@", {value}) : QString();
+    return isPropertyListNumber(value) ? format("%@", {value}) : QString();
 }
 
 qint64 UserDefaults::integerForKey(const QString& key) const
@@ -175,7 +158,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return static_cast<qint64>(value.toDouble());
-    if (isNumber(value))
+    if (isPropertyListNumber(value))
         return value.toLongLong();
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().toLongLong();
@@ -191,7 +174,7 @@ bool UserDefaults::boolForKey(const QString& key) const
                || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
                || text.toLongLong() != 0;
     }
-    return isNumber(value) && value.toDouble() != 0;
+    return isPropertyListNumber(value) && value.toDouble() != 0;
 }
 
 double UserDefaults::doubleForKey(const QString& key) const
@@ -199,7 +182,7 @@ double UserDefaults::doubleForKey(const QString& key) const
     const QVariant value = objectForKey(key);
     if (value.typeId() == QMetaType::QString)
         return value.toString().trimmed().toDouble();
-    return isNumber(value) ? value.toDouble() : 0;
+    return isPropertyListNumber(value) ? value.toDouble() : 0;
 }
 
 QByteArray UserDefaults::dataForKey(const QString& key) const
