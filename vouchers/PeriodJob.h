@@ -26,7 +26,6 @@ public:
     PeriodJob(const PeriodJob&) = delete;
     PeriodJob& operator=(const PeriodJob&) = delete;
 
-    RVDataModeller& modeller() { return modeller_; }
     const QString& databaseType() const { return databaseType_; }
     // The SQL literal of a value on this back end.
     QString quoted(const Value& value) const;
@@ -53,14 +52,14 @@ public:
     // this job's transaction; 1 once the job has failed.
     qint64 nextRunningNo(const QString& numberingType, qint64 year, qint64 month);
 
-    // Records a failure; the first one is kept.
-    void fail(const QString& error);
-    bool failed() const { return !failure_.isEmpty(); }
-
     // Queues a notification for delivery after the commit.
     void post(const QString& name, const QVariant& object);
 
 private:
+    // Records a failure; the first one is kept.
+    void fail(const QString& error);
+    bool failed() const { return !failure_.isEmpty(); }
+
     RVDataModeller& modeller_;
     const QString databaseType_;
     QHash<QString, Array> schemas_;
