@@ -226,7 +226,10 @@ void TabularView::setAllowsMultipleSelection(bool allows)
 void TabularView::setCornerMenu(const QList<MenuItem>& items)
 {
     cornerMenuItems_ = items;
-    delete cornerMenu_;
+    // The menu may be setting itself again from one of its own items, while
+    // it is still handling the choice: it goes once that is done.
+    if (cornerMenu_)
+        cornerMenu_->deleteLater();
     cornerMenu_ = new QMenu(view_);
     MenuItem::addItems(*cornerMenu_, items);
 }

@@ -276,4 +276,34 @@ TEST_F(TableViewTest, TheCornerMenuShowsItsItemsAndHandsTheChosenOneToItsAction)
     EXPECT_EQ(table->cornerMenuItems().size(), 4);
 }
 
+// A column menu ticks the columns shown, so choosing an item sets the menu again.
+TEST_F(TableViewTest, ACornerMenuItemMaySetTheMenuAgain)
+{
+    int chosen = 0;
+    std::function<void()> setMenu = [&] {
+        MenuItem remarks{.title = QStringLiteral("Remarks"), .on = chosen % 2 == 1};
+        remarks.action = [&](const MenuItem&) {
+            ++chosen;
+            setMenu();
+        };
+        table->setCornerMenu({remarks});
+    };
+    setMenu();
+    for (int time = 1; time <= 2; ++time) {
+        QMenu* menu = table->cornerMenu();
+        menu->popup(table->mapToGlobal(QPoint(0, 0)));
+        settle();
+        bool choosing = true;
+        bool goneWhileChoosing = false;
+        QObject::connect(menu, &QObject::destroyed, [&] { goneWhileChoosing = choosing; });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+        choosing = false;
+        settle();
+        EXPECT_FALSE(goneWhileChoosing);
+        EXPECT_EQ(chosen, time);
+        EXPECT_NE(table->cornerMenu(), menu);
+        EXPECT_EQ(table->cornerMenu()->actions().first()->isChecked(), time == 1);
+    }
+}
+
 } // namespace
