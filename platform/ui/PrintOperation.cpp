@@ -1,6 +1,8 @@
 #include "platform/ui/PrintOperation.h"
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Alert.h"
 
 #include <QPainter>
 
@@ -22,6 +24,7 @@ PrintOperation::PrintOperation(std::shared_ptr<PrintView> view, const PrintInfo&
 
 void PrintOperation::runOperationModalForWindow(QWidget* window)
 {
+    window_ = window;
     panel_.beginSheetModalForWindow(window, [self = shared_from_this()](int response) {
         if (response == PrintPanel::OK)
             self->printPages();
@@ -42,6 +45,7 @@ void PrintOperation::printPages()
     QPainter painter;
     if (!painter.begin(&printer_)) {
         log(QStringLiteral("The printer could not be started: %1").arg(printer_.outputFileName()));
+        showFailure();
         return;
     }
     for (int page = first; page <= last; ++page) {
@@ -68,6 +72,14 @@ void PrintOperation::printPage(QPainter& painter, int page)
     painter.setClipRect(placed);
     view_->drawRect(painter, pageRect);
     painter.restore();
+}
+
+void PrintOperation::showFailure() const
+{
+    Alert alert;
+    alert.setMessageText(L("The document could not be printed."));
+    alert.setInformativeText(L("The printer or the file chosen could not be opened."));
+    alert.beginSheetModalForWindow(window_, {});
 }
 
 } // namespace platform

@@ -4,11 +4,12 @@
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/PrintView.h"
 
+#include <QPointer>
 #include <QPrinter>
+#include <QWidget>
 
 #include <memory>
 
-class QWidget;
 
 namespace platform {
 
@@ -33,14 +34,17 @@ public:
 private:
     PrintOperation(std::shared_ptr<PrintView> view, const PrintInfo& printInfo);
 
-    // A printer that cannot be started prints nothing; that is logged.
+    // A printer (or file) that cannot be started prints nothing; an alert on
+    // the window says so.
     void printPages();
     void printPage(QPainter& painter, int page);
+    void showFailure() const;
 
     std::shared_ptr<PrintView> view_;
     PrintInfo printInfo_;
     QPrinter printer_;
     PrintPanel panel_;
+    QPointer<QWidget> window_;
 };
 
 } // namespace platform

@@ -202,6 +202,27 @@ TEST_F(PrintHandlerTest, RowsThatGoWhileThePanelIsUpPrintEmpty)
     EXPECT_EQ(printed.last(), QStringLiteral("1 of 1"));
 }
 
+TEST_F(PrintHandlerTest, AFileThatCannotBeWrittenPrintsNothingAndSaysSoOnTheWindow)
+{
+    showRows(1);
+    const QString pdf = dir.filePath(QStringLiteral("missing folder/print.pdf"));
+    TestResponder<PrintPanel> panel([&](PrintPanel& shown) {
+        shown.printToPdfFile(pdf);
+        return int(PrintPanel::OK);
+    });
+    TestResponder<Alert> alerts(QList<int>{Alert::FirstButton});
+
+    handler.initTableViewForWindow(&window, {QStringLiteral("Trial Balance")}, &table, {}, std::nullopt, false, {},
+                                   PrintInfo::Portrait);
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().first(),
+              (Alert::Shown{"The document could not be printed.", "The printer or the file chosen could not be opened.",
+                            {"OK"}, "Trial Balance", true}));
+}
+
 TEST_F(PrintHandlerTest, EveryPageCarriesTheCompanyLogoTwoLinesHighInItsProportions)
 {
     QImage logo(40, 20, QImage::Format_RGB32);
