@@ -4,16 +4,17 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "vouchers/RecordKey.h"
+#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNumbering.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QDateTime>
 #include <QStringList>
 
+using namespace VoucherKeys;
+
 namespace {
 
-const QString vouchersTable = QStringLiteral("act_vouchers");
-const QString linesTable = QStringLiteral("act_v_details");
 const QString logTable = QStringLiteral("act_log");
 const QString retainedEarningsType = QStringLiteral("S");
 const QString closingBalanceType = QStringLiteral("G");
@@ -123,43 +124,42 @@ Record systemVoucher(const QString& numberingType, qint64 year, qint64 month, co
     const qint64 runningNo = job.nextRunningNo(numberingType, year, month);
     const Value currency = companyRow(QStringLiteral("`comLocalCurrency`"), job)
                                .objectForKey(QStringLiteral("comLocalCurrency"));
-    return Record{
-        {QStringLiteral("vouKey"), RecordKey::newKey(now)},
-        {QStringLiteral("vouJournalType"), QStringLiteral("GE")},
-        {QStringLiteral("vouType"), numberingType},
-        {QStringLiteral("vouYear"), year},
-        {QStringLiteral("vouMonth"), month},
-        {QStringLiteral("vouYearMonth"), yearMonthText(year, month)},
-        {QStringLiteral("vouRunningNo"), runningNo},
-        {QStringLiteral("vouRefNo"), VoucherNumbering::referenceNo(numberingType, year, month, runningNo)},
-        {QStringLiteral("vouTransDate"), transDate},
-        {QStringLiteral("vouDescription"), description},
-        {QStringLiteral("vouStatus"), UtilityJobs::closedStatus},
-        {QStringLiteral("vouCostCentre1"), centres.level1},
-        {QStringLiteral("vouCostCentre2"), centres.level2},
-        {QStringLiteral("vouCostCentre3"), centres.level3},
-        {QStringLiteral("vouCurrencyCode"), currency.toString()},
-        {QStringLiteral("vouExchangeRate"), Decimal(1)},
-        {QStringLiteral("vouIdCreate"), systemUser},
-        {QStringLiteral("vouDateCreate"), now},
-        {QStringLiteral("vouIdUpdate"), QString()},
-        {QStringLiteral("vouDateUpdate"), now},
-        {QStringLiteral("vouRepeatKey"), QString()},
-        {QStringLiteral("vouRepeatRules"), QString()}};
+    return Record{{vouKey, RecordKey::newKey(now)},
+                  {vouJournalType, QStringLiteral("GE")},
+                  {vouType, numberingType},
+                  {vouYear, year},
+                  {vouMonth, month},
+                  {vouYearMonth, yearMonthText(year, month)},
+                  {vouRunningNo, runningNo},
+                  {vouRefNo, VoucherNumbering::referenceNo(numberingType, year, month, runningNo)},
+                  {vouTransDate, transDate},
+                  {vouDescription, description},
+                  {vouStatus, UtilityJobs::closedStatus},
+                  {vouCostCentre1, centres.level1},
+                  {vouCostCentre2, centres.level2},
+                  {vouCostCentre3, centres.level3},
+                  {vouCurrencyCode, currency.toString()},
+                  {vouExchangeRate, Decimal(1)},
+                  {vouIdCreate, systemUser},
+                  {vouDateCreate, now},
+                  {vouIdUpdate, QString()},
+                  {vouDateUpdate, now},
+                  {vouRepeatKey, QString()},
+                  {vouRepeatRules, QString()}};
 }
 
 // A system voucher's line; one of debit and credit is zero.
 Record detailLine(const Record& voucher, qsizetype sequenceNo, const QString& accountCode,
                   const Decimal& debit, const Decimal& credit, const CostCentres& centres)
 {
-    return Record{{QStringLiteral("vouKey"), voucher.objectForKey(QStringLiteral("vouKey"))},
-                  {QStringLiteral("vouSequenceNo"), qint64(sequenceNo)},
-                  {QStringLiteral("vouAcctCode"), accountCode},
-                  {QStringLiteral("vouDebit"), debit},
-                  {QStringLiteral("vouCredit"), credit},
-                  {QStringLiteral("vouCostCentre1"), centres.level1},
-                  {QStringLiteral("vouCostCentre2"), centres.level2},
-                  {QStringLiteral("vouCostCentre3"), centres.level3}};
+    return Record{{vouKey, voucher.objectForKey(vouKey)},
+                  {vouSequenceNo, qint64(sequenceNo)},
+                  {vouAcctCode, accountCode},
+                  {vouDebit, debit},
+                  {vouCredit, credit},
+                  {vouCostCentre1, centres.level1},
+                  {vouCostCentre2, centres.level2},
+                  {vouCostCentre3, centres.level3}};
 }
 
 void insertVoucher(const Record& voucher, const Array& lines, PeriodJob& job)
@@ -192,7 +192,7 @@ void replaceRetainedEarnings(const Month& yearEnd, const QString& first, const Q
             .arg(job.quoted(retainedEarningsType), QString::number(yearEnd.year),
                  QString::number(yearEnd.month), costCentreCondition(QString(), centres, job)));
     for (const Value& row : oldVouchers) {
-        const QString key = job.quoted(row.record().objectForKey(QStringLiteral("vouKey")));
+        const QString key = job.quoted(row.record().objectForKey(vouKey));
         job.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey`=%1").arg(key));
         job.execute(QStringLiteral("DELETE FROM act_v_details WHERE `vouKey`=%1").arg(key));
     }
@@ -423,7 +423,7 @@ Array UtilityJobs::createRetainedEarningVoucherDetails(const Array& sums, const 
         const Decimal net = roundedAmount(sum.objectForKey(QStringLiteral("vouNetTrans")));
         if (net.isZero())
             continue;
-        const QString account = sum.objectForKey(QStringLiteral("vouAcctCode")).toString();
+        const QString account = sum.objectForKey(vouAcctCode).toString();
         lines.append(net.isNegative() ? detailLine(voucher, lines.count(), account, -net, Decimal(), centres)
                                       : detailLine(voucher, lines.count(), account, Decimal(), net, centres));
         total += net;

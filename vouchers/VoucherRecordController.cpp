@@ -6,39 +6,17 @@
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "vouchers/RecordKey.h"
+#include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <QSet>
 
+using namespace VoucherKeys;
+
 namespace {
-
-const QString vouchersTable = QStringLiteral("act_vouchers");
-const QString linesTable = QStringLiteral("act_v_details");
-
-const QString vouKey = QStringLiteral("vouKey");
-const QString vouJournalType = QStringLiteral("vouJournalType");
-const QString vouType = QStringLiteral("vouType");
-const QString vouYear = QStringLiteral("vouYear");
-const QString vouMonth = QStringLiteral("vouMonth");
-const QString vouYearMonth = QStringLiteral("vouYearMonth");
-const QString vouRunningNo = QStringLiteral("vouRunningNo");
-const QString vouRefNo = QStringLiteral("vouRefNo");
-const QString vouTransDate = QStringLiteral("vouTransDate");
-const QString vouStatus = QStringLiteral("vouStatus");
-const QString vouDescription = QStringLiteral("vouDescription");
-const QString vouCurrencyCode = QStringLiteral("vouCurrencyCode");
-const QString vouExchangeRate = QStringLiteral("vouExchangeRate");
-const QString vouCostCentre1 = QStringLiteral("vouCostCentre1");
-const QString vouIdCreate = QStringLiteral("vouIdCreate");
-const QString vouDateCreate = QStringLiteral("vouDateCreate");
-const QString vouIdUpdate = QStringLiteral("vouIdUpdate");
-const QString vouDateUpdate = QStringLiteral("vouDateUpdate");
-const QString vouRepeatKey = QStringLiteral("vouRepeatKey");
-const QString vouRepeatRules = QStringLiteral("vouRepeatRules");
-const QString vouAcctCode = QStringLiteral("vouAcctCode");
-const QString vouSequenceNo = QStringLiteral("vouSequenceNo");
 
 const QString statusCreated = QStringLiteral("Created");
 const QString generalNumbering = QStringLiteral("G");
@@ -421,7 +399,7 @@ bool VoucherRecordController::isPeriodClosed(const QString& repeatFrequency)
         QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
             .arg(condition.arg(rootObject_.objectForKey(vouYear).toInteger())
                      .arg(rootObject_.objectForKey(vouMonth).toInteger()),
-                 RVDataModeller::quotedStringForObject(QStringLiteral("Closed"), modeller->databaseType())));
+                 RVDataModeller::quotedStringForObject(UtilityJobs::closedStatus, modeller->databaseType())));
     // A month whose status cannot be read is treated as closed: nothing is
     // written into a month that may be closed.
     return !closed || !closed->isEmpty();
