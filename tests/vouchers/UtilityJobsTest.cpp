@@ -84,6 +84,26 @@ std::string field(const Record& row, const char* key)
     return fieldText(row, key).toStdString();
 }
 
+// A system voucher's header: what every system voucher has (journal "GE",
+// status "Closed", creator "SYS", the base currency at rate 1, a key of the
+// creation time, created and updated at one instant, no updating user or
+// repetition), then the `specific` fields.
+void expectSystemVoucher(const Record& voucher,
+                         std::initializer_list<std::pair<const char*, const char*>> specific)
+{
+    const std::pair<const char*, const char*> common[] = {
+        {"vouJournalType", "GE"}, {"vouStatus", "Closed"}, {"vouCurrencyCode", "USD"},
+        {"vouExchangeRate", "1"}, {"vouIdCreate", "SYS"},  {"vouIdUpdate", ""},
+        {"vouRepeatKey", ""},     {"vouRepeatRules", ""}};
+    for (const auto& [key, expected] : common)
+        EXPECT_EQ(field(voucher, key), expected) << key;
+    for (const auto& [key, expected] : specific)
+        EXPECT_EQ(field(voucher, key), expected) << key;
+    EXPECT_TRUE(voucher.objectForKey("vouKey").text().contains(
+        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$"))));
+    EXPECT_EQ(voucher.objectForKey("vouDateUpdate").date(), voucher.objectForKey("vouDateCreate").date());
+}
+
 // The vouchers of a numbering type, oldest month and lowest number first.
 Array vouchersOfType(TestBook& book, const QString& type)
 {
@@ -214,31 +234,19 @@ TEST_P(UtilityJobsTest, YearEndCloseTransfersTheYearsProfitToRetainedEarnings)
     const Array retained = vouchersOfType(*book_, "S");
     ASSERT_EQ(retained.count(), 1);
     const Record voucher = retained.recordAt(0);
-    const std::pair<const char*, const char*> header[] = {
-        {"vouJournalType", "GE"},
-        {"vouYear", "2024"},
-        {"vouMonth", "12"},
-        {"vouYearMonth", "202412"},
-        {"vouRunningNo", "1"},
-        {"vouRefNo", "S2412/0001"},
-        {"vouTransDate", "2024-12-31"},
-        {"vouDescription", "Auto transfer of P&L balances to Retained Earnings for period ending 2024/12"},
-        {"vouStatus", "Closed"},
-        {"vouCostCentre1", ""},
-        {"vouCostCentre2", ""},
-        {"vouCostCentre3", ""},
-        {"vouCurrencyCode", "USD"},
-        {"vouExchangeRate", "1"},
-        {"vouIdCreate", "SYS"},
-        {"vouIdUpdate", ""},
-        {"vouRepeatKey", ""},
-        {"vouRepeatRules", ""}};
-    for (const auto& [key, expected] : header)
-        EXPECT_EQ(field(voucher, key), expected) << key;
-    EXPECT_TRUE(voucher.objectForKey("vouKey").text().contains(
-        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$"))));
+    expectSystemVoucher(
+        voucher,
+        {{"vouYear", "2024"},
+         {"vouMonth", "12"},
+         {"vouYearMonth", "202412"},
+         {"vouRunningNo", "1"},
+         {"vouRefNo", "S2412/0001"},
+         {"vouTransDate", "2024-12-31"},
+         {"vouDescription", "Auto transfer of P&L balances to Retained Earnings for period ending 2024/12"},
+         {"vouCostCentre1", ""},
+         {"vouCostCentre2", ""},
+         {"vouCostCentre3", ""}});
     const QDateTime created = voucher.objectForKey("vouDateCreate").date();
-    EXPECT_EQ(voucher.objectForKey("vouDateUpdate").date(), created);
     EXPECT_TRUE(created >= before && created <= after) << created.toString().toStdString();
 
     // Sales of 1000 less expenses of 300.35 leave a profit of 699.65 on the
@@ -415,24 +423,16 @@ TEST_P(UtilityJobsTest, HistoricalOpeningBalancesBecomeClosingBalanceVouchers)
     const Array closing = vouchersOfType(*book_, "G");
     ASSERT_EQ(closing.count(), 2);
     const Record main = closing.recordAt(0);
-    const std::pair<const char*, const char*> header[] = {
-        {"vouJournalType", "GE"},
-        {"vouYear", "2023"},
-        {"vouMonth", "12"},
-        {"vouYearMonth", "202312"},
-        {"vouRunningNo", "1"},
-        {"vouRefNo", "G2312/0001"},
-        {"vouTransDate", "2023-12-31"},
-        {"vouDescription", "Closing balances for period ending 2023/12"},
-        {"vouStatus", "Closed"},
-        {"vouCostCentre1", ""},
-        {"vouCostCentre2", ""},
-        {"vouCostCentre3", ""},
-        {"vouCurrencyCode", "USD"},
-        {"vouExchangeRate", "1"},
-        {"vouIdCreate", "SYS"}};
-    for (const auto& [key, expected] : header)
-        EXPECT_EQ(field(main, key), expected) << key;
+    expectSystemVoucher(main, {{"vouYear", "2023"},
+                               {"vouMonth", "12"},
+                               {"vouYearMonth", "202312"},
+                               {"vouRunningNo", "1"},
+                               {"vouRefNo", "G2312/0001"},
+                               {"vouTransDate", "2023-12-31"},
+                               {"vouDescription", "Closing balances for period ending 2023/12"},
+                               {"vouCostCentre1", ""},
+                               {"vouCostCentre2", ""},
+                               {"vouCostCentre3", ""}});
     EXPECT_EQ(linesOf(*book_, main),
               (Lines{"0 1000 D500 C0 //", "1 2100 D10 C0 //", "2 1100 D0 C20 //", "3 2000 D0 C300 //"}));
     const Record east = closing.recordAt(1);
