@@ -241,9 +241,8 @@ Record TestBook::addVoucher(const QString& journalType, const QDate& date, const
                              : numberingTypeOfJournal(journalType);
     const Array highest = lookup(QStringLiteral("SELECT max(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
                                                 "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
-                                     .arg(RVDataModeller::quotedStringForObject(type, databaseType_))
-                                     .arg(date.year())
-                                     .arg(date.month()));
+                                     .arg(RVDataModeller::quotedStringForObject(type, databaseType_),
+                                          QString::number(date.year()), QString::number(date.month())));
     const qint64 runningNo =
         (highest.isEmpty() ? 0 : highest.recordAt(0).objectForKey(QStringLiteral("vouRunningNo")).toInteger()) + 1;
     const QDateTime created(date, QTime(9, 0));
