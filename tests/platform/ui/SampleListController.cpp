@@ -1,4 +1,4 @@
-#include "VoucherListController.h"
+#include "SampleListController.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
@@ -33,12 +33,12 @@ void removeRecord(Array& records, const Record& record)
 
 } // namespace
 
-VoucherListController::VoucherListController(const Array& vouchers)
+SampleListController::SampleListController(const Array& vouchers)
     : WindowController(QStringLiteral("TestWindow")), vouchers_(vouchers)
 {
 }
 
-void VoucherListController::awakeFromNib()
+void SampleListController::awakeFromNib()
 {
     tableListView = outlet<TableView>(QStringLiteral("tableListView"));
     searchField = outlet<SearchField>(QStringLiteral("searchField"));
@@ -67,17 +67,17 @@ void VoucherListController::awakeFromNib()
     redisplayNoOfRowsText();
 }
 
-int VoucherListController::numberOfRowsInTableView(TableView*)
+int SampleListController::numberOfRowsInTableView(TableView*)
 {
     return records().count();
 }
 
-Value VoucherListController::objectValueForTableColumn(TableView*, const QString& identifier, int row)
+Value SampleListController::objectValueForTableColumn(TableView*, const QString& identifier, int row)
 {
     return records().recordAt(row).objectForKey(identifier);
 }
 
-void VoucherListController::setObjectValue(TableView*, const Value& value, const QString& identifier, int row)
+void SampleListController::setObjectValue(TableView*, const Value& value, const QString& identifier, int row)
 {
     Record record = records().recordAt(row);
     if (record.objectForKey(identifier) == value)
@@ -87,7 +87,7 @@ void VoucherListController::setObjectValue(TableView*, const Value& value, const
 }
 
 // The selected voucher stays selected and in view.
-void VoucherListController::sortDescriptorsDidChange(TableView* tableView, const QList<SortDescriptor>&)
+void SampleListController::sortDescriptorsDidChange(TableView* tableView, const QList<SortDescriptor>&)
 {
     const int selected = tableView->selectedRow();
     const QString refNo = selected < 0 ? QString() : objectValueForTableColumn(tableView, QStringLiteral("vouRefNo"), selected).toString();
@@ -101,12 +101,12 @@ void VoucherListController::sortDescriptorsDidChange(TableView* tableView, const
     }
 }
 
-void VoucherListController::tableViewSelectionDidChange(TableView* tableView)
+void SampleListController::tableViewSelectionDidChange(TableView* tableView)
 {
     btnDelete->setEnabled(tableView->selectedRow() >= 0);
 }
 
-void VoucherListController::search(QObject*)
+void SampleListController::search(QObject*)
 {
     const QString text = searchField->text();
     found_.reset();
@@ -121,7 +121,7 @@ void VoucherListController::search(QObject*)
     redisplayNoOfRowsText();
 }
 
-void VoucherListController::deleteRecord()
+void SampleListController::deleteRecord()
 {
     const int row = tableListView->selectedRow();
     if (row < 0) {
@@ -145,7 +145,7 @@ void VoucherListController::deleteRecord()
     });
 }
 
-void VoucherListController::showFilterSheet()
+void SampleListController::showFilterSheet()
 {
     filterSheetFrYear->setText(periodFrom_);
     Sheet::begin(filterSheetWindow, window(), [this](int returnCode) {
@@ -154,7 +154,7 @@ void VoucherListController::showFilterSheet()
     });
 }
 
-void VoucherListController::acceptFilterSheet()
+void SampleListController::acceptFilterSheet()
 {
     if (filterSheetFrYear->text().isEmpty()) {
         beep();
@@ -163,12 +163,12 @@ void VoucherListController::acceptFilterSheet()
     Sheet::end(filterSheetWindow, Sheet::OK);
 }
 
-void VoucherListController::closeFilterSheet()
+void SampleListController::closeFilterSheet()
 {
     Sheet::end(filterSheetWindow, Sheet::Cancel);
 }
 
-void VoucherListController::exportList()
+void SampleListController::exportList()
 {
     delete savePanel_;
     savePanel_ = new SavePanel(this);
@@ -186,37 +186,37 @@ void VoucherListController::exportList()
     });
 }
 
-void VoucherListController::selectExportFormat()
+void SampleListController::selectExportFormat()
 {
     if (savePanel_)
         savePanel_->setAllowedFileTypes(allowedFileTypes());
 }
 
-void VoucherListController::fieldDidChange()
+void SampleListController::fieldDidChange()
 {
     ++changes_;
 }
 
-void VoucherListController::redisplayNoOfRowsText()
+void SampleListController::redisplayNoOfRowsText()
 {
     noOfRowsText->setText(QStringLiteral("%1 rows displayed").arg(tableListView->numberOfRows()));
 }
 
-void VoucherListController::handleDoubleClick()
+void SampleListController::handleDoubleClick()
 {
     const int row = tableListView->clickedRow();
     if (row >= 0)
         opened_.append(objectValueForTableColumn(tableListView, QStringLiteral("vouRefNo"), row).toString());
 }
 
-QStringList VoucherListController::allowedFileTypes() const
+QStringList SampleListController::allowedFileTypes() const
 {
     return {exportFormat->currentText() == QLatin1String("Comma Separated Values") ? QStringLiteral("csv")
                                                                                   : QStringLiteral("xls")};
 }
 
 // The columns as shown and the cells as their formatters show them.
-QString VoucherListController::exportText() const
+QString SampleListController::exportText() const
 {
     const QString separator = allowedFileTypes().first() == QLatin1String("csv") ? QStringLiteral(",") : QStringLiteral("\t");
     const QList<TableColumn> columns = tableListView->tableColumns();

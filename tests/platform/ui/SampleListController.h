@@ -26,14 +26,14 @@ class ImageWell;
 class SearchField;
 }
 
-class VoucherListController : public platform::WindowController,
+class SampleListController : public platform::WindowController,
                               public platform::TableViewDataSource,
                               public platform::TableViewDelegate {
     Q_OBJECT
 
 public:
     // `vouchers`: records with vouRefNo, vouDescription, vouAmount, vouCostCentre1.
-    explicit VoucherListController(const Array& vouchers);
+    explicit SampleListController(const Array& vouchers);
 
     // The rows shown: the search result while a search is in force.
     Array records() const { return found_ ? *found_ : vouchers_; }

@@ -1,7 +1,7 @@
 // A list window controller driven headless, end to end, as a user drives it.
 
 #include "UserActions.h"
-#include "VoucherListController.h"
+#include "SampleListController.h"
 
 #include "support/TempDir.h"
 
@@ -31,11 +31,11 @@ Record voucher(const char* refNo, const char* description, const char* amount)
                   {"vouCostCentre1", "HQ"}};
 }
 
-class VoucherListControllerTest : public ::testing::Test {
+class SampleListControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        controller = new VoucherListController(Array{voucher("GE-0003", "Office rent", "1234.5"),
+        controller = new SampleListController(Array{voucher("GE-0003", "Office rent", "1234.5"),
                                                      voucher("GE-0001", "Bank charges", "-20"),
                                                      voucher("GE-0002", "Rent deposit", "500")});
         controller->showWindow();
@@ -55,10 +55,10 @@ protected:
         return texts;
     }
 
-    QPointer<VoucherListController> controller;
+    QPointer<SampleListController> controller;
 };
 
-TEST_F(VoucherListControllerTest, ShowsEveryOutletAndTheRowsThroughTheirFormatters)
+TEST_F(SampleListControllerTest, ShowsEveryOutletAndTheRowsThroughTheirFormatters)
 {
     EXPECT_EQ(controller->missingOutlets(), QStringList());
     EXPECT_EQ(controller->missingActions(), QStringList());
@@ -68,7 +68,7 @@ TEST_F(VoucherListControllerTest, ShowsEveryOutletAndTheRowsThroughTheirFormatte
     EXPECT_EQ(WindowRegistry::find(QStringLiteral("Voucher List")), controller.data());
 }
 
-TEST_F(VoucherListControllerTest, SearchNarrowsTheRowsAndClearingShowsThemAll)
+TEST_F(SampleListControllerTest, SearchNarrowsTheRowsAndClearingShowsThemAll)
 {
     type(controller->searchField, QStringLiteral("RENT"));
     press(controller->searchField, Qt::Key_Return);
@@ -81,7 +81,7 @@ TEST_F(VoucherListControllerTest, SearchNarrowsTheRowsAndClearingShowsThemAll)
     EXPECT_EQ(controller->noOfRowsText->text(), QStringLiteral("3 rows displayed"));
 }
 
-TEST_F(VoucherListControllerTest, HeaderClicksSortBothWaysAndKeepTheSelectedVoucher)
+TEST_F(SampleListControllerTest, HeaderClicksSortBothWaysAndKeepTheSelectedVoucher)
 {
     TableView* table = controller->tableListView;
     clickCell(table, 0, 2);
@@ -101,13 +101,13 @@ TEST_F(VoucherListControllerTest, HeaderClicksSortBothWaysAndKeepTheSelectedVouc
     EXPECT_EQ(column(QStringLiteral("vouRefNo")), (QStringList{"GE-0001", "GE-0002", "GE-0003"}));
 }
 
-TEST_F(VoucherListControllerTest, DoubleClickOpensTheVoucherOfTheRow)
+TEST_F(SampleListControllerTest, DoubleClickOpensTheVoucherOfTheRow)
 {
     doubleClickCell(controller->tableListView, 1, 1);
     EXPECT_EQ(controller->opened(), QStringList{"GE-0001"});
 }
 
-TEST_F(VoucherListControllerTest, DeleteAsksOnASheetAndDeletesOnlyWhenConfirmed)
+TEST_F(SampleListControllerTest, DeleteAsksOnASheetAndDeletesOnlyWhenConfirmed)
 {
     const struct {
         int answer;
@@ -130,7 +130,7 @@ TEST_F(VoucherListControllerTest, DeleteAsksOnASheetAndDeletesOnlyWhenConfirmed)
     EXPECT_EQ(controller->noOfRowsText->text(), QStringLiteral("2 rows displayed"));
 }
 
-TEST_F(VoucherListControllerTest, DeleteWithoutASelectionBeepsAndAsksNothing)
+TEST_F(SampleListControllerTest, DeleteWithoutASelectionBeepsAndAsksNothing)
 {
     BeepRecorder beeps;
     TestResponder<Alert> alerts({Alert::SecondButton});
@@ -140,7 +140,7 @@ TEST_F(VoucherListControllerTest, DeleteWithoutASelectionBeepsAndAsksNothing)
     EXPECT_TRUE(alerts.shown().isEmpty());
 }
 
-TEST_F(VoucherListControllerTest, ExportFollowsTheFormatChosenWhileThePanelIsUp)
+TEST_F(SampleListControllerTest, ExportFollowsTheFormatChosenWhileThePanelIsUp)
 {
     quor::test::TempDir folder;
     QStringList namesSeen;
@@ -170,7 +170,7 @@ TEST_F(VoucherListControllerTest, ExportFollowsTheFormatChosenWhileThePanelIsUp)
     EXPECT_EQ(controller->exportParamView->parentWidget(), controller->window());
 }
 
-TEST_F(VoucherListControllerTest, PeriodSheetStaysUntilAYearIsGiven)
+TEST_F(SampleListControllerTest, PeriodSheetStaysUntilAYearIsGiven)
 {
     BeepRecorder beeps;
     click(controller->btnFilter);
@@ -188,7 +188,7 @@ TEST_F(VoucherListControllerTest, PeriodSheetStaysUntilAYearIsGiven)
     EXPECT_EQ(controller->periodFrom(), QStringLiteral("2024"));
 }
 
-TEST_F(VoucherListControllerTest, EditingAnAmountReadsItThroughTheFormatter)
+TEST_F(SampleListControllerTest, EditingAnAmountReadsItThroughTheFormatter)
 {
     TableView* table = controller->tableListView;
     clickCell(table, 2, 0);
@@ -202,7 +202,7 @@ TEST_F(VoucherListControllerTest, EditingAnAmountReadsItThroughTheFormatter)
     EXPECT_EQ(controller->changes(), 1);
 }
 
-TEST_F(VoucherListControllerTest, ClosingTheWindowReleasesTheController)
+TEST_F(SampleListControllerTest, ClosingTheWindowReleasesTheController)
 {
     QSignalSpy willClose(controller.data(), &WindowController::willClose);
     EXPECT_TRUE(controller->close());
