@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/ui/OutletResolver.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 namespace platform {
 
@@ -56,16 +60,17 @@ public:
     QString loadError() const { return loadError_; }
     // "name" for an outlet the window lacks, "name (Class)" for one of
     // another class than asked for.
-    QStringList missingOutlets() const { return missingOutlets_; }
+    QStringList missingOutlets() const;
     // The "action" names that match no slot of the controller.
-    QStringList missingActions() const { return missingActions_; }
+    QStringList missingActions() const;
 
     // The widget or object of the window named `name` when it is a T; null
     // otherwise, and the outlet is recorded as missing.
     template <typename T = QWidget>
     T* outlet(const QString& name)
     {
-        return static_cast<T*>(resolveOutlet(name, T::staticMetaObject));
+        window();
+        return outlets_->outlet<T>(name);
     }
 
 signals:
@@ -85,15 +90,12 @@ protected:
 private:
     void loadWindow();
     void release();
-    void connectActions();
-    void connectAction(QObject* sender, const QString& action);
-    QObject* resolveOutlet(const QString& name, const QMetaObject& expected);
 
     QString windowNibName_;
     QPointer<QWidget> window_;
     QString loadError_;
-    QStringList missingOutlets_;
-    QStringList missingActions_;
+    // Made with the window.
+    std::unique_ptr<OutletResolver> outlets_;
     bool closing_ = false;
 };
 
