@@ -10,13 +10,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
-
 // A data field: 1. the escape doubled; 2. the enclosure escaped (unless it is
 // the escape); 3. line ends escaped; 4. without an enclosure, separators
 // escaped; 5. enclosed. Each replacement is literal, over the whole text.
-QString encodedField(QString text, const QString& separator, const QString& enclosure, const QString& escape,
-                     const QString& lineEnd)
+QString ExportTableView::encodedField(QString text, const QString& separator, const QString& enclosure,
+                                      const QString& escape, const QString& lineEnd)
 {
     text.replace(escape, escape + escape);
     if (escape != enclosure)
@@ -26,6 +24,8 @@ QString encodedField(QString text, const QString& separator, const QString& encl
         text.replace(separator, escape + separator);
     return enclosure + text + enclosure;
 }
+
+namespace {
 
 // Replaces the file with the bytes in one step: the old file stays as it was
 // unless the new one is complete. A file that exists must be writable.
@@ -95,7 +95,8 @@ void ExportTableView::doExport(const platform::SavePanel& panel, int returnCode,
         return;
     platform::UserDefaults::standard().setObject(panel.directory(), SettingKeys::savePath);
     const QString separator = contextInfo == QLatin1String(exportCSV) ? QStringLiteral(",") : QStringLiteral("\t");
-    const QString text = exportText(separator, QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"));
+    const QString text =
+        exportText(separator, QStringLiteral("\""), QString::fromLatin1(escapeText), QStringLiteral("\n"));
     if (!writeWhole(panel.url(), text.toUtf8()))
         showFailure();
 }

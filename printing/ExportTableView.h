@@ -42,6 +42,8 @@ public:
     // The contexts of doExport().
     static constexpr const char* exportCSV = "exportCSV";
     static constexpr const char* exportTab = "exportTab";
+    // What escapes a backslash, a double quote or a line feed in a data field.
+    static constexpr const char* escapeText = "\\";
 
     // The save panel's prompt.
     static QString exportButtonTitle();
@@ -80,6 +82,9 @@ public:
 protected:
     // The value of a cell, from the view's data source.
     virtual Value objectValueForTableColumn(const platform::TableColumn& column, int row) const;
+    // A data field escaped and enclosed.
+    static QString encodedField(QString text, const QString& separator, const QString& enclosure,
+                                const QString& escape, const QString& lineEnd);
     // Fields enclosed as they are and joined.
     static QString enclosedFields(const QStringList& fields, const QString& separator, const QString& enclosure);
 

@@ -2,7 +2,12 @@
 
 #include "platform/core/NumberFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/PrintPanel.h"
+#include "platform/ui/TestResponder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -31,12 +36,36 @@ QString pdfInfo(const QString& pdf, const QString& field)
 
 } // namespace
 
+platform::PrintInfo paperOfSize(const QSizeF& size)
+{
+    platform::PrintInfo paper;
+    paper.setPageSize(QPageSize(size, QPageSize::Point, QStringLiteral("Test paper")));
+    paper.setLeftMargin(36);
+    paper.setRightMargin(36);
+    return paper;
+}
+
 std::shared_ptr<const platform::ValueFormatter> moneyFormatter()
 {
     auto numbers = std::make_shared<platform::NumberFormatter>();
     numbers->setLocale(QStringLiteral("en_US"));
     numbers->setFormat(QStringLiteral("#,##0.00;(#,##0.00)"));
     return std::make_shared<platform::NumberValueFormatter>(numbers);
+}
+
+QString printedToPdf(const QString& pdf, const std::function<void()>& print)
+{
+    platform::TestResponder<platform::PrintPanel> panel([&](platform::PrintPanel& shown) {
+        shown.printToPdfFile(pdf);
+        return int(platform::PrintPanel::OK);
+    });
+    print();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(pdf) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(pdf)) << "nothing printed";
+    return pdf;
 }
 
 int pdfPageCount(const QString& pdf)

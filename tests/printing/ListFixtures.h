@@ -3,6 +3,7 @@
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/OutlineViewDataSource.h"
+#include "platform/ui/PrintInfo.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 // Texts show as texts in failure messages.
@@ -66,6 +68,9 @@ private:
     }
 };
 
+// A paper of this size in points with side margins of 36 points.
+platform::PrintInfo paperOfSize(const QSizeF& size);
+
 // A text amount formatted as the windows show money: "#,##0.00;(#,##0.00)".
 std::shared_ptr<const platform::ValueFormatter> moneyFormatter();
 
@@ -89,6 +94,11 @@ struct PrintedImage {
     int yPpi = 0;
     friend bool operator==(const PrintedImage&, const PrintedImage&) = default;
 };
+
+// Runs a print whose print panel answers by printing to this PDF file, and
+// returns the file's path once it is written (a test failure when nothing is
+// printed within ten seconds).
+QString printedToPdf(const QString& pdf, const std::function<void()>& print);
 
 int pdfPageCount(const QString& pdf);
 QSizeF pdfPageSize(const QString& pdf);

@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -25,11 +24,7 @@ namespace {
 // line and totals leave 18 - 1 - 8 - 2 = 7 rows per page.
 PrintInfo smallPaper()
 {
-    PrintInfo paper;
-    paper.setPageSize(QPageSize(QSizeF(400, 300), QPageSize::Point, QStringLiteral("Small")));
-    paper.setLeftMargin(36);
-    paper.setRightMargin(36);
-    return paper;
+    return paperOfSize(QSizeF(400, 300));
 }
 
 Record line(int number, const char* amount)
@@ -81,18 +76,7 @@ protected:
 
     QString printedBy(const std::function<void()>& print)
     {
-        const QString pdf = dir.filePath(QStringLiteral("print-%1.pdf").arg(++prints));
-        TestResponder<PrintPanel> panel([&](PrintPanel& shown) {
-            shown.printToPdfFile(pdf);
-            return int(PrintPanel::OK);
-        });
-        print();
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(pdf) && waited.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        EXPECT_TRUE(QFile::exists(pdf)) << "nothing printed";
-        return pdf;
+        return printedToPdf(dir.filePath(QStringLiteral("print-%1.pdf").arg(++prints)), print);
     }
 
     quor::test::TempDir dir;
@@ -278,9 +262,7 @@ TEST_F(PrintHandlerTest, ThePageSetupIsAPrivateCopyInTheOrientationAskedFor)
 
 TEST_F(PrintHandlerTest, APageWithoutRoomForARowIsRefusedWithAnAlert)
 {
-    PrintInfo low = smallPaper();
-    low.setPageSize(QPageSize(QSizeF(400, 200), QPageSize::Point, QStringLiteral("Low")));
-    PrintInfo::sharedPrintInfo() = low;
+    PrintInfo::sharedPrintInfo() = paperOfSize(QSizeF(400, 200));
     showRows(3);
     TestResponder<PrintPanel> panel(QList<int>{PrintPanel::OK});
     TestResponder<Alert> alerts(QList<int>{Alert::FirstButton});
