@@ -11,7 +11,6 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/WindowController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -138,12 +137,14 @@ Launcher::Launcher(QObject* parent) : QObject(parent)
 {
     sharedLauncher = this;
     RVDecimalNumberFormatter::setDefaultDataModellerProvider(&Launcher::dataModeller);
+    loadApplicationMenus();
 }
 
 Launcher::~Launcher()
 {
     Launcher* self = this;
-    sharedLauncher.compare_exchange_strong(self, nullptr);
+    if (sharedLauncher.compare_exchange_strong(self, nullptr))
+        unloadApplicationMenus();
 }
 
 Launcher* Launcher::shared()
@@ -385,8 +386,3 @@ bool Launcher::upgradeZirado(RVDataModeller& modeller)
 }
 
 void Launcher::applicationWillTerminate() {}
-
-void Launcher::launchChartOfAccounts(QObject*)
-{
-    (new platform::WindowController(QStringLiteral("MainWindow")))->showWindow();
-}

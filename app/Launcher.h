@@ -139,12 +139,22 @@ public:
     // platform, so there is no security-scoped access to stop.
     void applicationWillTerminate();
 
+    // --- Menus and windows (app/LauncherWindows.cpp) ---------------------------
+    // The application's menus are the menu bar of the window file
+    // "MainWindow": every window gets them, and their items send the launch
+    // actions below. An item whose window is not built yet is disabled there.
+    static const QString applicationMenusWindowNibName;
+
 public slots:
-    // Opens the application's main window (the chart of accounts will take
-    // its place).
+    // Launch actions: each opens a new window of its kind (the sender is the
+    // menu item or control that asked).
+    // The application's main window (the chart of accounts will take its place).
     void launchChartOfAccounts(QObject* sender = nullptr);
 
 private:
+    void loadApplicationMenus();
+    void unloadApplicationMenus();
+
     std::optional<Record> rootObject_;
     std::optional<Record> rootObjectBackup_;
     QStringList currencyArray_;

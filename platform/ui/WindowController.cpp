@@ -1,6 +1,7 @@
 #include "platform/ui/WindowController.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -104,7 +105,8 @@ void WindowController::release()
 }
 
 // 1. Make the window from its file (an empty one when that fails).
-// 2. Hide the detached widgets, watch the window, wire the actions.
+// 2. Hide the detached widgets, watch the window, give it the application's
+//    menus, wire the actions.
 // 3. Let the subclass resolve its outlets and set the window up.
 void WindowController::loadWindow()
 {
@@ -119,6 +121,7 @@ void WindowController::loadWindow()
         if (widget->property(detachedProperty).toBool())
             widget->hide();
     window_->installEventFilter(this);
+    ApplicationMenus::instance().install(window_);
     // A dialog window that is accepted or rejected is gone like a closed window.
     if (auto* dialog = qobject_cast<QDialog*>(window_.data()))
         connect(dialog, &QDialog::finished, this, [this] {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLabel>
 
 namespace platform {
 
@@ -40,8 +41,15 @@ QWidget* WindowLoader::loadFile(const QString& path, QString* error)
         return nullptr;
     }
     QWidget* window = load(&file);
-    if (!window)
+    if (!window) {
         *error = QStringLiteral("Cannot read the window file %1: %2").arg(path, errorString());
+        return nullptr;
+    }
+    // Labels show text from the book, which must never be read as markup: a
+    // label is plain text unless its window file chose a text format.
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
     return window;
 }
 

@@ -23,7 +23,8 @@ public:
     static void registerWidgetClass(const QString& className, Factory factory);
 
     // The window of the file at `path` (a resource path such as
-    // ":/windows/JournalList.ui"), or null with the reason in *error.
+    // ":/windows/JournalList.ui"), or null with the reason in *error. Its
+    // labels show plain text unless the file sets their text format.
     QWidget* loadFile(const QString& path, QString* error);
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
