@@ -83,6 +83,7 @@ void RVDataModeller::execute(const QString& sql)
 
 bool RVDataModeller::execute(const QString& sql, QString* error)
 {
+    ++textsRun_;
     QString failure;
     connection_->executeQuery(sql, &failure);
     if (failure.isEmpty())
@@ -107,6 +108,7 @@ std::optional<Array> RVDataModeller::lookup(const QString& sql)
 
 std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
 {
+    ++textsRun_;
     QString failure;
     const std::unique_ptr<RVResultSet> result = connection_->executeQuery(sql, &failure);
     // A text that failed anywhere gives no rows, also where the query came

@@ -56,6 +56,9 @@ public:
     // no columns.
     std::optional<Array> lookup(const QString& sql);
     std::optional<Array> lookup(const QString& sql, QString* error);
+    // The texts run through execute() and lookup() on this modeller so far:
+    // what tests and benchmarks read to bound the statements of a task.
+    quint64 textsRun() const { return textsRun_; }
 
     // --- Transactions ------------------------------------------------------
     bool beginTransaction(QString* error = nullptr);
@@ -155,6 +158,12 @@ public:
     // the text act as wildcards. No character column gives the empty text.
     static QString deriveWhereClauseFromSearchString(const QString& searchString, const Array& schema,
                                                      const QString& databaseType = QString());
+    // "LOWER(`column`) LIKE LOWER('%text%') ESCAPE '!'": the column contains
+    // the text with case ignored on every back end. Every character typed
+    // matches itself: %, _ and ! are escaped, and a backslash is no escape
+    // under an explicit ESCAPE. Case folding beyond ASCII is the back end's
+    // own (SQLite folds ASCII letters only).
+    static QString containsCondition(const QString& column, const QString& text, const QString& databaseType);
     // --- end of statements from records ------------------------------------
 
 private:
@@ -166,6 +175,7 @@ private:
     Record connectionParameters_;
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;
+    quint64 textsRun_ = 0;
 };
 
 // Opens a transaction on a modeller for the life of the guard and rolls it

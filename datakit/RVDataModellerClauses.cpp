@@ -451,3 +451,19 @@ QString RVDataModeller::deriveWhereClauseFromSearchString(const QString& searchS
     }
     return conditions.join(QStringLiteral(" OR "));
 }
+
+QString RVDataModeller::containsCondition(const QString& column, const QString& text, const QString& databaseType)
+{
+    // The escape character is no backslash: MySQL's literals would need it
+    // doubled again, and PostgreSQL's LIKE reads a backslash as its default escape.
+    const QChar escape = QLatin1Char('!');
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar character : text) {
+        if (character == QLatin1Char('%') || character == QLatin1Char('_') || character == escape)
+            escaped += escape;
+        escaped += character;
+    }
+    const QString pattern = quotedStringForObject(QString(QLatin1Char('%') + escaped + QLatin1Char('%')), databaseType);
+    return QStringLiteral("LOWER(%1) LIKE LOWER(%2) ESCAPE '%3'").arg(identifier(column), pattern, escape);
+}

@@ -173,6 +173,16 @@ TEST_P(ClauseExecution, RowsWithoutOneKeyColumnAreFoundByEveryColumn)
     }
 }
 
+// The codes of the cost centres meeting a condition, in code order.
+QStringList centresWhere(TestBook& book, const QString& condition)
+{
+    QStringList found;
+    for (const Value& row : book.lookup(QStringLiteral("SELECT `code` FROM `act_costcentre` WHERE ") + condition
+                                        + QStringLiteral(" ORDER BY `code`")))
+        found << row.record().objectForKey(QStringLiteral("code")).text();
+    return found;
+}
+
 struct SearchCase {
     const char* typed;
     QStringList codes;
@@ -202,11 +212,44 @@ TEST_P(ClauseExecution, SearchFindsTheTypedTextInAnyCharacterColumn)
         const QString condition =
             RVDataModeller::deriveWhereClauseFromSearchString(QString::fromUtf8(c.typed), schema, backEnd());
         SCOPED_TRACE(condition.toStdString());
-        QStringList found;
-        for (const Value& row : book->lookup(QStringLiteral("SELECT `code` FROM `act_costcentre` WHERE ") + condition
-                                             + QStringLiteral(" ORDER BY `code`")))
-            found << row.record().objectForKey(QStringLiteral("code")).text();
-        EXPECT_EQ(found, c.codes);
+        EXPECT_EQ(centresWhere(*book, condition), c.codes);
+    }
+}
+
+// The contains condition, unlike the search above, takes every typed
+// character literally and ignores case on all three back ends.
+TEST_P(ClauseExecution, ContainsMatchesTheTypedTextLiterallyIgnoringCase)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    const Array schema = schemaOf(*book, QStringLiteral("act_costcentre"));
+    const char* const centres[][2] = {{"C1", "O'Brien \\ Ltd"}, {"C2", "50% off"}, {"C3", "plain"},
+                                      {"C4", "Plan_B!"},        {"C5", "PLAIN"},   {"C6", "500 off"}};
+    for (const auto& centre : centres)
+        insert(*book, QStringLiteral("act_costcentre"), schema,
+               Record{{QStringLiteral("code"), QString::fromUtf8(centre[0])},
+                      {QStringLiteral("description"), QString::fromUtf8(centre[1])}});
+
+    const SearchCase cases[] = {
+        {"o'brien", {QStringLiteral("C1")}},
+        {"\\", {QStringLiteral("C1")}},
+        {"\\ L", {QStringLiteral("C1")}},
+        {"0%", {QStringLiteral("C2")}},
+        {"%", {QStringLiteral("C2")}},
+        {"n_", {QStringLiteral("C4")}},
+        {"_", {QStringLiteral("C4")}},
+        {"b!", {QStringLiteral("C4")}},
+        {"!", {QStringLiteral("C4")}},
+        {"pLaIn", {QStringLiteral("C3"), QStringLiteral("C5")}},
+        {"p_ain", {}},
+        {"", {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4"),
+              QStringLiteral("C5"), QStringLiteral("C6")}},
+        {"x' OR '1'='1", {}},
+    };
+    for (const SearchCase& c : cases) {
+        const QString condition =
+            RVDataModeller::containsCondition(QStringLiteral("description"), QString::fromUtf8(c.typed), backEnd());
+        SCOPED_TRACE(condition.toStdString());
+        EXPECT_EQ(centresWhere(*book, condition), c.codes);
     }
 }
 

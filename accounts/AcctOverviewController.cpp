@@ -1,0 +1,830 @@
+#include "accounts/AcctOverviewController.h"
+
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
+#include "app/SettingKeys.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/SearchField.h"
+#include "printing/ExportOutlineView.h"
+#include "printing/PrintHandler.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+
+using namespace platform;
+
+namespace {
+
+const QString acctKey = QStringLiteral("acctKey");
+const QString acctCode = QStringLiteral("acctCode");
+const QString acctTitle = QStringLiteral("acctTitle");
+const QString acctParent = QStringLiteral("acctParent");
+const QString acctHeaderDetail = QStringLiteral("acctHeaderDetail");
+const QString header = QStringLiteral("Header");
+
+// The columns whose stored words are shown in the user's language.
+const QSet<QString>& localizedColumns()
+{
+    static const QSet<QString> columns{acctHeaderDetail, QStringLiteral("acctDebitCredit"),
+                                       QStringLiteral("acctGroup"), QStringLiteral("acctDebtorCreditor"),
+                                       acctParent};
+    return columns;
+}
+
+// The title indentation of one outline level in tree mode.
+constexpr int indentPerLevel = 3;
+
+QString text(const Record& row, const QString& key)
+{
+    return row.objectForKey(key).toString();
+}
+
+Array subAccountsOf(const Record& row)
+{
+    const Value children = row.objectForKey(AccountTree::subAccountsKey);
+    return children.isArray() ? children.array() : Array();
+}
+
+// The index of the row with the key among the rows, -1 when absent.
+int indexOfKey(const Array& rows, const QString& key)
+{
+    for (int index = 0; index < rows.count(); ++index)
+        if (rows.at(index).isRecord() && text(rows.recordAt(index), acctKey) == key)
+            return index;
+    return -1;
+}
+
+// Whether `item` is `tree` or lies below it; a cycle ends the walk.
+bool holds(const Record& tree, const Record& item, QSet<const void*>& visited)
+{
+    if (tree.identity() == item.identity())
+        return true;
+    if (visited.contains(tree.identity()))
+        return false;
+    visited.insert(tree.identity());
+    for (const Value& child : subAccountsOf(tree))
+        if (child.isRecord() && holds(child.record(), item, visited))
+            return true;
+    return false;
+}
+
+std::optional<Record> findCode(const Record& item, const QString& code, QSet<const void*>& visited)
+{
+    if (visited.contains(item.identity()))
+        return std::nullopt;
+    visited.insert(item.identity());
+    for (const Value& child : subAccountsOf(item)) {
+        if (!child.isRecord())
+            continue;
+        if (text(child.record(), acctCode) == code)
+            return child.record();
+        if (std::optional<Record> found = findCode(child.record(), code, visited))
+            return found;
+    }
+    return std::nullopt;
+}
+
+QString scopeCondition(const QString& scope)
+{
+    if (scope == L("At Detail Level"))
+        return QStringLiteral("`acctHeaderDetail` = 'Detail'");
+    if (scope == L("Debtors & Creditors"))
+        return QStringLiteral("( `acctDebtorCreditor` IS NOT NULL AND `acctDebtorCreditor` <> '' )");
+    if (scope == L("Special Accounts"))
+        return QStringLiteral("( `acctRole` IS NOT NULL AND `acctRole` <> '' )");
+    return QString();
+}
+
+} // namespace
+
+AcctOverviewController::AcctOverviewController(const QString& windowNibName, QObject* parent)
+    : WindowController(windowNibName, parent), rootObject_(chartRoot())
+{
+    const UserDefaults& defaults = UserDefaults::standard();
+    costCentre1_ = defaults.stringForKey(SettingKeys::costCentre1);
+    setPeriod(format("%@%@", {defaults.stringForKey(SettingKeys::fromYear), defaults.stringForKey(SettingKeys::fromMonth)}),
+              format("%@%@", {defaults.stringForKey(SettingKeys::toYear), defaults.stringForKey(SettingKeys::toMonth)}));
+    showEquityTransfers_ = defaults.boolForKey(SettingKeys::showRetainedEarnings);
+}
+
+AcctOverviewController::~AcctOverviewController()
+{
+    stopSearching();
+}
+
+Record AcctOverviewController::chartRoot()
+{
+    return Record{{acctCode, AccountTree::chartRootCode}};
+}
+
+bool AcctOverviewController::isChartRoot() const
+{
+    return text(rootObject_, acctCode) == AccountTree::chartRootCode;
+}
+
+QString AcctOverviewController::queryString(const QString& code, const QString& databaseType)
+{
+    return QStringLiteral("SELECT * FROM `act_accounts` WHERE `acctParent`=%1 ORDER BY `acctCode`")
+        .arg(RVDataModeller::quotedStringForObject(code, databaseType));
+}
+
+void AcctOverviewController::setPeriod(const QString& from, const QString& to)
+{
+    periodFrom_ = from;
+    periodTo_ = to;
+}
+
+void AcctOverviewController::awakeFromNib()
+{
+    acctOutlineView = outlet<OutlineView>(QStringLiteral("acctOutlineView"));
+    searchField = outlet<SearchField>(QStringLiteral("searchField"));
+    btnExpandAll = outlet<QAbstractButton>(QStringLiteral("btnExpandAll"));
+    noOfRowsText = outlet<QLabel>(QStringLiteral("noOfRowsText"));
+    message = outlet<QLabel>(QStringLiteral("message"));
+    progress = outlet<QProgressBar>(QStringLiteral("progress"));
+    exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
+    exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
+    exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
+    exportTotals = outlet<QCheckBox>(QStringLiteral("exportTotals"));
+
+    operationQueue_ = std::make_unique<OperationQueue>();
+    operationQueue_->setMaxConcurrentOperationCount(1);
+    if (acctOutlineView) {
+        acctOutlineView->setDataSource(this);
+        acctOutlineView->setDelegate(this);
+        acctOutlineView->setDoubleAction([this] { handleDoubleClick(); });
+        acctOutlineView->setFocus();
+    }
+    if (btnExpandAll)
+        btnExpandAll->setCheckable(true);
+    if (progress)
+        progress->hide();
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, AccountNotifications::accountSaved,
+                       [this](const Notification& notification) { handleSaveAccountNotification(notification); });
+    center.addObserver(this, AccountNotifications::accountDeletedCloseAccountWindow,
+                       [this](const Notification& notification) { handleDeleteAccountNotification(notification); });
+}
+
+void AcctOverviewController::windowDidLoad()
+{
+    if (message)
+        message->clear();
+    setupSearchMenu();
+    setupCornerViewMenu();
+    search();
+}
+
+void AcctOverviewController::windowWillClose()
+{
+    stopSearching();
+}
+
+void AcctOverviewController::stopSearching()
+{
+    *alive_ = false;
+    NotificationCenter::defaultCenter().removeObserver(this);
+    // Searches under way still call this object's operations: wait for them
+    // here, while it is whole. Their results are dropped.
+    if (operationQueue_) {
+        operationQueue_->cancelAllOperations();
+        operationQueue_->waitUntilAllOperationsAreFinished();
+    }
+}
+
+void AcctOverviewController::closeWindow()
+{
+    close();
+}
+
+// --- Searching ---------------------------------------------------------------
+
+void AcctOverviewController::search()
+{
+    if (searchField)
+        doSearch(searchField->text(), searchField->placeholderText());
+}
+
+void AcctOverviewController::doSearch(const QString& text, const QString& scope)
+{
+    queueSearch(searchFor(text, scope));
+}
+
+AcctOverviewController::Search AcctOverviewController::searchFor(const QString& text, const QString& scope)
+{
+    Search search;
+    search.number = ++lastSearchNumber_;
+    search.text = text;
+    search.scope = scope;
+    search.treeMode = text.isEmpty() && scope == L("Chart of Accounts");
+    search.root = rootObject_.deepCopy();
+    search.costCentre = costCentre1_;
+    search.periodFrom = periodFrom_;
+    search.periodTo = periodTo_;
+    search.showEquityTransfers = showEquityTransfers_;
+    search.accountChanges = accountChanges_;
+    return search;
+}
+
+void AcctOverviewController::queueSearch(const Search& search)
+{
+    ++pendingSearches_;
+    const std::shared_ptr<bool> alive = alive_;
+    operationQueue_->addOperation([this, alive, search] {
+        SearchResult result;
+        if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+            result = doSearchOp(search, *modeller);
+        else
+            result.error = L("There is no connection to the book.");
+        MainThread::run([this, alive, search, result] {
+            if (*alive)
+                finishSearch(search, result);
+        });
+    });
+}
+
+void AcctOverviewController::runSearchNow(const Search& search)
+{
+    ++pendingSearches_;
+    SearchResult result;
+    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+        result = doSearchOp(search, *modeller);
+    else
+        result.error = L("There is no connection to the book.");
+    finishSearch(search, result);
+}
+
+// 1. Read the chart once: it gives the sub-trees and a window's sub-tree codes.
+// 2. Tree mode takes the root's children; flat mode reads the rows of its
+//    condition with one more statement.
+// 3. Every row gets its figures (here: its sub-tree) from what was read.
+AcctOverviewController::SearchResult AcctOverviewController::doSearchOp(const Search& search,
+                                                                        RVDataModeller& modeller)
+{
+    SearchResult result;
+    const std::optional<AccountTree> accounts = AccountTree::load(modeller, QString(), &result.error);
+    if (!accounts)
+        return result;
+    Array rows;
+    if (search.treeMode) {
+        rows = accounts->childrenOf(text(search.root, acctCode));
+    } else {
+        QStringList conditions;
+        const QString condition = deriveWhereClauseFromString(search, *accounts, conditions, modeller.databaseType());
+        const std::optional<Array> found = AccountTree::lookupAccounts(modeller, condition, &result.error);
+        if (!found)
+            return result;
+        rows = *found;
+    }
+    for (const Value& row : rows)
+        setBalancesForAccount(row.record(), search.costCentre, search.periodFrom, search.periodTo, modeller, *accounts);
+    result.rows = rows;
+    return result;
+}
+
+QString AcctOverviewController::deriveWhereClauseFromString(const Search& search, const AccountTree& accounts,
+                                                            QStringList& searchArray, const QString& databaseType)
+{
+    // 1. The scope's condition.
+    const QString scope = scopeCondition(search.scope);
+    if (!scope.isEmpty())
+        searchArray << scope;
+    // 2. The title or the code contains the text.
+    if (!search.text.isEmpty())
+        searchArray << QStringLiteral("(%1 OR %2)")
+                           .arg(RVDataModeller::containsCondition(acctTitle, search.text, databaseType),
+                                RVDataModeller::containsCondition(acctCode, search.text, databaseType));
+    // 3. A window on an account: the accounts of its sub-tree, itself excluded.
+    const QString rootCode = text(search.root, acctCode);
+    if (rootCode != AccountTree::chartRootCode) {
+        const QStringList parents = QStringList{RVDataModeller::quotedStringForObject(rootCode, databaseType)}
+                                    + getSubAccountsForAcctCode(rootCode, accounts, databaseType);
+        searchArray << QStringLiteral("`acctParent` IN (%1)").arg(parents.join(QStringLiteral(", ")));
+    }
+    return searchArray.join(QStringLiteral(" AND "));
+}
+
+QStringList AcctOverviewController::getSubAccountsForAcctCode(const QString& code, const AccountTree& accounts,
+                                                              const QString& databaseType)
+{
+    QStringList quoted;
+    for (const QString& below : accounts.headerCodesBelow(code))
+        quoted << RVDataModeller::quotedStringForObject(below, databaseType);
+    return quoted;
+}
+
+void AcctOverviewController::setBalancesForAccount(Record row, const QString&, const QString&, const QString&,
+                                                   RVDataModeller&, const AccountTree& accounts)
+{
+    accounts.loadSubAccounts(row);
+}
+
+// A result is shown only when it answers the newest search; a change that
+// the live update made while it ran makes it stale, and the search runs again.
+void AcctOverviewController::finishSearch(const Search& search, const SearchResult& result)
+{
+    --pendingSearches_;
+    if (search.number != lastSearchNumber_)
+        return;
+    if (search.accountChanges != accountChanges_) {
+        doSearch(search.text, search.scope);
+        return;
+    }
+    showMode(search.treeMode);
+    if (!result.rows) {
+        showSearchError(result.error);
+        refreshOutlineView(Array());
+        return;
+    }
+    if (searchErrorShown_ && message)
+        message->clear();
+    searchErrorShown_ = false;
+    refreshOutlineView(*result.rows);
+}
+
+void AcctOverviewController::showMode(bool treeMode)
+{
+    treeMode_ = treeMode;
+    if (!btnExpandAll)
+        return;
+    btnExpandAll->setChecked(false);
+    btnExpandAll->setHidden(!treeMode);
+}
+
+void AcctOverviewController::showSearchError(const QString& error)
+{
+    searchErrorShown_ = true;
+    if (message)
+        message->setText(format(L("The accounts could not be read: %@"), {error}));
+}
+
+void AcctOverviewController::refreshOutlineView(const Array& rows)
+{
+    const QString selected = markCurrentRecordInTable();
+    subObjects_ = rows.clone();
+    if (acctOutlineView) {
+        acctOutlineView->setSortDescriptors({});
+        acctOutlineView->reloadData();
+    }
+    selectCurrentRecordInTable(selected);
+    redisplayNoOfRowsText();
+    redisplayTotals();
+}
+
+// --- Outline data source and delegate -----------------------------------------
+
+int AcctOverviewController::numberOfChildrenOfItem(OutlineView*, const std::optional<Record>& item)
+{
+    return int(item ? subAccountsOf(*item).count() : subObjects_.count());
+}
+
+Record AcctOverviewController::child(OutlineView*, int index, const std::optional<Record>& item)
+{
+    const Array children = item ? subAccountsOf(*item) : subObjects_;
+    return index >= 0 && index < children.count() ? children.recordAt(index) : Record();
+}
+
+bool AcctOverviewController::isItemExpandable(OutlineView*, const Record& item)
+{
+    return treeMode_ && text(item, acctHeaderDetail) == header;
+}
+
+Value AcctOverviewController::objectValueForTableColumn(OutlineView* outlineView, const QString& identifier,
+                                                        const Record& item)
+{
+    const Value value = item.objectForKey(identifier);
+    if (identifier == acctTitle && treeMode_) {
+        const int level = outlineView ? outlineView->levelForItem(item) : 0;
+        if (level > 0)
+            return QString(indentPerLevel * level, QLatin1Char(' ')) + value.toString();
+    }
+    if (value.isText() && localizedColumns().contains(identifier))
+        return L(value.text().toUtf8().constData());
+    return value;
+}
+
+void AcctOverviewController::sortDescriptorsDidChange(OutlineView* outlineView, const QList<SortDescriptor>&)
+{
+    const QString selected = markCurrentRecordInTable();
+    SortDescriptor::sortArray(subObjects_, outlineView->sortDescriptors());
+    outlineView->reloadData();
+    selectCurrentRecordInTable(selected);
+}
+
+void AcctOverviewController::outlineViewItemDidExpand(OutlineView*, const Record&)
+{
+    redisplayNoOfRowsText();
+}
+
+void AcctOverviewController::outlineViewItemDidCollapse(OutlineView*, const Record&)
+{
+    redisplayNoOfRowsText();
+}
+
+// --- Selection -----------------------------------------------------------------
+
+QString AcctOverviewController::markCurrentRecordInTable() const
+{
+    if (!acctOutlineView)
+        return QString();
+    const std::optional<Record> item = acctOutlineView->itemAtRow(acctOutlineView->selectedRow());
+    return item ? text(*item, acctKey) : QString();
+}
+
+void AcctOverviewController::selectCurrentRecordInTable(const QString& key)
+{
+    if (key.isEmpty() || !acctOutlineView)
+        return;
+    for (int row = 0; row < acctOutlineView->numberOfRows(); ++row) {
+        const std::optional<Record> item = acctOutlineView->itemAtRow(row);
+        if (item && text(*item, acctKey) == key) {
+            acctOutlineView->selectRowIndexes({row}, false);
+            acctOutlineView->scrollRowToVisible(row);
+            return;
+        }
+    }
+}
+
+// --- Live update -------------------------------------------------------------------
+
+std::optional<Record> AcctOverviewController::payloadRecord(const Notification& notification, const QString& key)
+{
+    const QVariant value = key.isEmpty() ? notification.object : notification.object.toMap().value(key);
+    if (value.metaType() != QMetaType::fromType<Record>())
+        return std::nullopt;
+    return value.value<Record>();
+}
+
+// 1. Flat mode searches again (after the root has followed a save of it).
+// 2. Tree mode: a deletion removes the row; a save of the root changes the
+//    root; a save under the same parent updates the row in place; a move
+//    removes and adds it; an insert adds it.
+// 3. The saved row is selected when it is shown.
+void AcctOverviewController::handleSaveAccountNotification(const Notification& notification)
+{
+    const std::optional<Record> oldAccount = payloadRecord(notification, AccountNotifications::oldObject);
+    const std::optional<Record> newAccount = payloadRecord(notification, AccountNotifications::newObject);
+    const bool isRoot = newAccount && text(*newAccount, acctKey) == text(rootObject_, acctKey);
+    if (isRoot) {
+        rootObject_ = newAccount->clone();
+        updateRootObjectView();
+    }
+    if (!treeMode_) {
+        search();
+        return;
+    }
+    ++accountChanges_;
+    if (!newAccount) {
+        if (oldAccount)
+            removeAccount(*oldAccount);
+        return;
+    }
+    if (isRoot)
+        return;
+    if (oldAccount && text(*oldAccount, acctParent) == text(*newAccount, acctParent)) {
+        handleUpdateOldAccount(*oldAccount, *newAccount);
+    } else {
+        if (oldAccount)
+            removeAccount(*oldAccount);
+        handleAddAccount(*newAccount);
+    }
+    selectCurrentRecordInTable(text(*newAccount, acctKey));
+}
+
+void AcctOverviewController::handleDeleteAccountNotification(const Notification& notification)
+{
+    const std::optional<Record> account = payloadRecord(notification, QString());
+    if (!account)
+        return;
+    if (notification.name == AccountNotifications::accountDeleted) {
+        ++accountChanges_;
+        removeAccount(*account);
+    } else if (notification.name == AccountNotifications::accountDeletedCloseAccountWindow
+               && text(*account, acctKey) == text(rootObject_, acctKey)) {
+        closeWindow();
+    }
+}
+
+void AcctOverviewController::replaceValuesOfOldAccount(Record oldAccount, const Record& newAccount)
+{
+    static const QStringList storedColumns{acctCode,
+                                           acctTitle,
+                                           QStringLiteral("acctDebitCredit"),
+                                           acctHeaderDetail,
+                                           QStringLiteral("acctGroup"),
+                                           QStringLiteral("acctRole"),
+                                           QStringLiteral("acctDebtorCreditor"),
+                                           acctParent};
+    for (const QString& column : storedColumns)
+        oldAccount.setObject(newAccount.objectForKey(column), column);
+}
+
+void AcctOverviewController::handleUpdateOldAccount(const Record&, const Record& newAccount)
+{
+    const QString key = text(newAccount, acctKey);
+    const int top = indexOfKey(subObjects_, key);
+    if (top >= 0) {
+        const Record row = subObjects_.recordAt(top);
+        replaceValuesOfOldAccount(row, newAccount);
+        reloadFigures({row});
+        reloadItemAndChildren(row);
+    }
+    const std::optional<Record> parent = shownRowWithCode(text(newAccount, acctParent));
+    if (!parent)
+        return;
+    const Array siblings = subAccountsOf(*parent);
+    const int index = indexOfKey(siblings, key);
+    if (index < 0)
+        return;
+    replaceValuesOfOldAccount(siblings.recordAt(index), newAccount);
+    if (const std::optional<Record> topRow = topLevelRowOf(*parent))
+        reloadFigures({*topRow});
+    reloadItemAndChildren(*parent);
+}
+
+// A removed row leaves its parent's sub-accounts and the top level; the
+// top-level row above it gets its figures again.
+void AcctOverviewController::removeAccount(const Record& account)
+{
+    const QString key = text(account, acctKey);
+    bool changed = false;
+    if (const std::optional<Record> parent = shownRowWithCode(text(account, acctParent))) {
+        Array siblings = subAccountsOf(*parent);
+        const int index = indexOfKey(siblings, key);
+        if (index >= 0) {
+            siblings.removeAt(index);
+            if (const std::optional<Record> topRow = topLevelRowOf(*parent))
+                reloadFigures({*topRow});
+            changed = true;
+        }
+    }
+    const int top = indexOfKey(subObjects_, key);
+    if (top >= 0) {
+        subObjects_.removeAt(top);
+        changed = true;
+    }
+    if (changed && acctOutlineView) {
+        acctOutlineView->reloadData();
+        redisplayNoOfRowsText();
+    }
+}
+
+// The window's own copy of the payload joins the rows: several windows hear
+// the same payload, and balance windows write figures into their rows.
+void AcctOverviewController::handleAddAccount(const Record& account)
+{
+    Record row = account.clone();
+    row.removeObjectForKey(AccountTree::subAccountsKey);
+    const QString key = text(row, acctKey);
+    if (text(row, acctParent) == text(rootObject_, acctCode)) {
+        if (indexOfKey(subObjects_, key) >= 0)
+            return;
+        subObjects_.append(row);
+        const QList<SortDescriptor> descriptors =
+            acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty() ? acctOutlineView->sortDescriptors()
+                                                                            : QList<SortDescriptor>{{acctCode, true}};
+        SortDescriptor::sortArray(subObjects_, descriptors);
+        reloadFigures({row});
+        if (acctOutlineView)
+            acctOutlineView->reloadData();
+        redisplayNoOfRowsText();
+        return;
+    }
+    std::optional<Record> parent = shownRowWithCode(text(row, acctParent));
+    if (!parent)
+        return;
+    Array siblings = subAccountsOf(*parent);
+    if (!parent->objectForKey(AccountTree::subAccountsKey).isArray())
+        parent->setObject(siblings, AccountTree::subAccountsKey);
+    if (indexOfKey(siblings, key) >= 0)
+        return;
+    siblings.append(row);
+    SortDescriptor::sortArray(siblings, {{acctCode, true}});
+    if (const std::optional<Record> topRow = topLevelRowOf(*parent))
+        reloadFigures({*topRow});
+    reloadItemAndChildren(*parent);
+}
+
+std::optional<Record> AcctOverviewController::searchChildrenOfItem(const Record& item, const QString& code)
+{
+    QSet<const void*> visited;
+    return findCode(item, code, visited);
+}
+
+std::optional<Record> AcctOverviewController::shownRowWithCode(const QString& code) const
+{
+    for (const Value& row : subObjects_) {
+        if (!row.isRecord())
+            continue;
+        if (text(row.record(), acctCode) == code)
+            return row.record();
+        if (std::optional<Record> found = searchChildrenOfItem(row.record(), code))
+            return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<Record> AcctOverviewController::topLevelRowOf(const Record& item) const
+{
+    for (const Value& row : subObjects_) {
+        QSet<const void*> visited;
+        if (row.isRecord() && holds(row.record(), item, visited))
+            return row.record();
+    }
+    return std::nullopt;
+}
+
+void AcctOverviewController::reloadFigures(const QList<Record>& rows)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    QString error;
+    const std::optional<AccountTree> accounts =
+        modeller ? AccountTree::load(*modeller, QString(), &error) : std::nullopt;
+    if (!accounts) {
+        showSearchError(modeller ? error : L("There is no connection to the book."));
+        return;
+    }
+    for (const Record& row : rows)
+        setBalancesForAccount(row, costCentre1_, periodFrom_, periodTo_, *modeller, *accounts);
+    redisplayTotals();
+}
+
+void AcctOverviewController::reloadItemAndChildren(const Record& item)
+{
+    if (!acctOutlineView)
+        return;
+    acctOutlineView->reloadItem(item, true);
+    redisplayNoOfRowsText();
+}
+
+// --- Menus and other actions ---------------------------------------------------------
+
+QList<MenuItem> AcctOverviewController::recentSearchesItems()
+{
+    MenuItem title{L("Recent Searches"), SearchField::RecentsTitleTag, false};
+    MenuItem recents{L("Item"), SearchField::RecentsTag};
+    recents.indentationLevel = 1;
+    MenuItem clear{L("Clear"), SearchField::ClearRecentsTag};
+    MenuItem none{L("Recent Searches (Empty)"), SearchField::NoRecentsTag, false};
+    return {title, recents, clear, none};
+}
+
+MenuItem AcctOverviewController::scopeItem(const QString& title, bool on)
+{
+    MenuItem item{title};
+    item.on = on;
+    item.indentationLevel = 1;
+    item.action = [this](const MenuItem& chosen) { searchFieldMenuSelect(chosen); };
+    return item;
+}
+
+void AcctOverviewController::setupSearchMenu()
+{
+    if (!searchField)
+        return;
+    QList<MenuItem> items{MenuItem{L("Search Account Title In"), 0, false},
+                          scopeItem(L("Chart of Accounts"), true),
+                          MenuItem::separatorItem(),
+                          MenuItem{L("Additional Filters"), 0, false},
+                          scopeItem(L("At Detail Level"), false),
+                          scopeItem(L("Debtors & Creditors"), false),
+                          scopeItem(L("Special Accounts"), false),
+                          MenuItem::separatorItem()};
+    items << recentSearchesItems();
+    searchField->setSearchMenuTemplate(items);
+    searchField->setPlaceholderText(L("Chart of Accounts"));
+}
+
+void AcctOverviewController::searchFieldMenuSelect(const MenuItem& chosen)
+{
+    if (chosen.title == searchField->placeholderText())
+        return;
+    QList<MenuItem> items = searchField->searchMenuTemplate();
+    for (MenuItem& item : items)
+        if (item.action)
+            item.on = item.title == chosen.title;
+    searchField->setSearchMenuTemplate(items);
+    searchField->setPlaceholderText(chosen.title);
+    search();
+}
+
+void AcctOverviewController::setupCornerViewMenu()
+{
+    if (!acctOutlineView)
+        return;
+    QList<MenuItem> items{MenuItem{QString(), 0, false}, MenuItem{L("Show/Hide Column"), 0, false},
+                          MenuItem::separatorItem()};
+    dictionaryOfTableColumns_.clear();
+    for (const TableColumn& column : acctOutlineView->tableColumns()) {
+        dictionaryOfTableColumns_.insert(column.title, column.identifier);
+        MenuItem item{column.title};
+        item.on = true;
+        item.action = [this](const MenuItem& chosen) { columnMenuSelect(chosen); };
+        items << item;
+    }
+    acctOutlineView->setCornerMenu(items);
+}
+
+// A ticked column goes, unless it is the last one or shows the tree; an
+// unticked one comes back at the right end.
+void AcctOverviewController::columnMenuSelect(const MenuItem& chosen)
+{
+    const QString identifier = dictionaryOfTableColumns_.value(chosen.title);
+    if (chosen.on) {
+        if (acctOutlineView->tableColumns().count() <= 1 || identifier == acctOutlineView->outlineTableColumn()) {
+            beep();
+            return;
+        }
+        acctOutlineView->removeTableColumn(identifier);
+    } else {
+        acctOutlineView->addTableColumn(TableColumn(identifier, chosen.title));
+        acctOutlineView->scrollColumnToVisible(int(acctOutlineView->tableColumns().count()) - 1);
+    }
+    QList<MenuItem> items = acctOutlineView->cornerMenuItems();
+    for (MenuItem& item : items)
+        if (item.action && item.title == chosen.title)
+            item.on = !chosen.on;
+    acctOutlineView->setCornerMenu(items);
+}
+
+void AcctOverviewController::expandOrCollapseAllLevels()
+{
+    if (!acctOutlineView || !btnExpandAll)
+        return;
+    if (progress) {
+        progress->setRange(0, 0);
+        progress->show();
+    }
+    const bool expand = btnExpandAll->isChecked();
+    for (const Value& row : subObjects_) {
+        const Record item = row.record();
+        if (expand) {
+            if (acctOutlineView->isItemExpanded(item))
+                acctOutlineView->collapseItem(item);
+            acctOutlineView->expandItem(item, true);
+        } else {
+            acctOutlineView->collapseItem(item, true);
+        }
+    }
+    if (progress)
+        progress->hide();
+    redisplayNoOfRowsText();
+}
+
+void AcctOverviewController::redisplayNoOfRowsText()
+{
+    if (noOfRowsText)
+        noOfRowsText->setText(format(L("%d rows displayed"), {acctOutlineView ? acctOutlineView->numberOfRows() : 0}));
+}
+
+void AcctOverviewController::printList()
+{
+    printHandler_ = std::make_unique<PrintHandler>();
+    printHandler_->initOutlineViewForWindow(window(), {title()}, acctOutlineView, ColumnTexts(), std::nullopt, false,
+                                            ColumnTexts(), PrintInfo::Portrait);
+}
+
+QStringList AcctOverviewController::allowedFileTypes() const
+{
+    return ExportTableView::allowedFileTypesForFormat(exportFormat ? exportFormat->currentText() : QString());
+}
+
+void AcctOverviewController::exportList()
+{
+    exportView_ = std::make_unique<ExportOutlineView>();
+    delete savePanel_;
+    savePanel_ = new SavePanel(this);
+    savePanel_->setPrompt(ExportTableView::exportButtonTitle());
+    savePanel_->setAccessoryView(exportParamView);
+    savePanel_->setNameFieldStringValue(ExportTableView::exportDefaultFile(title()));
+    savePanel_->setDirectory(UserDefaults::standard().stringForKey(SettingKeys::savePath));
+    savePanel_->setAllowedFileTypes(allowedFileTypes());
+    savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) { savePanelDidEnd(returnCode); });
+}
+
+void AcctOverviewController::selectExportFormat()
+{
+    if (savePanel_)
+        savePanel_->setAllowedFileTypes(allowedFileTypes());
+}
+
+void AcctOverviewController::savePanelDidEnd(int returnCode)
+{
+    if (returnCode != SavePanel::OK || !exportView_)
+        return;
+    exportView_->initWithTitles({title()}, window(), acctOutlineView, exportFieldNames && exportFieldNames->isChecked(),
+                                ColumnTexts(), std::nullopt, false, ColumnTexts());
+    exportView_->doExport(*savePanel_, returnCode,
+                          ExportTableView::contextInfoForFormat(exportFormat ? exportFormat->currentText() : QString()));
+}
