@@ -1,5 +1,6 @@
 #include "platform/ui/WindowLoader.h"
 
+#include "platform/ui/DocumentView.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SearchField.h"
@@ -20,6 +21,7 @@ QHash<QString, WindowLoader::Factory>& factories()
         {QStringLiteral("OutlineView"), [](QWidget* parent) { return new OutlineView(parent); }},
         {QStringLiteral("SearchField"), [](QWidget* parent) { return new SearchField(parent); }},
         {QStringLiteral("ImageWell"), [](QWidget* parent) { return new ImageWell(parent); }},
+        {QStringLiteral("DocumentView"), [](QWidget* parent) { return new DocumentView(parent); }},
     };
     return byClassName;
 }

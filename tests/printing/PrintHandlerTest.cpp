@@ -1,5 +1,6 @@
 #include "ListFixtures.h"
 #include "support/TempDir.h"
+#include "support/TestImages.h"
 
 #include "app/Launcher.h"
 #include "platform/ui/Alert.h"
@@ -8,7 +9,6 @@
 #include "printing/PrintHandler.h"
 #include "printing/PrintTableView.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -209,13 +209,8 @@ TEST_F(PrintHandlerTest, AFileThatCannotBeWrittenPrintsNothingAndSaysSoOnTheWind
 
 TEST_F(PrintHandlerTest, EveryPageCarriesTheCompanyLogoTwoLinesHighInItsProportions)
 {
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    logo.save(&buffer, "PNG");
     Launcher launcher;
-    launcher.setRootObject(Record{{"comImage", png}});
+    launcher.setRootObject(Record{{"comImage", quor::test::pngImage(40, 20)}});
     showRows(7);
 
     const QString pdf = printTable({QStringLiteral("Trial Balance")}, amountTotal);
