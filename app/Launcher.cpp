@@ -207,14 +207,19 @@ void Launcher::setDataModellerProvider(DataModellerProvider provider)
 
 std::shared_ptr<RVDataModeller> Launcher::dataModeller()
 {
+    return dataModellerReportingFailure(nullptr);
+}
+
+std::shared_ptr<RVDataModeller> Launcher::dataModellerReportingFailure(QString* error)
+{
     if (installedDataModellerProvider())
         return installedDataModellerProvider()();
     const QVariantMap connection = currentConnection();
-    return dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
-                                 connection.value(SettingKeys::databaseURL).toString(),
-                                 connection.value(SettingKeys::databaseName).toString(),
-                                 connection.value(SettingKeys::databaseUserName).toString(),
-                                 passwordOfConnection(connection));
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        connection.value(SettingKeys::databaseDriver).toString(), connection.value(SettingKeys::databaseURL).toString(),
+        connection.value(SettingKeys::databaseName).toString(),
+        connection.value(SettingKeys::databaseUserName).toString(), passwordOfConnection(connection), QString(),
+        QString(), error);
 }
 
 std::shared_ptr<RVDataModeller> Launcher::dataModellerForDriver(const QString& driver, const QString& url,

@@ -66,6 +66,9 @@ public:
     // store is asked once per label for the life of the process, and not at
     // all for an SQLite book.
     static std::shared_ptr<RVDataModeller> dataModeller();
+    // The same, with the reason in *error when no modeller can be made (the
+    // server's or the file's own words).
+    static std::shared_ptr<RVDataModeller> dataModellerReportingFailure(QString* error);
     // Tests point dataModeller() at a book of their own (a test server on its
     // own port, which the settings cannot name); nullptr restores the
     // settings' connection. Installed before any other thread asks.

@@ -17,10 +17,13 @@ public:
     // The operating-system gate, then the start-up sequence. False when the
     // application is to terminate without running.
     bool awakeFromNib();
-    // The start-up sequence: the book (a fresh default book when there is no
-    // connection, else the version check with its upgrade question), the
-    // list of drivers, the shared data, then the first window. False when the
-    // user chose to quit instead of upgrading the book.
+    // The start-up sequence: the book (the default book when there is no
+    // connection, else the version test: an older book is offered the
+    // upgrade; a newer one, a file that is no book, is damaged or cannot be
+    // read is refused with Quit or the default book), the list of drivers,
+    // the shared data, then the first window. A connection that failed is
+    // announced on that window, with the reason and the default book open in
+    // its place. False when the user chose to quit.
     bool runTasksOnSuccessfulLogin();
 
     // The gate guards the one operating system the application was made for;
@@ -34,5 +37,14 @@ public:
     static bool passSystemGate(const QString& versionText);
 
 private:
+    enum class Outcome { Open, Quit, OpenDefaultBook };
+    // The book of the settings examined before anything writes into it. A
+    // connection that fails, other than to the default book, leaves its
+    // announcement in *notice.
+    Outcome examineBookOfSettings(QString* notice);
+    // The default book in place of the settings' book; one that was already
+    // there is examined like any other.
+    Outcome openDefaultBook();
+
     Launcher* launcher_;
 };

@@ -1,17 +1,19 @@
 #include "app/ZiradoBook.h"
 
+#include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "vouchers/UtilityJobs.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QVersionNumber>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -110,12 +112,16 @@ QString voucherMoved(const Record& voucher, const QDate& today)
 
 // --- Version and upgrade ------------------------------------------------------
 
-bool hasTable(RVDataModeller& modeller, const QString& table)
+bool containsTable(const Array& tables, const QString& table)
 {
-    const Array tables = modeller.listTables().value_or(Array());
     return std::any_of(tables.begin(), tables.end(), [&](const Value& row) {
         return row.record().objectForKey(QStringLiteral("table")).toString() == table;
     });
+}
+
+bool hasTable(RVDataModeller& modeller, const QString& table)
+{
+    return containsTable(modeller.listTables().value_or(Array()), table);
 }
 
 bool hasColumn(RVDataModeller& modeller, const QString& table, const QString& column)
@@ -202,6 +208,36 @@ bool run(RVDataModeller& modeller, const QString& sql, QString* error)
     return sql.isEmpty() || modeller.execute(sql, error);
 }
 
+// The back end's own words in a driver's error text
+// ("SQLite error: file is not a database\nSQL statement: ..." gives
+// "file is not a database").
+QString backEndMessage(const QString& errorText)
+{
+    const QString firstLine = errorText.section(QLatin1Char('\n'), 0, 0);
+    const qsizetype start = firstLine.indexOf(QLatin1String(" error: "));
+    return start < 0 ? errorText.trimmed() : firstLine.mid(start + 8).trimmed();
+}
+
+// A read that failed: on a file that is no book or is damaged, SQLite says
+// so in these words; any other failure is a book that cannot be read.
+ZiradoBook::Check readFailure(const QString& errorText)
+{
+    static const QStringList damage{QStringLiteral("file is not a database"),
+                                    QStringLiteral("database disk image is malformed")};
+    const QString message = backEndMessage(errorText);
+    return {damage.contains(message) ? ZiradoBook::Check::Status::NotABook : ZiradoBook::Check::Status::Unreadable,
+            QString(), message};
+}
+
+// A version later than the expected one, compared part by part as numbers
+// ("99.0" after "1", "1.10" after "1.9"); a text that reads as no number is
+// never later.
+bool isNewer(const QString& version, const QString& expected)
+{
+    const QVersionNumber number = QVersionNumber::fromString(version).normalized();
+    return !number.isNull() && QVersionNumber::compare(number, QVersionNumber::fromString(expected).normalized()) > 0;
+}
+
 } // namespace
 
 QString ZiradoBook::expectedVersion()
@@ -217,13 +253,18 @@ QString ZiradoBook::expectedVersion()
 bool ZiradoBook::createFromTemplate(const QString& path, const QDate& today, QString* error)
 {
     const QFileInfo book(path);
-    if (!QDir().mkpath(book.absolutePath()))
-        return fail(error, platform::format(L("The folder %@ cannot be created."), {book.absolutePath()}));
+    std::error_code folderProblem;
+    std::filesystem::create_directories(QFile::encodeName(book.absolutePath()).toStdString(), folderProblem);
+    if (folderProblem)
+        return fail(error, platform::format(L("The folder %@ cannot be created: %@."),
+                                            {book.absolutePath(), QString::fromStdString(folderProblem.message())}));
     const QString incomplete = book.absoluteFilePath() + incompleteSuffix;
     removeBookFiles(incomplete);
-    if (!QFile::copy(templateResource, incomplete) || !QFile::setPermissions(incomplete, bookPermissions)) {
+    QFile source(templateResource);
+    if (!source.copy(incomplete) || !QFile::setPermissions(incomplete, bookPermissions)) {
         removeBookFiles(incomplete);
-        return fail(error, platform::format(L("The template book cannot be copied to %@."), {path}));
+        return fail(error, platform::format(L("The template book cannot be copied to %@: %@."),
+                                            {path, source.errorString()}));
     }
     platform::log(platform::format("%@ copied to %@", {QFileInfo(templateResource).fileName(), path}));
     if (!updateTransactionDatesAtPath(incomplete, today, error)) {
@@ -265,6 +306,41 @@ bool ZiradoBook::updateTransactionDatesAtPath(const QString& path, const QDate& 
     if (!modeller->execute(script, &problem))
         return fail(error, problem);
     return transaction.commit() || fail(error, transaction.error());
+}
+
+// 1. The tables; a catalogue that cannot be read is a book that cannot be read.
+// 2. Without the company and voucher tables it is no book.
+// 3. The version, where a failed read is again a failure, never version 0.
+// 4. The version against the expected one.
+ZiradoBook::Check ZiradoBook::check(RVDataModeller& modeller)
+{
+    QString problem;
+    const std::optional<Array> tables = modeller.listTables(&problem);
+    if (!tables)
+        return readFailure(problem);
+    if (!containsTable(*tables, QStringLiteral("act_company")) || !containsTable(*tables, QStringLiteral("act_vouchers")))
+        return {Check::Status::NotABook, QString(), L("It holds no book: the tables of a book are missing.")};
+    QString version = QStringLiteral("0");
+    if (containsTable(*tables, settingsTable)) {
+        const std::optional<Array> rows = modeller.lookup(QStringLiteral("SELECT * from db_settings"), &problem);
+        if (!rows)
+            return readFailure(problem);
+        if (!rows->isEmpty())
+            version = rows->recordAt(0).objectForKey(versionColumn).toString();
+    }
+    if (version == expectedVersion())
+        return {Check::Status::Current, version, QString()};
+    return {isNewer(version, expectedVersion()) ? Check::Status::Newer : Check::Status::Older, version, QString()};
+}
+
+ZiradoBook::Check ZiradoBook::checkFile(const QString& path)
+{
+    const QFileInfo file(path);
+    QString problem;
+    const std::shared_ptr<RVDataModeller> modeller = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        sqliteDriver, file.absolutePath(), file.fileName(), RVDatabaseSQLite::examineUser, QString(), QString(),
+        QString(), &problem);
+    return modeller ? check(*modeller) : readFailure(problem);
 }
 
 QString ZiradoBook::versionString(RVDataModeller& modeller)

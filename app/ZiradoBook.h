@@ -45,6 +45,32 @@ public:
                                              QString* error = nullptr);
 
     // --- Version and upgrade ---------------------------------------------------
+    // What the version test found in a book.
+    struct Check {
+        enum class Status {
+            Current,    // the expected version
+            Older,      // another version, not newer: offered the upgrade
+            Newer,      // written by a newer version of the application
+            NotABook,   // not a book, or damaged
+            Unreadable, // cannot be read
+        };
+        Status status;
+        // The book's version (Current, Older, Newer).
+        QString version;
+        // Why it is not a book or cannot be read, in the back end's words
+        // ("file is not a database", "attempt to write a readonly database").
+        QString reason;
+    };
+    // The version test of an open book: its tables, then its version. Reads
+    // only. A book lacks none of the tables act_company and act_vouchers; a
+    // failed read is never taken for an old version.
+    static Check check(RVDataModeller& modeller);
+    // The version test of the SQLite file at `path`, made before any
+    // connection that sets the journal mode (which writes into the file and
+    // turns an empty file into a database): a file that is no book is told
+    // apart first, and its bytes stay as they were.
+    static Check checkFile(const QString& path);
+
     // db_settings.dbVersion of the first row; "0" without the table or a row.
     static QString versionString(RVDataModeller& modeller);
     // Whether the version is the expected one, compared as text.

@@ -55,12 +55,15 @@ RVDataModeller::~RVDataModeller()
 
 std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
     const QString& driver, const QString& url, const QString& databaseName, const QString& user,
-    const QString& password, const QString& port, const QString& socket)
+    const QString& password, const QString& port, const QString& socket, QString* error)
 {
     const RVDatabaseRegistry::Connector connector = RVDatabaseRegistry::connectorForDriver(driver);
-    if (!connector)
+    if (!connector) {
+        if (error)
+            *error = QStringLiteral("No driver is named %1.").arg(driver);
         return nullptr;
-    std::unique_ptr<RVDatabase> connection = connector(url, databaseName, user, password, port, socket);
+    }
+    std::unique_ptr<RVDatabase> connection = connector(url, databaseName, user, password, port, socket, error);
     if (!connection)
         return nullptr;
     Record parameters{
@@ -205,10 +208,10 @@ std::optional<Array> RVDataModeller::listDatabases()
     return connection_->listDatabases();
 }
 
-std::optional<Array> RVDataModeller::listTables()
+std::optional<Array> RVDataModeller::listTables(QString* error)
 {
     return connection_->listTablesForDatabase(
-        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text());
+        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text(), error);
 }
 
 std::optional<Array> RVDataModeller::indexArray()

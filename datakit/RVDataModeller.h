@@ -40,11 +40,13 @@ public:
     RVDataModeller& operator=(const RVDataModeller&) = delete;
 
     // A connected modeller, or nullptr for an unknown driver name or a failed
-    // connection (the driver logs why). Port and socket are the empty text
-    // when unused. The url is the SQLite book's folder or the server's host.
+    // connection (the driver logs why, and *error, when given, receives the
+    // reason). Port and socket are the empty text when unused. The url is the
+    // SQLite book's folder or the server's host.
     static std::shared_ptr<RVDataModeller> dataModellerWithConnectionForDatabaseDriver(
         const QString& driver, const QString& url, const QString& databaseName, const QString& user,
-        const QString& password, const QString& port = QString(), const QString& socket = QString());
+        const QString& password, const QString& port = QString(), const QString& socket = QString(),
+        QString* error = nullptr);
 
     // --- Execution ---------------------------------------------------------
     // Runs one text of one or more statements; a failure is only logged.
@@ -77,8 +79,10 @@ public:
     Record connectionParameters() const;
     std::optional<Array> listUsers();
     std::optional<Array> listDatabases();
-    // The tables of the connection's database, records with the key "table".
-    std::optional<Array> listTables();
+    // The tables of the connection's database, records with the key "table";
+    // std::nullopt with the driver's error text in *error (when given) when
+    // the catalogue cannot be read.
+    std::optional<Array> listTables(QString* error = nullptr);
     std::optional<Array> indexArray();
     // The table's column descriptions ("Field", "Type", "Length", "Key",
     // "Null", "Default") each with "Class", the kind name of its values.

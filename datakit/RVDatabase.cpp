@@ -1,5 +1,7 @@
 #include "datakit/RVDatabase.h"
 
+#include "platform/core/Log.h"
+
 RVDatabase::~RVDatabase() = default;
 
 bool RVDatabase::executeStatement(const QString& sql, QString* error)
@@ -13,18 +15,29 @@ bool RVDatabase::executeStatement(const QString& sql, QString* error)
     return false;
 }
 
-std::optional<Array> RVDatabase::queryRows(const QString& sql)
+std::nullptr_t RVDatabase::connectionFailed(const QString& reason, QString* error)
 {
-    QString error;
-    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &error);
-    if (!error.isEmpty())
-        return std::nullopt;
-    if (!result)
+    platform::log(reason);
+    if (error)
+        *error = reason;
+    return nullptr;
+}
+
+std::optional<Array> RVDatabase::queryRows(const QString& sql, QString* error)
+{
+    QString failure;
+    const std::unique_ptr<RVResultSet> result = executeQuery(sql, &failure);
+    if (result && failure.isEmpty()) {
+        Array rows = result->resultAsArrayOfDict();
+        if (result->error().isEmpty())
+            return rows;
+        failure = result->error();
+    }
+    if (failure.isEmpty())
         return Array();
-    Array rows = result->resultAsArrayOfDict();
-    if (!result->error().isEmpty())
-        return std::nullopt;
-    return rows;
+    if (error)
+        *error = failure;
+    return std::nullopt;
 }
 
 QString RVDatabase::errorText(const QString& driverName, const QString& message, const QString& statement)

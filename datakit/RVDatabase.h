@@ -42,8 +42,9 @@ public:
     virtual std::optional<Array> listUsers() = 0;
     // Records with the key "Database".
     virtual std::optional<Array> listDatabases() = 0;
-    // Records with the key "table".
-    virtual std::optional<Array> listTablesForDatabase(const QString& database) = 0;
+    // Records with the key "table"; on failure *error (when given) receives
+    // the driver's error text.
+    virtual std::optional<Array> listTablesForDatabase(const QString& database, QString* error = nullptr) = 0;
     // One record per indexed column: "table_name", "column_name", "unique_key"
     // ("Y"/"N"), "primary_key" ("Y"/"N"), "index_name", "seq_in_index".
     virtual std::optional<Array> indexArrayForDatabase(const QString& database) = 0;
@@ -81,9 +82,14 @@ public:
 protected:
     RVDatabase() = default;
 
+    // For a connector that cannot connect: logs the reason, puts it into
+    // *error (when given) and gives no connection.
+    static std::nullptr_t connectionFailed(const QString& reason, QString* error);
+
     // Runs a text: true, or false with the error text in *error (when given).
     bool executeStatement(const QString& sql, QString* error);
     // The rows of a catalogue query (an empty list when it returns no
-    // columns); std::nullopt when it failed, also while reading its rows.
-    std::optional<Array> queryRows(const QString& sql);
+    // columns); std::nullopt when it failed, also while reading its rows,
+    // with the driver's error text in *error (when given).
+    std::optional<Array> queryRows(const QString& sql, QString* error = nullptr);
 };

@@ -54,23 +54,29 @@ RVDatabaseMySQL::~RVDatabaseMySQL()
 
 std::unique_ptr<RVDatabase> RVDatabaseMySQL::connectionWithURL(const QString& url, const QString& database,
                                                                const QString& user, const QString& password,
-                                                               const QString& port, const QString& socket)
+                                                               const QString& port, const QString& socket,
+                                                               QString* error)
 {
     // 1. An empty host names no server.
-    if (url.isEmpty()) {
-        platform::log(QStringLiteral("MySQL connection needs a host"));
-        return nullptr;
-    }
+    if (url.isEmpty())
+        return connectionFailed(QStringLiteral("MySQL connection needs a host"), error);
     initialiseClientLibraryOnce();
     MYSQL* handle = mysql_init(nullptr);
     if (!handle)
-        return nullptr;
+        return connectionFailed(QStringLiteral("MySQL client library is out of memory"), error);
     std::unique_ptr<RVDatabaseMySQL> connection(new RVDatabaseMySQL(handle));
 
     // 2. TCP, also for "localhost" (which the library would otherwise reach
-    //    through a socket file).
+    //    through a socket file). Every wait on the server is bounded: without
+    //    a limit, a server that accepts the connection and never answers
+    //    holds the caller (at start-up, the main thread) for good.
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+    const unsigned int connectTimeout = connectTimeoutSeconds;
+    const unsigned int readWriteTimeout = readWriteTimeoutSeconds;
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &readWriteTimeout);
+    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &readWriteTimeout);
 
     // 3. Connect, several statements per text allowed.
     const QByteArray host = url.toUtf8();
@@ -80,23 +86,23 @@ std::unique_ptr<RVDatabase> RVDatabaseMySQL::connectionWithURL(const QString& ur
     const QByteArray socketPath = socket.toUtf8();
     if (!mysql_real_connect(handle, host.constData(), userName.constData(), secret.constData(),
                             noneWhenEmpty(databaseName), port.toUInt(), noneWhenEmpty(socketPath),
-                            CLIENT_MULTI_STATEMENTS)) {
-        platform::log(QStringLiteral("MySQL connection to %1 failed: %2")
-                          .arg(url, QString::fromUtf8(mysql_error(handle))));
-        return nullptr;
-    }
+                            CLIENT_MULTI_STATEMENTS))
+        return connectionFailed(
+            QStringLiteral("MySQL connection to %1 failed: %2").arg(url, QString::fromUtf8(mysql_error(handle))),
+            error);
 
     // 4. Character set, time zone and lock wait.
-    if (!connection->configureConnection())
+    if (!connection->configureConnection(error))
         return nullptr;
     return connection;
 }
 
-bool RVDatabaseMySQL::configureConnection()
+bool RVDatabaseMySQL::configureConnection(QString* error)
 {
     if (mysql_set_character_set(handle_, "utf8mb4") != 0) {
-        platform::log(QStringLiteral("MySQL connection refused the character set utf8mb4: %1")
-                          .arg(QString::fromUtf8(mysql_error(handle_))));
+        connectionFailed(QStringLiteral("MySQL connection refused the character set utf8mb4: %1")
+                             .arg(QString::fromUtf8(mysql_error(handle_))),
+                         error);
         return false;
     }
     // The literal quoting doubles every backslash, which the server reads back
@@ -105,7 +111,7 @@ bool RVDatabaseMySQL::configureConnection()
     // mode and keeps the rest.
     if (!executeStatement(QStringLiteral("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE("
                                          "CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))"),
-                          nullptr))
+                          error))
         return false;
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     executeQuery(QStringLiteral("SET time_zone = %1").arg(quotedText(timeZoneOffsetText(offset))));
@@ -202,11 +208,12 @@ std::optional<Array> RVDatabaseMySQL::listDatabases()
     return visible;
 }
 
-std::optional<Array> RVDatabaseMySQL::listTablesForDatabase(const QString& database)
+std::optional<Array> RVDatabaseMySQL::listTablesForDatabase(const QString& database, QString* error)
 {
     return queryRows(QStringLiteral("SELECT TABLE_NAME AS `table` FROM INFORMATION_SCHEMA.TABLES "
                                "WHERE TABLE_SCHEMA = %1 ORDER BY TABLE_NAME")
-                    .arg(quotedText(database)));
+                    .arg(quotedText(database)),
+                     error);
 }
 
 std::optional<Array> RVDatabaseMySQL::indexArrayForDatabase(const QString& database)

@@ -23,24 +23,35 @@ struct st_mysql;
 // - its time zone is the local offset from UTC at connection time ("+08:00"),
 //   so that DATETIME and TIMESTAMP texts read as local time;
 // - a write that waits for a row lock held by another connection fails after
-//   lockWaitTimeoutSeconds instead of hanging.
+//   lockWaitTimeoutSeconds instead of hanging;
+// - connecting waits at most connectTimeoutSeconds for the server, and each
+//   read or write of a statement at most readWriteTimeoutSeconds.
 //
 // Statements are written in MySQL style and reach the server unchanged.
 class RVDatabaseMySQL : public RVDatabase {
 public:
     static constexpr int lockWaitTimeoutSeconds = 5;
+    // How long a connection attempt may wait for the server (the greeting
+    // included), as on PostgreSQL.
+    static constexpr int connectTimeoutSeconds = 10;
+    // How long one read or write of a statement may wait for the server: far
+    // beyond the longest report on a large book, yet a server that stops
+    // answering ends in an error instead of holding the caller for good.
+    static constexpr int readWriteTimeoutSeconds = 600;
 
     ~RVDatabaseMySQL() override;
 
     // Connects to the server at the host `url` (the connector of the
     // registry). An empty database name selects no database; an empty port is
     // the library's default (3306), an empty socket none. nullptr (after a log
-    // line without the password) for an empty host, an unreachable server,
+    // line without the password, which is also put into *error) for an empty
+    // host, an unreachable or silent server,
     // wrong credentials, a database that does not exist, or a connection whose
     // character set cannot be made utf8mb4 or whose sql_mode cannot be set.
     static std::unique_ptr<RVDatabase> connectionWithURL(const QString& url, const QString& database,
                                                          const QString& user, const QString& password,
-                                                         const QString& port, const QString& socket);
+                                                         const QString& port, const QString& socket,
+                                                         QString* error = nullptr);
 
     QString driverName() const override { return QStringLiteral("MySQL"); }
     // Sends the whole text in one call. The first statement's rows come back
@@ -60,7 +71,7 @@ public:
     // "performance_schema", "sys").
     std::optional<Array> listDatabases() override;
     // The tables of `database` by name.
-    std::optional<Array> listTablesForDatabase(const QString& database) override;
+    std::optional<Array> listTablesForDatabase(const QString& database, QString* error = nullptr) override;
     // "seq_in_index" counts from 1, as the server does.
     std::optional<Array> indexArrayForDatabase(const QString& database) override;
     // The rows of DESC, keys "Field", "Type", "Null", "Key", "Default",
@@ -82,7 +93,7 @@ public:
 
 private:
     explicit RVDatabaseMySQL(st_mysql* handle);
-    bool configureConnection();
+    bool configureConnection(QString* error);
     void skipFurtherResults(const QString& sql, QString* error);
     // The error text of the library's last failure.
     QString failureText(const QString& sql) const;

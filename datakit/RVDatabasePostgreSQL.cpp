@@ -110,7 +110,8 @@ RVDatabasePostgreSQL::~RVDatabasePostgreSQL()
 
 std::unique_ptr<RVDatabase>
 RVDatabasePostgreSQL::connectionWithURL(const QString& url, const QString& database, const QString& user,
-                                        const QString& password, const QString& port, const QString& socket)
+                                        const QString& password, const QString& port, const QString& socket,
+                                        QString* error)
 {
     // 1. Connect; the maintenance database stands in for an empty name.
     const QString host = socket.isEmpty() ? url : socket;
@@ -119,10 +120,10 @@ RVDatabasePostgreSQL::connectionWithURL(const QString& url, const QString& datab
                                      password, port)
                         .constData());
     if (PQstatus(handle) != CONNECTION_OK) {
-        platform::log(QStringLiteral("PostgreSQL connection to %1 failed: %2")
-                          .arg(host, QString::fromUtf8(PQerrorMessage(handle)).trimmed()));
+        const QString reason = QStringLiteral("PostgreSQL connection to %1 failed: %2")
+                                   .arg(host, QString::fromUtf8(PQerrorMessage(handle)).trimmed());
         PQfinish(handle);
-        return nullptr;
+        return connectionFailed(reason, error);
     }
     PQsetNoticeProcessor(handle, &logNotice, nullptr);
     std::unique_ptr<RVDatabasePostgreSQL> connection(new RVDatabasePostgreSQL(handle));
@@ -173,7 +174,7 @@ std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::takeResult(pg_result* result,
     }
 }
 
-std::optional<Array> RVDatabasePostgreSQL::rows(const QString& sql, const QStringList& parameters)
+std::optional<Array> RVDatabasePostgreSQL::rows(const QString& sql, const QStringList& parameters, QString* error)
 {
     QByteArrayList utf8Parameters;
     QList<const char*> values;
@@ -183,7 +184,7 @@ std::optional<Array> RVDatabasePostgreSQL::rows(const QString& sql, const QStrin
         values.append(parameter.constData());
     PGresult* result = PQexecParams(sqlHandler_, sql.toUtf8().constData(), int(values.size()), nullptr,
                                     values.constData(), nullptr, nullptr, 0);
-    const std::unique_ptr<RVResultSet> resultSet = takeResult(result, sql, nullptr);
+    const std::unique_ptr<RVResultSet> resultSet = takeResult(result, sql, error);
     if (!resultSet)
         return std::nullopt;
     return resultSet->resultAsArrayOfDict();
@@ -210,11 +211,11 @@ std::optional<Array> RVDatabasePostgreSQL::listDatabases()
                                R"(WHERE datistemplate = false AND datname != 'postgres' ORDER BY datname)"));
 }
 
-std::optional<Array> RVDatabasePostgreSQL::listTablesForDatabase(const QString& database)
+std::optional<Array> RVDatabasePostgreSQL::listTablesForDatabase(const QString& database, QString* error)
 {
     return rows(QStringLiteral(R"(SELECT table_name AS "table" FROM information_schema.tables )"
                                R"(WHERE table_catalog = $1 AND table_schema = 'public' ORDER BY table_name)"),
-                {database});
+                {database}, error);
 }
 
 std::optional<Array> RVDatabasePostgreSQL::indexArrayForDatabase(const QString&)

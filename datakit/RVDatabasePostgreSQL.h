@@ -43,10 +43,12 @@ public:
     // the maintenance database "postgres"; an empty `port` is libpq's default
     // (5432). Every value reaches libpq quoted, so any text (a password holding
     // quotes and backslashes among them) is taken as it stands. nullptr, after
-    // a log line with libpq's reason, when no connection can be made.
+    // a log line with libpq's reason (also put into *error), when no
+    // connection can be made.
     static std::unique_ptr<RVDatabase> connectionWithURL(const QString& url, const QString& database,
                                                          const QString& user, const QString& password,
-                                                         const QString& port, const QString& socket);
+                                                         const QString& port, const QString& socket,
+                                                         QString* error = nullptr);
 
     QString driverName() const override { return QStringLiteral("PostgreSQL"); }
     // A result set when the text's last statement returns rows, else nullptr.
@@ -63,7 +65,7 @@ public:
     std::optional<Array> listDatabases() override;
     // The tables and views of the schema "public" of the named database (as
     // the connection's own catalogue lists it: this is that database alone).
-    std::optional<Array> listTablesForDatabase(const QString& database) override;
+    std::optional<Array> listTablesForDatabase(const QString& database, QString* error = nullptr) override;
     // One record per indexed column of the connection's own database; the
     // name given is not used.
     std::optional<Array> indexArrayForDatabase(const QString& database) override;
@@ -93,7 +95,7 @@ private:
     std::unique_ptr<RVResultSet> takeResult(pg_result* result, const QString& statement, QString* error);
     // The rows of one catalogue query whose values are passed apart from its
     // text ($1, $2, ...); std::nullopt when it failed.
-    std::optional<Array> rows(const QString& sql, const QStringList& parameters = {});
+    std::optional<Array> rows(const QString& sql, const QStringList& parameters = {}, QString* error = nullptr);
 
     pg_conn* sqlHandler_ = nullptr;
 };

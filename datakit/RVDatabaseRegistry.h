@@ -12,7 +12,8 @@
 //
 // A connector opens a connection with the values exactly as the caller of
 // RVDataModeller gave them (port and socket are the empty text when unused)
-// and gives nullptr when it cannot connect, after logging its reason. The
+// and gives nullptr when it cannot connect, after logging its reason and
+// putting it into *error (when given). The
 // back end's own connection steps belong to its connector (for PostgreSQL: the
 // maintenance database "postgres" for an empty database name, and its role
 // change).
@@ -24,7 +25,8 @@ class RVDatabaseRegistry {
 public:
     using Connector = std::unique_ptr<RVDatabase> (*)(const QString& url, const QString& database,
                                                       const QString& user, const QString& password,
-                                                      const QString& port, const QString& socket);
+                                                      const QString& port, const QString& socket,
+                                                      QString* error);
 
     // Adds or replaces a driver. Thread-safe.
     static void registerDriver(const QString& name, Connector connector);

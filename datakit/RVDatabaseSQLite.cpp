@@ -13,13 +13,20 @@
 
 namespace {
 
-// The book's path from the connection values (see connectionWithURL), or the
-// empty text when there can be none.
-QString bookPath(const QString& folder, const QString& name, const QString& user)
+QString text(const Record& row, const char* key)
+{
+    return row.objectForKey(QString::fromLatin1(key)).toString();
+}
+
+} // namespace
+
+RVDatabaseSQLite::RVDatabaseSQLite(sqlite3* handle) : handle_(handle) {}
+
+QString RVDatabaseSQLite::bookPath(const QString& folder, const QString& name, const QString& user)
 {
     if (folder == QLatin1String("iCloud"))
         return QString();
-    if (user == RVDatabaseSQLite::createNewUser)
+    if (user == createNewUser || user == examineUser)
         return QDir(folder).filePath(name);
     if (folder.isEmpty() || folder == QLatin1String("localhost")) {
         const QString besideApplication = QDir(QCoreApplication::applicationDirPath()).filePath(name);
@@ -30,15 +37,6 @@ QString bookPath(const QString& folder, const QString& name, const QString& user
     return QDir(folder).filePath(name);
 }
 
-QString text(const Record& row, const char* key)
-{
-    return row.objectForKey(QString::fromLatin1(key)).toString();
-}
-
-} // namespace
-
-RVDatabaseSQLite::RVDatabaseSQLite(sqlite3* handle) : handle_(handle) {}
-
 RVDatabaseSQLite::~RVDatabaseSQLite()
 {
     sqlite3_close_v2(handle_);
@@ -46,26 +44,27 @@ RVDatabaseSQLite::~RVDatabaseSQLite()
 
 std::unique_ptr<RVDatabase> RVDatabaseSQLite::connectionWithURL(const QString& url, const QString& database,
                                                                 const QString& user, const QString&,
-                                                                const QString&, const QString&)
+                                                                const QString&, const QString&, QString* error)
 {
     // No path is no book, also for a new one: SQLite would open the empty
     // path as a private temporary database that vanishes with the connection.
     const QString path = bookPath(url, database, user);
     if (path.isEmpty() || (user != createNewUser && !QFileInfo(path).isFile())) {
-        platform::log(QStringLiteral("SQLite database at path %1 not found.")
-                          .arg(path.isEmpty() ? url + QLatin1Char('/') + database : path));
-        return nullptr;
+        return connectionFailed(QStringLiteral("SQLite database at path %1 not found.")
+                                    .arg(path.isEmpty() ? url + QLatin1Char('/') + database : path),
+                                error);
     }
-    return openFile(path);
+    return openFile(path, error, user == examineUser);
 }
 
-sqlite3* RVDatabaseSQLite::openHandle(const QString& path, QString* message)
+sqlite3* RVDatabaseSQLite::openHandle(const QString& path, bool examineOnly, QString* message)
 {
-    // 1. Open read-write, creating a missing file.
+    // 1. Open read-write, creating a missing file unless it is only examined.
+    //    (A read-only connection would leave the side files of a WAL book
+    //    behind: only a writer removes them.)
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr)
-        != SQLITE_OK) {
+    const int flags = examineOnly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr) != SQLITE_OK) {
         *message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close_v2(handle);
         return nullptr;
@@ -78,6 +77,9 @@ sqlite3* RVDatabaseSQLite::openHandle(const QString& path, QString* message)
     // 3. Wait for another connection's lock instead of failing at once, and
     //    let readers and the writer work side by side.
     sqlite3_busy_timeout(handle, busyTimeoutMilliseconds);
+    //    An examined file keeps the journal mode it has: setting it writes.
+    if (examineOnly)
+        return handle;
     char* walMessage = nullptr;
     if (sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, &walMessage) != SQLITE_OK) {
         platform::log(QStringLiteral("SQLite journal_mode=WAL for %1: %2").arg(path, QString::fromUtf8(walMessage)));
@@ -86,12 +88,14 @@ sqlite3* RVDatabaseSQLite::openHandle(const QString& path, QString* message)
     return handle;
 }
 
-std::unique_ptr<RVDatabaseSQLite> RVDatabaseSQLite::openFile(const QString& path)
+std::unique_ptr<RVDatabaseSQLite> RVDatabaseSQLite::openFile(const QString& path, QString* error, bool examineOnly)
 {
     QString message;
-    sqlite3* handle = openHandle(path, &message);
+    sqlite3* handle = openHandle(path, examineOnly, &message);
     if (!handle) {
         platform::log(QStringLiteral("SQLite Error = %1\n").arg(message));
+        if (error)
+            *error = message;
         return nullptr;
     }
     return std::unique_ptr<RVDatabaseSQLite>(new RVDatabaseSQLite(handle));
@@ -148,9 +152,9 @@ std::optional<Array> RVDatabaseSQLite::listDatabases()
     return Array{Record{{QStringLiteral("Database"), file}}};
 }
 
-std::optional<Array> RVDatabaseSQLite::listTablesForDatabase(const QString&)
+std::optional<Array> RVDatabaseSQLite::listTablesForDatabase(const QString&, QString* error)
 {
-    return queryRows(QStringLiteral("SELECT tbl_name AS `table` FROM sqlite_master WHERE type='table' "));
+    return queryRows(QStringLiteral("SELECT tbl_name AS `table` FROM sqlite_master WHERE type='table' "), error);
 }
 
 std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
@@ -265,7 +269,7 @@ Record RVDatabaseSQLite::columnDescription(const Record& column, const Array& in
 bool RVDatabaseSQLite::createDatabase(const QString& name, QString* error)
 {
     QString message;
-    sqlite3* handle = openHandle(name, &message);
+    sqlite3* handle = openHandle(name, false, &message);
     if (!handle) {
         platform::log(QStringLiteral("SQLite3 Error = %1\n").arg(message));
         if (error)

@@ -1,5 +1,6 @@
 #include "printing/ExportTableView.h"
 
+#include "app/Launcher.h"
 #include "app/SettingKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
@@ -53,7 +54,7 @@ QString ExportTableView::exportButtonTitle()
 
 QString ExportTableView::exportDefaultFile(const QString& title)
 {
-    return exportDefaultFile(title, QDate::currentDate());
+    return exportDefaultFile(title, Launcher::today());
 }
 
 QString ExportTableView::exportDefaultFile(const QString& title, const QDate& today)

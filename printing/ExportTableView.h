@@ -47,7 +47,7 @@ public:
 
     // The save panel's prompt.
     static QString exportButtonTitle();
-    // "<title>-YYYYMMDD" of today in the local time zone.
+    // "<title>-YYYYMMDD" of the application's today (Launcher::today()).
     static QString exportDefaultFile(const QString& title);
     static QString exportDefaultFile(const QString& title, const QDate& today);
     // "csv" for the format chooser's item "Comma Separated Values", "xls" for

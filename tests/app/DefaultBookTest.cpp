@@ -111,7 +111,9 @@ TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
 
     ASSERT_TRUE(startUp(launcher));
 
-    EXPECT_TRUE(alerts.shown().isEmpty());
+    const QString missing = folder_.filePath("Missing.sqlite");
+    EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{defaultBookAnnouncement(
+                                  missing, "SQLite database at path " + missing + " not found.")});
     EXPECT_EQ(settings().stringForKey(SettingKeys::databaseURL), documents());
     const std::shared_ptr<RVDataModeller> book = openBook(defaultBookPath());
     ASSERT_TRUE(book);
@@ -134,7 +136,7 @@ TEST_F(DefaultBook, ABookThatCannotBeMadeIsReportedAndTheWindowsOpenOnNoBook)
     ASSERT_TRUE(startUp(launcher));
 
     const Alert::Shown failure{"The default Zirado could not be created.",
-                               "The folder " + documents() + " cannot be created.",
+                               "The folder " + documents() + " cannot be created: Not a directory.",
                                {"OK"},
                                "",
                                false};

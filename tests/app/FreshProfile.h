@@ -4,6 +4,7 @@
 #include "app/SettingKeys.h"
 #include "app/Start.h"
 #include "datakit/Decimal.h"
+#include "platform/ui/Alert.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TempDir.h"
 #include "support/TestBook.h"
@@ -16,6 +17,19 @@
 #include <QEvent>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace platform {
+// An alert as a failed expectation shows it.
+inline void PrintTo(const Alert::Shown& shown, std::ostream* out)
+{
+    *out << "{\"" << shown.messageText.toStdString() << "\", \"" << shown.informativeText.toStdString() << "\", ["
+         << shown.buttons.join(QStringLiteral(", ")).toStdString() << "], "
+         << (shown.asSheet ? "sheet on \"" + shown.sheetWindowTitle.toStdString() + "\"" : std::string("modal"))
+         << "}";
+}
+} // namespace platform
 
 // The rows of a query, each as its cells' texts joined by blanks: a date as
 // its local day, anything else as it reads.
@@ -110,6 +124,18 @@ protected:
     void storeConnectionToMissingBook()
     {
         storeConnection(QStringLiteral("SQLite"), folder_.path(), QStringLiteral("Missing.sqlite"), QString());
+    }
+
+    // The sheet on the first window that says the default book is open
+    // because the book `name` could not be opened for `reason`.
+    static platform::Alert::Shown defaultBookAnnouncement(const QString& name, const QString& reason)
+    {
+        return {"The Zirado " + name + " cannot be opened.",
+                reason + "\n\nThe default Zirado is open instead: what you enter now goes into it, not into " +
+                    name + ". The connection stays in the saved connections.",
+                {"OK"},
+                "Quor",
+                true};
     }
 
     quor::test::TempDir folder_;

@@ -2,10 +2,22 @@
 
 #include "app/SavedConnections.h"
 #include "app/Start.h"
+#include "app/ZiradoBook.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -85,7 +97,7 @@ TEST_F(StartUp, OpensTheMainWindowOnTheBookOfTheSettings)
     EXPECT_EQ(savedLabels(), QStringList{"SQLite @" + book_->url() + "/Book.sqlite"});
 }
 
-TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookWithoutAnAlert)
+TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookAndSaysSoOnTheFirstWindow)
 {
     storeConnectionToMissingBook();
     settings().setObject(QStringLiteral("s3cret"), SettingKeys::databasePassword);
@@ -95,7 +107,9 @@ TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookWithoutAnAlert)
 
     ASSERT_TRUE(startUp(launcher));
 
-    EXPECT_TRUE(alerts.shown().isEmpty());
+    const QString missing = folder_.filePath("Missing.sqlite");
+    EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{defaultBookAnnouncement(
+                                  missing, "SQLite database at path " + missing + " not found.")});
     const struct {
         QString key;
         QString stored;
@@ -145,3 +159,233 @@ TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
 }
 
 } // namespace
+
+// --- Books that are not opened, and connections that fail ----------------------
+
+// While alive, files are reached with the rights of an ordinary user, so that a
+// read-only folder refuses writes also to a test that runs as root (the
+// file-system identity of this thread alone).
+class OrdinaryUserFiles {
+public:
+    OrdinaryUserFiles()
+        : previousGroup_(setfsgid(geteuid() == 0 ? nobody : getegid())),
+          previousUser_(setfsuid(geteuid() == 0 ? nobody : geteuid()))
+    {
+    }
+    ~OrdinaryUserFiles()
+    {
+        setfsuid(previousUser_);
+        setfsgid(previousGroup_);
+    }
+
+private:
+    static constexpr unsigned nobody = 65534;
+    int previousGroup_;
+    int previousUser_;
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The template book: a copy, closed after a connection that writes has had it
+// open (so it is in WAL mode, as every book that Quor has opened once).
+void copyTemplateBook(const QString& path)
+{
+    ASSERT_TRUE(QFile::copy(ZiradoBook::templateResource, path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QFileInfo file(path);
+    ASSERT_TRUE(RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", file.absolutePath(),
+                                                                           file.fileName(), "", ""));
+}
+
+Alert::Shown refusal(const QString& message, const QString& cause, bool defaultBookOffered = true)
+{
+    return {message,
+            cause + (defaultBookOffered
+                         ? "\n\nNothing has been written into it. Quit, or open the default Zirado instead."
+                         : "\n\nNothing has been written into it."),
+            defaultBookOffered ? QStringList{"Quit", "Open Default Zirado"} : QStringList{"Quit"},
+            "",
+            false};
+}
+
+TEST_F(StartUp, AFileThatIsNoUsableBookIsRefusedWithItsReasonAndLeftByteForByte)
+{
+    const QString other = folder_.filePath("Other.sqlite");
+    const QString folder = folder_.filePath("Locked");
+    const QString locked = folder + "/Locked.sqlite";
+    const struct {
+        const char* name;
+        QString path;
+        std::function<void()> make;
+        Alert::Shown alert;
+    } cases[] = {
+        {"random bytes", other,
+         [&] {
+             QByteArray bytes(5000, '\0');
+             QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+             writeFile(other, bytes);
+         },
+         refusal(other + " is not a Zirado, or it is damaged.", "file is not a database")},
+        {"a book cut in half", other,
+         [&] {
+             copyTemplateBook(other);
+             QFile::resize(other, QFileInfo(other).size() / 2);
+         },
+         refusal(other + " is not a Zirado, or it is damaged.", "database disk image is malformed")},
+        {"an empty file", other, [&] { writeFile(other, QByteArray()); },
+         refusal(other + " is not a Zirado, or it is damaged.",
+                 "It holds no book: the tables of a book are missing.")},
+        {"a book of a newer version", other,
+         [&] {
+             copyTemplateBook(other);
+             const QFileInfo file(other);
+             RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", file.absolutePath(),
+                                                                        file.fileName(), "", "")
+                 ->execute("UPDATE db_settings SET dbVersion = '99.0'");
+         },
+         refusal(other + " needs a newer version of Quor.",
+                 "Its version is 99.0; this version of Quor works with version " QUOR_BOOK_VERSION
+                 " and does not open it.")},
+        {"a book in a read-only folder", locked,
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(folder));
+             copyTemplateBook(locked);
+             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
+         },
+         refusal(locked + " cannot be read.", "attempt to write a readonly database")},
+        {"the default book damaged", defaultBookPath(), [&] { writeFile(defaultBookPath(), "not a book"); },
+         refusal(defaultBookPath() + " is not a Zirado, or it is damaged.", "file is not a database", false)},
+    };
+    // An ordinary user reaches the files of the test's folder.
+    QFile::setPermissions(folder_.path(), QFile::permissions(folder_.path()) | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther);
+    Launcher::initialize();
+    for (const auto& each : cases) {
+        each.make();
+        const QFileInfo file(each.path);
+        storeConnection("SQLite", file.absolutePath(), file.fileName(), "");
+        const QByteArray before = contents(each.path);
+        const QStringList filesBefore = QDir(file.absolutePath()).entryList(QDir::Files);
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{Alert::FirstButton});
+        bool runs = true;
+        {
+            std::optional<OrdinaryUserFiles> ordinaryUser;
+            if (each.path == locked)
+                ordinaryUser.emplace();
+            runs = Start(&launcher).awakeFromNib();
+        }
+
+        EXPECT_FALSE(runs) << each.name;
+        EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{each.alert}) << each.name;
+        EXPECT_TRUE(platform::WindowRegistry::titles().isEmpty()) << each.name;
+        EXPECT_EQ(contents(each.path), before) << each.name;
+        EXPECT_EQ(QDir(file.absolutePath()).entryList(QDir::Files), filesBefore) << each.name;
+        QFile::remove(each.path);
+    }
+}
+
+TEST_F(StartUp, ARefusedBookCanGiveWayToTheDefaultBookAndStaysASavedConnection)
+{
+    const QString newer = folder_.filePath("Newer.sqlite");
+    copyTemplateBook(newer);
+    RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", folder_.path(), "Newer.sqlite", "", "")
+        ->execute("UPDATE db_settings SET dbVersion = '99.0'");
+    storeConnection("SQLite", folder_.path(), "Newer.sqlite", "");
+    const QByteArray before = contents(newer);
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{Alert::SecondButton});
+
+    ASSERT_TRUE(startUp(launcher));
+
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().value(0).buttons, (QStringList{"Quit", "Open Default Zirado"}));
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    ASSERT_TRUE(launcher.rootObject());
+    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+    EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");
+    EXPECT_EQ(savedLabels(), (QStringList{"SQLite @" + newer, "SQLite @" + defaultBookPath()}));
+    EXPECT_EQ(contents(newer), before);
+}
+
+// A server that accepts connections and never answers: a socket that listens
+// on a loopback address of its own (127.x.y.1), on the server's usual port,
+// and never reads; the system completes each connection for it.
+class SilentListener {
+public:
+    explicit SilentListener(quint16 port)
+    {
+        for (int attempt = 0; attempt < 20 && host_.isEmpty(); ++attempt) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl((127u << 24) | (QRandomGenerator::global()->bounded(1u, 0xfffeu) << 8) | 1u);
+            socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(socket_, 8) == 0) {
+                char text[INET_ADDRSTRLEN] = {};
+                host_ = QString::fromLatin1(inet_ntop(AF_INET, &address.sin_addr, text, sizeof text));
+            } else {
+                ::close(socket_);
+            }
+        }
+    }
+    ~SilentListener()
+    {
+        if (!host_.isEmpty())
+            ::close(socket_);
+    }
+    // The address it listens on; empty when it could not listen.
+    QString host() const { return host_; }
+
+private:
+    int socket_ = -1;
+    QString host_;
+};
+
+TEST_F(StartUp, ASilentServerEndsInItsTimeoutAndTheDefaultBookIsAnnounced)
+{
+    const struct {
+        QString driver;
+        quint16 port;
+        QString reasonStart;
+    } cases[] = {
+        {"MySQL", 3306, "MySQL connection to %1 failed: "},
+        {"PostgreSQL", 5432, "PostgreSQL connection to %1 failed: "},
+    };
+    for (const auto& each : cases) {
+        const SilentListener silent(each.port);
+        const QString host = silent.host();
+        ASSERT_FALSE(host.isEmpty()) << each.driver.toStdString();
+        storeConnection(each.driver, host, "quor", "quor");
+        const QString label = each.driver + " quor@" + host + "/quor";
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{});
+        QElapsedTimer clock;
+        clock.start();
+
+        ASSERT_TRUE(startUp(launcher)) << each.driver.toStdString();
+
+        EXPECT_LT(clock.elapsed(), 2 * 10 * 1000) << each.driver.toStdString();
+        ASSERT_EQ(alerts.shown().size(), 1) << each.driver.toStdString();
+        const Alert::Shown announcement = alerts.shown().value(0);
+        const QString reason = announcement.informativeText.section("\n\n", 0, 0);
+        EXPECT_TRUE(reason.startsWith(each.reasonStart.arg(host))) << reason.toStdString();
+        EXPECT_EQ(announcement, defaultBookAnnouncement(label, reason));
+        EXPECT_TRUE(savedLabels().contains(label)) << each.driver.toStdString();
+        EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");
+        platform::WindowRegistry::closeAll();
+    }
+}

@@ -38,7 +38,7 @@ std::unique_ptr<RVDatabase> ServerTestDatabase::connect(const QString& database,
                                                         const QString& password) const
 {
     return RVDatabaseRegistry::connectorForDriver(driver_)(parameters_.host, database, user, password,
-                                                           QString::number(parameters_.port), QString());
+                                                           QString::number(parameters_.port), QString(), nullptr);
 }
 
 void ServerTestDatabase::reconnect()

@@ -1,6 +1,7 @@
 #include "ListFixtures.h"
 #include "support/TempDir.h"
 
+#include "app/Launcher.h"
 #include "app/SettingKeys.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -200,8 +201,10 @@ TEST(ExportDefaultFile, IsTheTitleAHyphenAndTheDate)
 {
     EXPECT_EQ(ExportTableView::exportDefaultFile(QStringLiteral("Trial Balance"), QDate(2024, 3, 5)),
               QStringLiteral("Trial Balance-20240305"));
-    EXPECT_EQ(ExportTableView::exportDefaultFile(QStringLiteral("Ledger")),
-              QStringLiteral("Ledger-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    // Without a date, the application's clock gives it.
+    Launcher::setClock([] { return QDate(2031, 12, 24); });
+    EXPECT_EQ(ExportTableView::exportDefaultFile(QStringLiteral("Ledger")), QStringLiteral("Ledger-20311224"));
+    Launcher::setClock(nullptr);
     EXPECT_EQ(ExportTableView::exportButtonTitle(), QStringLiteral("Export"));
 }
 
