@@ -5,8 +5,7 @@
 #include "datakit/Decimal.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
-#include "support/TempDir.h"
-#include "support/TestBook.h"
+#include "support/DelegateBook.h"
 #include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
@@ -23,7 +22,7 @@
 // the database user "alice", today fixed at 15 March 2024, the company "MAIN"
 // (base currency USD) as the delegate's company record, the accounts 1000
 // Cash, 4000 Sales and 5000 Expenses, and every voucher notification recorded.
-class VoucherBook : public ::testing::TestWithParam<const char*> {
+class VoucherBook : public DelegateBook {
 protected:
     struct Heard {
         QString name;
@@ -34,21 +33,11 @@ protected:
 
     void SetUp() override
     {
-        previousSettingsFile_ = settings().filePath();
-        settings().reset(folder_.filePath(QStringLiteral("Quor.plist")));
-        Launcher::initialize();
+        DelegateBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
         Launcher::setClock(&VoucherBook::fixedToday);
-        Decimal::clearRoundingScale();
-        QString problem;
-        book_ = quor::test::TestBook::create(GetParam(), &problem);
-        if (!book_) {
-            if (quor::test::TestBook::serverMissing(GetParam()) && !quor::test::TestServers::required())
-                GTEST_SKIP() << problem.toStdString();
-            FAIL() << problem.toStdString();
-        }
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
-        launcher_ = std::make_unique<Launcher>();
         launcher_->setRootObject(book_->addCompany());
         book_->addAccount(QStringLiteral("1000"), QStringLiteral("Cash"), QStringLiteral("Chart of Accounts"),
                           QStringLiteral("Assets"), QStringLiteral("Debit"));
@@ -71,15 +60,8 @@ protected:
     void TearDown() override
     {
         center().removeObserver(this);
-        launcher_.reset();
-        Launcher::setDataModellerProvider(nullptr);
-        Launcher::setClock(nullptr);
-        book_.reset();
-        settings().reset(previousSettingsFile_);
+        DelegateBook::TearDown();
     }
-
-    static platform::UserDefaults& settings() { return platform::UserDefaults::standard(); }
-    static platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
 
     void forgetHeard()
     {
@@ -161,12 +143,7 @@ protected:
         return rows.isEmpty() ? -1 : rows.recordAt(0).objectForKey(QStringLiteral("n")).toInteger();
     }
 
-    quor::test::TempDir folder_;
-    std::unique_ptr<quor::test::TestBook> book_;
-    std::unique_ptr<Launcher> launcher_;
-
 private:
-    QString previousSettingsFile_;
     QMutex heardMutex_;
     QList<Heard> heard_;
 };

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountNotifications.h"
+#include "support/DelegateBook.h"
+
+#include <QDate>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A book reached through the application delegate (DelegateBook) with the
+// account roles, the company "MAIN" and this
+// chart (group, side; H header, D detail):
+//
+//   1000 Assets            Assets, Debit        H
+//     1100 Current Assets                       H
+//       1110 Cash                               D  role CheckingAcct
+//       1120 Bank                               D
+//     1200 Equipment                            D
+//   2000 Liabilities       Liabilities, Credit  H
+//     2100 Tax Payable                          D  role TaxPayableAcct
+//   5000 Expenses          Profit and Loss, Debit H
+//     5100 Office                               H
+//       5110 Supplies                           D
+//       5120 Postage                            D
+//
+// Every "AccountSaved" and "AccountDeletedCloseAccountWindow" is recorded.
+class AccountBook : public DelegateBook {
+protected:
+    struct Heard {
+        QString name;
+        QVariant object;
+        std::optional<Record> payload(const QString& key) const
+        {
+            const QVariant value = object.toMap().value(key);
+            if (value.metaType() != QMetaType::fromType<Record>())
+                return std::nullopt;
+            return value.value<Record>();
+        }
+        // "<old code>:<old value> -> <new code>:<new value>" of a column.
+        QString change(const QString& column) const
+        {
+            const auto side = [&](const QString& key) {
+                const std::optional<Record> row = payload(key);
+                return row ? row->objectForKey(AccountKeys::acctCode).text() + QLatin1Char(':') +
+                                 row->objectForKey(column).text()
+                           : QStringLiteral("-");
+            };
+            return side(AccountNotifications::oldObject) + QStringLiteral(" -> ") +
+                   side(AccountNotifications::newObject);
+        }
+    };
+
+    void SetUp() override
+    {
+        DelegateBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        book_->addAccountRoles();
+        launcher_->setRootObject(book_->addCompany());
+        const QString root = AccountKeys::chartRoot;
+        const QString assets = QStringLiteral("Assets");
+        const QString debit = AccountKeys::debit;
+        const QString header = AccountKeys::header;
+        account("1000", "Assets", root, assets, debit, header);
+        account("1100", "Current Assets", "1000", assets, debit, header);
+        account("1110", "Cash", "1100", assets, debit, AccountKeys::detail, "CheckingAcct");
+        account("1120", "Bank", "1100", assets, debit);
+        account("1200", "Equipment", "1000", assets, debit);
+        account("2000", "Liabilities", root, "Liabilities", "Credit", header);
+        account("2100", "Tax Payable", "2000", "Liabilities", "Credit", AccountKeys::detail, "TaxPayableAcct");
+        account("5000", "Expenses", root, "Profit and Loss", debit, header);
+        account("5100", "Office", "5000", "Profit and Loss", debit, header);
+        account("5110", "Supplies", "5100", "Profit and Loss", debit);
+        account("5120", "Postage", "5100", "Profit and Loss", debit);
+        for (const QString& name :
+             {AccountNotifications::accountSaved, AccountNotifications::accountDeletedCloseAccountWindow})
+            center().addObserver(this, name, [this](const platform::Notification& notification) {
+                heard_.append({notification.name, notification.object});
+            });
+    }
+
+    void TearDown() override
+    {
+        center().removeObserver(this);
+        DelegateBook::TearDown();
+    }
+
+    Record account(const QString& code, const QString& title, const QString& parent, const QString& group,
+                   const QString& side, const QString& headerDetail = AccountKeys::detail,
+                   const QString& role = QString())
+    {
+        return book_->addAccount(code, title, parent, group, side, headerDetail,
+                                 Record{{AccountKeys::acctRole, role}});
+    }
+
+    // The stored account with the code; an empty record when there is none.
+    Record stored(const QString& code)
+    {
+        const Array rows = book_->lookup(QStringLiteral("SELECT * FROM act_accounts WHERE `acctCode` = %1")
+                                             .arg(RVDataModeller::quotedStringForObject(code, book_->databaseType())));
+        return rows.isEmpty() ? Record() : rows.recordAt(0);
+    }
+
+    // One column of every row of a query, in the query's order.
+    QStringList column(const QString& sql, const QString& key)
+    {
+        QStringList values;
+        for (const Value& row : book_->lookup(sql))
+            values.append(row.record().objectForKey(key).text());
+        return values;
+    }
+
+    qint64 count(const QString& sql)
+    {
+        const Array rows = book_->lookup(sql);
+        return rows.isEmpty() ? -1 : rows.recordAt(0).valueAtIndex(0).toInteger();
+    }
+
+    // The stored account with its columns changed.
+    Record edited(const QString& code, const Record& changes)
+    {
+        Record account = stored(code).clone();
+        for (const QString& key : changes.allKeys())
+            account.setObject(changes.objectForKey(key), key);
+        return account;
+    }
+
+    QStringList heardNames() const
+    {
+        QStringList names;
+        for (const Heard& notification : heard_)
+            names.append(notification.name);
+        return names;
+    }
+
+    QList<Heard> heard_;
+};
