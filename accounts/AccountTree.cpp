@@ -2,18 +2,11 @@
 
 #include <QSet>
 
-namespace {
-
-const QString codeKey = QStringLiteral("acctCode");
-const QString parentKey = QStringLiteral("acctParent");
-const QString headerDetailKey = QStringLiteral("acctHeaderDetail");
-const QString header = QStringLiteral("Header");
-
-} // namespace
+using namespace AccountKeys;
 
 std::optional<Array> AccountTree::lookupAccounts(RVDataModeller& modeller, const QString& condition, QString* error)
 {
-    QString sql = QStringLiteral("SELECT * FROM `act_accounts`");
+    QString sql = QStringLiteral("SELECT * FROM ") + RVDatabase::quotedIdentifier(accountsTable);
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY `acctCode`");
@@ -28,7 +21,7 @@ std::optional<AccountTree> AccountTree::load(RVDataModeller& modeller, const QSt
     AccountTree tree;
     for (const Value& row : *rows) {
         const Record account = row.record();
-        tree.children_[account.objectForKey(parentKey).toString()].append(account);
+        tree.children_[account.objectForKey(acctParent).toString()].append(account);
     }
     tree.count_ = int(rows->count());
     return tree;
@@ -53,8 +46,8 @@ QStringList AccountTree::headerCodesBelow(const QString& code) const
 void AccountTree::collectHeaderCodes(const QString& code, QStringList& codes, QSet<QString>& visited) const
 {
     for (const Record& child : children_.value(code)) {
-        const QString childCode = child.objectForKey(codeKey).toString();
-        if (child.objectForKey(headerDetailKey).toString() != header || visited.contains(childCode))
+        const QString childCode = child.objectForKey(acctCode).toString();
+        if (child.objectForKey(acctHeaderDetail).toString() != header || visited.contains(childCode))
             continue;
         visited.insert(childCode);
         codes << childCode;
@@ -64,28 +57,31 @@ void AccountTree::collectHeaderCodes(const QString& code, QStringList& codes, QS
 
 void AccountTree::loadSubAccounts(Record row) const
 {
-    QSet<QString> visited;
-    loadSubAccounts(row, visited);
+    QSet<QString> onPath;
+    loadSubAccounts(row, onPath);
 }
 
-// 1. A row seen before on this walk is left alone (a cycle).
+// 1. A row met again below itself (a cycle) gets no children.
 // 2. A row without subAccounts gets clones of its children (a header) or an
 //    empty array (a detail account).
 // 3. The same runs for every child row.
-void AccountTree::loadSubAccounts(Record row, QSet<QString>& visited) const
+void AccountTree::loadSubAccounts(Record row, QSet<QString>& onPath) const
 {
-    const QString code = row.objectForKey(codeKey).toString();
-    if (visited.contains(code))
+    const QString code = row.objectForKey(acctCode).toString();
+    if (onPath.contains(code)) {
+        row.setObject(Array(), subAccountsKey);
         return;
-    visited.insert(code);
+    }
     if (!row.contains(subAccountsKey)) {
-        const bool isHeader = row.objectForKey(headerDetailKey).toString() == header;
+        const bool isHeader = row.objectForKey(acctHeaderDetail).toString() == header;
         row.setObject(isHeader ? childrenOf(code) : Array(), subAccountsKey);
     }
     const Value children = row.objectForKey(subAccountsKey);
     if (!children.isArray())
         return;
+    onPath.insert(code);
     for (const Value& child : children.array())
         if (child.isRecord())
-            loadSubAccounts(child.record(), visited);
+            loadSubAccounts(child.record(), onPath);
+    onPath.remove(code);
 }

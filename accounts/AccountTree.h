@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 
@@ -20,8 +21,6 @@
 // visited, so a parent cycle left in an older book cannot loop.
 class AccountTree {
 public:
-    // The code of the chart root, the parent of every top-level account.
-    static inline const QString chartRootCode = QStringLiteral("Chart of Accounts");
     // The key under which an account row holds the array of its child rows.
     static inline const QString subAccountsKey = QStringLiteral("subAccounts");
 
@@ -40,12 +39,13 @@ public:
     QStringList headerCodesBelow(const QString& code) const;
     // Gives `row` and every row below it without a subAccounts key its child
     // rows: a "Header" its children, a "Detail" an empty array. A row that
-    // already has subAccounts keeps them, and its own rows are walked.
+    // already has subAccounts keeps them, and its own rows are walked. An
+    // account met again below itself (a parent cycle) gets an empty array.
     void loadSubAccounts(Record row) const;
     int count() const { return count_; }
 
 private:
-    void loadSubAccounts(Record row, QSet<QString>& visited) const;
+    void loadSubAccounts(Record row, QSet<QString>& onPath) const;
     void collectHeaderCodes(const QString& code, QStringList& codes, QSet<QString>& visited) const;
 
     QHash<QString, QList<Record>> children_;

@@ -1,5 +1,6 @@
 #include "accounts/AcctOverviewController.h"
 
+#include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
@@ -23,22 +24,14 @@
 #include <QSet>
 
 using namespace platform;
+using namespace AccountKeys;
 
 namespace {
-
-const QString acctKey = QStringLiteral("acctKey");
-const QString acctCode = QStringLiteral("acctCode");
-const QString acctTitle = QStringLiteral("acctTitle");
-const QString acctParent = QStringLiteral("acctParent");
-const QString acctHeaderDetail = QStringLiteral("acctHeaderDetail");
-const QString header = QStringLiteral("Header");
 
 // The columns whose stored words are shown in the user's language.
 const QSet<QString>& localizedColumns()
 {
-    static const QSet<QString> columns{acctHeaderDetail, QStringLiteral("acctDebitCredit"),
-                                       QStringLiteral("acctGroup"), QStringLiteral("acctDebtorCreditor"),
-                                       acctParent};
+    static const QSet<QString> columns{acctHeaderDetail, acctDebitCredit, acctGroup, acctDebtorCreditor, acctParent};
     return columns;
 }
 
@@ -109,7 +102,7 @@ QString scopeCondition(const QString& scope)
 } // namespace
 
 AcctOverviewController::AcctOverviewController(const QString& windowNibName, QObject* parent)
-    : WindowController(windowNibName, parent), rootObject_(chartRoot())
+    : WindowController(windowNibName, parent), rootObject_(chartRootObject())
 {
     const UserDefaults& defaults = UserDefaults::standard();
     costCentre1_ = defaults.stringForKey(SettingKeys::costCentre1);
@@ -123,20 +116,21 @@ AcctOverviewController::~AcctOverviewController()
     stopSearching();
 }
 
-Record AcctOverviewController::chartRoot()
+Record AcctOverviewController::chartRootObject()
 {
-    return Record{{acctCode, AccountTree::chartRootCode}};
+    return Record{{acctCode, AccountKeys::chartRoot}};
 }
 
 bool AcctOverviewController::isChartRoot() const
 {
-    return text(rootObject_, acctCode) == AccountTree::chartRootCode;
+    return text(rootObject_, acctCode) == AccountKeys::chartRoot;
 }
 
 QString AcctOverviewController::queryString(const QString& code, const QString& databaseType)
 {
-    return QStringLiteral("SELECT * FROM `act_accounts` WHERE `acctParent`=%1 ORDER BY `acctCode`")
-        .arg(RVDataModeller::quotedStringForObject(code, databaseType));
+    return QStringLiteral("SELECT * FROM %1 WHERE %2=%3 ORDER BY %4")
+        .arg(RVDatabase::quotedIdentifier(accountsTable), RVDatabase::quotedIdentifier(acctParent),
+             RVDataModeller::quotedStringForObject(code, databaseType), RVDatabase::quotedIdentifier(acctCode));
 }
 
 void AcctOverviewController::setPeriod(const QString& from, const QString& to)
@@ -307,7 +301,7 @@ QString AcctOverviewController::deriveWhereClauseFromString(const Search& search
                                 RVDataModeller::containsCondition(acctCode, search.text, databaseType));
     // 3. A window on an account: the accounts of its sub-tree, itself excluded.
     const QString rootCode = text(search.root, acctCode);
-    if (rootCode != AccountTree::chartRootCode) {
+    if (rootCode != AccountKeys::chartRoot) {
         const QStringList parents = QStringList{RVDataModeller::quotedStringForObject(rootCode, databaseType)}
                                     + getSubAccountsForAcctCode(rootCode, accounts, databaseType);
         searchArray << QStringLiteral("`acctParent` IN (%1)").arg(parents.join(QStringLiteral(", ")));
@@ -518,15 +512,8 @@ void AcctOverviewController::handleDeleteAccountNotification(const Notification&
 
 void AcctOverviewController::replaceValuesOfOldAccount(Record oldAccount, const Record& newAccount)
 {
-    static const QStringList storedColumns{acctCode,
-                                           acctTitle,
-                                           QStringLiteral("acctDebitCredit"),
-                                           acctHeaderDetail,
-                                           QStringLiteral("acctGroup"),
-                                           QStringLiteral("acctRole"),
-                                           QStringLiteral("acctDebtorCreditor"),
-                                           acctParent};
-    for (const QString& column : storedColumns)
+    // The maintained columns but the key, which is the same in both.
+    for (const QString& column : maintainedColumns)
         oldAccount.setObject(newAccount.objectForKey(column), column);
 }
 

@@ -86,7 +86,7 @@ public:
     // account row for a window on that account's sub-tree.
     Record rootObject() const { return rootObject_; }
     void setRootObject(const Record& root) { rootObject_ = root; }
-    static Record chartRoot();
+    static Record chartRootObject();
     bool isChartRoot() const;
     // The top-level rows shown.
     Array subObjects() const { return subObjects_; }

@@ -1,5 +1,6 @@
 #include "accounts/BalancesEngine.h"
 
+#include "accounts/AccountTree.h"
 #include "platform/core/Localization.h"
 
 #include <functional>
@@ -8,8 +9,6 @@ namespace {
 
 const QString codeKey = QStringLiteral("acctCode");
 const QString sideKey = QStringLiteral("acctDebitCredit");
-const QString headerDetailKey = QStringLiteral("acctHeaderDetail");
-const QString parentKey = QStringLiteral("acctParent");
 
 // Up to this many accounts are read through the account index; more are read
 // by one scan of all lines, which on a large book is several times faster per
@@ -108,45 +107,14 @@ bool BalancesEngine::loadSubAccounts(const Array& rows, QString* error)
     if (!anyMissing)
         return true;
 
-    // 2. One read of the accounts meeting the condition, children by parent.
-    QString sql = QStringLiteral("SELECT * FROM act_accounts ");
-    if (!accountCondition_.isEmpty())
-        sql += QStringLiteral("WHERE ") + accountCondition_ + QLatin1Char(' ');
-    sql += QStringLiteral("ORDER BY `acctCode` ");
-    QString failure;
-    const std::optional<Array> accounts = modeller_.lookup(sql, &failure);
-    if (!accounts) {
-        *error = failure;
+    // 2. One read of the accounts meeting the condition; rows listed twice
+    // (a header and its child in a flat search) get copies, never a shared
+    // sub-tree, and a parent loop ends at the first account seen again.
+    const std::optional<AccountTree> accounts = AccountTree::load(modeller_, accountCondition_, error);
+    if (!accounts)
         return false;
-    }
-    QHash<QString, QList<Record>> children;
-    for (const Value& account : *accounts)
-        children[account.record().objectForKey(parentKey).text()].append(account.record());
-
-    // 3. Attach copies, so that rows listed twice (a header and its child in
-    // a flat search) never share a sub-tree; a parent loop ends at the first
-    // account seen again.
-    QSet<QString> onPath;
-    std::function<void(Record)> attach = [&](Record row) {
-        const QString code = row.objectForKey(codeKey).text();
-        if (onPath.contains(code)) {
-            row.setObject(Array(), subAccountsKey);
-            return;
-        }
-        onPath.insert(code);
-        if (!row.contains(subAccountsKey)) {
-            Array subAccounts;
-            if (row.objectForKey(headerDetailKey).text() == QLatin1String("Header"))
-                for (const Record& child : children.value(code))
-                    subAccounts.append(child.clone());
-            row.setObject(subAccounts, subAccountsKey);
-        }
-        for (const Value& child : row.objectForKey(subAccountsKey).array())
-            attach(child.record());
-        onPath.remove(code);
-    };
     for (const Value& row : rows)
-        attach(row.record());
+        accounts->loadSubAccounts(row.record());
     return true;
 }
 

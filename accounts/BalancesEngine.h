@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountTree.h"
 #include "datakit/Decimal.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVMutableOrderedDictionary.h"
@@ -51,7 +52,7 @@ public:
     static QString allCostCentres();
 
     // Computed keys of an account row.
-    static inline const QString subAccountsKey = QStringLiteral("subAccounts");
+    static inline const QString& subAccountsKey = AccountTree::subAccountsKey;
     static inline const QString costCentreKey = QStringLiteral("acctCostCentre1");
     static inline const QString budgetKey = QStringLiteral("acctBudget");
     static inline const QString debitKey = QStringLiteral("acctDebit");

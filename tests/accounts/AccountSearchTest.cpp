@@ -166,7 +166,7 @@ TEST(AccountTreeWalks, StopAtAnAccountAlreadyVisited)
     ASSERT_EQ(codesOf(belowA), QStringList({"B"}));
     const Array belowB = belowA.recordAt(0).objectForKey(AccountTree::subAccountsKey).array();
     ASSERT_EQ(codesOf(belowB), QStringList({"A"}));
-    EXPECT_FALSE(belowB.recordAt(0).contains(AccountTree::subAccountsKey));
+    EXPECT_EQ(belowB.recordAt(0).objectForKey(AccountTree::subAccountsKey).array().count(), 0);
 
     // A window on one of them searches and ends.
     AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
