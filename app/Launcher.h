@@ -151,6 +151,9 @@ public:
 public slots:
     // Launch actions: each opens a new window of its kind (the sender is the
     // menu item or control that asked).
+    // The preferences window, of which there is one: a second request brings
+    // it to the front.
+    void launchPreferences(QObject* sender = nullptr);
     // The application's main window (the chart of accounts will take its place).
     void launchChartOfAccounts(QObject* sender = nullptr);
 

@@ -3,8 +3,10 @@
 // window.
 #include "app/Launcher.h"
 
+#include "app/Preferences.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowController.h"
+#include "platform/ui/WindowRegistry.h"
 
 const QString Launcher::applicationMenusWindowNibName = QStringLiteral("MainWindow");
 
@@ -21,4 +23,10 @@ void Launcher::unloadApplicationMenus()
 void Launcher::launchChartOfAccounts(QObject*)
 {
     (new platform::WindowController(applicationMenusWindowNibName))->showWindow();
+}
+
+void Launcher::launchPreferences(QObject*)
+{
+    if (!platform::WindowRegistry::find(Preferences::windowTitle()))
+        (new Preferences)->showWindow();
 }
