@@ -1,5 +1,4 @@
 #include "app/Launcher.h"
-#include "app/Preferences.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
@@ -9,7 +8,6 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -93,22 +91,6 @@ TEST_F(ApplicationMenusOfTheApplication, ChartOfAccountsOpensANewWindowWithTheMe
         menuTitles.append(menu->text());
     EXPECT_EQ(menuTitles, (QStringList{"Quor", "Accounts", "Journals", "Window"}));
     EXPECT_EQ(WindowRegistry::windows().first()->missingActions(), QStringList());
-}
-
-TEST_F(ApplicationMenusOfTheApplication, PreferencesOpensOneWindowAndBringsItForwardAfterwards)
-{
-    QAction* preferences = menus().action(QStringLiteral("actionPreferences"));
-    ASSERT_NE(preferences, nullptr);
-    preferences->trigger();
-    menus().action(QStringLiteral("actionChartOfAccounts"))->trigger();
-    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor", "Quor Preferences"}));
-
-    preferences->trigger();
-    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Quor"}));
-    auto* controller = qobject_cast<Preferences*>(WindowRegistry::windows().first());
-    ASSERT_NE(controller, nullptr);
-    EXPECT_NE(controller->tabView(), nullptr);
-    EXPECT_EQ(controller->missingOutlets(), QStringList());
 }
 
 } // namespace

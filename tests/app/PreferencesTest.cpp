@@ -1,0 +1,56 @@
+#include "LauncherBook.h"
+
+#include "app/Preferences.h"
+#include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/WindowRegistry.h"
+#include "vouchers/StatusListController.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+using platform::WindowRegistry;
+
+class PreferencesWindow : public LauncherBook {
+protected:
+    void TearDown() override
+    {
+        WindowRegistry::closeAll();
+        LauncherBook::TearDown();
+    }
+
+    static QAction* menuItem(const char* name) { return platform::ApplicationMenus::instance().action(QLatin1String(name)); }
+};
+
+TEST_F(PreferencesWindow, OpensOnceFromTheMenuWithTheFinancialPeriodsOfTheBookShown)
+{
+    book_->addCompany(); // financial year from January 2024; today is 15 March 2024
+    Launcher launcher;
+    launcher.setUpQuorCoreData();
+
+    menuItem("actionPreferences")->trigger();
+    menuItem("actionChartOfAccounts")->trigger();
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor", "Quor Preferences"}));
+    menuItem("actionPreferences")->trigger();
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Quor"}));
+
+    auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->missingOutlets(), QStringList());
+    EXPECT_EQ(preferences->missingActions(), QStringList());
+    ASSERT_NE(preferences->tabView(), nullptr);
+    EXPECT_EQ(preferences->tabView()->tabText(preferences->tabView()->currentIndex()), QStringLiteral("Financial Periods"));
+    EXPECT_EQ(preferences->statusListController()->records().count(), 3);
+    EXPECT_EQ(preferences->statusListController()->noOfRowsText->text(), QStringLiteral("3 rows displayed"));
+
+    // The month list is read again when its tab comes up.
+    book_->insert(QStringLiteral("act_log"), Record{{QStringLiteral("logYear"), 2024},
+                                                    {QStringLiteral("logMonth"), 4},
+                                                    {QStringLiteral("logStatus"), QString()}});
+    preferences->tabViewWillSelectTabViewItem(preferences->tabView()->currentIndex());
+    EXPECT_EQ(preferences->statusListController()->records().count(), 4);
+}
+
+} // namespace
