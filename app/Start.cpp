@@ -9,6 +9,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
@@ -85,6 +86,20 @@ bool refusalOpensDefaultBook(const ZiradoBook::Check& check, const QString& name
     return alert.runModal() == platform::Alert::SecondButton;
 }
 
+// Tells the user that the settings were found damaged and start afresh, and
+// where the old file is kept (it may be all that names their book).
+void reportDamagedSettings()
+{
+    const std::optional<QString> kept = platform::UserDefaults::standard().takeKeptDamagedFile();
+    if (!kept)
+        return;
+    platform::Alert alert;
+    alert.setMessageText(L("The settings of Quor were damaged and have been reset."));
+    alert.setInformativeText(platform::format(
+        L("Quor starts with its default settings. The damaged settings file is kept as %@."), {*kept}));
+    alert.runModal();
+}
+
 // Tells the user, on the first window, that the default book is open because
 // the settings' connection failed: vouchers must not go into the sample book
 // by mistake.
@@ -106,13 +121,15 @@ bool Start::awakeFromNib()
     return runTasksOnSuccessfulLogin();
 }
 
-// 1. The book of the settings, examined before anything writes into it.
-// 2. No connection, or the user's choice: the default book instead.
-// 3. The drivers offered for a connection.
-// 4. The shared data.
-// 5. The first window, with the announcement of a failed connection.
+// 1. Settings found damaged (and reset) are reported.
+// 2. The book of the settings, examined before anything writes into it.
+// 3. No connection, or the user's choice: the default book instead.
+// 4. The drivers offered for a connection.
+// 5. The shared data.
+// 6. The first window, with the announcement of a failed connection.
 bool Start::runTasksOnSuccessfulLogin()
 {
+    reportDamagedSettings();
     QString notice;
     Outcome outcome = examineBookOfSettings(&notice);
     if (outcome == Outcome::OpenDefaultBook)

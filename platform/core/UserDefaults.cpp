@@ -8,12 +8,44 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace platform {
 
 namespace {
+
+// The copies of damaged settings files kept in this process, by the file they
+// were found in; each waits for UserDefaults::takeKeptDamagedFile().
+struct KeptDamagedFiles {
+    QMutex mutex;
+    QHash<QString, QString> copies;
+};
+
+KeptDamagedFiles& keptDamagedFiles()
+{
+    static KeptDamagedFiles kept;
+    return kept;
+}
+
+// Keeps the damaged file's bytes beside it before the next change replaces
+// it: it may be all that names the user's own book. A copy left by an earlier
+// damage gives way to the newest one.
+void keepDamagedFile(const QString& path, const QByteArray& bytes)
+{
+    const QString copy = path + UserDefaults::damagedFileSuffix;
+    QSaveFile file(copy);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        log(format("The damaged settings file %@ could not be kept as %@", {path, copy}));
+        return;
+    }
+    log(format("The settings file %@ is damaged: it is kept as %@, read as empty, and the next change replaces it",
+               {path, copy}));
+    KeptDamagedFiles& kept = keptDamagedFiles();
+    const QMutexLocker locker(&kept.mutex);
+    kept.copies.insert(path, copy);
+}
 
 bool readSettings(QIODevice& device, QSettings::SettingsMap& map)
 {
@@ -25,8 +57,7 @@ bool readSettings(QIODevice& device, QSettings::SettingsMap& map)
     const std::optional<QVariant> root = XmlPropertyList::read(xml);
     if (!root || root->typeId() != QMetaType::QVariantMap) {
         const auto* file = qobject_cast<const QFile*>(&device);
-        log(format("The settings file %@ is damaged: it is read as empty, and the next change replaces it",
-                   {file != nullptr ? file->fileName() : QString()}));
+        keepDamagedFile(file != nullptr ? file->fileName() : QString(), xml);
         return false;
     }
     map = root->toMap();
@@ -86,6 +117,14 @@ UserDefaults& UserDefaults::standard()
 }
 
 UserDefaults::UserDefaults(const QString& filePath) : filePath_(filePath) {}
+
+std::optional<QString> UserDefaults::takeKeptDamagedFile()
+{
+    KeptDamagedFiles& kept = keptDamagedFiles();
+    const QMutexLocker locker(&kept.mutex);
+    const QString copy = kept.copies.take(currentFilePath());
+    return copy.isEmpty() ? std::nullopt : std::optional<QString>(copy);
+}
 
 QString UserDefaults::filePath() const
 {

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -66,9 +67,16 @@ public:
 
     // Reads the changes other processes made to the file (changes made here
     // are written at once); false when it cannot read the file or finds it
-    // damaged. A damaged file is logged and read as empty, and the next
-    // change replaces it.
+    // damaged. A damaged file is kept beside it (its path followed by
+    // damagedFileSuffix, the newest damage replacing an older copy), logged
+    // and read as empty, and the next change replaces it.
     bool synchronize();
+
+    static inline const QString damagedFileSuffix = QStringLiteral(".damaged");
+    // The copy of this file kept since it was last asked for, when it was
+    // found damaged; the user is to be told that the settings were reset and
+    // where the old ones are.
+    std::optional<QString> takeKeptDamagedFile();
 
 private:
     QString currentFilePath() const;

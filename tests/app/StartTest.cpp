@@ -3,6 +3,7 @@
 #include "app/SavedConnections.h"
 #include "app/Start.h"
 #include "app/ZiradoBook.h"
+#include "platform/core/XmlPropertyList.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowController.h"
@@ -50,6 +51,19 @@ TEST(SystemGate, PassesCatalinaAloneAndRefusesEveryOtherVersionWithAQuitAlert)
     }
     // This build does not run on that system, so the gate stands aside.
     EXPECT_FALSE(Start::systemGateApplies());
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 class StartUp : public LauncherBook {
@@ -160,6 +174,29 @@ TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
 
 } // namespace
 
+TEST_F(StartUp, DamagedSettingsAreKeptBesideAndTheUserIsToldTheyWereReset)
+{
+    const QByteArray damage = "<plist version=\"1.0\"><dict><key>databaseName</key><string>Mine.sq";
+    const QString file = settings().filePath();
+    writeFile(file, damage);
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{});
+
+    ASSERT_TRUE(startUp(launcher));
+
+    const Alert::Shown notice{
+        "The settings of Quor were damaged and have been reset.",
+        "Quor starts with its default settings. The damaged settings file is kept as " + file + ".damaged.",
+        {"OK"},
+        "",
+        false};
+    EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{notice});
+    EXPECT_EQ(contents(file + ".damaged"), damage);
+    EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");
+    EXPECT_TRUE(platform::XmlPropertyList::read(contents(file)).has_value());
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+}
+
 // --- Books that are not opened, and connections that fail ----------------------
 
 // While alive, files are reached with the rights of an ordinary user, so that a
@@ -183,19 +220,6 @@ private:
     int previousGroup_;
     int previousUser_;
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // The template book: a copy, closed after a connection that writes has had it
 // open (so it is in WAL mode, as every book that Quor has opened once).

@@ -5,6 +5,7 @@
 #include "ServerTestDatabase.h"
 
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -18,6 +19,13 @@ struct CellCase {
     const char* expression;
     Value expected;
 };
+
+// A case as its expression, so that the test's listed name stays the same
+// from build to build.
+void PrintTo(const CellCase& cell, std::ostream* out)
+{
+    *out << cell.expression;
+}
 
 std::vector<CellCase> cellCases()
 {

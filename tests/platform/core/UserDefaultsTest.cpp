@@ -157,9 +157,11 @@ TEST_F(UserDefaultsTest, TypedReadersConvertAsPropertyLists)
     EXPECT_EQ(defaults.arrayForKey("value"), QVariantList{"a"});
 }
 
-TEST_F(UserDefaultsTest, DamagedFileReadsAsNoStoredValuesAndIsReplacedByTheNextWrite)
+TEST_F(UserDefaultsTest, DamagedFileIsKeptBesideReadsAsNoStoredValuesAndIsReplacedByTheNextWrite)
 {
-    const QString damagedPath = folder.write("Damaged.plist", "<plist version=\"1.0\"><dict><key>savePath</key>");
+    const QByteArray firstDamage = "<plist version=\"1.0\"><dict><key>databaseName</key><string>Mine.sqlite";
+    const QString damagedPath = folder.write("Damaged.plist", firstDamage);
+    const QString keptPath = damagedPath + ".damaged";
     UserDefaults damaged(damagedPath);
     damaged.registerDefaults({{"savePath", "~"}});
     EXPECT_EQ(damaged.stringForKey("savePath"), "~");
@@ -168,6 +170,15 @@ TEST_F(UserDefaultsTest, DamagedFileReadsAsNoStoredValuesAndIsReplacedByTheNextW
     const QString copyPath = folder.filePath("Copy.plist");
     ASSERT_TRUE(QFile::copy(damagedPath, copyPath));
     EXPECT_EQ(UserDefaults(copyPath).stringForKey("databaseURL"), "/home/ann");
+    EXPECT_EQ(quor::test::TempDir::read(keptPath), firstDamage);
+    EXPECT_EQ(damaged.takeKeptDamagedFile(), std::optional<QString>(keptPath));
+    EXPECT_EQ(damaged.takeKeptDamagedFile(), std::nullopt);
+
+    // A later damage: the newest copy is kept in place of the older one.
+    folder.write("Damaged.plist", "garbage");
+    EXPECT_EQ(damaged.stringForKey("databaseURL"), "");
+    EXPECT_EQ(quor::test::TempDir::read(keptPath), "garbage");
+    EXPECT_EQ(damaged.takeKeptDamagedFile(), std::optional<QString>(keptPath));
 }
 
 // Another process's change makes the file grow, so this one notices it by
