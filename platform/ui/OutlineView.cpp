@@ -4,8 +4,13 @@
 #include "platform/ui/OutlineViewDelegate.h"
 #include "platform/ui/OutlineViewModel.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
+#include <QMimeData>
 
 namespace platform {
 
@@ -324,6 +329,111 @@ void OutlineView::placeTree()
 {
     const int logical = outlineColumn_.isEmpty() ? 0 : model_->columnIndex(outlineColumn_);
     setTreePosition(qMax(0, logical));
+}
+
+// --- Drag and drop -------------------------------------------------------------
+
+void OutlineView::registerForDraggedTypes(const QStringList& types)
+{
+    draggedTypes_ = types;
+    model_->setDragAndDrop(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+std::unique_ptr<QMimeData> OutlineView::dragDataForItems(const QList<Record>& items)
+{
+    OutlineViewDataSource* source = dataSource();
+    auto data = std::make_unique<QMimeData>();
+    if (items.isEmpty() || !source || !source->writeItems(this, items, data.get()))
+        return nullptr;
+    return data;
+}
+
+bool OutlineView::carriesDraggedType(const QMimeData* data) const
+{
+    if (!data)
+        return false;
+    for (const QString& type : draggedTypes_)
+        if (data->hasFormat(type))
+            return true;
+    return false;
+}
+
+Qt::DropAction OutlineView::validateDrop(const DraggingInfo& info, const std::optional<Record>& item, int childIndex)
+{
+    OutlineViewDataSource* source = dataSource();
+    if (!source || !carriesDraggedType(info.pasteboard))
+        return Qt::IgnoreAction;
+    return source->validateDrop(this, info, item, childIndex);
+}
+
+bool OutlineView::drop(const DraggingInfo& info, const std::optional<Record>& item, int childIndex)
+{
+    return validateDrop(info, item, childIndex) != Qt::IgnoreAction
+           && dataSource()->acceptDrop(this, info, item, childIndex);
+}
+
+// Inside the application every operation, outside it copy and link: Qt has
+// no generic or private operation to offer other programs.
+void OutlineView::startDrag(Qt::DropActions)
+{
+    std::unique_ptr<QMimeData> data = dragDataForItems(selectedItems());
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    drag->exec(Qt::MoveAction | Qt::CopyAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+// On a row: that row is the new parent. Between rows: their parent, at that
+// place. Below the rows: the top level.
+std::pair<std::optional<Record>, int> OutlineView::dropTargetAt(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return {std::nullopt, -1};
+    const std::optional<Record> item = model_->peekNode(index).item;
+    const QRect rect = visualRect(index);
+    const int margin = std::max(2, rect.height() / 4);
+    if (position.y() - rect.top() < margin || rect.bottom() - position.y() < margin) {
+        const int place = index.row() + (position.y() - rect.top() < margin ? 0 : 1);
+        return {item ? parentForItem(*item) : std::nullopt, place};
+    }
+    return {item, -1};
+}
+
+void OutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesDraggedType(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void OutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const auto [item, childIndex] = dropTargetAt(event->position().toPoint());
+    const Qt::DropAction action =
+        validateDrop(DraggingInfo{event->mimeData(), event->source() != nullptr}, item, childIndex);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void OutlineView::dropEvent(QDropEvent* event)
+{
+    const auto [item, childIndex] = dropTargetAt(event->position().toPoint());
+    if (drop(DraggingInfo{event->mimeData(), event->source() != nullptr}, item, childIndex))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 } // namespace platform

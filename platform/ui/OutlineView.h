@@ -3,13 +3,19 @@
 #include "platform/ui/TabularItemView.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QMimeData;
 
 namespace platform {
 
 class OutlineViewDataSource;
+struct DraggingInfo;
 class OutlineViewDelegate;
 class OutlineViewModel;
 
@@ -63,6 +69,23 @@ public:
     void expandItem(const Record& item, bool expandChildren = false);
     void collapseItem(const Record& item, bool collapseChildren = false);
 
+    // --- Drag and drop -------------------------------------------------------
+    // Lets the user drag rows (the data source decides whether a drag starts)
+    // and drop data of these MIME types on the view (the data source decides
+    // what a drop does). Inside the application a drag offers every
+    // operation; outside it copy and link.
+    void registerForDraggedTypes(const QStringList& types);
+    QStringList registeredDraggedTypes() const { return draggedTypes_; }
+    // The data a drag of the items carries, as the view makes it when the
+    // user starts one; none when the data source starts no drag.
+    std::unique_ptr<QMimeData> dragDataForItems(const QList<Record>& items);
+    // A drop with `item` as the new parent (none: the top level), as the
+    // view handles one: refused unless the data carries a registered type
+    // and the data source validates it, then handed to the data source.
+    // Whether the drop was taken.
+    Qt::DropAction validateDrop(const DraggingInfo& info, const std::optional<Record>& item, int childIndex = -1);
+    bool drop(const DraggingInfo& info, const std::optional<Record>& item, int childIndex = -1);
+
 protected:
     bool event(QEvent* event) override;
 
@@ -72,6 +95,10 @@ protected:
     bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;
     void notifySelectionChanged() override;
     void notifyColumnMoved() override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     const QList<QModelIndex>& shownRows() const;
@@ -83,6 +110,9 @@ private:
     void collapseIndex(const QModelIndex& index, bool collapseChildren);
     void itemExpansionChanged(const QModelIndex& index, bool expanded);
     void placeTree();
+    // The new parent and the place among its children of a drop at a point.
+    std::pair<std::optional<Record>, int> dropTargetAt(const QPoint& position) const;
+    bool carriesDraggedType(const QMimeData* data) const;
 
     OutlineViewModel* model_;
     OutlineViewDelegate* delegate_ = nullptr;
@@ -93,6 +123,7 @@ private:
     // While reloading: expansion and selection come back without telling
     // the delegate.
     bool restoring_ = false;
+    QStringList draggedTypes_;
 };
 
 } // namespace platform

@@ -5,12 +5,22 @@
 
 #include <QList>
 #include <QString>
+#include <Qt>
 
 #include <optional>
+
+class QMimeData;
 
 namespace platform {
 
 class OutlineView;
+
+// A drag as a drop target sees it: the dragged data, and whether the drag
+// started in this application (a drag from another program has no source here).
+struct DraggingInfo {
+    const QMimeData* pasteboard = nullptr;
+    bool fromThisApplication = false;
+};
 
 // What an outline view shows: a tree of records. The root has no item
 // (std::nullopt); every other item is a record, and the record handle is its
@@ -33,6 +43,28 @@ public:
     }
     // See TableViewDataSource::sortDescriptorsDidChange.
     virtual void sortDescriptorsDidChange(OutlineView* outlineView, const QList<SortDescriptor>& oldDescriptors) {}
+
+    // --- Drag and drop (only for a view registered for dragged types) ------
+    // The user starts dragging the items: put them on the pasteboard and
+    // return true, or return false and no drag starts.
+    virtual bool writeItems(OutlineView* outlineView, const QList<Record>& items, QMimeData* pasteboard)
+    {
+        return false;
+    }
+    // The operation a drop would have with `item` as the new parent (none:
+    // the top level); childIndex is the place among its children, -1 for
+    // "on the item". Qt::IgnoreAction refuses the drop.
+    virtual Qt::DropAction validateDrop(OutlineView* outlineView, const DraggingInfo& info,
+                                        const std::optional<Record>& item, int childIndex)
+    {
+        return Qt::IgnoreAction;
+    }
+    // Takes a drop that validateDrop() allowed; whether it was taken.
+    virtual bool acceptDrop(OutlineView* outlineView, const DraggingInfo& info, const std::optional<Record>& item,
+                            int childIndex)
+    {
+        return false;
+    }
 };
 
 } // namespace platform

@@ -146,4 +146,10 @@ const OutlineViewModel::Node* OutlineViewModel::find(const Node& node, const Rec
     return nullptr;
 }
 
+Qt::ItemFlags OutlineViewModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags flags = ColumnsModel::flags(index);
+    return dragAndDrop_ && index.isValid() ? flags | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : flags;
+}
+
 } // namespace platform

@@ -53,6 +53,9 @@ public:
     bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
 
     Value valueAt(const QModelIndex& index) const override;
+    // Rows may be dragged and dropped on once the view takes drags.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void setDragAndDrop(bool enabled) { dragAndDrop_ = enabled; }
 
 protected:
     void setValueAt(const QModelIndex& index, const Value& value) override;
@@ -61,6 +64,8 @@ private:
     std::vector<std::unique_ptr<Node>> fetchChildren(Node& node) const;
     void loadChildren(Node& node) const;
     const Node* find(const Node& node, const Record& item) const;
+
+    bool dragAndDrop_ = false;
 
     OutlineView* outlineView_;
     OutlineViewDataSource* dataSource_ = nullptr;

@@ -5,7 +5,11 @@
 #include "platform/ui/OutlineViewDelegate.h"
 #include "platform/ui/WindowController.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +236,106 @@ TEST_F(OutlineViewTest, TheOutlineColumnKeepsTheTreeWhenOtherColumnsGo)
     outline->removeTableColumn(QStringLiteral("acctCode"));
     EXPECT_EQ(outline->outlineTableColumn(), QStringLiteral("acctTitle"));
     EXPECT_EQ(outline->treePosition(), 0);
+}
+
+
+
+// --- Drag and drop ---------------------------------------------------------------
+
+const QString draggedType = QStringLiteral("application/x-quor-test-account");
+
+// Drags carry the codes of the dragged rows; a drop onto a "Detail" row is
+// refused; every drop asked about and taken is noted as
+// "<codes> -> <target code or root>[ foreign]".
+struct DraggableTree : AccountTree {
+    bool startsDrags = true;
+    QStringList validated;
+    QStringList accepted;
+
+    static QString describe(const DraggingInfo& info, const std::optional<Record>& item)
+    {
+        return QString::fromUtf8(info.pasteboard->data(draggedType)) + " -> " + codeOf(item)
+               + (info.fromThisApplication ? "" : " foreign");
+    }
+    bool writeItems(OutlineView*, const QList<Record>& items, QMimeData* pasteboard) override
+    {
+        QStringList codes;
+        for (const Record& item : items)
+            codes.append(codeOf(item));
+        pasteboard->setData(draggedType, codes.join(',').toUtf8());
+        return startsDrags;
+    }
+    Qt::DropAction validateDrop(OutlineView* outlineView, const DraggingInfo& info, const std::optional<Record>& item,
+                                int) override
+    {
+        validated.append(describe(info, item));
+        return item && !isItemExpandable(outlineView, *item) ? Qt::IgnoreAction : Qt::MoveAction;
+    }
+    bool acceptDrop(OutlineView*, const DraggingInfo& info, const std::optional<Record>& item, int) override
+    {
+        accepted.append(describe(info, item));
+        return true;
+    }
+};
+
+class OutlineViewDragTest : public OutlineViewTest {
+protected:
+    void SetUp() override
+    {
+        OutlineViewTest::SetUp();
+        draggable.topLevel = tree.topLevel;
+        outline->setDataSource(&draggable);
+        outline->registerForDraggedTypes({draggedType});
+    }
+    void TearDown() override
+    {
+        outline->setDataSource(nullptr);
+        OutlineViewTest::TearDown();
+    }
+    DraggableTree draggable;
+};
+
+TEST_F(OutlineViewDragTest, TheDataSourceDecidesWhetherADragStartsAndWhatItCarries)
+{
+    const std::unique_ptr<QMimeData> data = outline->dragDataForItems({liabilities});
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(draggedType), QByteArray("2000"));
+    draggable.startsDrags = false;
+    EXPECT_EQ(outline->dragDataForItems({liabilities}), nullptr);
+    EXPECT_EQ(outline->registeredDraggedTypes(), QStringList{draggedType});
+}
+
+TEST_F(OutlineViewDragTest, ADropIsTakenOnlyWhenItCarriesARegisteredTypeAndTheDataSourceAllowsIt)
+{
+    const std::unique_ptr<QMimeData> data = outline->dragDataForItems({liabilities});
+    EXPECT_TRUE(outline->drop(DraggingInfo{data.get(), true}, assets));
+    EXPECT_TRUE(outline->drop(DraggingInfo{data.get(), true}, std::nullopt));
+    EXPECT_FALSE(outline->drop(DraggingInfo{data.get(), true}, account("3000", "Equity")));
+    QMimeData text;
+    text.setText(QStringLiteral("2000"));
+    EXPECT_FALSE(outline->drop(DraggingInfo{&text, true}, assets));
+    EXPECT_EQ(draggable.validated, (QStringList{"2000 -> 1000", "2000 -> root", "2000 -> 3000"}));
+    EXPECT_EQ(draggable.accepted, (QStringList{"2000 -> 1000", "2000 -> root"}));
+}
+
+TEST_F(OutlineViewDragTest, DropEventsOnARowOrBelowTheRowsReachTheDataSourceWithTheirTarget)
+{
+    QMimeData data;
+    data.setData(draggedType, QByteArray("3000"));
+    const QPoint onLiabilities = outline->frameOfCellAtColumn(0, 1).center();
+    const QPoint belowTheRows(onLiabilities.x(), outline->viewport()->height() - 2);
+    for (const QPoint& position : {onLiabilities, belowTheRows}) {
+        QDragEnterEvent enter(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(outline->viewport(), &enter);
+        QDragMoveEvent move(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(outline->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(outline->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+    // Events made here have no drag of this application behind them.
+    EXPECT_EQ(draggable.accepted, (QStringList{"3000 -> 2000 foreign", "3000 -> root foreign"}));
 }
 
 } // namespace
