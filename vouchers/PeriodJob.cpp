@@ -91,6 +91,13 @@ qint64 PeriodJob::nextRunningNo(const QString& numberingType, qint64 year, qint6
     return runningNo.value_or(1);
 }
 
+void PeriodJob::lockMonth(qint64 year, qint64 month)
+{
+    QString error;
+    if (!failed() && !VoucherNumbering::lockMonth(modeller_, year, month, &error))
+        fail(error);
+}
+
 void PeriodJob::fail(const QString& error)
 {
     if (!failed())

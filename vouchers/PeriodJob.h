@@ -52,6 +52,10 @@ public:
     // this job's transaction; 1 once the job has failed.
     qint64 nextRunningNo(const QString& numberingType, qint64 year, qint64 month);
 
+    // Holds the month against voucher saves until the job ends
+    // (VoucherNumbering::lockMonth); taken before anything else of the month.
+    void lockMonth(qint64 year, qint64 month);
+
     // Queues a notification for delivery after the commit.
     void post(const QString& name, const QVariant& object);
 

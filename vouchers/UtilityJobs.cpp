@@ -252,6 +252,8 @@ bool UtilityJobs::closeAccountForYear(qint64 year, qint64 month, const QString& 
 {
     return runOnNewConnection(
         [&](PeriodJob& job) {
+            // 0. No voucher of the month is saved or deleted while it closes.
+            job.lockMonth(year, month);
             // 1. A year end first replaces its retained-earnings vouchers.
             if (endsFinancialYear(month, financialYearClosingMonth(job)))
                 doUpdateRetainedEarningsForYear(year, month, job);
@@ -269,6 +271,7 @@ bool UtilityJobs::reOpenAccountForYear(qint64 year, qint64 month, const QString&
 {
     return runOnNewConnection(
         [&](PeriodJob& job) {
+            job.lockMonth(year, month);
             doUpdateVoucherStatus(reOpenedStatus, year, month, job);
             doUpdateLogStatus(reOpenedStatus, year, month, user, job);
         },

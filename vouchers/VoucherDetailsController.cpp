@@ -1,7 +1,71 @@
 #include "vouchers/VoucherDetailsController.h"
 
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TableView.h"
+#include "vouchers/VoucherKeys.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace VoucherKeys;
+
+namespace {
+
+const QString acctCode = QStringLiteral("acctCode");
+const QString acctTitle = QStringLiteral("acctTitle");
+const QString acctTitleKey = QStringLiteral("vouAcctTitle");
+const QString costCentreCode = QStringLiteral("code");
+
+platform::NotificationCenter& center()
+{
+    return platform::NotificationCenter::defaultCenter();
+}
+
+// The old and new records of a change notification; either may be absent.
+struct Change {
+    std::optional<Record> oldObject;
+    std::optional<Record> newObject;
+};
+
+Change changeOf(const platform::Notification& notification)
+{
+    const Record payload = notification.object.value<Record>();
+    Change change;
+    const Value before = payload.objectForKey(AccountNotifications::oldObject);
+    const Value after = payload.objectForKey(AccountNotifications::newObject);
+    if (before.isRecord())
+        change.oldObject = before.record();
+    if (after.isRecord())
+        change.newObject = after.record();
+    return change;
+}
+
+} // namespace
+
+VoucherDetailsController::VoucherDetailsController(VoucherRecordController* editor, QObject* parent)
+    : QObject(parent), editor_(editor), accountsViewHome_(std::make_unique<QWidget>())
+{
+}
+
+VoucherDetailsController::~VoucherDetailsController()
+{
+    center().removeObserver(this);
+    // The popover's content goes home before its home goes.
+    customPopover_.reset();
+    if (table_) {
+        table_->setDataSource(nullptr);
+        table_->setDelegate(nullptr);
+    }
+}
 
 QString VoucherDetailsController::queryString()
 {
@@ -15,4 +79,239 @@ QString VoucherDetailsController::queryString()
 QString VoucherDetailsController::queryStringForKey(const QString& vouKey, const QString& databaseType)
 {
     return platform::format(queryString(), {RVDataModeller::quotedStringForObject(vouKey, databaseType)});
+}
+
+Record VoucherDetailsController::createObject() const
+{
+    return Record{
+        {vouKey, QString()},
+        {vouAcctCode, QString()},
+        {acctTitleKey, QString()},
+        {vouDescription, QString()},
+        {vouDebit, Decimal()},
+        {vouCredit, Decimal()},
+        {vouSequenceNo, 0},
+        // A new line starts from the setting, never from the voucher's own centre.
+        {vouCostCentre1, VoucherRecordController::defaultCostCentreForSeed(Record())},
+        {vouCostCentre2, QString()},
+        {vouCostCentre3, QString()},
+    };
+}
+
+// 1. Observe account and cost-centre changes.
+// 2. Read the level-1 cost centres once; they are the pop-up cells' items
+//    while the window is open.
+// 3. Serve the table, its amount columns through the window's formatter.
+void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* noOfRowsText,
+                                            std::shared_ptr<const platform::NumberFormatter> amountFormatter)
+{
+    table_ = table;
+    noOfRowsText_ = noOfRowsText;
+    center().addObserver(this, AccountNotifications::accountSaved,
+                         [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
+    center().addObserver(this, AccountNotifications::costCentreSaved,
+                         [this](const platform::Notification& n) { handleCostCentreSavedNotification(n); });
+    costCentreArray_.clear();
+    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+        const std::optional<Array> rows = modeller->lookup(
+            QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = 1 ORDER BY `code`"));
+        for (const Value& row : rows.value_or(Array()))
+            costCentreArray_.append(row.record().objectForKey(costCentreCode).toString());
+    }
+    if (!table_)
+        return;
+    const auto numbers = std::make_shared<platform::NumberValueFormatter>(std::move(amountFormatter));
+    for (const platform::TableColumn& column : table_->tableColumns()) {
+        if (column.identifier == vouCostCentre1)
+            table_->setPopUpItems(column.identifier, costCentreArray_);
+        else if (column.identifier == vouDebit || column.identifier == vouCredit)
+            table_->setFormatter(column.identifier, numbers);
+    }
+    table_->setDelegate(this);
+    table_->setDataSource(this);
+}
+
+void VoucherDetailsController::setAccountPicker(QWidget* accountsView, platform::SearchField* searchField)
+{
+    accountsView_ = accountsView;
+    searchField_ = searchField;
+    accountsView->hide();
+    accountsView->setParent(accountsViewHome_.get());
+}
+
+bool VoucherDetailsController::displayVoucherDetailsForTransaction(const Record& voucher, QString* error)
+{
+    const std::optional<Array> lines = getVoucherDetailsForTransaction(voucher, error);
+    voucherDetails_ = lines.value_or(Array());
+    if (table_)
+        table_->reloadData();
+    redisplayNoOfRowsText();
+    return lines.has_value();
+}
+
+std::optional<Array> VoucherDetailsController::getVoucherDetailsForTransaction(const Record& voucher,
+                                                                               QString* error)
+{
+    if (voucher.objectForKey(vouRefNo).toString().isEmpty())
+        return Array();
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        *error = L("There is no connection to the book.");
+        return std::nullopt;
+    }
+    return modeller->lookup(
+        queryStringForKey(voucher.objectForKey(vouKey).toString(), modeller->databaseType()), error);
+}
+
+void VoucherDetailsController::redisplayNoOfRowsText()
+{
+    if (noOfRowsText_)
+        noOfRowsText_->setText(platform::format(L("%d rows displayed"),
+                                                {qint64(table_ ? table_->numberOfRows() : 0)}));
+}
+
+// --- Adding and removing -------------------------------------------------------
+
+void VoucherDetailsController::addDetail()
+{
+    voucherDetails_.append(createObject());
+    if (table_)
+        table_->reloadData();
+    linesDidChange();
+}
+
+void VoucherDetailsController::deleteDetail()
+{
+    const int row = table_ ? table_->selectedRow() : -1;
+    if (row < 0 || row >= voucherDetails_.count())
+        return;
+    voucherDetails_.removeAt(row);
+    table_->reloadData();
+    linesDidChange();
+}
+
+void VoucherDetailsController::linesDidChange()
+{
+    if (editor_)
+        editor_->fieldDidChange(nullptr);
+}
+
+// --- Cells -------------------------------------------------------------------------
+
+int VoucherDetailsController::numberOfRowsInTableView(platform::TableView*)
+{
+    return int(voucherDetails_.count());
+}
+
+Value VoucherDetailsController::objectValueForTableColumn(platform::TableView*, const QString& identifier, int row)
+{
+    if (row < 0 || row >= voucherDetails_.count())
+        return {};
+    return voucherDetails_.recordAt(row).objectForKey(identifier);
+}
+
+// The account is never typed: a click on its cell opens the picker, searching
+// for the line's code.
+bool VoucherDetailsController::shouldEditTableColumn(platform::TableView*, const QString& identifier, int row)
+{
+    if (identifier != vouAcctCode)
+        return true;
+    if (row >= 0 && row < voucherDetails_.count())
+        handleEditForAcctCode(voucherDetails_.recordAt(row).objectForKey(vouAcctCode).toString());
+    return false;
+}
+
+// A change is judged on values: an amount typed again in another form (1.5
+// for 1.50) is no change.
+void VoucherDetailsController::setObjectValue(platform::TableView*, const Value& value, const QString& identifier,
+                                              int row)
+{
+    if (row < 0 || row >= voucherDetails_.count())
+        return;
+    Record line = voucherDetails_.recordAt(row);
+    const Value old = line.objectForKey(identifier);
+    line.setObject(value, identifier);
+    if (old != value)
+        linesDidChange();
+}
+
+// --- The account picker -----------------------------------------------------------
+
+// 1. The code searched for.
+// 2. An open popover closes and goes.
+// 3. A new one shows the picker at the right edge of the selected row's first cell.
+void VoucherDetailsController::handleEditForAcctCode(const QString& code)
+{
+    if (!accountsView_ || !table_)
+        return;
+    if (searchField_ && !code.isEmpty()) {
+        searchField_->setText(code);
+        emit searchField_->searchRequested();
+    }
+    closePopover();
+    customPopover_ = std::make_unique<platform::Popover>(accountsView_);
+    const QRect cell = table_->frameOfCellAtColumn(0, qMax(0, table_->selectedRow()));
+    customPopover_->showRelativeToRect(cell, table_->viewport(), platform::Popover::MaxXEdge);
+}
+
+void VoucherDetailsController::closePopover()
+{
+    if (customPopover_)
+        customPopover_->close();
+    customPopover_.reset();
+}
+
+void VoucherDetailsController::handleDoubleClickAcctDataSource(const Record& account)
+{
+    const int row = table_ ? table_->selectedRow() : -1;
+    if (row >= 0 && row < voucherDetails_.count()) {
+        Record line = voucherDetails_.recordAt(row);
+        line.setObject(account.objectForKey(acctCode), vouAcctCode);
+        line.setObject(account.objectForKey(acctTitle), acctTitleKey);
+        table_->reloadData();
+        linesDidChange();
+    }
+    closePopover();
+}
+
+// --- Changes made elsewhere ----------------------------------------------------------
+
+// Only a changed account (both records present) moves the lines that use it;
+// an added or deleted account leaves them. The editor's Save state stays.
+void VoucherDetailsController::handleAccountSavedNotification(const platform::Notification& notification)
+{
+    const Change change = changeOf(notification);
+    if (!change.oldObject || !change.newObject)
+        return;
+    const Value oldCode = change.oldObject->objectForKey(acctCode);
+    for (const Value& item : voucherDetails_) {
+        Record line = item.record();
+        if (line.objectForKey(vouAcctCode) != oldCode)
+            continue;
+        line.setObject(change.newObject->objectForKey(acctCode), vouAcctCode);
+        line.setObject(change.newObject->objectForKey(acctTitle), acctTitleKey);
+    }
+    if (table_)
+        table_->reloadData();
+}
+
+// A deleted cost centre gives way to the book's first level-1 cost centre; a
+// renamed one takes its new code. The pop-up items stay as read at opening.
+void VoucherDetailsController::handleCostCentreSavedNotification(const platform::Notification& notification)
+{
+    const Change change = changeOf(notification);
+    if (!change.oldObject)
+        return;
+    const Value oldCode = change.oldObject->objectForKey(costCentreCode);
+    const Value replacement =
+        change.newObject ? change.newObject->objectForKey(costCentreCode)
+                         : Value(VoucherRecordController::defaultCostCentreForSeed(
+                               Record{{vouCostCentre1, L("ALL")}}));
+    for (const Value& item : voucherDetails_) {
+        Record line = item.record();
+        if (line.objectForKey(vouCostCentre1) == oldCode)
+            line.setObject(replacement, vouCostCentre1);
+    }
+    if (table_)
+        table_->reloadData();
 }

@@ -14,16 +14,29 @@ QString quoted(const QString& text, const QString& databaseType)
     return RVDataModeller::quotedStringForObject(text, databaseType);
 }
 
-// PostgreSQL: holds the advisory lock of the numbering type and month until
-// the transaction ends. The lock's number is the server's hash of a text that
-// names them; a rare clash of two texts only makes two writers wait in turn.
-bool lockNumberingOnPostgreSQL(RVDataModeller& modeller, const QString& numberingType, qint64 year,
-                               qint64 month, QString* error)
+// PostgreSQL: holds the advisory lock named by a text until the transaction
+// ends. The lock's number is the server's hash of the text; a rare clash of
+// two texts only makes two writers wait in turn.
+bool holdAdvisoryLock(RVDataModeller& modeller, const QString& name, QString* error)
 {
-    const QString name = QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
-                             .arg(numberingType, QString::number(year), QString::number(month));
     return modeller.execute(
         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql)), error);
+}
+
+bool lockMonthOnMySQL(RVDataModeller& modeller, qint64 year, qint64 month, QString* error)
+{
+    const std::optional<Array> logRows = modeller.lookup(
+        QStringLiteral("SELECT `logStatus` FROM act_log WHERE `logYear`=%1 AND `logMonth`=%2 FOR UPDATE")
+            .arg(year)
+            .arg(month),
+        error);
+    if (!logRows)
+        return false;
+    if (!logRows->isEmpty())
+        return true;
+    return modeller
+        .lookup(QStringLiteral("SELECT `comCode` FROM act_company WHERE `comCode`='MAIN' FOR UPDATE"), error)
+        .has_value();
 }
 
 // The highest running number, as a statement; on MySQL it locks what it reads.
@@ -72,7 +85,11 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
         return std::nullopt;
     }
     const QString databaseType = modeller.databaseType();
-    if (databaseType == postgresql && !lockNumberingOnPostgreSQL(modeller, numberingType, year, month, error))
+    if (databaseType == postgresql &&
+        !holdAdvisoryLock(modeller,
+                          QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
+                              .arg(numberingType, QString::number(year), QString::number(month)),
+                          error))
         return std::nullopt;
     const std::optional<Array> rows =
         modeller.lookup(highestRunningNoQuery(databaseType, numberingType, year, month), error);
@@ -82,6 +99,20 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
     if (rows->count() != 1)
         return 1;
     return rows->recordAt(0).objectForKey(QStringLiteral("vouRunningNo")).toInteger() + 1;
+}
+
+bool VoucherNumbering::lockMonth(RVDataModeller& modeller, qint64 year, qint64 month, QString* error)
+{
+    if (modeller.transactionDepth() == 0) {
+        *error = QStringLiteral("A month is locked only inside the transaction that writes into it.");
+        return false;
+    }
+    const QString databaseType = modeller.databaseType();
+    if (databaseType == postgresql)
+        return holdAdvisoryLock(modeller, QStringLiteral("act_log/%1/%2").arg(year).arg(month), error);
+    if (databaseType == mysql)
+        return lockMonthOnMySQL(modeller, year, month, error);
+    return true;
 }
 
 QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month,

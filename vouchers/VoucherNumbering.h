@@ -35,6 +35,19 @@ public:
     static std::optional<qint64> nextRunningNo(RVDataModeller& modeller, const QString& numberingType,
                                                qint64 year, qint64 month, QString* error);
 
+    // Holds the month against the period jobs until the transaction open on
+    // `modeller` ends: a save or delete of a voucher of the month and a close
+    // or re-open of the month take this lock first, before any numbering
+    // lock, so a close never misses a voucher being saved while it runs, and
+    // a save that waited sees the month's status as the close left it.
+    //   - SQLite: the transaction's own write lock ("BEGIN IMMEDIATE");
+    //   - PostgreSQL: a transaction-scoped advisory lock keyed by the month;
+    //   - MySQL: a locking read of the month's act_log row and, while the
+    //     month has no row yet (two locks on a gap do not exclude each
+    //     other), of the company row as well.
+    // False with *error (required) when the lock could not be taken.
+    static bool lockMonth(RVDataModeller& modeller, qint64 year, qint64 month, QString* error);
+
     // The reference number: the numbering type, the year's last two digits,
     // the month in two digits, "/", and the running number in at least four
     // digits ("G2403/0001", "G2403/12345").

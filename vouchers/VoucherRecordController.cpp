@@ -249,20 +249,26 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
         error);
 }
 
-// 1. The saving copy H (numbered when new), its lines D and the period
-//    object N, which names the codes of the stored lines before they go.
-// 2. A new voucher is inserted; a stored one is updated where it changed and
+// 1. The month is held against the period jobs and must be open.
+// 2. The saving copy H (numbered when new), its lines D, which must balance
+//    and name their accounts, and the period object N, which names the
+//    codes of the stored lines before they go.
+// 3. A new voucher is inserted; a stored one is updated where it changed and
 //    loses its old lines.
-// 3. The lines D are inserted in order.
-// 4. "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are queued.
+// 4. The lines D are inserted in order.
+// 5. "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are queued.
 bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details,
                                           RVDataModeller& modeller, PendingNotifications& notifications,
                                           QString* error)
 {
+    if (!lockOpenMonth(voucher, modeller, error))
+        return false;
     std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
     if (!saving)
         return false;
     const Array savingDetails = createVoucherDetailsForSavingFromVoucher(*saving, details);
+    if (!isBalancedPosting(savingDetails, error))
+        return false;
     const std::optional<Record> period =
         getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
     if (!period)
@@ -339,13 +345,16 @@ bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, QString* 
         error);
 }
 
-// 1. Read the stored lines, for the codes they touch.
-// 2. Delete the header, then its lines.
-// 3. Queue "VoucherDeleted" with the voucher as given, then
+// 1. The month is held against the period jobs and must be open.
+// 2. Read the stored lines, for the codes they touch.
+// 3. Delete the header, then its lines.
+// 4. Queue "VoucherDeleted" with the voucher as given, then
 //    "VoucherDetailSaved" and "PeriodSaved" with the deleted lines' codes.
 bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller,
                                                 PendingNotifications& notifications, QString* error)
 {
+    if (!lockOpenMonth(voucher, modeller, error))
+        return false;
     const QString databaseType = modeller.databaseType();
     const std::optional<Array> storedLines = modeller.lookup(
         VoucherDetailsController::queryStringForKey(text(voucher, vouKey), databaseType), error);
@@ -391,16 +400,76 @@ bool VoucherRecordController::isPeriodClosed(const QString& repeatFrequency)
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
     if (!modeller)
         return true;
-    const QString condition =
-        repeatFrequency == noRepeat
-            ? QStringLiteral("`logYear` = %1 AND `logMonth` = %2")
-            : QStringLiteral("((`logYear` = %1 AND `logMonth` >= %2) OR `logYear` > %1)");
-    const std::optional<Array> closed = modeller->lookup(
-        QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
-            .arg(condition.arg(rootObject_.objectForKey(vouYear).toInteger())
-                     .arg(rootObject_.objectForKey(vouMonth).toInteger()),
-                 RVDataModeller::quotedStringForObject(UtilityJobs::closedStatus, modeller->databaseType())));
     // A month whose status cannot be read is treated as closed: nothing is
     // written into a month that may be closed.
-    return !closed || !closed->isEmpty();
+    QString error;
+    return isPeriodClosed(rootObject_, repeatFrequency != noRepeat, *modeller, &error).value_or(true);
+}
+
+std::optional<bool> VoucherRecordController::isPeriodClosed(const Record& voucher, bool repeating,
+                                                            RVDataModeller& modeller, QString* error)
+{
+    const QString condition =
+        repeating ? QStringLiteral("((`logYear` = %1 AND `logMonth` >= %2) OR `logYear` > %1)")
+                  : QStringLiteral("`logYear` = %1 AND `logMonth` = %2");
+    const std::optional<Array> closed = modeller.lookup(
+        QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
+            .arg(condition.arg(voucher.objectForKey(vouYear).toInteger())
+                     .arg(voucher.objectForKey(vouMonth).toInteger()),
+                 RVDataModeller::quotedStringForObject(UtilityJobs::closedStatus, modeller.databaseType())),
+        error);
+    if (!closed)
+        return std::nullopt;
+    return !closed->isEmpty();
+}
+
+// The closed-month test runs again inside the write, after the month lock: a
+// month closed since the window opened refuses the write.
+bool VoucherRecordController::lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error)
+{
+    const qint64 year = voucher.objectForKey(vouYear).toInteger();
+    const qint64 month = voucher.objectForKey(vouMonth).toInteger();
+    if (!VoucherNumbering::lockMonth(modeller, year, month, error))
+        return false;
+    const bool repeating = !text(voucher, vouRepeatRules).isEmpty();
+    const std::optional<bool> closed = isPeriodClosed(voucher, repeating, modeller, error);
+    if (!closed)
+        return false;
+    if (*closed) {
+        *error = closedPeriodMessage();
+        return false;
+    }
+    return true;
+}
+
+QString VoucherRecordController::closedPeriodMessage()
+{
+    return L("The accounts are closed for this period.");
+}
+
+// Whatever an editor posts reaches the book only balanced, each line on an
+// account: a posting that does not balance would corrupt every report.
+bool VoucherRecordController::isBalancedPosting(const Array& savingDetails, QString* error)
+{
+    Decimal debit;
+    Decimal credit;
+    for (const Value& item : savingDetails) {
+        const Record line = item.record();
+        if (text(line, vouAcctCode).isEmpty()) {
+            *error = L("Every line of the voucher needs an account.");
+            return false;
+        }
+        debit += line.objectForKey(vouDebit).toDecimal();
+        credit += line.objectForKey(vouCredit).toDecimal();
+    }
+    if (debit.isNaN() || credit.isNaN() || debit.compare(credit) != 0) {
+        *error = unbalancedMessage();
+        return false;
+    }
+    return true;
+}
+
+QString VoucherRecordController::unbalancedMessage()
+{
+    return L("Total Debit amount is not equal to Total Credit amount.");
 }

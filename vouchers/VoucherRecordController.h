@@ -1,11 +1,14 @@
 #pragma once
 
 #include "datakit/RVDataModeller.h"
+#include "datakit/RVDecimalNumberFormatter.h"
 #include "datakit/RVMutableOrderedDictionary.h"
+#include "platform/core/Notification.h"
 #include "platform/ui/WindowController.h"
 #include "vouchers/PendingNotifications.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -37,10 +40,34 @@
 // `vouJournalType`, `vouType` (numbering type), `vouYear`, `vouMonth`,
 // `vouYearMonth`, `vouRunningNo`, `vouRefNo`, `vouTransDate`, `vouStatus`
 // ("Created" until stored once, then "Modified", "Closed" or "ReOpened"), ...
+//
+// The window (VoucherRecordControllerWindow.cpp) shows one voucher with its
+// lines (VoucherDetailsController), validates it, saves and deletes it, and
+// locks itself while the voucher's month is closed. The journal editors
+// subclass it and replace its virtual hooks. Windows open vouchers through
+// showVoucherRecordWindow(), which finds an open window of the voucher first.
+class VoucherDetailsController;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+namespace platform {
+class AmountEditor;
+}
+
 class VoucherRecordController : public platform::WindowController {
     Q_OBJECT
 
 public:
+    // The editor of a journal: its window file, how to make its controller
+    // and how to make a new voucher of the journal.
+    struct EditorKind {
+        QString windowNibName;
+        std::function<VoucherRecordController*(const QString& windowNibName)> make;
+        std::function<Record(const Record& seed)> createObjectWithDict;
+    };
+
     explicit VoucherRecordController(const QString& windowNibName = QStringLiteral("VoucherRecord"),
                                      QObject* parent = nullptr);
     ~VoucherRecordController() override;
@@ -111,7 +138,9 @@ public:
     // "PeriodSaved". A voucher without reference number is numbered; one
     // with the status "Created" is inserted, any other updated where it
     // changed, its lines replaced. False with *error (book unchanged, nothing
-    // posted) when anything failed, a stored voucher's row gone among it.
+    // posted) when anything failed: a stored voucher's row gone, a closed
+    // month (for a voucher with a repeat rule, any month from its own on),
+    // lines that do not balance or lack an account.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
     bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
                      PendingNotifications& notifications, QString* error);
@@ -119,7 +148,7 @@ public:
     // Deletes the voucher and its lines on a new connection in one
     // transaction, then posts "VoucherDeleted", "VoucherDetailSaved" and
     // "PeriodSaved". False with *error (book unchanged, nothing posted) when
-    // anything failed.
+    // anything failed, a closed month among it.
     bool saveDeleteVoucher(const Record& voucher, QString* error = nullptr);
     // The statements of the delete, joining the transaction open on
     // `modeller`. The payment editor adds its own; a subclass that overrides
@@ -134,15 +163,169 @@ public:
     // that repeats (any frequency other than noRepeat) whether any month from
     // its own month on is closed. A book that cannot be read counts as closed.
     bool isPeriodClosed(const QString& repeatFrequency);
+    // The same test for a voucher on `modeller` (inside a write's
+    // transaction); `repeating` asks whether any month from the voucher's own
+    // on is closed. std::nullopt with *error when act_log could not be read.
+    static std::optional<bool> isPeriodClosed(const Record& voucher, bool repeating, RVDataModeller& modeller,
+                                              QString* error);
+    static QString closedPeriodMessage();
+    static QString unbalancedMessage();
+
+    // --- The window -----------------------------------------------------------
+    // The journal's name in window titles ("General Voucher", "Cash
+    // Receipt", ...; a payment by its numbering type once stored); empty for
+    // an unknown journal.
+    static QString journalNameForVoucher(const Record& voucher);
+    // "<journal name> <vouRefNo>" for a stored voucher, "New <journal name>
+    // for the Period <vouYearMonth>" for a new one.
+    static QString windowTitleForRootObject(const Record& voucher);
+    // The editor of a journal type; none for a journal whose editor is not
+    // built. The journal list's New uses the same table.
+    static std::optional<EditorKind> editorForJournalType(const QString& journalType);
+    // Opens a voucher from any list: brings its open window forward (found by
+    // `vouKey`), or reloads the voucher and shows it in the editor of its
+    // journal (or the one given). A voucher no longer stored, or a book that
+    // cannot be read, is reported in an alert. Returns the window's
+    // controller, null when nothing opened.
+    static VoucherRecordController* showVoucherRecordWindow(const Record& row,
+                                                            const std::optional<EditorKind>& editor = std::nullopt);
+    // The open editor of a voucher, null when none is open.
+    static VoucherRecordController* windowForVoucherKey(const QString& vouKey);
+
+    // The document names of the print entries for the journal.
+    QString printJournalName() const;
+    QString printVoucherName() const;
+
+    VoucherDetailsController* voucherDetailsController() const { return voucherDetailsController_; }
+    // Formats and reads the window's amounts in the voucher's currency.
+    std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter() const { return vouCurrencyFormatter_; }
+    bool periodIsClosed() const { return periodIsClosed_; }
+    bool recordDidChange() const { return recordDidChange_; }
+    bool repeatFieldDidChange() const { return repeatFieldDidChange_; }
+    // The repeat frequency held ("None" for a voucher that does not repeat).
+    QString repeatFrequency() const;
+    // The voucher's rule as the window holds it: Freq, Interval, Count,
+    // Position, oldVouRepeatKey and (for a voucher that had a rule)
+    // oldVouTransDate.
+    Record repeatRules() const { return repeatRules_; }
+
+    // --- Hooks of the journal editors ----------------------------------------
+    // A field or the lines changed: totals and buttons follow.
+    virtual void fieldDidChange(QObject* sender);
+    // Save is enabled when `flag`, the month is open and the voucher
+    // balances; Delete and Print are offered only while Save is not.
+    virtual void enableSaveButton(bool flag);
+    void enableDeleteButton(bool flag);
+    virtual void enablePrintButton(bool flag);
+    virtual void redisplayTotals();
+    virtual void updateRootObjectView();
+    // Reads the edited fields into `voucher`.
+    virtual void unloadViewDataToObject(Record& voucher);
+    // 0 when the voucher may be saved, else the code of the first failure,
+    // whose message is shown with a beep.
+    virtual int validateVoucher();
+    virtual int validateDelete() { return 0; }
+    // The objection to printing the posting lines; empty for none.
+    virtual QString validatePrint() { return QString(); }
+    virtual void performDeleteVoucher();
+    // Locks (false) or unlocks the controls under `view`; the line table and
+    // the buttons that only show something stay as they are.
+    void setScreen(QWidget* view, bool enabled);
+
+    // Validation codes and their messages.
+    enum Code { Valid = 0, BadDay = 3, NoMonth = 4, BadYear = 5, BadDate = 6, OtherPeriod = 7, Unbalanced = 8,
+                NoRate = 14 };
+
+signals:
+    // A print entry asks for a document: its name, the voucher as read back
+    // from the window and its lines. The document window answers it.
+    void printDocumentRequested(const QString& documentName, const Record& voucher, const Array& details);
+
+public slots:
+    // Save (a stored member of a series asks first when a sender is given),
+    // delete (after its sheet) and the print entries.
+    void saveVoucher(QObject* sender);
+    void deleteVoucher();
+    void printView();
+    void addDetail();
+    void deleteDetail();
+    // The currency pop-up: the voucher takes the chosen currency, and its
+    // amounts show in that currency's format.
+    void currencyDidChange();
+    // Opens the head of the voucher's series, or brings its window forward.
+    void showOriginalRepeatVoucher();
+
+protected:
+    void awakeFromNib() override;
+    bool windowShouldClose() override;
+    void windowWillClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The line controller of the window; the journal editors make their own.
+    virtual VoucherDetailsController* makeVoucherDetailsController();
+    virtual void initCurrencyFormatters();
+    // Whether the voucher balances, judged on the Decimal sums of its lines.
+    virtual bool totalsAreEqual() const;
+    virtual void handleAccountSavedNotification(const platform::Notification&) {}
+    virtual void handleCostCentreSavedNotification(const platform::Notification& notification);
+    void handleLogStatusChangedNotification(const platform::Notification& notification);
+    // The end of editing of a text field.
+    void controlTextDidEndEditing(QLineEdit* field);
+
+    // The message line; a failure beeps.
+    void showMessage(const QString& message, bool withBeep);
+    // Writes the voucher with its lines (and its series) in one transaction.
+    virtual bool writeVoucher(const Record& voucher, const Array& details, QString* error);
+    // Deletes the voucher (and its later occurrences) in one transaction.
+    virtual bool writeDelete(const Record& voucher, QString* error);
+    // A write that failed: the window stays with the user's input and an
+    // alert sheet gives the reason.
+    void showWriteFailure(const QString& message, const QString& reason);
+    // The voucher as the window shows it, read back into a copy.
+    Record voucherFromWindow();
+
+    // Outlets.
+    QPointer<QLineEdit> vouKey_, vouJournalType_, vouRefNo_, vouStatus_, vouDescription_, vouYear_, vouMonth_;
+    QPointer<QLineEdit> vouTransDay_, vouTransMonth_, vouTransYear_;
+    QPointer<QLineEdit> vouIdCreate_, vouIdUpdate_, vouDateCreate_, vouDateUpdate_;
+    QPointer<platform::AmountEditor> vouExchangeRate_, ttlDebit_, ttlCredit_;
+    QPointer<QPushButton> btnSave_, btnDelete_, btnPrint_, btnAddDetail_;
+    QPointer<QComboBox> vouRepeatFreqMenu_, vouCurrencyCode_;
+    QPointer<QLabel> message_;
+    QPointer<QProgressBar> progress_;
+
+    Record repeatRules_;
+    bool periodIsClosed_ = false;
+    bool recordDidChange_ = false;
+    bool repeatFieldDidChange_ = false;
 
 private:
+    void resolveOutlets();
+    void observeNotifications();
+    void limitTextLengths();
+    // Fills the frequency menu and parses the voucher's repeat rule.
+    void prepareRepeatMenu();
+    // The repeat keys of the voucher from the rule held by the window.
+    void writeRepeatRules(Record& voucher) const;
+
+    VoucherDetailsController* voucherDetailsController_ = nullptr;
+    std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
+
+protected:
     using Work =
         std::function<bool(RVDataModeller& modeller, PendingNotifications& notifications, QString* error)>;
     // Runs `work` on a new connection in one transaction and posts its
     // notifications after the commit.
     static bool runOnNewConnection(const Work& work, QString* error);
+
+private:
     static bool writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payload, QString* error);
     static bool insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error);
+    // Takes the month lock and refuses a closed month (a voucher with a repeat
+    // rule: any month from its own on).
+    static bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error);
+    // Every line has an account, and the debits equal the credits.
+    static bool isBalancedPosting(const Array& savingDetails, QString* error);
 
     Record rootObject_;
 };

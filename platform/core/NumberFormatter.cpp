@@ -1,8 +1,10 @@
 #include "platform/core/NumberFormatter.h"
 
+#include "platform/core/Format.h"
 #include "platform/core/IcuText.h"
 #include "platform/core/KeyedObject.h"
 #include "platform/core/Locale.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
 #include <unicode/dcfmtsym.h>
@@ -337,9 +339,75 @@ std::optional<QString> NumberFormatter::numberFromString(const QString& text) co
     return plainDecimalText(QString::fromLatin1(decimal.data(), decimal.size()));
 }
 
-bool NumberFormatter::isPartialStringValid(QString*, TextRange*, const QString&, TextRange, QString*) const
+// A typed text is kept while it can still become a number of this format:
+// a sign form's prefix alone or in part ("-", "("), digits with grouping
+// separators, one decimal separator, at most maximumFractionDigits digits
+// after it, and the start of the form's suffix (")"). The whole part stays
+// below 10^13 (wholeDigitLimit digits).
+bool NumberFormatter::isPartialStringValid(QString* partialString, TextRange*, const QString&, TextRange,
+                                           QString* errorDescription) const
 {
-    return true;
+    const QString& text = *partialString;
+    if (text.isEmpty())
+        return true;
+    const auto refuse = [&](const QString& reason) {
+        if (errorDescription)
+            *errorDescription = reason;
+        return false;
+    };
+    const struct {
+        QString prefix;
+        QString suffix;
+    } forms[] = {{positivePrefix(), positiveSuffix()}, {negativePrefix(), negativeSuffix()}};
+    const QString decimal = decimalSeparator();
+    const QString grouping = groupingSeparator();
+    const int fractionLimit = maximumFractionDigits();
+    QString reason = L("Only an amount can be typed here.");
+    for (const auto& form : forms) {
+        if (!form.prefix.isEmpty() && form.prefix.startsWith(text))
+            return true;
+        if (!text.startsWith(form.prefix))
+            continue;
+        // 1. The whole part: digits and grouping separators, leading zeros not counted.
+        qsizetype at = form.prefix.size();
+        int wholeDigits = 0;
+        bool anyDigit = false;
+        while (at < text.size()) {
+            if (text[at].isDigit()) {
+                if (wholeDigits > 0 || text[at].digitValue() != 0)
+                    ++wholeDigits;
+                anyDigit = true;
+                ++at;
+            } else if (anyDigit && !grouping.isEmpty() && QStringView(text).mid(at).startsWith(grouping)) {
+                at += grouping.size();
+            } else {
+                break;
+            }
+        }
+        // 2. The decimal separator and the fraction digits.
+        int fractionDigits = 0;
+        if (!decimal.isEmpty() && QStringView(text).mid(at).startsWith(decimal)) {
+            at += decimal.size();
+            while (at < text.size() && text[at].isDigit()) {
+                ++fractionDigits;
+                ++at;
+            }
+            if (fractionLimit == 0) {
+                reason = L("Amounts here have no decimal places.");
+                continue;
+            }
+        }
+        // 3. What is left can only be the beginning of the suffix.
+        if (!form.suffix.startsWith(QStringView(text).mid(at)))
+            continue;
+        if (fractionDigits > fractionLimit)
+            return refuse(platform::format(L("An amount can have at most %ld digits after the decimal separator."),
+                                           {qint64(fractionLimit)}));
+        if (wholeDigits > wholeDigitLimit)
+            return refuse(L("An amount must be less than 10,000,000,000,000."));
+        return true;
+    }
+    return refuse(reason);
 }
 
 void NumberFormatter::encodeWithCoder(KeyedObject& coder) const

@@ -114,7 +114,10 @@ public:
     std::optional<QString> numberFromString(const QString& text) const;
 
     // Judges a text while the user edits it: may replace the text and the
-    // selection, and refuses with a reason. This base accepts every text.
+    // selection, and refuses with a reason. Accepted is what can still become
+    // a number in this format (a sign or "(" alone, a trailing decimal
+    // separator, grouping separators), with no more fraction digits than the
+    // format shows and a whole part below 10^13; an empty text is accepted.
     virtual bool isPartialStringValid(QString* partialString, TextRange* proposedSelectedRange,
                                       const QString& originalString, TextRange originalSelectedRange,
                                       QString* errorDescription) const;
@@ -124,6 +127,11 @@ public:
     // archive them). initWithCoder takes what it finds and ignores the rest.
     void encodeWithCoder(KeyedObject& coder) const;
     void initWithCoder(const KeyedObject& coder);
+
+    // The most digits a whole part may have: amounts stay below 10^13, the
+    // largest that a book keeping decimals as binary floating point holds
+    // exactly with cents.
+    static constexpr int wholeDigitLimit = 13;
 
 private:
     // Everything a formatter is made from; the overrides are empty while the

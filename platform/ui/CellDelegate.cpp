@@ -1,17 +1,19 @@
 #include "platform/ui/CellDelegate.h"
 
+#include "platform/ui/AmountEditor.h"
 #include "platform/ui/ColumnsModel.h"
+#include "platform/ui/TextLengthLimit.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 namespace platform {
 
 namespace {
 
-QStringList popUpItems(const QModelIndex& index)
+const TableColumn& columnOf(const QModelIndex& index)
 {
-    const auto* model = static_cast<const ColumnsModel*>(index.model());
-    return model->columns().at(index.column()).popUpItems;
+    return static_cast<const ColumnsModel*>(index.model())->columns().at(index.column());
 }
 
 } // namespace
@@ -19,9 +21,15 @@ QStringList popUpItems(const QModelIndex& index)
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
-    const QStringList items = popUpItems(index);
-    if (items.isEmpty())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    const TableColumn& column = columnOf(index);
+    const QStringList& items = column.popUpItems;
+    if (items.isEmpty()) {
+        if (column.formatter && column.formatter->numberFormatter())
+            return new AmountEditor(column.formatter->numberFormatter(), parent);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        limitTextLength(qobject_cast<QLineEdit*>(editor), column.maximumLength);
+        return editor;
+    }
     auto* comboBox = new QComboBox(parent);
     comboBox->addItems(items);
     connect(comboBox, &QComboBox::activated, this, [this, comboBox] {

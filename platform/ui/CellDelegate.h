@@ -5,7 +5,8 @@
 namespace platform {
 
 // Edits the cells of a table or outline view: a line edit with the cell's
-// text, or for a pop-up column a menu of its items that commits on choice.
+// text (an AmountEditor in a number column), or for a pop-up column a menu of
+// its items that commits on choice.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 

@@ -17,6 +17,7 @@ public:
 
     QString stringForObjectValue(const Value& value) const override;
     std::optional<Value> objectValueForString(const QString& text) const override;
+    std::shared_ptr<const NumberFormatter> numberFormatter() const override { return numberFormatter_; }
 
 private:
     std::shared_ptr<const NumberFormatter> numberFormatter_;

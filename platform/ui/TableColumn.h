@@ -34,6 +34,8 @@ struct TableColumn {
     std::shared_ptr<const ValueFormatter> formatter;
     // A pop-up cell: the value is one of these titles, chosen from a menu.
     QStringList popUpItems;
+    // The most characters a text cell takes (its column's length); 0: no limit.
+    int maximumLength = 0;
     // What a click on the header sorts by; none: the header does not sort.
     std::optional<SortDescriptor> sortDescriptorPrototype;
 

@@ -128,6 +128,13 @@ void TabularView::setPopUpItems(const QString& identifier, const QStringList& it
         model_->updateColumn(logical, [&](TableColumn& column) { column.popUpItems = items; });
 }
 
+void TabularView::setMaximumLength(const QString& identifier, int length)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical >= 0)
+        model_->updateColumn(logical, [&](TableColumn& column) { column.maximumLength = length; });
+}
+
 void TabularView::scrollColumnToVisible(int column)
 {
     const int logical = header_->logicalIndex(column);

@@ -65,6 +65,7 @@ public:
     void moveColumn(int from, int to);
     void setFormatter(const QString& identifier, std::shared_ptr<const ValueFormatter> formatter);
     void setPopUpItems(const QString& identifier, const QStringList& items);
+    void setMaximumLength(const QString& identifier, int length);
     void scrollColumnToVisible(int column);
 
     QList<SortDescriptor> sortDescriptors() const { return sortDescriptors_; }

@@ -1,5 +1,6 @@
 #include "platform/ui/WindowLoader.h"
 
+#include "platform/ui/AmountEditor.h"
 #include "platform/ui/DocumentView.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutlineView.h"
@@ -22,6 +23,7 @@ QHash<QString, WindowLoader::Factory>& factories()
         {QStringLiteral("SearchField"), [](QWidget* parent) { return new SearchField(parent); }},
         {QStringLiteral("ImageWell"), [](QWidget* parent) { return new ImageWell(parent); }},
         {QStringLiteral("DocumentView"), [](QWidget* parent) { return new DocumentView(parent); }},
+        {QStringLiteral("AmountEditor"), [](QWidget* parent) { return new AmountEditor(parent); }},
     };
     return byClassName;
 }

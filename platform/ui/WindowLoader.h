@@ -9,8 +9,9 @@ namespace platform {
 
 // Makes windows from window files (Qt Designer ".ui" files). Besides Qt's
 // widgets it makes the platform's own: TableView, OutlineView, SearchField,
-// ImageWell and DocumentView, named so in the file's "class" attribute; other parts add
-// theirs with registerWidgetClass() before their windows load.
+// ImageWell, DocumentView and AmountEditor, named so in the file's "class"
+// attribute; other parts add theirs with registerWidgetClass() before their
+// windows load.
 class WindowLoader : public QUiLoader {
     Q_OBJECT
 

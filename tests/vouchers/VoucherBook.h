@@ -143,6 +143,37 @@ protected:
         return rows.isEmpty() ? -1 : rows.recordAt(0).objectForKey(QStringLiteral("n")).toInteger();
     }
 
+    // A trigger that refuses a statement on a table with `message`:
+    // `event` such as "INSERT" or "DELETE", `condition` on NEW (empty: every row).
+    void addRefusingTrigger(const QString& name, const QString& event, const QString& table,
+                            const QString& condition, const QString& message)
+    {
+        const QString type = book_->databaseType();
+        const QString quotedMessage = QStringLiteral("'%1'").arg(message);
+        if (type == "SQLite") {
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                               .arg(name, event, table,
+                                    condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition,
+                                    quotedMessage));
+        } else if (type == "MySQL") {
+            const QString signal = QStringLiteral("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = %1;").arg(quotedMessage);
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW BEGIN %4 END")
+                               .arg(name, event, table,
+                                    condition.isEmpty()
+                                        ? signal
+                                        : QStringLiteral("IF %1 THEN %2 END IF;").arg(condition, signal)));
+        } else {
+            const QString raise = QStringLiteral("RAISE EXCEPTION %1;").arg(quotedMessage);
+            book_->execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 "
+                                          "RETURN NEW; END $$")
+                               .arg(name, condition.isEmpty()
+                                              ? raise
+                                              : QStringLiteral("IF %1 THEN %2 END IF;").arg(condition, raise)));
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                               .arg(name, event, table));
+        }
+    }
+
 private:
     QMutex heardMutex_;
     QList<Heard> heard_;

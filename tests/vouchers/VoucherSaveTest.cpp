@@ -169,24 +169,9 @@ class RefusedSecondLine : public VoucherSave {
 protected:
     void refuseSecondLines()
     {
-        const QString type = book_->databaseType();
-        if (type == "SQLite") {
-            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
-                                          "WHEN NEW.`vouSequenceNo` = 1 "
-                                          "BEGIN SELECT RAISE(ABORT, 'second line refused'); END"));
-        } else if (type == "MySQL") {
-            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
-                                          "FOR EACH ROW BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
-                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'second line refused'; "
-                                          "END IF; END"));
-        } else {
-            book_->execute(
-                QStringLiteral("CREATE FUNCTION refuse_second_line() RETURNS trigger LANGUAGE plpgsql "
-                               "AS $$ BEGIN IF NEW.`vouSequenceNo` = 1 THEN "
-                               "RAISE EXCEPTION 'second line refused'; END IF; RETURN NEW; END $$"));
-            book_->execute(QStringLiteral("CREATE TRIGGER refuse_second_line BEFORE INSERT ON act_v_details "
-                                          "FOR EACH ROW EXECUTE FUNCTION refuse_second_line()"));
-        }
+        addRefusingTrigger(QStringLiteral("refuse_second_line"), QStringLiteral("INSERT"),
+                           QStringLiteral("act_v_details"), QStringLiteral("NEW.`vouSequenceNo` = 1"),
+                           QStringLiteral("second line refused"));
     }
 };
 
@@ -226,7 +211,8 @@ TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
     EXPECT_EQ(count(QStringLiteral("act_v_details")), 0);
     EXPECT_EQ(heardNames(), QStringList());
     const Record next = newVoucher(2024, 3);
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{salesLines.at(0)}, &error))
+    // One line alone balances only at zero; a second line would meet the trigger.
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{line(QStringLiteral("1000"), "0", "0")}, &error))
         << error.toStdString();
     EXPECT_EQ(text(storedVoucher(key(next)).value_or(Record()), "vouRefNo"), "G2403/0001");
 }

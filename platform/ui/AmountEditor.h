@@ -1,0 +1,50 @@
+#pragma once
+
+#include "datakit/Decimal.h"
+#include "platform/core/NumberFormatter.h"
+
+#include <QLineEdit>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// A line edit for amounts: the cell editor of number columns and the amount
+// fields of the windows. What the user types is judged keystroke by keystroke
+// by the formatter's isPartialStringValid, so that only text that can still
+// become an amount of its format stays in the field; anything else is refused
+// with a beep and the text stays as it was. The text is read back through the
+// formatter into a Decimal, never through binary floating point.
+//
+// The formatter is shared: a change to it (another currency) shows at the
+// next setAmount.
+class AmountEditor : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit AmountEditor(QWidget* parent = nullptr);
+    AmountEditor(std::shared_ptr<const NumberFormatter> formatter, QWidget* parent = nullptr);
+
+    std::shared_ptr<const NumberFormatter> formatter() const { return formatter_; }
+    void setFormatter(std::shared_ptr<const NumberFormatter> formatter);
+
+    // The amount the text spells; none while it is not a whole amount
+    // ("(12" or "-").
+    std::optional<Decimal> amount() const;
+    // Shows the amount through the formatter; not-a-number shows the empty text.
+    void setAmount(const Decimal& amount);
+
+    // The reason given for the last refused input.
+    QString lastRefusal() const { return lastRefusal_; }
+
+private:
+    class Validator;
+    friend class Validator;
+
+    std::shared_ptr<const NumberFormatter> formatter_;
+    Validator* validator_;
+    QString lastRefusal_;
+};
+
+} // namespace platform

@@ -1,0 +1,114 @@
+#include "UserActions.h"
+
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/Beep.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace useractions;
+
+namespace {
+
+// The accounting format: two decimals, negatives in parentheses.
+std::shared_ptr<NumberFormatter> accountingFormatter()
+{
+    auto formatter = std::make_shared<NumberFormatter>();
+    formatter->setLocale(QStringLiteral("en_US"));
+    formatter->setFormat(QStringLiteral("#,##0.00;(#,##0.00)"));
+    return formatter;
+}
+
+struct Typing {
+    const char* typed;
+    const char* shown;
+    int beeps;
+    const char* refusal;
+};
+
+// Each keystroke is judged: what can still become an amount stays, the rest
+// is refused with a beep and the field keeps what it had.
+TEST(AmountEditor, KeepsWhatCanStillBecomeAnAmountAndRefusesTheRestWithABeep)
+{
+    const Typing cases[] = {
+        {"1,234.5", "1,234.5", 0, ""},
+        {"12.", "12.", 0, ""},
+        {"(", "(", 0, ""},
+        {"(12.50)", "(12.50)", 0, ""},
+        {"-7", "7", 1, "Only an amount can be typed here."},
+        {"9999999999999.99", "9999999999999.99", 0, ""},
+        {"0000000000000012", "0000000000000012", 0, ""},
+        {"12a", "12", 1, "Only an amount can be typed here."},
+        {"1..2", "1.2", 1, "Only an amount can be typed here."},
+        {")", "", 1, "Only an amount can be typed here."},
+        {"12)", "12", 1, "Only an amount can be typed here."},
+        {"1.234", "1.23", 1, "An amount can have at most 2 digits after the decimal separator."},
+        {"12345678901234", "1234567890123", 1, "An amount must be less than 10,000,000,000,000."},
+    };
+    for (const Typing& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AmountEditor editor(accountingFormatter());
+        show(&editor);
+        BeepRecorder beeps;
+        type(&editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(beeps.count(), c.beeps);
+        EXPECT_EQ(editor.lastRefusal(), QString::fromLatin1(c.refusal));
+    }
+}
+
+TEST(AmountEditor, ReadsTheTextAsADecimalOnlyOnceItIsAWholeAmount)
+{
+    const struct {
+        const char* text;
+        std::optional<const char*> amount;
+    } cases[] = {
+        {"1,234.50", "1234.5"}, {"(12.50)", "-12.5"}, {"12.", "12"},
+        {"(12", std::nullopt},  {"-", std::nullopt},  {"", std::nullopt},
+    };
+    AmountEditor editor(accountingFormatter());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        editor.setText(QString::fromLatin1(c.text));
+        const std::optional<Decimal> amount = editor.amount();
+        ASSERT_EQ(amount.has_value(), c.amount.has_value());
+        if (amount)
+            EXPECT_EQ(amount->toString(), QString::fromLatin1(*c.amount));
+    }
+    editor.setAmount(Decimal::fromString(u"-1234.5"));
+    EXPECT_EQ(editor.text(), "(1,234.50)");
+}
+
+// Negatives are typed in the format's own form.
+TEST(AmountEditor, TakesTheMinusSignOfAFormatThatWritesNegativesWithIt)
+{
+    auto formatter = accountingFormatter();
+    formatter->setFormat(QStringLiteral("#,##0.00"));
+    AmountEditor editor(formatter);
+    show(&editor);
+    BeepRecorder beeps;
+    type(&editor, QStringLiteral("-7.25"));
+    EXPECT_EQ(editor.text(), "-7.25");
+    EXPECT_EQ(beeps.count(), 0);
+    EXPECT_EQ(editor.amount().value_or(Decimal()).toString(), "-7.25");
+    editor.clear();
+    type(&editor, QStringLiteral("(7"));
+    EXPECT_EQ(editor.text(), "7");
+    EXPECT_EQ(beeps.count(), 1);
+}
+
+// A format without decimals takes no decimal separator at all.
+TEST(AmountEditor, AFormatWithoutDecimalsRefusesTheSeparator)
+{
+    auto formatter = accountingFormatter();
+    formatter->setMaximumFractionDigits(0);
+    AmountEditor editor(formatter);
+    show(&editor);
+    BeepRecorder beeps;
+    type(&editor, QStringLiteral("15.5"));
+    EXPECT_EQ(editor.text(), "155");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(editor.lastRefusal(), "Amounts here have no decimal places.");
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "VoucherWindow.h"
+
+#include "accounts/AccountNotifications.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SearchField.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+using quor::test::TestBook;
+
+namespace {
+
+// Counts what the line table tells its editor.
+class ListeningEditor : public VoucherRecordController {
+public:
+    void fieldDidChange(QObject* sender) override
+    {
+        ++heardChanges;
+        VoucherRecordController::fieldDidChange(sender);
+    }
+    int heardChanges = 0;
+};
+
+class VoucherDetails : public VoucherWindow {
+protected:
+    ListeningEditor* openListening(const Record& voucher)
+    {
+        auto* editor = new ListeningEditor;
+        editor->setRootObject(voucher);
+        editor->showWindow();
+        settle();
+        return editor;
+    }
+
+    // A picker stand-in in the popover: a search field in a view.
+    platform::SearchField* givePicker(VoucherRecordController* editor)
+    {
+        auto* view = new QWidget;
+        auto* search = new platform::SearchField(view);
+        (new QVBoxLayout(view))->addWidget(search);
+        editor->voucherDetailsController()->setAccountPicker(view, search);
+        return search;
+    }
+
+    static QStringList lineTexts(VoucherRecordController* editor)
+    {
+        QStringList texts;
+        for (const Value& item : editor->voucherDetailsController()->voucherDetails()) {
+            const Record line = item.record();
+            texts.append(QStringList{line.objectForKey("vouAcctCode").toString(),
+                                     line.objectForKey("vouAcctTitle").toString(),
+                                     line.objectForKey("vouCostCentre1").toString(),
+                                     line.objectForKey("vouDebit").toDecimal().toString(),
+                                     line.objectForKey("vouCredit").toDecimal().toString()}
+                             .join(QLatin1Char('|')));
+        }
+        return texts;
+    }
+
+    void post(const QString& name, const Record& before, const Record& after)
+    {
+        Record payload;
+        if (!before.isEmpty())
+            payload.setObject(before, AccountNotifications::oldObject);
+        if (!after.isEmpty())
+            payload.setObject(after, AccountNotifications::newObject);
+        center().post(name, QVariant::fromValue(payload));
+        settle();
+    }
+};
+
+TEST_P(VoucherDetails, ShowsTheStoredLinesInOrderWithTitlesAndOffersTheLevelOneCostCentres)
+{
+    book_->addCostCentre(QStringLiteral("EAST"), QStringLiteral("Region"), 2);
+    const Record voucher = addStoredVoucher({"5000 80 0", "1000 20 0", "4000 0 100"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    ASSERT_TRUE(editor);
+
+    EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "1000|Cash||20|0", "4000|Sales||0|100"}));
+    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "3 rows displayed");
+    EXPECT_EQ(editor->voucherDetailsController()->costCentreArray(), QStringList({"HQ", "SHOP"}));
+    EXPECT_EQ(table(editor)->tableColumnWithIdentifier("vouCostCentre1")->popUpItems, QStringList({"HQ", "SHOP"}));
+    EXPECT_EQ(table(editor)->stringValue("vouDebit", 0), "80.00");
+}
+
+// New lines start from the setting ("ALL": the first cost centre), never from
+// the voucher's own cost centre; the row count stays that of the loading.
+TEST_P(VoucherDetails, AddsAndRemovesLinesWithTheirDefaults)
+{
+    Record voucher = newVoucher(2024, 3);
+    voucher.setObject(QStringLiteral("SHOP"), "vouCostCentre1");
+    ListeningEditor* editor = openListening(voucher);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+
+    click(editor, "btnAddDetail");
+    click(editor, "btnAddDetail");
+    EXPECT_EQ(lineTexts(editor), QStringList({"||HQ|0|0", "||HQ|0|0"}));
+    EXPECT_EQ(editor->heardChanges, 2);
+    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "0 rows displayed");
+
+    table(editor)->deselectAll();
+    click(editor, "btnDeleteDetail");
+    EXPECT_EQ(lines->voucherDetails().count(), 2);
+    EXPECT_EQ(editor->heardChanges, 2);
+
+    table(editor)->selectRowIndexes({1}, false);
+    click(editor, "btnDeleteDetail");
+    EXPECT_EQ(lines->voucherDetails().count(), 1);
+    EXPECT_EQ(editor->heardChanges, 3);
+}
+
+// Changes are judged on values: 80 typed again as "80.0" is none.
+TEST_P(VoucherDetails, TellsTheEditorOfChangedAmountsOnly)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    ListeningEditor* editor = openListening(*storedVoucher(voucher.objectForKey("vouKey")));
+    platform::BeepRecorder beeps;
+
+    editCell(editor, 0, "vouDebit", "80.0");
+    EXPECT_EQ(editor->heardChanges, 0);
+    editCell(editor, 0, "vouDebit", "(12");
+    EXPECT_EQ(editor->heardChanges, 0);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(lineTexts(editor).first(), "5000|Expenses||80|0");
+
+    editCell(editor, 0, "vouDebit", "1,080.25");
+    EXPECT_EQ(editor->heardChanges, 1);
+    EXPECT_EQ(lineTexts(editor).first(), "5000|Expenses||1080.25|0");
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+    editCell(editor, 1, "vouCredit", "1080.25");
+    EXPECT_TRUE(enabled(editor, "btnSave"));
+
+    editCell(editor, 1, "vouCostCentre1", "SHOP");
+    EXPECT_EQ(lineTexts(editor).last(), "4000|Sales|SHOP|0|1080.25");
+    EXPECT_EQ(editor->heardChanges, 3);
+}
+
+TEST_P(VoucherDetails, OpensThePickerOnTheAccountCellAndTakesTheDoubleClickedAccount)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    platform::SearchField* search = givePicker(editor);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+
+    table(editor)->selectRowIndexes({1}, false);
+    useractions::clickCell(table(editor), 0, 1);
+    ASSERT_TRUE(lines->customPopover());
+    EXPECT_TRUE(lines->customPopover()->isShown());
+    EXPECT_EQ(search->text(), "4000");
+    EXPECT_FALSE(table(editor)->isPersistentEditorOpen(table(editor)->model()->index(1, 0)));
+
+    lines->handleDoubleClickAcctDataSource(Record{{"acctCode", "1000"}, {"acctTitle", "Cash"}});
+    EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "1000|Cash||0|80"}));
+    EXPECT_FALSE(lines->customPopover());
+
+    table(editor)->deselectAll();
+    lines->handleEditForAcctCode(QString());
+    lines->handleDoubleClickAcctDataSource(Record{{"acctCode", "4000"}, {"acctTitle", "Sales"}});
+    EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "1000|Cash||0|80"}));
+    EXPECT_FALSE(lines->customPopover());
+}
+
+TEST_P(VoucherDetails, ClosingTheWindowWithThePickerShownLeavesNothingBehind)
+{
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    {
+        VoucherRecordController* editor = openNew();
+        givePicker(editor);
+        click(editor, "btnAddDetail");
+        table(editor)->selectRowIndexes({0}, false);
+        editor->voucherDetailsController()->handleEditForAcctCode(QStringLiteral("1"));
+        ASSERT_TRUE(platform::Popover::shownPopover());
+        editor->voucherDetailsController()->closePopover();
+        editor->voucherDetailsController()->handleEditForAcctCode(QStringLiteral("1"));
+        editor->close();
+        settle();
+        if (isOpen(editor))
+            answerSheet(editor->window(), "Don't Save");
+    }
+    settle();
+    EXPECT_FALSE(platform::Popover::shownPopover());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before.size());
+}
+
+TEST_P(VoucherDetails, FollowsAccountsAndCostCentresChangedElsewhere)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    book_->execute(QStringLiteral("UPDATE act_v_details SET `vouCostCentre1` = 'SHOP'"));
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    const Record expenses{{"acctCode", "5000"}, {"acctTitle", "Expenses"}};
+
+    post(AccountNotifications::accountSaved, expenses, Record{{"acctCode", "5100"}, {"acctTitle", "Rent"}});
+    post(AccountNotifications::accountSaved, Record(), Record{{"acctCode", "6000"}, {"acctTitle", "New"}});
+    post(AccountNotifications::accountSaved, Record{{"acctCode", "4000"}, {"acctTitle", "Sales"}}, Record());
+    EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|SHOP|80|0", "4000|Sales|SHOP|0|80"}));
+
+    post(AccountNotifications::costCentreSaved, Record{{"code", "SHOP"}}, Record{{"code", "STORE"}});
+    EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|STORE|80|0", "4000|Sales|STORE|0|80"}));
+    post(AccountNotifications::costCentreSaved, Record(), Record{{"code", "ZZ"}});
+    book_->execute(QStringLiteral("DELETE FROM act_costcentre WHERE `code` = 'HQ'"));
+    post(AccountNotifications::costCentreSaved, Record{{"code", "STORE"}}, Record());
+    EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|SHOP|80|0", "4000|Sales|SHOP|0|80"}));
+    EXPECT_EQ(editor->voucherDetailsController()->costCentreArray(), QStringList({"HQ", "SHOP"}));
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+} // namespace

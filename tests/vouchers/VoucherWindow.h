@@ -1,0 +1,148 @@
+#pragma once
+
+#include "VoucherBook.h"
+#include "platform/ui/UserActions.h"
+
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/WindowRegistry.h"
+#include "vouchers/VoucherDetailsController.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+// A voucher book with the editor's windows: the cost centres "HQ" and "SHOP",
+// the costCentre1 setting "ALL" (the first centre, "HQ"), and helpers that work
+// a window as a user would. Every window still open goes when the test ends.
+class VoucherWindow : public VoucherBook {
+protected:
+    void SetUp() override
+    {
+        VoucherBook::SetUp();
+        if (!book_)
+            return;
+        book_->addCostCentre(QStringLiteral("HQ"), QStringLiteral("Head office"));
+        book_->addCostCentre(QStringLiteral("SHOP"), QStringLiteral("Shop"));
+        settings().setObject(QStringLiteral("ALL"), SettingKeys::costCentre1);
+    }
+
+    void TearDown() override
+    {
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            delete window;
+        settle();
+        VoucherBook::TearDown();
+    }
+
+    static void settle()
+    {
+        useractions::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        useractions::settle();
+    }
+
+    // A new general voucher of March 2024 in its window.
+    VoucherRecordController* openNew(int year = 2024, int month = 3)
+    {
+        auto* editor = new VoucherRecordController();
+        editor->setRootObject(newVoucher(year, month));
+        editor->showWindow();
+        settle();
+        return editor;
+    }
+
+    // A stored general voucher of 15 March 2024 with its lines ("code debit credit").
+    Record addStoredVoucher(const QStringList& lines, const Record& fields = Record())
+    {
+        const Record voucher = book_->addVoucher(QStringLiteral("GE"), QDate(2024, 3, 15), fields);
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            book_->addLine(voucher, parts[0], parts[1], parts[2]);
+        }
+        return voucher;
+    }
+
+    template <typename T = QLineEdit>
+    static T* control(VoucherRecordController* editor, const char* name)
+    {
+        return editor->window()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static platform::TableView* table(VoucherRecordController* editor)
+    {
+        return control<platform::TableView>(editor, "detailsTableView");
+    }
+    static bool enabled(VoucherRecordController* editor, const char* button)
+    {
+        return control<QPushButton>(editor, button)->isEnabled();
+    }
+
+    static void typeInto(VoucherRecordController* editor, const char* field, const QString& text)
+    {
+        QLineEdit* edit = control(editor, field);
+        edit->setText(text);
+        emit edit->editingFinished();
+        settle();
+    }
+
+    // Types a cell's text as the user would: through the column's formatter.
+    static void editCell(VoucherRecordController* editor, int row, const QString& identifier, const QString& text)
+    {
+        platform::TableView* view = table(editor);
+        const QList<platform::TableColumn> columns = view->tableColumns();
+        for (int column = 0; column < columns.size(); ++column)
+            if (columns[column].identifier == identifier)
+                view->model()->setData(view->model()->index(row, column), text, Qt::EditRole);
+        settle();
+    }
+
+    // Adds a line on an account with its amounts.
+    static void addLine(VoucherRecordController* editor, const QString& code, const QString& title,
+                        const QString& debit, const QString& credit)
+    {
+        VoucherDetailsController* lines = editor->voucherDetailsController();
+        lines->addDetail();
+        const int row = lines->numberOfRowsInTableView(table(editor)) - 1;
+        table(editor)->selectRowIndexes({row}, false);
+        lines->handleDoubleClickAcctDataSource(
+            Record{{QStringLiteral("acctCode"), code}, {QStringLiteral("acctTitle"), title}});
+        editCell(editor, row, QStringLiteral("vouDebit"), debit);
+        editCell(editor, row, QStringLiteral("vouCredit"), credit);
+    }
+
+    static void click(VoucherRecordController* editor, const char* button)
+    {
+        control<QPushButton>(editor, button)->click();
+        settle();
+    }
+
+    // The sheet on a window, answered by clicking its button.
+    static QMessageBox* sheetOf(QWidget* window)
+    {
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    static void answerSheet(QWidget* window, const QString& buttonTitle)
+    {
+        QMessageBox* box = sheetOf(window);
+        ASSERT_TRUE(box);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == buttonTitle) {
+                button->click();
+                settle();
+                return;
+            }
+        FAIL() << "no button " << buttonTitle.toStdString();
+    }
+
+    static bool isOpen(VoucherRecordController* editor)
+    {
+        return platform::WindowRegistry::windows().contains(editor);
+    }
+};

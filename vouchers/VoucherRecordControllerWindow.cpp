@@ -1,0 +1,778 @@
+// The window side of VoucherRecordController: opening a voucher, showing and
+// reading back its fields, enabling, validation, save, delete, the lock of a
+// closed month and the print entries.
+
+#include "vouchers/VoucherRecordController.h"
+
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextLengthLimit.h"
+#include "platform/ui/WindowRegistry.h"
+#include "vouchers/UtilityJobs.h"
+#include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherKeys.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+using namespace VoucherKeys;
+
+namespace {
+
+const QString statusCreated = QStringLiteral("Created");
+const QString statusModified = QStringLiteral("Modified");
+const QString repeatFreq = QStringLiteral("Freq");
+const QString codeKey = QStringLiteral("code");
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).toString();
+}
+
+QString localized(const QString& text)
+{
+    return text.isEmpty() ? text : L(text.toUtf8().constData());
+}
+
+// A date in one of the window's patterns ("dd", "MMM", "yyyy", "yyyy MMM dd").
+QString dateText(const Value& date, const QString& pattern)
+{
+    if (!date.isDate() || !date.date().isValid())
+        return QString();
+    return platform::DateFormatter(pattern).stringFromDate(date.date());
+}
+
+// The day a text names in the pattern "yyyy MMM dd"; invalid when it names none.
+QDate dateFromText(const QString& text)
+{
+    const QDateTime read = platform::DateFormatter(QStringLiteral("yyyy MMM dd")).dateFromString(text);
+    return read.isValid() ? read.toLocalTime().date() : QDate();
+}
+
+// The journal names of the window titles and the print entries' documents.
+struct Journal {
+    const char* name;
+    const char* printJournal;
+    const char* printVoucher;
+};
+
+std::optional<Journal> journalOf(const QString& journalType)
+{
+    static const QHash<QString, Journal> journals{
+        {QStringLiteral("GE"), {"General Voucher", "General Voucher", "General Voucher"}},
+        {QStringLiteral("CP"), {"Cash Disbursement", "Cash Journal", "Cash Voucher"}},
+        {QStringLiteral("CR"), {"Cash Receipt", "Cash Journal", "Cash Voucher"}},
+        {QStringLiteral("AP"), {"Payable", "Service Journal", "Service Voucher"}},
+        {QStringLiteral("AR"), {"Receivable", "Service Journal", "Service Voucher"}},
+        {QStringLiteral("PA"), {"Payment/Receipt", "Payment Journal", "Payment Voucher"}},
+    };
+    const auto found = journals.constFind(journalType);
+    return found == journals.cend() ? std::nullopt : std::optional<Journal>(*found);
+}
+
+// The exempt buttons of the lock: they only show something.
+bool staysAsItIs(const QAbstractButton* button)
+{
+    static const char* const titles[] = {"Cancel", "Chart of Accounts", "New Payment", "Show Payments History",
+                                         "Show Original Repeat Voucher", "Close"};
+    for (const char* title : titles)
+        if (button->text() == L(title))
+            return true;
+    return false;
+}
+
+platform::NotificationCenter& center()
+{
+    return platform::NotificationCenter::defaultCenter();
+}
+
+} // namespace
+
+// --- Titles and the opener ---------------------------------------------------------
+
+QString VoucherRecordController::journalNameForVoucher(const Record& voucher)
+{
+    const QString journalType = text(voucher, vouJournalType);
+    if (journalType == QStringLiteral("PA") && !text(voucher, vouRefNo).isEmpty()) {
+        const QString type = text(voucher, vouType);
+        return type == QStringLiteral("R") ? L("Receipt") : type == QStringLiteral("P") ? L("Payment") : QString();
+    }
+    const std::optional<Journal> journal = journalOf(journalType);
+    return journal ? L(journal->name) : QString();
+}
+
+QString VoucherRecordController::windowTitleForRootObject(const Record& voucher)
+{
+    const QString name = journalNameForVoucher(voucher);
+    const QString refNo = text(voucher, vouRefNo);
+    if (!refNo.isEmpty())
+        return platform::format(QStringLiteral("%@ %@"), {name, refNo});
+    return platform::format(L("New %@ for the Period %@"), {name, text(voucher, vouYearMonth)});
+}
+
+QString VoucherRecordController::printJournalName() const
+{
+    const std::optional<Journal> journal = journalOf(text(rootObject_, vouJournalType));
+    return L(journal ? journal->printJournal : "General Voucher");
+}
+
+QString VoucherRecordController::printVoucherName() const
+{
+    const std::optional<Journal> journal = journalOf(text(rootObject_, vouJournalType));
+    return L(journal ? journal->printVoucher : "General Voucher");
+}
+
+std::optional<VoucherRecordController::EditorKind>
+VoucherRecordController::editorForJournalType(const QString& journalType)
+{
+    static const QHash<QString, EditorKind> editors{
+        {QStringLiteral("GE"),
+         {QStringLiteral("VoucherRecord"),
+          [](const QString& windowNibName) { return new VoucherRecordController(windowNibName); },
+          &VoucherRecordController::createObjectWithDict}},
+    };
+    const auto found = editors.constFind(journalType);
+    return found == editors.cend() ? std::nullopt : std::optional<EditorKind>(*found);
+}
+
+VoucherRecordController* VoucherRecordController::windowForVoucherKey(const QString& key)
+{
+    for (platform::WindowController* window : platform::WindowRegistry::windows()) {
+        auto* editor = qobject_cast<VoucherRecordController*>(window);
+        if (editor && text(editor->rootObject(), vouKey) == key)
+            return editor;
+    }
+    return nullptr;
+}
+
+// 1. A window of the voucher is found by its key (a thin row may lack what
+//    its title is made of) and comes forward.
+// 2. Otherwise the voucher is read again; one that is gone is reported.
+// 3. The editor of its journal (or the one asked for) shows it, titled from
+//    the row read.
+VoucherRecordController* VoucherRecordController::showVoucherRecordWindow(const Record& row,
+                                                                          const std::optional<EditorKind>& editor)
+{
+    const QString key = text(row, vouKey);
+    if (VoucherRecordController* open = windowForVoucherKey(key)) {
+        open->showWindow();
+        return open;
+    }
+    const std::optional<EditorKind> kind = editor ? editor : editorForJournalType(text(row, vouJournalType));
+    if (!kind)
+        return nullptr;
+    const auto report = [](const QString& reason) {
+        platform::Alert alert;
+        alert.setMessageText(L("The voucher could not be opened."));
+        alert.setInformativeText(reason);
+        alert.runModal();
+    };
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        report(L("There is no connection to the book."));
+        return nullptr;
+    }
+    QString error;
+    const std::optional<Array> rows = modeller->lookup(queryStringForKey(key, modeller->databaseType()), &error);
+    if (!rows) {
+        report(error);
+        return nullptr;
+    }
+    if (rows->isEmpty()) {
+        report(L("The voucher is no longer in the book. It may have been deleted."));
+        return nullptr;
+    }
+    VoucherRecordController* controller = kind->make(kind->windowNibName);
+    controller->setRootObject(rows->recordAt(0).clone());
+    controller->showWindow();
+    return controller;
+}
+
+// --- Opening --------------------------------------------------------------------------
+
+VoucherDetailsController* VoucherRecordController::makeVoucherDetailsController()
+{
+    return new VoucherDetailsController(this, this);
+}
+
+// 1. Outlets, the formatters and the line controller; the table has the focus.
+// 2. The title, the fields, the lines and the totals.
+// 3. The lock of a closed month; Save off until something changes.
+// 4. Observe the end of editing, month statuses, accounts and cost centres.
+void VoucherRecordController::awakeFromNib()
+{
+    resolveOutlets();
+    initCurrencyFormatters();
+    voucherDetailsController_ = makeVoucherDetailsController();
+    auto* table = outlet<platform::TableView>(QStringLiteral("detailsTableView"));
+    voucherDetailsController_->awakeFromNib(table, outlet<QLabel>(QStringLiteral("noOfRowsText")),
+                                            vouCurrencyFormatter_);
+    limitTextLengths();
+    if (table)
+        table->setFocus();
+    setTitle(windowTitleForRootObject(rootObject_));
+    updateRootObjectView();
+    QString error;
+    if (!voucherDetailsController_->displayVoucherDetailsForTransaction(rootObject_, &error))
+        showWriteFailure(L("The lines of the voucher could not be read."), error);
+    redisplayTotals();
+    periodIsClosed_ = isPeriodClosed(repeatFrequency());
+    setScreen(window(), !periodIsClosed_);
+    recordDidChange_ = false;
+    enableSaveButton(false);
+    observeNotifications();
+}
+
+void VoucherRecordController::resolveOutlets()
+{
+    const auto field = [this](const char* name) { return outlet<QLineEdit>(QString::fromLatin1(name)); };
+    vouKey_ = field("vouKey");
+    vouJournalType_ = field("vouJournalType");
+    vouRefNo_ = field("vouRefNo");
+    vouStatus_ = field("vouStatus");
+    vouDescription_ = field("vouDescription");
+    vouYear_ = field("vouYear");
+    vouMonth_ = field("vouMonth");
+    vouTransDay_ = field("vouTransDay");
+    vouTransMonth_ = field("vouTransMonth");
+    vouTransYear_ = field("vouTransYear");
+    vouIdCreate_ = field("vouIdCreate");
+    vouIdUpdate_ = field("vouIdUpdate");
+    vouDateCreate_ = field("vouDateCreate");
+    vouDateUpdate_ = field("vouDateUpdate");
+    vouExchangeRate_ = outlet<platform::AmountEditor>(QStringLiteral("vouExchangeRate"));
+    ttlDebit_ = outlet<platform::AmountEditor>(QStringLiteral("ttlDebit"));
+    ttlCredit_ = outlet<platform::AmountEditor>(QStringLiteral("ttlCredit"));
+    btnSave_ = outlet<QPushButton>(QStringLiteral("btnSave"));
+    btnDelete_ = outlet<QPushButton>(QStringLiteral("btnDelete"));
+    btnPrint_ = outlet<QPushButton>(QStringLiteral("btnPrint"));
+    btnAddDetail_ = outlet<QPushButton>(QStringLiteral("btnAddDetail"));
+    vouRepeatFreqMenu_ = outlet<QComboBox>(QStringLiteral("vouRepeatFreqMenu"));
+    vouCurrencyCode_ = outlet<QComboBox>(QStringLiteral("vouCurrencyCode"));
+    message_ = outlet<QLabel>(QStringLiteral("message"));
+    progress_ = outlet<QProgressBar>(QStringLiteral("progress"));
+    if (progress_)
+        progress_->hide();
+}
+
+void VoucherRecordController::initCurrencyFormatters()
+{
+    vouCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
+    vouCurrencyFormatter_->setFormatForCurrencyCode(text(rootObject_, vouCurrencyCode));
+    for (platform::AmountEditor* amount : {ttlDebit_.data(), ttlCredit_.data()})
+        if (amount)
+            amount->setFormatter(vouCurrencyFormatter_);
+    // Rates carry more digits than amounts (1.005).
+    auto rate = std::make_shared<RVDecimalNumberFormatter>();
+    rate->setMaximumFractionDigits(6);
+    if (vouExchangeRate_)
+        vouExchangeRate_->setFormatter(rate);
+}
+
+// The edited text fields take no more characters than their columns hold.
+void VoucherRecordController::limitTextLengths()
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return;
+    const auto lengths = [&](const QString& table) {
+        QHash<QString, int> byColumn;
+        for (const Value& column : modeller->schemaArrayForTable(table).value_or(Array()))
+            byColumn.insert(column.record().objectForKey(QStringLiteral("Field")).toString(),
+                            int(column.record().objectForKey(QStringLiteral("Length")).toInteger()));
+        return byColumn;
+    };
+    const QHash<QString, int> headerLengths = lengths(vouchersTable);
+    for (QLineEdit* field : window()->findChildren<QLineEdit*>()) {
+        if (!field->hasFrame() || field->validator() || !headerLengths.contains(field->objectName()))
+            continue;
+        const int maximum = headerLengths.value(field->objectName());
+        platform::limitTextLength(field, maximum);
+        connect(field, &QLineEdit::inputRejected, this,
+                [this, maximum] { showMessage(platform::textTooLongMessage(maximum), false); });
+    }
+    if (platform::TableView* table = voucherDetailsController_->detailsTableView()) {
+        const QHash<QString, int> lineLengths = lengths(linesTable);
+        for (const platform::TableColumn& column : table->tableColumns())
+            if (lineLengths.value(column.identifier) > 0 && !column.formatter && column.popUpItems.isEmpty())
+                table->setMaximumLength(column.identifier, lineLengths.value(column.identifier));
+    }
+}
+
+void VoucherRecordController::observeNotifications()
+{
+    for (QLineEdit* field : window()->findChildren<QLineEdit*>()) {
+        if (field->hasFrame() && !field->isReadOnly() && !qobject_cast<platform::TableView*>(field->parent()))
+            connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
+    }
+    center().addObserver(this, UtilityJobs::logStatusChangedNotification,
+                         [this](const platform::Notification& n) { handleLogStatusChangedNotification(n); });
+    center().addObserver(this, AccountNotifications::accountSaved,
+                         [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
+    center().addObserver(this, AccountNotifications::costCentreSaved,
+                         [this](const platform::Notification& n) { handleCostCentreSavedNotification(n); });
+}
+
+// --- Showing and reading back ---------------------------------------------------
+
+void VoucherRecordController::updateRootObjectView()
+{
+    showMessage(QString(), false);
+    if (vouExchangeRate_)
+        vouExchangeRate_->setAmount(rootObject_.objectForKey(vouExchangeRate).toDecimal());
+    const QList<std::pair<QLineEdit*, QString>> plain{
+        {vouKey_, vouKey},           {vouJournalType_, vouJournalType}, {vouRefNo_, vouRefNo},
+        {vouDescription_, vouDescription}, {vouYear_, vouYear},     {vouMonth_, vouMonth},
+        {vouIdCreate_, vouIdCreate}, {vouIdUpdate_, vouIdUpdate},
+    };
+    for (const auto& [field, key] : plain)
+        if (field)
+            field->setText(text(rootObject_, key));
+    if (vouStatus_)
+        vouStatus_->setText(localized(text(rootObject_, vouStatus)));
+    const Value transDate = rootObject_.objectForKey(vouTransDate);
+    const QList<std::pair<QLineEdit*, QString>> dateParts{
+        {vouTransDay_, QStringLiteral("dd")}, {vouTransMonth_, QStringLiteral("MMM")},
+        {vouTransYear_, QStringLiteral("yyyy")}};
+    for (const auto& [field, pattern] : dateParts)
+        if (field)
+            field->setText(dateText(transDate, pattern));
+    // The stamps are shown only: the book keeps their times.
+    if (vouDateCreate_)
+        vouDateCreate_->setText(dateText(rootObject_.objectForKey(vouDateCreate), QStringLiteral("yyyy MMM dd")));
+    if (vouDateUpdate_)
+        vouDateUpdate_->setText(dateText(rootObject_.objectForKey(vouDateUpdate), QStringLiteral("yyyy MMM dd")));
+    if (vouCurrencyCode_) {
+        const QString code = text(rootObject_, vouCurrencyCode);
+        QStringList codes = Launcher::shared() ? Launcher::shared()->currencyArray() : QStringList();
+        if (!codes.contains(code))
+            codes.prepend(code);
+        vouCurrencyCode_->clear();
+        vouCurrencyCode_->addItems(codes);
+        vouCurrencyCode_->setCurrentText(code);
+    }
+    prepareRepeatMenu();
+}
+
+// The transaction date is read as the day typed (midnight); the stamps are
+// never read back. A stored voucher saved again is "Modified".
+void VoucherRecordController::unloadViewDataToObject(Record& voucher)
+{
+    if (vouTransYear_ && vouTransMonth_ && vouTransDay_) {
+        const QDate day = dateFromText(
+            QStringList{vouTransYear_->text(), vouTransMonth_->text(), vouTransDay_->text()}.join(QLatin1Char(' ')));
+        if (day.isValid())
+            voucher.setObject(QDateTime(day, QTime(0, 0)), vouTransDate);
+    }
+    if (vouExchangeRate_) {
+        const std::optional<Decimal> rate = vouExchangeRate_->amount();
+        voucher.setObject(rate.value_or(Decimal()), vouExchangeRate);
+    }
+    if (vouDescription_)
+        voucher.setObject(vouDescription_->text(), vouDescription);
+    if (text(voucher, vouStatus) == statusCreated && !text(voucher, vouRefNo).isEmpty())
+        voucher.setObject(statusModified, vouStatus);
+    writeRepeatRules(voucher);
+}
+
+Record VoucherRecordController::voucherFromWindow()
+{
+    Record voucher = rootObject_.clone();
+    unloadViewDataToObject(voucher);
+    return voucher;
+}
+
+// --- Changes, totals and enabling ----------------------------------------------------
+
+// A field whose end of editing changed nothing of the voucher leaves Save as it
+// is. The status is not compared: reading back a stored "Created" voucher
+// turns it into "Modified" without any edit.
+void VoucherRecordController::controlTextDidEndEditing(QLineEdit* field)
+{
+    if (btnSave_ && !btnSave_->isEnabled()) {
+        const Record copy = voucherFromWindow();
+        bool same = true;
+        for (const QString& key : copy.allKeys())
+            if (key != vouStatus && copy.objectForKey(key) != rootObject_.objectForKey(key))
+                same = false;
+        if (same)
+            return;
+    }
+    fieldDidChange(field);
+}
+
+void VoucherRecordController::fieldDidChange(QObject*)
+{
+    redisplayTotals();
+    enableSaveButton(true);
+}
+
+void VoucherRecordController::redisplayTotals()
+{
+    Decimal debit;
+    Decimal credit;
+    for (const Value& line : voucherDetailsController_->voucherDetails()) {
+        debit += line.record().objectForKey(vouDebit).toDecimal();
+        credit += line.record().objectForKey(vouCredit).toDecimal();
+    }
+    if (ttlDebit_)
+        ttlDebit_->setAmount(debit);
+    if (ttlCredit_)
+        ttlCredit_->setAmount(credit);
+}
+
+// The Decimal sums decide, not the total fields: a format with fewer digits
+// than the lines carry would show unequal totals as equal.
+bool VoucherRecordController::totalsAreEqual() const
+{
+    Decimal difference;
+    for (const Value& line : voucherDetailsController_->voucherDetails())
+        difference += line.record().objectForKey(vouDebit).toDecimal() -
+                      line.record().objectForKey(vouCredit).toDecimal();
+    return !difference.isNaN() && difference.isZero();
+}
+
+// 1. S: the flag, an open month, equal totals and an account on every line.
+// 2. Save follows S; Delete and Print are offered only while Save is not.
+// 3. Once Save was on, closing the window asks first.
+void VoucherRecordController::enableSaveButton(bool flag)
+{
+    bool everyLineHasAccount = true;
+    for (const Value& line : voucherDetailsController_->voucherDetails())
+        if (text(line.record(), vouAcctCode).isEmpty())
+            everyLineHasAccount = false;
+    const bool save = flag && !periodIsClosed_ && totalsAreEqual() && everyLineHasAccount;
+    if (btnSave_)
+        btnSave_->setEnabled(save);
+    enableDeleteButton(!save);
+    enablePrintButton(!save);
+    if (save)
+        recordDidChange_ = true;
+}
+
+void VoucherRecordController::enableDeleteButton(bool flag)
+{
+    if (btnDelete_)
+        btnDelete_->setEnabled(flag && !periodIsClosed_ && !text(rootObject_, vouRefNo).isEmpty());
+}
+
+void VoucherRecordController::enablePrintButton(bool flag)
+{
+    if (btnPrint_)
+        btnPrint_->setEnabled(flag && !text(rootObject_, vouRefNo).isEmpty());
+}
+
+// --- Validation --------------------------------------------------------------------------
+
+int VoucherRecordController::validateVoucher()
+{
+    const auto fail = [this](int code, const QString& message) {
+        showMessage(message, true);
+        return code;
+    };
+    const QString dateMessage = L("Please enter a valid transaction date.");
+    const QString day = vouTransDay_ ? vouTransDay_->text() : QString();
+    const QString month = vouTransMonth_ ? vouTransMonth_->text() : QString();
+    const QString year = vouTransYear_ ? vouTransYear_->text() : QString();
+    if (day.isEmpty() || day.toInt() == 0)
+        return fail(BadDay, dateMessage);
+    if (month.isEmpty())
+        return fail(NoMonth, dateMessage);
+    if (year.isEmpty() || year.toInt() == 0)
+        return fail(BadYear, dateMessage);
+    const QDate firstDay = dateFromText(QStringList{year, month, QStringLiteral("01")}.join(QLatin1Char(' ')));
+    if (!dateFromText(QStringList{year, month, day}.join(QLatin1Char(' '))).isValid() || !firstDay.isValid() ||
+        day.toInt() > firstDay.daysInMonth())
+        return fail(BadDate, dateMessage);
+    const qint64 voucherYear = rootObject_.objectForKey(vouYear).toInteger();
+    const QString voucherMonth =
+        platform::DateFormatter(QStringLiteral("MMM"))
+            .stringFromDate(QDateTime(QDate(int(voucherYear), int(rootObject_.objectForKey(vouMonth).toInteger()), 1),
+                                      QTime(0, 0)));
+    if (year.toInt() != voucherYear || month != voucherMonth)
+        return fail(OtherPeriod,
+                    platform::format(L("Please enter only vouchers for %@ %ld."), {voucherMonth, voucherYear}));
+    // The journal editors divide by the rate when they reopen a voucher.
+    const std::optional<Decimal> rate = vouExchangeRate_ ? vouExchangeRate_->amount() : std::optional<Decimal>();
+    if (!rate || rate->isNaN() || rate->isNegative() || rate->isZero())
+        return fail(NoRate, L("Please enter the Exchange Rate."));
+    if (!totalsAreEqual())
+        return fail(Unbalanced, unbalancedMessage());
+    return Valid;
+}
+
+void VoucherRecordController::showMessage(const QString& message, bool withBeep)
+{
+    if (message_)
+        message_->setText(message);
+    if (withBeep)
+        platform::beep();
+}
+
+// --- Save and delete ------------------------------------------------------------------------
+
+// 1. A stored member of a series asks first.
+// 2. Validation.
+// 3. The voucher as the window shows it, with its lines (and its series),
+//    in one transaction; the window closes only once that committed, and
+//    otherwise stays with the user's input and the reason.
+void VoucherRecordController::saveVoucher(QObject* sender)
+{
+    showMessage(QString(), false);
+    if (sender && !text(rootObject_, vouRefNo).isEmpty() && !text(rootObject_, vouRepeatKey).isEmpty()) {
+        auto* alert = new platform::Alert;
+        alert->setMessageText(L("Confirm Save?"));
+        alert->addButtonWithTitle(L("Save"));
+        alert->addButtonWithTitle(L("Don't Save"));
+        alert->setInformativeText(
+            platform::format(L("Your changes will apply to this record and all its future occurrences.\n\n%@"),
+                             {L("Continue to Save?")}));
+        alert->beginSheetModalForWindow(window(), [this, alert](int answer) {
+            delete alert;
+            if (answer == platform::Alert::FirstButton)
+                saveVoucher(nullptr);
+        });
+        return;
+    }
+    if (validateVoucher() != Valid)
+        return;
+    if (progress_)
+        progress_->show();
+    const Record edited = voucherFromWindow();
+    QString error;
+    const bool saved = writeVoucher(edited, voucherDetailsController_->voucherDetails(), &error);
+    if (progress_)
+        progress_->hide();
+    if (!saved) {
+        showWriteFailure(L("The voucher was not saved."), error);
+        return;
+    }
+    rootObject_ = edited;
+    recordDidChange_ = false;
+    close();
+}
+
+bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& details, QString* error)
+{
+    return saveVoucher(voucher, details, error);
+}
+
+void VoucherRecordController::deleteVoucher()
+{
+    auto* alert = new platform::Alert;
+    alert->setMessageText(L("Delete Voucher"));
+    alert->addButtonWithTitle(L("Cancel"));
+    alert->addButtonWithTitle(L("Delete"));
+    alert->setInformativeText(text(rootObject_, vouRepeatKey).isEmpty()
+                                  ? L("Are you sure you want to delete this record?")
+                                  : L("Are you sure you want to delete this record and all its future occurrences?"));
+    alert->beginSheetModalForWindow(window(), [this, alert](int answer) {
+        delete alert;
+        if (answer == platform::Alert::SecondButton)
+            performDeleteVoucher();
+    });
+}
+
+void VoucherRecordController::performDeleteVoucher()
+{
+    if (validateDelete() > 0) {
+        platform::beep();
+        showMessage(QString(), false);
+        return;
+    }
+    if (progress_)
+        progress_->show();
+    QString error;
+    const bool deleted = writeDelete(rootObject_, &error);
+    if (progress_)
+        progress_->hide();
+    if (!deleted) {
+        showWriteFailure(L("The voucher was not deleted."), error);
+        return;
+    }
+    recordDidChange_ = false;
+    close();
+}
+
+bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
+{
+    return saveDeleteVoucher(voucher, error);
+}
+
+void VoucherRecordController::showWriteFailure(const QString& message, const QString& reason)
+{
+    auto* alert = new platform::Alert;
+    alert->setMessageText(message);
+    alert->setInformativeText(reason);
+    alert->beginSheetModalForWindow(window(), [alert](int) { delete alert; });
+    // A month closed since the window opened locks it.
+    if (reason == closedPeriodMessage()) {
+        periodIsClosed_ = true;
+        setScreen(window(), false);
+        enableSaveButton(false);
+    }
+}
+
+// --- Closing -----------------------------------------------------------------------------------
+
+bool VoucherRecordController::windowShouldClose()
+{
+    if (!recordDidChange_)
+        return true;
+    auto* alert = new platform::Alert;
+    alert->setMessageText(L("Do you want to save the changes made?"));
+    alert->addButtonWithTitle(L("Cancel"));
+    alert->addButtonWithTitle(L("Don't Save"));
+    alert->setInformativeText(L("Click Cancel to go back and Save your changes"));
+    alert->beginSheetModalForWindow(window(), [this, alert](int answer) {
+        delete alert;
+        if (answer == platform::Alert::SecondButton) {
+            recordDidChange_ = false;
+            close();
+        }
+    });
+    return false;
+}
+
+void VoucherRecordController::windowWillClose()
+{
+    center().removeObserver(this);
+    if (voucherDetailsController_)
+        voucherDetailsController_->closePopover();
+}
+
+// --- The lock of a closed month --------------------------------------------------------------
+
+// 1. The status of the voucher's own month: a stored voucher takes it.
+// 2. A repeating voucher is closed when any month from its own on is.
+// 3. A status that concerns neither, or an empty one (the month after a
+//    closed one is prepared with it), changes nothing.
+void VoucherRecordController::handleLogStatusChangedNotification(const platform::Notification& notification)
+{
+    const Record row = notification.object.value<Record>();
+    const QString status = text(row, QStringLiteral("logStatus"));
+    if (status.isEmpty())
+        return;
+    bool closed = periodIsClosed_;
+    bool concerned = false;
+    if (row.objectForKey(QStringLiteral("logYear")).toInteger() == rootObject_.objectForKey(vouYear).toInteger() &&
+        row.objectForKey(QStringLiteral("logMonth")).toInteger() == rootObject_.objectForKey(vouMonth).toInteger()) {
+        if (!text(rootObject_, vouRefNo).isEmpty()) {
+            rootObject_.setObject(status, vouStatus);
+            if (vouStatus_)
+                vouStatus_->setText(localized(status));
+        }
+        closed = status == UtilityJobs::closedStatus;
+        concerned = true;
+    }
+    if (repeatFieldDidChange_ || repeatFrequency() != noRepeat) {
+        closed = isPeriodClosed(repeatFrequency());
+        concerned = true;
+    }
+    if (!concerned)
+        return;
+    periodIsClosed_ = closed;
+    setScreen(window(), !closed);
+    enableSaveButton(!closed);
+}
+
+void VoucherRecordController::setScreen(QWidget* view, bool enabled)
+{
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        // The line table and its cell editors stay editable.
+        if (qobject_cast<platform::TableView*>(widget) || qobject_cast<platform::TableView*>(widget->parent()) ||
+            (widget->parent() && qobject_cast<platform::TableView*>(widget->parent()->parent())))
+            continue;
+        if (auto* comboBox = qobject_cast<QComboBox*>(widget)) {
+            if (comboBox == vouRepeatFreqMenu_)
+                continue;
+            if (auto* model = qobject_cast<QStandardItemModel*>(comboBox->model()))
+                for (int row = 0; row < model->rowCount(); ++row)
+                    model->item(row)->setEnabled(enabled);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (!staysAsItIs(button))
+                button->setEnabled(enabled);
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            if (field->hasFrame())
+                field->setReadOnly(!enabled);
+        }
+    }
+}
+
+void VoucherRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)
+{
+    const Record change = notification.object.value<Record>();
+    const Value before = change.objectForKey(AccountNotifications::oldObject);
+    const Value after = change.objectForKey(AccountNotifications::newObject);
+    if (!before.isRecord() || !after.isRecord())
+        return;
+    if (rootObject_.objectForKey(vouCostCentre1) == before.record().objectForKey(codeKey))
+        rootObject_.setObject(after.record().objectForKey(codeKey), vouCostCentre1);
+}
+
+// --- Lines, currency, printing ----------------------------------------------------------------
+
+void VoucherRecordController::addDetail()
+{
+    voucherDetailsController_->addDetail();
+}
+
+void VoucherRecordController::deleteDetail()
+{
+    voucherDetailsController_->deleteDetail();
+}
+
+void VoucherRecordController::currencyDidChange()
+{
+    const QString code = vouCurrencyCode_ ? vouCurrencyCode_->currentText() : QString();
+    rootObject_.setObject(code, vouCurrencyCode);
+    vouCurrencyFormatter_->setFormatForCurrencyCode(code);
+    if (platform::TableView* table = voucherDetailsController_->detailsTableView())
+        table->reloadData();
+    fieldDidChange(vouCurrencyCode_);
+}
+
+// Shift held retitles "Print Journal" as "Print Dr/Cr" until it is released.
+bool VoucherRecordController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift && btnPrint_) {
+        const bool held = event->type() == QEvent::KeyPress;
+        const QString from = held ? L("Print Journal") : L("Print Dr/Cr");
+        if (btnPrint_->text() == from)
+            btnPrint_->setText(held ? L("Print Dr/Cr") : L("Print Journal"));
+    }
+    return platform::WindowController::eventFilter(watched, event);
+}
+
+// With Shift the posting lines of the voucher as the window shows it (nothing
+// numbered, no transaction), else the lines as they are.
+void VoucherRecordController::printView()
+{
+    const Record copy = voucherFromWindow();
+    const Array lines = voucherDetailsController_->voucherDetails();
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        const QString objection = validatePrint();
+        if (!objection.isEmpty()) {
+            showMessage(objection, false);
+            return;
+        }
+        emit printDocumentRequested(printVoucherName(), copy, createVoucherDetailsForSavingFromVoucher(copy, lines));
+        return;
+    }
+    emit printDocumentRequested(printJournalName(), copy, lines);
+}
