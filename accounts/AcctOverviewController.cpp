@@ -146,11 +146,14 @@ void AcctOverviewController::awakeFromNib()
     btnExpandAll = outlet<QAbstractButton>(QStringLiteral("btnExpandAll"));
     noOfRowsText = outlet<QLabel>(QStringLiteral("noOfRowsText"));
     message = outlet<QLabel>(QStringLiteral("message"));
-    progress = outlet<QProgressBar>(QStringLiteral("progress"));
-    exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
-    exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
-    exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
-    exportTotals = outlet<QCheckBox>(QStringLiteral("exportTotals"));
+    // A pane (a picker) neither prints nor exports.
+    if (!loadsAsPane()) {
+        progress = outlet<QProgressBar>(QStringLiteral("progress"));
+        exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
+        exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
+        exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
+        exportTotals = outlet<QCheckBox>(QStringLiteral("exportTotals"));
+    }
 
     operationQueue_ = std::make_unique<OperationQueue>();
     operationQueue_->setMaxConcurrentOperationCount(1);
@@ -221,7 +224,7 @@ AcctOverviewController::Search AcctOverviewController::searchFor(const QString& 
     search.number = ++lastSearchNumber_;
     search.text = text;
     search.scope = scope;
-    search.treeMode = text.isEmpty() && scope == L("Chart of Accounts");
+    search.treeMode = isTreeSearch(text, scope);
     search.root = rootObject_.deepCopy();
     search.costCentre = costCentre1_;
     search.periodFrom = periodFrom_;
@@ -229,6 +232,11 @@ AcctOverviewController::Search AcctOverviewController::searchFor(const QString& 
     search.showEquityTransfers = showEquityTransfers_;
     search.accountChanges = accountChanges_;
     return search;
+}
+
+bool AcctOverviewController::isTreeSearch(const QString& text, const QString& scope) const
+{
+    return text.isEmpty() && scope == L("Chart of Accounts");
 }
 
 void AcctOverviewController::queueSearch(const Search& search)

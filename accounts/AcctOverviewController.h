@@ -47,8 +47,9 @@ class SearchField;
 // The base computes no figures: setBalancesForAccount() only loads sub-accounts.
 //
 // Outlets: acctOutlineView (identifiers are account-row keys), searchField,
-// btnExpandAll (checkable), noOfRowsText, message, progress, and the export
-// accessory exportParamView, exportFormat, exportFieldNames, exportTotals.
+// btnExpandAll (checkable), noOfRowsText, message, and except in a pane
+// (a picker) progress and the export accessory exportParamView,
+// exportFormat, exportFieldNames, exportTotals.
 class AcctOverviewController : public platform::WindowController,
                                public platform::OutlineViewDataSource,
                                public platform::OutlineViewDelegate {
@@ -125,6 +126,8 @@ public:
     virtual void doSearch(const QString& text, const QString& scope);
     // The copy a search works with (main thread).
     Search searchFor(const QString& text, const QString& scope);
+    // Whether a search of the text in the scope shows the tree.
+    virtual bool isTreeSearch(const QString& text, const QString& scope) const;
     // Queues the search on the window's queue.
     void queueSearch(const Search& search);
     // Runs the search on the calling thread (the main thread) and shows it

@@ -62,6 +62,9 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(6, 6, 6, 6);
     contentHome_ = content_->parentWidget();
+    hadHome_ = contentHome_ != nullptr;
+    anchorWindow_ = view->window();
+    anchorWindow_->installEventFilter(this);
     layout->addWidget(content_);
     content_->show();
     frame_->installEventFilter(this);
@@ -92,7 +95,14 @@ Popover* Popover::shownPopover()
 // home before the frame is deleted.
 bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window it stands on closes: the popover closes first.
+    if (watched == anchorWindow_ && watched != frame_ && event->type() == QEvent::Close) {
+        close();
+        return false;
+    }
     if (watched == frame_ && event->type() == QEvent::Close) {
+        if (anchorWindow_)
+            anchorWindow_->removeEventFilter(this);
         frame_->removeEventFilter(this);
         giveContentBack();
         frame_ = nullptr;
@@ -103,12 +113,16 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+// Content whose home went while it was shown goes too, instead of staying
+// behind as a window without an owner.
 void Popover::giveContentBack()
 {
     if (!content_)
         return;
     content_->hide();
     content_->setParent(contentHome_);
+    if (hadHome_ && !contentHome_)
+        content_->deleteLater();
 }
 
 } // namespace platform

@@ -11,9 +11,11 @@ namespace platform {
 
 // A small window of content anchored at an edge of a rectangle in a view,
 // such as a picker next to a table cell. One popover is shown at a time:
-// showing one closes the other. It closes by close() or by a click outside
-// it; then its content goes back, hidden, to where it came from (a widget of
-// a window file marked "detached").
+// showing one closes the other. It closes by close(), by a click outside it
+// or when the view's window closes; then its content goes back, hidden, to
+// where it came from (a widget of a window file marked "detached"). Content
+// whose home is gone by then is deleted; content shown while the view's
+// window is destroyed goes with that window.
 class Popover : public QObject {
     Q_OBJECT
 
@@ -43,6 +45,8 @@ private:
 
     QPointer<QWidget> content_;
     QPointer<QWidget> contentHome_;
+    bool hadHome_ = false;
+    QPointer<QWidget> anchorWindow_;
     QPointer<QFrame> frame_;
 };
 

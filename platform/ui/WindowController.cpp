@@ -120,8 +120,12 @@ void WindowController::loadWindow()
     for (QWidget* widget : window_->findChildren<QWidget*>())
         if (widget->property(detachedProperty).toBool())
             widget->hide();
-    window_->installEventFilter(this);
-    ApplicationMenus::instance().install(window_);
+    // A pane closes and opens with its host's popover or sheet: it is no
+    // window of its own, so it has no menus and its closing releases nothing.
+    if (!loadsAsPane_) {
+        window_->installEventFilter(this);
+        ApplicationMenus::instance().install(window_);
+    }
     // A dialog window that is accepted or rejected is gone like a closed window.
     if (auto* dialog = qobject_cast<QDialog*>(window_.data()))
         connect(dialog, &QDialog::finished, this, [this] {

@@ -43,6 +43,13 @@ public:
 
     QString windowNibName() const { return windowNibName_; }
 
+    // A window file that a host places inside its own window (a picker in a
+    // popover or a sheet) loads as a pane: no menus, never registered, and
+    // closing the popover or sheet that shows it does not release the
+    // controller, which lives as long as its owner. Set before it loads.
+    bool loadsAsPane() const { return loadsAsPane_; }
+    void setLoadsAsPane(bool pane) { loadsAsPane_ = pane; }
+
     // The window, loaded on first use. A window file that cannot be loaded
     // gives an empty window and loadError() says why.
     QWidget* window();
@@ -97,6 +104,7 @@ private:
     // Made with the window.
     std::unique_ptr<OutletResolver> outlets_;
     bool closing_ = false;
+    bool loadsAsPane_ = false;
 };
 
 } // namespace platform

@@ -21,17 +21,10 @@ class AccountSearch : public ::testing::TestWithParam<const char*> {
 protected:
     static QString backEnd() { return QString::fromLatin1(GetParam()); }
 
-    // The rows a search of the text in the scope finds, read on a new connection.
     static Array searchRows(TestBook& book, AcctOverviewController& browser, const QString& text,
                             const QString& scope, quint64* statements = nullptr)
     {
-        const std::shared_ptr<RVDataModeller> modeller = book.newModeller();
-        const AcctOverviewController::SearchResult result =
-            browser.doSearchOp(browser.searchFor(text, scope), *modeller);
-        EXPECT_TRUE(result.rows.has_value()) << result.error.toStdString();
-        if (statements)
-            *statements = modeller->textsRun();
-        return result.rows.value_or(Array());
+        return quor::test::searchedRows(book, browser, text, scope, statements);
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Popover.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,49 @@ TEST_F(PopoverTest, AClickOutsideClosesItAndTheContentGoesBackHidden)
     EXPECT_EQ(Popover::shownPopover(), nullptr);
     EXPECT_EQ(picker->parentWidget(), &window);
     EXPECT_FALSE(picker->isVisible());
+}
+
+TEST_F(PopoverTest, ClosingTheWindowClosesItAndTheContentGoesBack)
+{
+    Popover popover(picker);
+    popover.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    settle();
+    window.close();
+    settle();
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(picker->parentWidget(), &window);
+}
+
+// Nothing is left behind as a window of its own.
+TEST_F(PopoverTest, ContentWhoseHomeWentWhileShownGoesWhenItCloses)
+{
+    auto* home = new QWidget(&window);
+    QPointer<QWidget> content = new QWidget(home);
+    Popover popover(content);
+    popover.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    settle();
+    delete home;
+    ASSERT_TRUE(content);
+    popover.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(content);
+}
+
+TEST_F(PopoverTest, ContentShownWhileItsWindowIsDestroyedGoesWithIt)
+{
+    auto* host = new QWidget;
+    host->setGeometry(200, 200, 300, 200);
+    QPointer<QWidget> content = new QWidget(host);
+    show(host);
+    Popover popover(content);
+    popover.showRelativeToRect(cell, host, Popover::MaxXEdge);
+    settle();
+    const int windows = QApplication::topLevelWidgets().size();
+    delete host;
+    settle();
+    EXPECT_FALSE(content);
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows - 2);
 }
 
 } // namespace
