@@ -705,12 +705,7 @@ void AcctOverviewController::searchFieldMenuSelect(const MenuItem& chosen)
 {
     if (chosen.title == searchField->placeholderText())
         return;
-    QList<MenuItem> items = searchField->searchMenuTemplate();
-    for (MenuItem& item : items)
-        if (item.action)
-            item.on = item.title == chosen.title;
-    searchField->setSearchMenuTemplate(items);
-    searchField->setPlaceholderText(chosen.title);
+    searchField->setSearchScope(chosen.title);
     search();
 }
 

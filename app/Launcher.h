@@ -156,6 +156,9 @@ public slots:
     void launchPreferences(QObject* sender = nullptr);
     // The application's main window (the chart of accounts will take its place).
     void launchChartOfAccounts(QObject* sender = nullptr);
+    // A new journal list of the journal of the sender's tag: 71 "GE", 72
+    // "CP", 73 "CR", 74 "AP", 75 "AR", 76 "PA" (its own window file).
+    void launchJournalList(QObject* sender = nullptr);
 
 private:
     void loadApplicationMenus();

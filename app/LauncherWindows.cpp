@@ -7,6 +7,10 @@
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
+#include "vouchers/JournalListController.h"
+
+#include <QHash>
+#include <QVariant>
 
 const QString Launcher::applicationMenusWindowNibName = QStringLiteral("MainWindow");
 
@@ -29,4 +33,20 @@ void Launcher::launchPreferences(QObject*)
 {
     if (!platform::WindowRegistry::find(Preferences::windowTitle()))
         (new Preferences)->showWindow();
+}
+
+void Launcher::launchJournalList(QObject* sender)
+{
+    static const QHash<int, QString> journalOfTag{{71, QStringLiteral("GE")}, {72, QStringLiteral("CP")},
+                                                  {73, QStringLiteral("CR")}, {74, QStringLiteral("AP")},
+                                                  {75, QStringLiteral("AR")}, {76, QStringLiteral("PA")}};
+    const int tag = sender ? sender->property("tag").toInt() : 0;
+    const auto journal = journalOfTag.constFind(tag);
+    if (journal == journalOfTag.constEnd())
+        return;
+    const QString windowNibName = *journal == QLatin1String("PA") ? QStringLiteral("PaymentList")
+                                                                  : QStringLiteral("JournalList");
+    auto* controller = new JournalListController(windowNibName);
+    controller->setJournalType(*journal);
+    controller->showWindow();
 }

@@ -27,6 +27,14 @@ void SearchField::setSearchMenuTemplate(const QList<MenuItem>& items)
     template_ = items;
 }
 
+void SearchField::setSearchScope(const QString& title)
+{
+    for (MenuItem& item : template_)
+        if (item.action)
+            item.on = item.title == title;
+    setPlaceholderText(title);
+}
+
 void SearchField::setRecentSearches(const QStringList& searches)
 {
     recentSearches_ = searches.mid(0, maximumRecents_);

@@ -36,6 +36,9 @@ public:
     QList<MenuItem> searchMenuTemplate() const { return template_; }
     void setSearchMenuTemplate(const QList<MenuItem>& items);
     bool hasSearchMenuTemplate() const { return !template_.isEmpty(); }
+    // Makes `title` the search scope: of the template's items with an action
+    // only the one so titled is ticked, and the title becomes the placeholder.
+    void setSearchScope(const QString& title);
 
     QStringList recentSearches() const { return recentSearches_; }
     void setRecentSearches(const QStringList& searches);
