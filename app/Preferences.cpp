@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "app/CurrencyTable.h"
 #include "platform/core/Localization.h"
 #include "vouchers/StatusListController.h"
 
@@ -17,6 +18,8 @@ void Preferences::awakeFromNib()
     setTitle(windowTitle());
     tabView_ = outlet<QTabWidget>(QStringLiteral("tabView"));
     statusListController_ = new StatusListController(window(), this);
+    currencyTable_ = new CurrencyTable(window(), this);
+    currencyTable_->awakeFromNib();
 }
 
 // The tab the window opens on shows its content too.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowController.h"
 
+class CurrencyTable;
 class QTabWidget;
 class StatusListController;
 
@@ -26,6 +27,7 @@ public:
     QWidget* prefsWindow() { return window(); }
     QTabWidget* tabView() const { return tabView_; }
     StatusListController* statusListController() const { return statusListController_; }
+    CurrencyTable* currencyTable() const { return currencyTable_; }
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again.
@@ -38,4 +40,5 @@ protected:
 private:
     QTabWidget* tabView_ = nullptr;
     StatusListController* statusListController_ = nullptr;
+    CurrencyTable* currencyTable_ = nullptr;
 };

@@ -173,6 +173,26 @@ bool TestBook::execute(const QString& sql)
     return done;
 }
 
+void TestBook::refuseStatements(const QString& event, const QString& table, const QString& message)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(event.toLower(), table);
+    const QString text = RVDataModeller::quotedStringForObject(message, databaseType_);
+    if (databaseType_ == QLatin1String("PostgreSQL")) {
+        execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION %2; END $$ "
+                               "LANGUAGE plpgsql")
+                    .arg(name, text));
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                    .arg(name, event, table));
+    } else if (databaseType_ == QLatin1String("MySQL")) {
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                               "SET MESSAGE_TEXT = %4")
+                    .arg(name, event, table, text));
+    } else {
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                    .arg(name, event, table, text));
+    }
+}
+
 Array TestBook::lookup(const QString& sql)
 {
     QString error;

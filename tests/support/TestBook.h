@@ -70,6 +70,10 @@ public:
     Array lookup(const QString& sql);
     // Writes one row of a table from a record; the record is returned.
     Record insert(const QString& table, const Record& record);
+    // From now on every `event` ("INSERT", "UPDATE" or "DELETE") on `table`
+    // fails with `message` (a trigger named refuse_<event>_<table>): the way
+    // a test makes one statement of an action fail on every back end.
+    void refuseStatements(const QString& event, const QString& table, const QString& message);
 
     // The five account roles with their descriptions, as the template book
     // holds them.
