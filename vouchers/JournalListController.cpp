@@ -1,6 +1,7 @@
 #include "vouchers/JournalListController.h"
 
 #include "accounts/AccountNotifications.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
 #include "datakit/Decimal.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/DateValueFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
@@ -27,10 +29,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace VoucherKeys;
 using platform::SortDescriptor;
@@ -191,6 +195,7 @@ void JournalListController::resolveOutlets()
         arapSheetCurrency = outlet<QComboBox>(QStringLiteral("arapSheetCurrency"));
         arapSheetMessage = outlet<QLabel>(QStringLiteral("arapSheetMessage"));
         btnArapSheetOK = outlet<QPushButton>(QStringLiteral("btnArapSheetOK"));
+        arapPickerView = outlet<QWidget>(QStringLiteral("arapPickerView"));
         if (arapSheetAcctCode)
             connect(arapSheetAcctCode, &QLineEdit::textChanged, this, &JournalListController::setArapSheetButtonStatus);
         if (arapSheetCurrency)
@@ -394,7 +399,8 @@ void JournalListController::handleDoubleClick()
     const int row = tableListView->selectedRow();
     if (row < 0 || row >= records().count())
         return;
-    openVoucher(records().recordAt(row));
+    const Record voucher = records().recordAt(row);
+    openVoucher(voucher, voucher.objectForKey(vouJournalType).toString());
 }
 
 // A new voucher of the period's last month in the journal's editor; the
@@ -410,15 +416,30 @@ void JournalListController::newVoucher()
                           {vouMonth, monthOf(periodTo_).toLongLong()}});
 }
 
-// Until the journal's editor exists, New and double-click beep and open nothing.
-void JournalListController::openNewVoucher(const Record&)
+// A journal whose editor is not built beeps and opens nothing, so that no
+// voucher is edited in another journal's editor.
+void JournalListController::openNewVoucher(const Record& seed)
 {
-    platform::beep();
+    const std::optional<VoucherRecordController::EditorKind> editor =
+        VoucherRecordController::editorForJournalType(seed.objectForKey(vouJournalType).toString());
+    if (!editor) {
+        platform::beep();
+        return;
+    }
+    VoucherRecordController* controller = editor->make(editor->windowNibName);
+    controller->setRootObject(editor->createObjectWithDict(seed));
+    controller->showWindow();
 }
 
-void JournalListController::openVoucher(const Record&)
+void JournalListController::openVoucher(const Record& row, const QString& journalType)
 {
-    platform::beep();
+    const std::optional<VoucherRecordController::EditorKind> editor =
+        VoucherRecordController::editorForJournalType(journalType);
+    if (!editor) {
+        platform::beep();
+        return;
+    }
+    VoucherRecordController::showVoucherRecordWindow(row, editor);
 }
 
 // --- Debtor/creditor sheet --------------------------------------------------------------
@@ -436,8 +457,40 @@ void JournalListController::showArapSheet()
                              launcher->rootObject()->objectForKey(QStringLiteral("comLocalCurrency")).toString());
     }
     arapSheetMessage->clear();
+    placeArapPicker();
     setArapSheetButtonStatus();
     platform::Sheet::begin(arapFilterSheet, window());
+}
+
+// The picker is made once, when the sheet first comes up.
+void JournalListController::placeArapPicker()
+{
+    if (arapPicker_ || !arapPickerView)
+        return;
+    arapPicker_ = new DebtorsCreditorsDataSource(this, this);
+    auto* layout = new QVBoxLayout(arapPickerView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(arapPicker_->viewIn(arapPickerView));
+    if (platform::OutlineView* outline = arapPicker_->acctOutlineView)
+        connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, outline] { outlineViewSelectionDidChange(outline); });
+}
+
+void JournalListController::outlineViewSelectionDidChange(platform::OutlineView* outlineView)
+{
+    const std::optional<Record> account = chosenAccount(outlineView);
+    if (!account)
+        return;
+    arapSheetAcctCode->setText(account->objectForKey(QStringLiteral("acctCode")).toString());
+    setArapSheetButtonStatus();
+}
+
+void JournalListController::handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView)
+{
+    if (!chosenAccount(outlineView))
+        return;
+    outlineViewSelectionDidChange(outlineView);
+    acceptArapSheet();
 }
 
 void JournalListController::setArapSheetButtonStatus()

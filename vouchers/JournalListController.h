@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountPickerHost.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/TableColumn.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class DebtorsCreditorsDataSource;
 class ExportTableView;
 class PrintHandler;
 class QCheckBox;
@@ -25,6 +27,7 @@ class QPushButton;
 
 namespace platform {
 class DateFormatter;
+class OutlineView;
 class SavePanel;
 class SearchField;
 class TabularView;
@@ -50,7 +53,8 @@ struct Notification;
 // (formatRecord): `vouAmount`, `vouAcctCode` and `vouChequeNo`.
 class JournalListController : public platform::WindowController,
                               public platform::TableViewDataSource,
-                              public platform::TableViewDelegate {
+                              public platform::TableViewDelegate,
+                              public AccountPickerHost {
     Q_OBJECT
 
 public:
@@ -103,6 +107,8 @@ public:
     // book that cannot be read counts as closed).
     void setButtonStatus();
     virtual void redisplayNoOfRowsText();
+    // The table's double action: opens the selected row's voucher.
+    virtual void handleDoubleClick();
 
     // --- Search and column menus ---------------------------------------------------
     void setUpColumnMenus();
@@ -122,6 +128,13 @@ public:
                                   const QList<platform::SortDescriptor>& oldDescriptors) override;
     void tableViewColumnDidMove(platform::TableView* tableView) override;
 
+    // --- The debtor/creditor sheet's picker ----------------------------------------
+    // The account chosen in the picker goes into the code field; a
+    // double-click also accepts the sheet.
+    void outlineViewSelectionDidChange(platform::OutlineView* outlineView);
+    void handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView) override;
+    DebtorsCreditorsDataSource* arapPicker() const { return arapPicker_; }
+
     // --- Outlets -------------------------------------------------------------------
     platform::TabularView* tableListView = nullptr;
     QLabel* noOfRowsText = nullptr;
@@ -138,6 +151,8 @@ public:
     QComboBox* arapSheetCurrency = nullptr;
     QLabel* arapSheetMessage = nullptr;
     QPushButton* btnArapSheetOK = nullptr;
+    // Where the sheet places the debtors-and-creditors picker.
+    QWidget* arapPickerView = nullptr;
     QWidget* exportParamView = nullptr;
     QComboBox* exportFormat = nullptr;
     QCheckBox* exportFieldNames = nullptr;
@@ -166,11 +181,11 @@ protected:
 
     // The table as a table view; null when it is an outline.
     platform::TableView* tableView() const;
-    virtual void handleDoubleClick();
     // A new voucher from a seed in its journal's editor; a voucher of the
-    // list in its window. A journal without an editor beeps.
+    // list in its window or in the editor of `journalType`. A journal without
+    // an editor beeps.
     void openNewVoucher(const Record& seed);
-    void openVoucher(const Record& row);
+    void openVoucher(const Record& row, const QString& journalType);
     // The window's export object: a table's export here.
     virtual std::unique_ptr<ExportTableView> makeExportView() const;
     // Hands the chosen file to the export object.
@@ -207,6 +222,7 @@ private:
     const QHash<QString, QString>& searchTextsOfRow(const Record& row) const;
     QString searchScope() const;
     void resolveOutlets();
+    void placeArapPicker();
     // The period sheet's two years when both have four digits; else a beep.
     bool readSheetYears(QString& fromYear, QString& toYear) const;
     void setUpFormatters();
@@ -220,6 +236,7 @@ private:
     std::unique_ptr<PrintHandler> printHandler_;
     std::unique_ptr<ExportTableView> exportView_;
     platform::SavePanel* savePanel_ = nullptr;
+    DebtorsCreditorsDataSource* arapPicker_ = nullptr;
     // By row identity; forgotten whenever rows are read or changed.
     mutable QHash<const void*, QHash<QString, QString>> searchTexts_;
 };

@@ -6,11 +6,14 @@
 
 #include "accounts/AccountNotifications.h"
 #include "platform/ui/Alert.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
 #include "vouchers/UtilityJobs.h"
 
@@ -324,8 +327,24 @@ TEST_P(JournalListWindowTest, ThePaymentsSheetWantsACurrencyAndADebtorOrCreditor
     EXPECT_EQ(alerts.shown().at(1).informativeText, "Please enter a valid Currency Code.");
     EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), list->arapFilterSheet);
 
+    // The picker lists the debtors and creditors; choosing one fills the code.
+    list->arapSheetCurrency->addItem("USD");
+    platform::OutlineView* picker = list->arapPicker()->acctOutlineView;
+    ASSERT_EQ(picker->numberOfRows(), 1);
+    picker->selectRowIndexes({0}, false);
+    EXPECT_EQ(list->arapSheetAcctCode->text(), "1100");
+    EXPECT_TRUE(list->btnArapSheetOK->isEnabled());
+
     list->window()->findChild<QPushButton*>("btnArapSheetCancel")->click();
     EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), nullptr);
+
+    // A double-click on it accepts the sheet; the payment editor does not exist yet.
+    list->btnNew->click();
+    platform::BeepRecorder beeps;
+    picker->selectRowIndexes({0}, false);
+    list->handleDoubleClickDebtorsCreditorsDataSource(picker);
+    EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), nullptr);
+    EXPECT_EQ(beeps.count(), 1);
 }
 
 TEST_P(JournalListWindowTest, AFailedQueryIsShownInAnAlertAndTheListIsEmpty)
@@ -393,12 +412,34 @@ TEST_P(JournalListWindowTest, ExportsTheRowsAsShownWithOrWithoutTitles)
                   refNo(marchLate_) + "\",\"\",\"\",\"\",\"0\",\"Created\"\n");
 }
 
-TEST_P(JournalListWindowTest, NewAndDoubleClickBeepForAJournalWithoutEditor)
+TEST_P(JournalListWindowTest, NewAndDoubleClickOpenTheJournalsEditorOrBeepWithoutOne)
 {
-    JournalListController* list = openList("GE");
+    JournalListController* general = openList("GE");
+    general->btnNew->click();
+    auto* created = qobject_cast<VoucherRecordController*>(
+        platform::WindowRegistry::find("New General Voucher for the Period 202403"));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->rootObject().objectForKey("vouJournalType").toString(), "GE");
+    EXPECT_EQ(created->rootObject().objectForKey("vouMonth").toInteger(), 3);
+
+    selectRefNo(general, refNo(marchLate_));
+    general->handleDoubleClick();
+    VoucherRecordController* opened =
+        VoucherRecordController::windowForVoucherKey(marchLate_.objectForKey("vouKey").toString());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->rootObject().objectForKey("vouRefNo").toString(), refNo(marchLate_));
+
+    // The cash journal has no editor yet: nothing is edited in another one.
+    JournalListController* cash = openList("CP");
     platform::BeepRecorder beeps;
-    list->btnNew->click();
-    EXPECT_EQ(beeps.count(), 1);
+    const int windows = int(platform::WindowRegistry::windows().size());
+    cash->btnNew->click();
+    selectRefNo(cash, refNo(marchCash_));
+    cash->handleDoubleClick();
+    EXPECT_EQ(beeps.count(), 2);
+    EXPECT_EQ(platform::WindowRegistry::windows().size(), windows);
+    created->close();
+    opened->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, JournalListWindowTest, ::testing::Values("SQLite"),
