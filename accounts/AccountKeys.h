@@ -47,6 +47,8 @@ inline const QStringList groups{QStringLiteral("Assets"), QStringLiteral("Liabil
                                 QStringLiteral("Profit and Loss")};
 // The role a clone keeps: several accounts may hold it.
 inline const QString checkingAccountRole = QStringLiteral("CheckingAcct");
+// The role of the account that takes the exchange gains and losses of payments.
+inline const QString exchangeGainLossRole = QStringLiteral("ExchangeGainLossAcct");
 
 // --- Role ---------------------------------------------------------------------------
 inline const QString roleCode = QStringLiteral("code");

@@ -1,10 +1,12 @@
 #include "printing/PrintViewController.h"
 
+#include "accounts/AccountKeys.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentView.h"
+#include "vouchers/VoucherKeys.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -33,7 +35,10 @@ PrintViewController* PrintViewController::showDocument(const QString& documentNa
     return controller;
 }
 
-PrintViewController::PrintViewController(QObject* parent) : WindowController(QStringLiteral("PrintView"), parent) {}
+PrintViewController::PrintViewController(QObject* parent)
+    : WindowController(QStringLiteral("PrintView"), parent)
+{
+}
 
 // The names are matched in order: the four named documents, then any name
 // holding "Voucher".
@@ -56,8 +61,8 @@ PrintViewController::Filling PrintViewController::filling() const
 {
     if (documentName_ == L(customerInvoice) || documentName_ == L(customerReceipt))
         return Filling::ClientPrintout;
-    if (documentName_.contains(L("Journal"), Qt::CaseInsensitive)
-        || documentName_.contains(L("Voucher"), Qt::CaseInsensitive))
+    if (documentName_.contains(L("Journal"), Qt::CaseInsensitive) ||
+        documentName_.contains(L("Voucher"), Qt::CaseInsensitive))
         return Filling::Journal;
     return Filling::None;
 }
@@ -71,7 +76,8 @@ bool PrintViewController::isPayment() const
 // once and shown; a failed read shows an alert instead of the document.
 void PrintViewController::awakeFromNib()
 {
-    setTitle(platform::format(L("Print %@ %@"), {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))}));
+    setTitle(
+        platform::format(L("Print %@ %@"), {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))}));
     myWebView_ = outlet<platform::DocumentView>(QStringLiteral("myWebView"));
     const QString html = filledDocument();
     if (!fillingError_.isEmpty()) {
@@ -92,6 +98,7 @@ QString PrintViewController::filledDocument()
     case Filling::ClientPrintout:
         return htmlStringForClientPrintout(html);
     case Filling::Journal:
+        return htmlStringForJournal(html);
     case Filling::None:
         break;
     }
@@ -156,7 +163,8 @@ HtmlTemplate::Fillings PrintViewController::clientPrintoutFillings()
     const bool invoice = documentName_ == L(customerInvoice);
     const QString totalLabel = invoice ? L("Total Due") : L("Amount Received");
     const QString receivedFromLabel = invoice ? QString() : L("RECEIVED FROM");
-    const QString reference = textOf(rootObject_, invoice ? QStringLiteral("vouInvoiceNo") : QStringLiteral("vouRefNo"));
+    const QString reference =
+        textOf(rootObject_, invoice ? QStringLiteral("vouInvoiceNo") : QStringLiteral("vouRefNo"));
 
     HtmlTemplate::Fillings fillings{
         {"{TITLE}", escaped(platform::format(L("Print %@"), {documentName_}))},
@@ -228,9 +236,10 @@ HtmlTemplate::Fillings PrintViewController::companyInfoFillings() const
     const QString email = textOf(company, QStringLiteral("comEmail"));
     const QString taxNumber = textOf(company, QStringLiteral("comTaxReg"));
     const QString logoHtml =
-        logo.isNull() ? QString()
-                      : QStringLiteral("<img alt=\"Company_logo\" class=\"logo\" src=\"data:Image/png;base64,%1\" />")
-                            .arg(base64forData(PNGRepresentatinOfImage(logo)));
+        logo.isNull()
+            ? QString()
+            : QStringLiteral("<img alt=\"Company_logo\" class=\"logo\" src=\"data:Image/png;base64,%1\" />")
+                  .arg(base64forData(PNGRepresentatinOfImage(logo)));
     return HtmlTemplate::Fillings{
         {"{COMPANY_LOGO}", logoHtml},
         {"{COMPANY_NAME}", escaped(textOf(company, QStringLiteral("comName")))},
@@ -328,7 +337,8 @@ QString PrintViewController::formatAddressForCustomer(const Record& account)
 QString PrintViewController::generateHtmlStringForDetails()
 {
     const QString name = htmlTemplate();
-    const QString rowTemplate = name.isEmpty() ? QString() : HtmlTemplate::read(name + QStringLiteral("Details"));
+    const QString rowTemplate =
+        name.isEmpty() ? QString() : HtmlTemplate::read(name + QStringLiteral("Details"));
     const bool payment = isPayment();
     QString rows;
     for (int index = 0; index < int(rootObjectDetails_.count()); ++index) {
@@ -337,11 +347,17 @@ QString PrintViewController::generateHtmlStringForDetails()
         if (documentName_ == L(customerInvoice)) {
             rows += generateHtmlStringForClientDetailRow(row, index);
         } else if (documentName_ == L(customerReceipt)) {
-            if (payment && (amountOf(detail, QStringLiteral("vouAppAmt"))
-                            + amountOf(detail, QStringLiteral("vouAppAmtTax")))
+            if (payment && (amountOf(detail, QStringLiteral("vouAppAmt")) +
+                            amountOf(detail, QStringLiteral("vouAppAmtTax")))
                                .isZero())
                 continue;
             rows += generateHtmlStringForClientDetailRow(row, index);
+        } else if (documentName_ == L(cashJournal) || documentName_ == L(serviceJournal)) {
+            rows += generateHtmlStringForJournalDetailRow(row, index);
+        } else if (documentName_ == L(paymentJournal)) {
+            rows += generateHtmlStringForPayDetailRow(row, index);
+        } else if (isVoucherDocument()) {
+            rows += generateHtmlStringForGeneralVoucherDetailRow(row, index);
         }
     }
     return rows;
@@ -355,11 +371,13 @@ QString& PrintViewController::generateHtmlStringForClientDetailRow(QString& row,
         {"{DESCRIPTION}", escaped(textOf(detail, QStringLiteral("vouDescription")))},
     };
     if (isPayment()) {
-        fillings.insert("{AMOUNT}", money(invoiceCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAppAmt"))));
+        fillings.insert("{AMOUNT}",
+                        money(invoiceCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAppAmt"))));
         fillings.insert("{AMOUNT_TAX}",
                         money(invoiceCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAppAmtTax"))));
     } else {
-        fillings.insert("{AMOUNT}", money(vouCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAmount"))));
+        fillings.insert("{AMOUNT}",
+                        money(vouCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAmount"))));
         fillings.insert("{AMOUNT_TAX}", QString());
     }
     return row = HtmlTemplate::fill(row, fillings);
@@ -379,6 +397,17 @@ Decimal PrintViewController::amountOf(const Record& record, const QString& key)
 {
     const Value value = record.objectForKey(key);
     return value.isNumber() ? value.toDecimal() : Decimal::zero();
+}
+
+Decimal PrintViewController::rateOf(const Record& record, const QString& key)
+{
+    const Value value = record.objectForKey(key);
+    return value.isNumber() ? value.toDecimal() : Decimal(1);
+}
+
+QString PrintViewController::rate(const Decimal& rate)
+{
+    return escaped(exchangeRateNumberFormatter().stringFromNumber(rate.toString()));
 }
 
 QString PrintViewController::dateOf(const Record& record, const QString& key)
@@ -410,4 +439,383 @@ QByteArray PrintViewController::PNGRepresentatinOfImage(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+// ---- Journal and voucher documents ----------------------------------------------
+
+// The labels and figures that depend on the journal (and, for payments, the
+// numbering type): party, number and account labels, the total's label, the
+// number and account shown, the invoices' currency, the amount and tax due,
+// the subtotals and the total. Payables are stored negative, so their amounts
+// due and total are turned to show as the invoice window shows them; paying
+// payments turn their subtotals, whose links carry the invoices' sign.
+struct PrintViewController::JournalValues {
+    QString partyLabel;
+    QString numberLabel;
+    QString accountLabel;
+    QString totalLabel;
+    QString number;
+    QString account;
+    QString invoiceCurrency;
+    Decimal amountDue;
+    Decimal taxDue;
+    Decimal subtotal;
+    Decimal subtotalTax;
+    Decimal total;
+    bool hasGainLoss = false;
+};
+
+bool PrintViewController::isVoucherDocument() const
+{
+    return documentName_.contains(L("Voucher"), Qt::CaseInsensitive);
+}
+
+QString PrintViewController::journalDocumentTitle() const
+{
+    const QString journalType = textOf(rootObject_, VoucherKeys::vouJournalType);
+    const QString numberingType = textOf(rootObject_, VoucherKeys::vouType);
+    const char* kind = nullptr;
+    if (journalType == QLatin1String("AR"))
+        kind = "Receivable";
+    else if (journalType == QLatin1String("AP"))
+        kind = "Payable";
+    else if (journalType == QLatin1String("CR"))
+        kind = "Cash Receipt";
+    else if (journalType == QLatin1String("CP"))
+        kind = "Cash Disbursement";
+    else if (numberingType == QLatin1String("R"))
+        kind = "Receipt";
+    else if (numberingType == QLatin1String("P"))
+        kind = "Disbursement";
+    else if (journalType == QLatin1String("GE"))
+        kind = "General";
+    QStringList words;
+    if (kind)
+        words.append(L(kind));
+    if (isVoucherDocument())
+        words.append(L("Voucher"));
+    else if (documentName_.contains(L("Journal"), Qt::CaseInsensitive))
+        words.append(L("Journal"));
+    return words.join(QLatin1Char(' '));
+}
+
+PrintViewController::JournalValues PrintViewController::journalValues()
+{
+    const QString journalType = textOf(rootObject_, VoucherKeys::vouJournalType);
+    const QString numberingType = textOf(rootObject_, VoucherKeys::vouType);
+    const auto sum = [this](const QString& key) {
+        Decimal total;
+        for (qsizetype index = 0; index < rootObjectDetails_.count(); ++index)
+            total += amountOf(rootObjectDetails_.recordAt(index), key);
+        return total;
+    };
+    const auto text = [this](const QString& key) { return textOf(rootObject_, key); };
+    const Decimal minusOne(-1);
+    const QString voucherCurrency = text(VoucherKeys::vouCurrencyCode);
+    JournalValues values;
+    if (journalType == QLatin1String("GE")) {
+        values = {L("OTHER DETAILS"), L("Cheque Number"), L("Account"), L("Amount Received")};
+    } else if (journalType == QLatin1String("CR") || journalType == QLatin1String("CP")) {
+        const bool receipt = journalType == QLatin1String("CR");
+        values = {receipt ? L("RECEIVED FROM") : L("PAID TO"),
+                  L("Cheque Number"),
+                  L("Account"),
+                  receipt ? L("Amount Received") : L("Amount Paid"),
+                  text(receipt ? QStringLiteral("vouChequeNoIn") : QStringLiteral("vouChequeNoOut")),
+                  text(receipt ? QStringLiteral("vouCheckAcctIn") : QStringLiteral("vouCheckAcctOut")),
+                  voucherCurrency};
+        values.subtotal = sum(QStringLiteral("vouAmount"));
+        values.total =
+            amountOf(rootObject_, receipt ? QStringLiteral("vouPaidAmtIn") : QStringLiteral("vouPaidAmtOut"));
+    } else if (journalType == QLatin1String("AR") || journalType == QLatin1String("AP")) {
+        const bool receivable = journalType == QLatin1String("AR");
+        const Decimal sign = receivable ? Decimal(1) : minusOne;
+        values = {receivable ? L("RECEIVABLE FROM") : L("PAYABLE TO"),
+                  L("Invoice Number"),
+                  L("Reference"),
+                  L("Total Due"),
+                  text(QStringLiteral("vouInvoiceNo")),
+                  text(QStringLiteral("vouYourRefNo")),
+                  voucherCurrency};
+        const Decimal amount = amountOf(rootObject_, QStringLiteral("vouAmt"));
+        const Decimal tax = amountOf(rootObject_, QStringLiteral("vouAmtTax"));
+        values.amountDue = amount * sign;
+        values.taxDue = tax * sign;
+        values.subtotal = sum(QStringLiteral("vouAmount"));
+        values.total = (amount + tax) * sign;
+    } else if (journalType == paymentJournalType) {
+        values.hasGainLoss = true;
+        if (numberingType == QLatin1String("R") || numberingType == QLatin1String("P")) {
+            const bool receipt = numberingType == QLatin1String("R");
+            values.partyLabel = receipt ? L("RECEIVED FROM") : L("PAID TO");
+            values.numberLabel = L("Cheque Number");
+            values.accountLabel = L("Account");
+            values.totalLabel = receipt ? L("Amount Received") : L("Amount Paid");
+            values.number =
+                text(receipt ? QStringLiteral("vouChequeNoIn") : QStringLiteral("vouChequeNoOut"));
+            values.account =
+                text(receipt ? QStringLiteral("vouCheckAcctIn") : QStringLiteral("vouCheckAcctOut"));
+            values.invoiceCurrency = text(QStringLiteral("vouCheckAcctCurr"));
+            values.subtotal =
+                receipt ? sum(QStringLiteral("vouAppAmt")) : sum(QStringLiteral("vouAppAmt")) * minusOne;
+            values.subtotalTax = receipt ? sum(QStringLiteral("vouAppAmtTax"))
+                                         : sum(QStringLiteral("vouAppAmtTax")) * minusOne;
+            values.total = amountOf(rootObject_, receipt ? QStringLiteral("vouPaidAmtIn")
+                                                         : QStringLiteral("vouPaidAmtOut"));
+        }
+    }
+    return values;
+}
+
+// One pass over the template: header, rows, totals, company and footer
+// blocks. An amount due or tax of zero leaves its place empty.
+QString& PrintViewController::htmlStringForJournal(QString& html)
+{
+    HtmlTemplate::Fillings fillings = journalFillings();
+    fillings.insert(companyInfoFillings());
+    fillings.insert(footerFillings());
+    return html = HtmlTemplate::fill(html, fillings);
+}
+
+HtmlTemplate::Fillings PrintViewController::journalFillings()
+{
+    const JournalValues values = journalValues();
+    const QString title = journalDocumentTitle();
+    const Launcher* launcher = Launcher::shared();
+    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const QString accountTitle =
+        values.account.isEmpty() ? QString() : accountTitles({values.account}).value(values.account);
+    const Decimal gainLoss = values.hasGainLoss ? computeExchGainLoss() : Decimal::zero();
+    const auto moneyOrEmpty = [this](const Decimal& amount) {
+        return amount.isZero() ? QString() : money(vouCurrencyFormatter_, amount);
+    };
+    HtmlTemplate::Fillings fillings{
+        {"{TITLE}", escaped(platform::format(L("Print %@"), {title}))},
+        {"{DOCUMENT_TITLE}", escaped(title)},
+        {"{REF_LABEL}", escaped(L("Ref"))},
+        {"{VOUCHER_REFNO}", escaped(textOf(rootObject_, VoucherKeys::vouRefNo))},
+        {"{DATE_LABEL}", escaped(L("Date"))},
+        {"{TRANSACTION_DATE}", escaped(dateOf(rootObject_, VoucherKeys::vouTransDate))},
+        {"{DESCRIPTION_LABEL}", escaped(L("Description"))},
+        {"{DESCRIPTION}", escaped(textOf(rootObject_, VoucherKeys::vouDescription))},
+        {"{RECEIVED_FROM_LABEL}", escaped(values.partyLabel)},
+        {"{RECEIVED_FROM}", escaped(textOf(rootObject_, QStringLiteral("vouPayorPayee")))},
+        {"{CHEQUE_NO_LABEL}", escaped(values.numberLabel)},
+        {"{CHEQUE_NO_IN}", escaped(values.number)},
+        {"{ACCOUNT_LABEL}", escaped(values.accountLabel)},
+        {"{CHECKING_ACCT}", escaped(values.account)},
+        {"{CHECKING_ACCT_TITLE}", escaped(accountTitle)},
+        {"{COST_CENTRE_LABEL}", escaped(L("Cost Centre"))},
+        {"{COST_CENTRE}", escaped(textOf(rootObject_, VoucherKeys::vouCostCentre1))},
+        {"{AMOUNT_DUE_LABEL}", escaped(L("Amt Due"))},
+        {"{AMOUNT_DUE}", moneyOrEmpty(values.amountDue)},
+        {"{AMOUNT_TAX_LABEL}", escaped(L("Tax"))},
+        {"{AMOUNT_TAX}", moneyOrEmpty(values.taxDue)},
+        {"{AMOUNT_LABEL}", escaped(L("Amount"))},
+        {"{CURRENCY}", escaped(textOf(rootObject_, VoucherKeys::vouCurrencyCode))},
+        {"{BASE_CURRENCY_LABEL}", escaped(L("Base Currency"))},
+        {"{BASE_CURRENCY}",
+         escaped(company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString())},
+        {"{BANK_CHARGES_LABEL}", escaped(L("Bank Charges"))},
+        {"{BANK_CHARGES}",
+         money(baseCurrencyFormatter_, amountOf(rootObject_, QStringLiteral("vouBankCharges")))},
+        {"{EXCHANGE_RATE_LABEL}", escaped(L("Exchange Rate"))},
+        {"{EXCHANGE_RATE}", rate(rateOf(rootObject_, VoucherKeys::vouExchangeRate))},
+        {"{EXCHANGE_GAINLOSS_LABEL}", escaped(L("Exch Gain/(Loss)"))},
+        {"{EXCHANGE_GAINLOSS}", money(baseCurrencyFormatter_, gainLoss)},
+        {"{ACCTCODE_LABEL}", escaped(L("Code"))},
+        {"{ACCTTITLE_LABEL}", escaped(L("Title"))},
+        {"{DEBIT_LABEL}", escaped(L("Debit Amount"))},
+        {"{CREDIT_LABEL}", escaped(L("Credit Amount"))},
+        {"{INV_CURRENCY_LABEL}", escaped(L("Invoices in"))},
+        {"{INV_CURRENCY}", escaped(values.invoiceCurrency)},
+        {"{SUBTOTAL_AMT}", money(invoiceCurrencyFormatter_, values.subtotal)},
+        {"{SUBTOTAL_TAX}", money(invoiceCurrencyFormatter_, values.subtotalTax)},
+        {"{SUBTOTAL_LABEL}", escaped(L("Subtotal"))},
+        {"{SUBTOTAL}", money(invoiceCurrencyFormatter_, values.subtotal + values.subtotalTax)},
+        {"{TOTAL_AMOUNT_LABEL}", escaped(values.totalLabel)},
+        {"{TOTAL_LABEL}", escaped(L("Total"))},
+        {"{TOTAL_AMOUNT}", money(vouCurrencyFormatter_, values.total)},
+    };
+    if (isPayment()) {
+        fillings.insert("{VOUCHER_LABEL}", escaped(L("Voucher")));
+        fillings.insert("{XRate_LABEL}", escaped(L("XRate")));
+        fillings.insert("{COSTCTR_LABEL}", escaped(L("Cost Ctr")));
+        fillings.insert("{AMTDUE_LABEL}", escaped(L("Amt Due")));
+        fillings.insert("{APPAMT_LABEL}", escaped(L("App Amt")));
+        fillings.insert("{TAXDUE_LABEL}", escaped(L("Tax Due")));
+        fillings.insert("{APPTAX_LABEL}", escaped(L("App Tax")));
+    }
+    fillings.insert(HtmlTemplate::detailsMarker, generateHtmlStringForDetails());
+    if (isVoucherDocument()) {
+        Decimal debit;
+        Decimal credit;
+        for (qsizetype index = 0; index < rootObjectDetails_.count(); ++index) {
+            debit += amountOf(rootObjectDetails_.recordAt(index), VoucherKeys::vouDebit);
+            credit += amountOf(rootObjectDetails_.recordAt(index), VoucherKeys::vouCredit);
+        }
+        fillings.insert("{DEBIT}", money(baseCurrencyFormatter_, debit));
+        fillings.insert("{CREDIT}", money(baseCurrencyFormatter_, credit));
+    }
+    return fillings;
+}
+
+// 1. A voucher document: the last row on the role holder's account, credit
+// less debit. 2. A payment journal: what the applied amounts are worth at the
+// payment's rate against what they were booked at.
+Decimal PrintViewController::computeExchGainLoss()
+{
+    Decimal gainLoss;
+    if (isVoucherDocument()) {
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        QString error;
+        const std::optional<Array> roles =
+            modeller ? modeller->lookup(
+                           QStringLiteral("SELECT `acctCode`, `acctTitle`, `acctRole` FROM act_accounts "
+                                          "WHERE `acctRole`<>'' AND `acctRole` IS NOT NULL "
+                                          "ORDER BY `acctTitle` "),
+                           &error)
+                     : std::nullopt;
+        if (!roles) {
+            fail(platform::format(L("The account of the exchange gain or loss could not be read. %@"),
+                                  {modeller ? error : L("The book cannot be reached.")}));
+            return gainLoss;
+        }
+        QString holder;
+        for (const Value& role : *roles)
+            if (textOf(role.record(), AccountKeys::acctRole) == AccountKeys::exchangeGainLossRole)
+                holder = textOf(role.record(), AccountKeys::acctCode);
+        if (holder.isEmpty())
+            return gainLoss;
+        for (const Value& row : rootObjectDetails_)
+            if (textOf(row.record(), VoucherKeys::vouAcctCode) == holder)
+                gainLoss = amountOf(row.record(), VoucherKeys::vouCredit) -
+                           amountOf(row.record(), VoucherKeys::vouDebit);
+    } else {
+        gainLoss = paymentExchGainLoss();
+    }
+    if (gainLoss.isNaN())
+        fail(L("The exchange gain or loss is not a number."));
+    return gainLoss;
+}
+
+// b: applied in the invoices' currency; k: the same at each invoice's rate;
+// d: the credit and debit notes of this payment, turned; m: paid in less
+// paid out; R: the payment's rate. In the invoices' own currency
+// G = mR - (m - b - d)R - k, otherwise G = mR - k.
+Decimal PrintViewController::paymentExchGainLoss() const
+{
+    const QString refNo = textOf(rootObject_, VoucherKeys::vouRefNo);
+    Decimal applied;
+    Decimal booked;
+    Decimal notes;
+    for (const Value& row : rootObjectDetails_) {
+        const Record line = row.record();
+        const Decimal amount =
+            amountOf(line, QStringLiteral("vouAppAmt")) + amountOf(line, QStringLiteral("vouAppAmtTax"));
+        applied += amount;
+        booked += amount * rateOf(line, VoucherKeys::vouExchangeRate);
+        const QString type = textOf(line, QStringLiteral("vouInvoiceType"));
+        if ((type == QLatin1String("CN") || type == QLatin1String("DN")) &&
+            (textOf(line, QStringLiteral("vouInvoiceNo")) == refNo ||
+             textOf(line, VoucherKeys::vouRefNo).isEmpty()))
+            notes += amountOf(line, QStringLiteral("vouAmtDue")) * Decimal(-1);
+    }
+    const Decimal paid = amountOf(rootObject_, QStringLiteral("vouPaidAmtIn")) -
+                         amountOf(rootObject_, QStringLiteral("vouPaidAmtOut"));
+    const Decimal rate = rateOf(rootObject_, VoucherKeys::vouExchangeRate);
+    if (textOf(rootObject_, VoucherKeys::vouCurrencyCode) ==
+        textOf(rootObject_, QStringLiteral("vouCheckAcctCurr")))
+        return paid * rate - (paid - applied - notes) * rate - booked;
+    return paid * rate - booked;
+}
+
+QHash<QString, QString> PrintViewController::accountTitles(const QStringList& codes)
+{
+    QHash<QString, QString> titles;
+    if (codes.isEmpty())
+        return titles;
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        fail(L("The titles of the accounts could not be read. The book cannot be reached."));
+        return titles;
+    }
+    QStringList quoted;
+    for (const QString& code : codes)
+        quoted.append(RVDataModeller::quotedStringForObject(code, modeller->databaseType()));
+    QString error;
+    const std::optional<Array> rows = modeller->lookup(
+        QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctCode` IN (%1)")
+            .arg(quoted.join(QStringLiteral(", "))),
+        &error);
+    if (!rows) {
+        fail(platform::format(L("The titles of the accounts could not be read. %@"), {error}));
+        return titles;
+    }
+    for (const Value& row : *rows)
+        titles.insert(textOf(row.record(), AccountKeys::acctCode),
+                      textOf(row.record(), AccountKeys::acctTitle));
+    return titles;
+}
+
+QString& PrintViewController::generateHtmlStringForJournalDetailRow(QString& row, int index)
+{
+    const Record detail = rootObjectDetails_.recordAt(index);
+    return row = HtmlTemplate::fill(
+               row, {{"{ACCT_CODE}", escaped(textOf(detail, VoucherKeys::vouAcctCode))},
+                     {"{ACCT_TITLE}", escaped(textOf(detail, QStringLiteral("vouAcctTitle")))},
+                     {"{DETAIL_AMOUNT}",
+                      money(vouCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAmount")))},
+                     {"{DETAIL_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
+                     {"{DETAIL_COSTCENTRE1}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))}});
+}
+
+QString& PrintViewController::generateHtmlStringForPayDetailRow(QString& row, int index)
+{
+    const Record detail = rootObjectDetails_.recordAt(index);
+    const auto invoiceMoney = [&](const char* key) {
+        return money(invoiceCurrencyFormatter_, amountOf(detail, QString::fromLatin1(key)));
+    };
+    return row = HtmlTemplate::fill(
+               row, {{"{INV_DATE}", escaped(dateOf(detail, VoucherKeys::vouTransDate))},
+                     {"{INV_VOUREFNO}", escaped(textOf(detail, VoucherKeys::vouRefNo))},
+                     {"{INV_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
+                     {"{INV_XRATE}", rate(rateOf(detail, VoucherKeys::vouExchangeRate))},
+                     {"{INV_COSTCENTRE}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))},
+                     {"{INV_AMTDUE}", invoiceMoney("vouAmtDue")},
+                     {"{INV_APPAMT}", invoiceMoney("vouAppAmt")},
+                     {"{INV_TAXDUE}", invoiceMoney("vouAmtTaxDue")},
+                     {"{INV_APPTAX}", invoiceMoney("vouAppAmtTax")}});
+}
+
+// Titles missing from the rows are read once, for all rows together.
+QString& PrintViewController::generateHtmlStringForGeneralVoucherDetailRow(QString& row, int index)
+{
+    const Record detail = rootObjectDetails_.recordAt(index);
+    const QString code = textOf(detail, VoucherKeys::vouAcctCode);
+    QString title = textOf(detail, QStringLiteral("vouAcctTitle"));
+    if (title.isEmpty() && !code.isEmpty()) {
+        if (!missingTitles_) {
+            QStringList untitled;
+            for (const Value& each : rootObjectDetails_) {
+                const QString eachCode = textOf(each.record(), VoucherKeys::vouAcctCode);
+                if (textOf(each.record(), QStringLiteral("vouAcctTitle")).isEmpty() && !eachCode.isEmpty() &&
+                    !untitled.contains(eachCode))
+                    untitled.append(eachCode);
+            }
+            missingTitles_ = accountTitles(untitled);
+        }
+        title = missingTitles_->value(code);
+    }
+    const auto baseMoneyOrEmpty = [&](const QString& key) {
+        const Decimal amount = amountOf(detail, key);
+        return amount.isZero() ? QString() : money(baseCurrencyFormatter_, amount);
+    };
+    return row = HtmlTemplate::fill(
+               row, {{"{ACCT_CODE}", escaped(code)},
+                     {"{ACCT_TITLE}", escaped(title)},
+                     {"{DEBIT}", baseMoneyOrEmpty(VoucherKeys::vouDebit)},
+                     {"{CREDIT}", baseMoneyOrEmpty(VoucherKeys::vouCredit)},
+                     {"{DETAIL_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
+                     {"{DETAIL_COSTCENTRE1}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))}});
 }

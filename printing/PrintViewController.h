@@ -7,8 +7,11 @@
 #include "printing/HtmlTemplate.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
+
+#include <optional>
 
 namespace platform {
 class DocumentView;
@@ -82,9 +85,27 @@ public:
     static QString formatAddressForCompany(const Record& company);
     static QString formatAddressForCustomer(const Record& account);
 
+    // The journal and voucher filling: the document title by journal and
+    // numbering type, the header, the rows, subtotals and totals, bank
+    // charges, the exchange rate and the exchange gain or loss.
+    QString& htmlStringForJournal(QString& html);
+    // A kind word by the voucher's journal or numbering type, then "Voucher"
+    // or "Journal" by the document name ("Cash Receipt Journal").
+    QString journalDocumentTitle() const;
+    // The exchange gain or loss in the base currency: for a voucher document
+    // the credit less the debit of the last row on the account holding the
+    // exchange gain-or-loss role (zero without one); for a payment journal
+    // from the applied amounts at the invoices' and the payment's rates.
+    // Absent amounts count zero, absent rates one.
+    Decimal computeExchGainLoss();
+
     // The detail rows, each a filled copy of the row template.
     QString generateHtmlStringForDetails();
     QString& generateHtmlStringForClientDetailRow(QString& row, int index);
+    QString& generateHtmlStringForJournalDetailRow(QString& row, int index);
+    QString& generateHtmlStringForPayDetailRow(QString& row, int index);
+    // A row without its account's title gets the title read from the book.
+    QString& generateHtmlStringForGeneralVoucherDetailRow(QString& row, int index);
 
     // Standard Base64 with padding and no line breaks.
     static QString base64forData(const QByteArray& data);
@@ -113,11 +134,23 @@ private:
     HtmlTemplate::Fillings customerInfoFillings();
     HtmlTemplate::Fillings footerFillings() const;
     HtmlTemplate::Fillings clientPrintoutFillings();
+    struct JournalValues;
+    JournalValues journalValues();
+    HtmlTemplate::Fillings journalFillings();
+    bool isVoucherDocument() const;
+    // The titles of the accounts with these codes, read at once; a read that
+    // fails fails the filling.
+    QHash<QString, QString> accountTitles(const QStringList& codes);
+    Decimal paymentExchGainLoss() const;
 
     // A record's text (a number's plain digits; empty when absent or null).
     static QString textOf(const Record& record, const QString& key);
     // A record's amount; zero when absent, null or not a number's kind.
     static Decimal amountOf(const Record& record, const QString& key);
+    // A record's exchange rate; one when absent, null or not a number's kind.
+    static Decimal rateOf(const Record& record, const QString& key);
+    // An exchange rate as the exchange-rate formatter writes it, escaped.
+    static QString rate(const Decimal& rate);
     // A record's date as the locale writes a medium date; empty without one.
     static QString dateOf(const Record& record, const QString& key);
     // An amount as the formatter writes it, escaped; an amount that is not a
@@ -133,4 +166,6 @@ private:
     RVDecimalNumberFormatter invoiceCurrencyFormatter_;
     platform::DocumentView* myWebView_ = nullptr;
     QString fillingError_;
+    // The titles of the rows' accounts that the rows lack, once read.
+    std::optional<QHash<QString, QString>> missingTitles_;
 };

@@ -15,7 +15,8 @@ constexpr qreal pointsPerInch = 72;
 } // namespace
 
 DocumentPrintView::DocumentPrintView(const QString& html, const QSizeF& pageSize)
-    : pointDevice_(1, 1, QImage::Format_RGB32), document_(std::make_unique<EmbeddedDocument>()), pageSize_(pageSize)
+    : pointDevice_(1, 1, QImage::Format_RGB32), document_(std::make_unique<EmbeddedDocument>()),
+      pageSize_(pageSize)
 {
     pointDevice_.setDotsPerMeterX(qRound(pointsPerInch / metresPerInch));
     pointDevice_.setDotsPerMeterY(qRound(pointsPerInch / metresPerInch));

@@ -22,13 +22,15 @@ TEST(DocumentView, ShowsEmbeddedImagesAndLoadsNothingFromFilesOrResources)
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));
     written.write(quor::test::pngImage(8, 8));
     written.close();
-    const QString embedded = QStringLiteral("data:Image/png;base64,") + QString::fromLatin1(quor::test::pngImage(40, 20).toBase64());
+    const QString embedded = QStringLiteral("data:Image/png;base64,") +
+                             QString::fromLatin1(quor::test::pngImage(40, 20).toBase64());
     const QString fileAddress = QUrl::fromLocalFile(file).toString();
     const QString resourceAddress = QStringLiteral("qrc:/templates/invoice.html");
     DocumentView view;
 
-    view.setDocumentHtml(QStringLiteral("<p><img src=\"%1\"><img src=\"%2\"><img src=\"%3\"><a href=\"%2\">logo</a></p>")
-                             .arg(embedded, fileAddress, resourceAddress));
+    view.setDocumentHtml(
+        QStringLiteral("<p><img src=\"%1\"><img src=\"%2\"><img src=\"%3\"><a href=\"%2\">logo</a></p>")
+            .arg(embedded, fileAddress, resourceAddress));
 
     EXPECT_EQ(view.documentHtml().left(12), QStringLiteral("<p><img src="));
     const QVariant loaded = view.document()->resource(QTextDocument::ImageResource, QUrl(embedded));
