@@ -2,6 +2,7 @@
 
 #include "app/SavedConnections.h"
 #include "app/SettingKeys.h"
+#include "app/Transformers.h"
 #include "app/ZiradoBook.h"
 #include "datakit/Decimal.h"
 #include "platform/core/CredentialStore.h"
@@ -105,7 +106,10 @@ QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDa
             {SettingKeys::databaseURL, platform::Paths::documentsFolder()},
             {SettingKeys::databaseName, ZiradoBook::defaultBookName},
             {SettingKeys::databaseUserName, QString()},
-            {SettingKeys::databasePassword, QString()}};
+            {SettingKeys::databasePassword, QString()},
+            {SettingKeys::versionScriptURL, QStringLiteral("https://www.quor.app/version.txt")},
+            {SettingKeys::sandboxedDownloadPageURL, QStringLiteral("https://www.quor.app/download/store/")},
+            {SettingKeys::downloadPageURL, QStringLiteral("https://www.quor.app/download/")}};
 }
 
 // The password of the settings' connection. CredentialStore remembers every
@@ -172,6 +176,7 @@ void Launcher::initialize()
     if (!defaults.storedObjectForKey(SettingKeys::showRetainedEarnings).isValid())
         defaults.setBool(false, SettingKeys::showRetainedEarnings);
     synchronizeSavedConnections(currentConnection());
+    Transformers::setUpValueTransformersForXibObjects();
 }
 
 // 1. Read the saved connections.

@@ -28,6 +28,8 @@
 // Threads: dataModeller() and dataModellerForDriver() may be called from any
 // thread (they read only the settings and the credential store); everything
 // else runs on the main thread.
+class UpdateCheck;
+
 class Launcher : public QObject {
     Q_OBJECT
 
@@ -44,8 +46,9 @@ public:
     // --- Class initialisation (once per process, before the first Launcher) --
     // Registers the default settings (the report period from the stored
     // toYear/toMonth, else this year and month), stores showRetainedEarnings
-    // as NO unless the user has stored a value, and adds the settings'
-    // connection to the saved connections.
+    // as NO unless the user has stored a value, adds the settings'
+    // connection to the saved connections and registers the value
+    // transformers.
     static void initialize();
     // Adds a connection record (the keys of the connection settings) to the
     // saved connections unless its label is there already. The entry never
@@ -160,10 +163,25 @@ public slots:
     // "CP", 73 "CR", 74 "AP", 75 "AR", 76 "PA" (its own window file).
     void launchJournalList(QObject* sender = nullptr);
 
+    // Closes every window, front to back (when the book changes; windows are
+    // opened again afterwards, and the application keeps running meanwhile).
+    void closeAllWindows();
+    // Checks in the background for a newer version of Quor and tells the
+    // user; ignored while a check runs.
+    void checkForUpdates(QObject* sender = nullptr);
+    // Opens the download page in the user's web browser: the page for
+    // sandboxed copies when this copy is sandboxed, else the page for others.
+    void loadURL(QObject* sender = nullptr);
+
+public:
+    // The update check, made on first use.
+    UpdateCheck& updateCheck();
+
 private:
     void loadApplicationMenus();
     void unloadApplicationMenus();
 
+    UpdateCheck* updateCheck_ = nullptr;
     std::optional<Record> rootObject_;
     std::optional<Record> rootObjectBackup_;
     QStringList currencyArray_;

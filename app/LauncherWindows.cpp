@@ -4,12 +4,18 @@
 #include "app/Launcher.h"
 
 #include "app/Preferences.h"
+#include "app/SettingKeys.h"
+#include "app/UpdateCheck.h"
+#include "platform/core/CodeSigning.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
+#include "platform/ui/Workspace.h"
 #include "vouchers/JournalListController.h"
 
 #include <QHash>
+#include <QUrl>
 #include <QVariant>
 
 const QString Launcher::applicationMenusWindowNibName = QStringLiteral("MainWindow");
@@ -49,4 +55,30 @@ void Launcher::launchJournalList(QObject* sender)
     auto* controller = new JournalListController(windowNibName);
     controller->setJournalType(*journal);
     controller->showWindow();
+}
+
+void Launcher::closeAllWindows()
+{
+    platform::WindowRegistry::closeAll();
+}
+
+UpdateCheck& Launcher::updateCheck()
+{
+    if (!updateCheck_)
+        updateCheck_ = new UpdateCheck(this);
+    return *updateCheck_;
+}
+
+void Launcher::checkForUpdates(QObject*)
+{
+    const platform::UserDefaults& settings = platform::UserDefaults::standard();
+    updateCheck().start(settings.stringForKey(SettingKeys::versionScriptURL),
+                        settings.stringForKey(SettingKeys::sandboxedDownloadPageURL));
+}
+
+void Launcher::loadURL(QObject*)
+{
+    const QString page = platform::CodeSigning::isSandboxed() ? SettingKeys::sandboxedDownloadPageURL
+                                                              : SettingKeys::downloadPageURL;
+    platform::Workspace::openURL(QUrl(platform::UserDefaults::standard().stringForKey(page)));
 }

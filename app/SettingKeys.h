@@ -34,4 +34,10 @@ inline const QString showRetainedEarnings = QStringLiteral("showRetainedEarnings
 // The column titles of the journal list's search menu; read only.
 inline const QString recordFormatTitles = QStringLiteral("recordFormatTitles");
 
+// The addresses of the update check: the script that answers the newest
+// version, and the download pages for sandboxed copies and for all others.
+inline const QString versionScriptURL = QStringLiteral("versionScriptURL");
+inline const QString sandboxedDownloadPageURL = QStringLiteral("sandboxedDownloadPageURL");
+inline const QString downloadPageURL = QStringLiteral("downloadPageURL");
+
 } // namespace SettingKeys

@@ -4,6 +4,8 @@ quor_library(quor_application FOLDERS app accounts vouchers printing
   LINK quor_platform_ui quor_resources)
 # The book (schema) version the start-up compares with db_settings.dbVersion.
 target_compile_definitions(quor_application PRIVATE QUOR_BOOK_VERSION="${QUOR_BOOK_VERSION}")
+# The version the update check compares with the newest one published.
+target_compile_definitions(quor_application PRIVATE QUOR_VERSION="${PROJECT_VERSION}")
 get_target_property(app_sources quor_application SOURCES)
 list(FILTER app_sources EXCLUDE REGEX "/app/main\\.cpp$")
 set_property(TARGET quor_application PROPERTY SOURCES ${app_sources})

@@ -4,10 +4,12 @@
 #include "platform/ui/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,21 @@ TEST_F(ApplicationMenusOfTheApplication, ChartOfAccountsOpensANewWindowWithTheMe
         menuTitles.append(menu->text());
     EXPECT_EQ(menuTitles, (QStringList{"Quor", "Accounts", "Journals", "Window"}));
     EXPECT_EQ(WindowRegistry::windows().first()->missingActions(), QStringList());
+}
+
+TEST_F(ApplicationMenusOfTheApplication, ClosingAllWindowsAndOpeningAgainKeepsTheApplicationRunning)
+{
+    constexpr int stillRunning = 7;
+    QTimer::singleShot(0, &launcher_, [this] {
+        launcher_.launchChartOfAccounts();
+        launcher_.launchPreferences();
+        launcher_.closeAllWindows();
+        launcher_.launchChartOfAccounts();
+        // Quitting on the last window closed would end the loop before this.
+        QTimer::singleShot(200, &launcher_, [] { QCoreApplication::exit(stillRunning); });
+    });
+    EXPECT_EQ(QApplication::exec(), stillRunning);
+    EXPECT_EQ(WindowRegistry::titles(), QStringList{"Quor"});
 }
 
 } // namespace
