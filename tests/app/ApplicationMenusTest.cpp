@@ -57,9 +57,11 @@ TEST_F(ApplicationMenusOfTheApplication, HoldEveryLaunchTagOnceAndWireEveryEnabl
     // sends an action the delegate has.
     EXPECT_EQ(menus().missingActions(), QStringList());
     const QStringList standardItems{"actionQuit", "actionCloseWindow", "actionMinimize"};
-    for (QAction* item : menus().actions())
-        if (!standardItems.contains(item->objectName()))
+    for (QAction* item : menus().actions()) {
+        if (!standardItems.contains(item->objectName())) {
             EXPECT_EQ(item->isEnabled(), item->property("action").isValid()) << item->text().toStdString();
+        }
+    }
 }
 
 TEST_F(ApplicationMenusOfTheApplication, CarryTheUsualShortcuts)
