@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "app/CurrencyTable.h"
+#include "app/SetupListController.h"
 #include "platform/core/Localization.h"
 #include "vouchers/StatusListController.h"
 
@@ -20,6 +21,10 @@ void Preferences::awakeFromNib()
     statusListController_ = new StatusListController(window(), this);
     currencyTable_ = new CurrencyTable(window(), this);
     currencyTable_->awakeFromNib();
+    // The cost-centre list has controls named like those of other tabs: it
+    // finds its own in its pane.
+    if (QWidget* pane = outlet<QWidget>(QStringLiteral("costCentresPane")))
+        setupListController_ = new SetupListController(pane, this);
 }
 
 // The tab the window opens on shows its content too.
@@ -36,4 +41,6 @@ void Preferences::tabViewWillSelectTabViewItem(int index)
     const QString label = tabView_->tabText(index);
     if (label == L("Financial Periods"))
         statusListController_->showLogRecords();
+    else if (label == L("Special Accounts") && setupListController_)
+        setupListController_->loadContentsOfTable(L("Cost Centres"));
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/WindowController.h"
 
 class CurrencyTable;
+class SetupListController;
 class QTabWidget;
 class StatusListController;
 
@@ -28,6 +29,7 @@ public:
     QTabWidget* tabView() const { return tabView_; }
     StatusListController* statusListController() const { return statusListController_; }
     CurrencyTable* currencyTable() const { return currencyTable_; }
+    SetupListController* setupListController() const { return setupListController_; }
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again.
@@ -41,4 +43,5 @@ private:
     QTabWidget* tabView_ = nullptr;
     StatusListController* statusListController_ = nullptr;
     CurrencyTable* currencyTable_ = nullptr;
+    SetupListController* setupListController_ = nullptr;
 };

@@ -2,10 +2,13 @@
 
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/ColumnsModel.h"
+#include "platform/ui/TabularView.h"
 #include "platform/ui/TextLengthLimit.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 
 namespace platform {
 
@@ -16,6 +19,20 @@ const TableColumn& columnOf(const QModelIndex& index)
     return static_cast<const ColumnsModel*>(index.model())->columns().at(index.column());
 }
 
+// The cell a text editor edits, kept on the editor when it is made.
+constexpr const char* editedCellProperty = "editedCell";
+
+// Whether the event would end the editor's editing (Escape cancels instead).
+bool endsEditing(const QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
 } // namespace
 
 QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -24,10 +41,14 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     const TableColumn& column = columnOf(index);
     const QStringList& items = column.popUpItems;
     if (items.isEmpty()) {
-        if (column.formatter && column.formatter->numberFormatter())
-            return new AmountEditor(column.formatter->numberFormatter(), parent);
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        limitTextLength(qobject_cast<QLineEdit*>(editor), column.maximumLength);
+        QWidget* editor = nullptr;
+        if (column.formatter && column.formatter->numberFormatter()) {
+            editor = new AmountEditor(column.formatter->numberFormatter(), parent);
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+            limitTextLength(qobject_cast<QLineEdit*>(editor), column.maximumLength);
+        }
+        editor->setProperty(editedCellProperty, QVariant::fromValue(QPersistentModelIndex(index)));
         return editor;
     }
     auto* comboBox = new QComboBox(parent);
@@ -46,6 +67,18 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         comboBox->setCurrentText(index.data(Qt::EditRole).toString());
     else
         QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool CellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    auto* view = dynamic_cast<TabularView*>(parent());
+    if (editor && view && endsEditing(event)) {
+        const QModelIndex cell = editor->property(editedCellProperty).value<QPersistentModelIndex>();
+        if (!view->mayEndEditing(cell, editor->text()))
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

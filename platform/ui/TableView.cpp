@@ -76,6 +76,11 @@ bool TableView::delegateAllowsEditing(const QString& identifier, const QModelInd
     return !delegate_ || delegate_->shouldEditTableColumn(this, identifier, index.row());
 }
 
+bool TableView::delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text)
+{
+    return !delegate_ || delegate_->textShouldEndEditing(this, identifier, index.row(), text);
+}
+
 void TableView::notifySelectionChanged()
 {
     if (delegate_)

@@ -36,6 +36,7 @@ protected:
     int rowForIndex(const QModelIndex& index) const override;
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
     bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;
+    bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text) override;
     void notifySelectionChanged() override;
     void notifyColumnMoved() override;
 

@@ -16,6 +16,13 @@ public:
     virtual bool shouldEditTableColumn(TableView* tableView, const QString& identifier, int row) { return true; }
     // The user moved a column.
     virtual void tableViewColumnDidMove(TableView* tableView) {}
+    // Asked when the user ends editing a text cell (Return, Tab or leaving
+    // it) with `text` typed; false keeps the editor open with the text, and
+    // the cell is not changed. Escape always cancels.
+    virtual bool textShouldEndEditing(TableView* tableView, const QString& identifier, int row, const QString& text)
+    {
+        return true;
+    }
 };
 
 } // namespace platform

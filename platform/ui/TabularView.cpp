@@ -305,6 +305,13 @@ bool TabularView::mayEdit(const QModelIndex& index)
     return delegateAllowsEditing(model_->columns().at(index.column()).identifier, index);
 }
 
+bool TabularView::mayEndEditing(const QModelIndex& index, const QString& text)
+{
+    if (!index.isValid() || index.column() >= model_->columns().size())
+        return true;
+    return delegateAllowsEndEditing(model_->columns().at(index.column()).identifier, index, text);
+}
+
 void TabularView::forgetCurrentRowAmong(const QModelIndex& parent, int start, int end)
 {
     const QModelIndex current = view_->selectionModel()->currentIndex();

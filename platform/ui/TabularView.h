@@ -108,6 +108,10 @@ public:
     // Asks the data source again for everything shown.
     virtual void reloadData() = 0;
 
+    // Whether the cell editor of `index` may end with `text` typed (the cell
+    // editor asks; see TableViewDelegate::textShouldEndEditing).
+    bool mayEndEditing(const QModelIndex& index, const QString& text);
+
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
     // For the view's destructor: nothing reaches this part from then on.
@@ -127,6 +131,10 @@ protected:
     virtual int rowForIndex(const QModelIndex& index) const = 0;
     virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
     virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
+    virtual bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text)
+    {
+        return true;
+    }
     virtual void notifySelectionChanged() = 0;
     virtual void notifyColumnMoved() = 0;
 

@@ -40,6 +40,12 @@ struct Lines : TableViewDataSource, TableViewDelegate {
     void sortDescriptorsDidChange(TableView*, const QList<SortDescriptor>& old) override { oldDescriptors.append(old); }
     void tableViewSelectionDidChange(TableView*) override { ++selectionChanges; }
     bool shouldEditTableColumn(TableView*, const QString&, int) override { return editingAllowed; }
+    bool textShouldEndEditing(TableView*, const QString& identifier, int row, const QString& text) override
+    {
+        endings.append(identifier + " " + QString::number(row) + " " + text);
+        return text != QLatin1String("taken");
+    }
+    QStringList endings;
     void tableViewColumnDidMove(TableView*) override { ++columnMoves; }
 };
 
@@ -201,6 +207,25 @@ TEST_F(TableViewTest, EditsGoThroughTheFormatterAndTheDelegateMayForbidThem)
         EXPECT_EQ(lines.edits, given.edits) << given.typed;
         EXPECT_EQ(beeps.count(), given.beeps);
     }
+}
+
+TEST_F(TableViewTest, TheDelegateMayKeepATextEditorOpenUntilItsTextIsAccepted)
+{
+    clickCell(table, 2, 1);
+    press(table, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        editor->setText(QStringLiteral("taken"));
+        press(editor, key);
+        EXPECT_EQ(QApplication::focusWidget(), editor) << key;
+        EXPECT_TRUE(lines.edits.isEmpty()) << key;
+    }
+    editor->setText(QStringLiteral("12"));
+    press(editor, Qt::Key_Return);
+    EXPECT_EQ(lines.endings, (QStringList{"vouAmount 1 taken", "vouAmount 1 taken", "vouAmount 1 12"}));
+    EXPECT_EQ(lines.edits.size(), 1);
+    EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), editor);
 }
 
 // A number formatter that reads only digits, to show a refused text.

@@ -1,0 +1,393 @@
+#include "app/SetupListController.h"
+
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
+#include "datakit/RVDataModeller.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutletResolver.h"
+#include "platform/ui/SortDescriptor.h"
+#include "platform/ui/TableColumn.h"
+#include "platform/ui/TableView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariantMap>
+
+namespace {
+
+using platform::TableView;
+
+const QString costCentreTable = QStringLiteral("act_costcentre");
+const QString codeKey = QStringLiteral("code");
+const QString descriptionKey = QStringLiteral("description");
+
+// The titled columns and the values of a new row.
+const QList<std::pair<QString, const char*>>& columnTitles()
+{
+    static const QList<std::pair<QString, const char*>> titles{{codeKey, "Code"}, {descriptionKey, "Description"}};
+    return titles;
+}
+
+Record newRowValues()
+{
+    return Record{{QStringLiteral("costcentre"), QStringLiteral("Level 1")}, {QStringLiteral("centrelevel"), 1}};
+}
+
+QString literal(const QString& text, const RVDataModeller& modeller)
+{
+    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// A row added in the list and not stored yet carries the kit's new-record mark.
+bool isUnsaved(const Record& row)
+{
+    return row.objectForKey(RVDataModeller::changeMarkKey).toString() == QLatin1String("N");
+}
+
+// The row as stored: without the mark of a new row.
+Record storedForm(const Record& row)
+{
+    Record stored = row.clone();
+    stored.removeObjectForKey(RVDataModeller::changeMarkKey);
+    return stored;
+}
+
+qint64 countOf(RVDataModeller& modeller, const QString& sql, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(sql, error);
+    return rows ? rows->count() : -1;
+}
+
+} // namespace
+
+SetupListController::SetupListController(QWidget* pane, QObject* parent) : QObject(parent)
+{
+    platform::OutletResolver resolver(this, pane, QStringLiteral("Cost Centres"));
+    detailsListView = resolver.outlet<TableView>(QStringLiteral("detailsListView"));
+    noOfRowsText = resolver.outlet<QLabel>(QStringLiteral("noOfRowsText"));
+    message = resolver.outlet<QLabel>(QStringLiteral("message"));
+    addButton = resolver.outlet<QPushButton>(QStringLiteral("addButton"));
+    deleteButton = resolver.outlet<QPushButton>(QStringLiteral("deleteButton"));
+    missingOutlets_ = resolver.missingOutlets();
+    if (detailsListView) {
+        detailsListView->setDataSource(this);
+        detailsListView->setDelegate(this);
+    }
+    // Wired here: "action" properties would be taken by the window's own
+    // controller for its actions.
+    if (addButton)
+        connect(addButton, &QPushButton::clicked, this, &SetupListController::addRow);
+    if (deleteButton)
+        connect(deleteButton, &QPushButton::clicked, this, &SetupListController::deleteRow);
+}
+
+// 1. No message, no columns.
+// 2. An empty name ends here.
+// 3. The schema and the rows by code.
+// 4. A column for each titled column of the schema, in schema order:
+//    editable, sorted by its key, as long as its column holds.
+// 5. The rows shown and counted.
+void SetupListController::loadContentsOfTable(const QString& displayName)
+{
+    if (message)
+        message->clear();
+    if (!detailsListView)
+        return;
+    detailsListView->setTableColumns({});
+    records_ = Array();
+    if (displayName.isEmpty()) {
+        detailsListView->reloadData();
+        return;
+    }
+    tableName_ = costCentreTable;
+    QString error;
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::optional<Array> schema = modeller ? modeller->schemaArrayForTable(tableName_) : std::nullopt;
+    const std::optional<Array> rows =
+        schema ? modeller->lookup(platform::format("SELECT * FROM %@ ORDER BY code ", {tableName_}), &error)
+               : std::nullopt;
+    if (!schema || !rows) {
+        if (message)
+            message->setText(error.isEmpty() ? L("The cost centres cannot be read.") : error);
+        detailsListView->reloadData();
+        return;
+    }
+    schema_ = *schema;
+    records_ = *rows;
+    QList<platform::TableColumn> columns;
+    for (const Value& field : schema_) {
+        const QString name = field.record().objectForKey(QStringLiteral("Field")).toString();
+        for (const auto& [key, title] : columnTitles()) {
+            if (key != name)
+                continue;
+            platform::TableColumn column(key, L(title), key == codeKey ? 120 : 300);
+            column.editable = true;
+            column.maximumLength = lengthOfColumn(key);
+            columns.append(column);
+        }
+    }
+    detailsListView->setTableColumns(columns);
+    // The last column takes the rest of the width.
+    detailsListView->horizontalHeader()->setStretchLastSection(true);
+    detailsListView->reloadData();
+    redisplayNoOfRowsText();
+}
+
+int SetupListController::lengthOfColumn(const QString& column) const
+{
+    const std::optional<Record> field = RVDataModeller::getFieldDictionaryFromSchema(schema_, column);
+    return field ? field->objectForKey(QStringLiteral("Length")).toString().toInt() : 0;
+}
+
+void SetupListController::redisplayNoOfRowsText()
+{
+    if (noOfRowsText)
+        noOfRowsText->setText(platform::format(L("%d rows displayed"), {qint64(records_.count())}));
+}
+
+// A new row of the default values and an empty code and description; it is
+// stored once a code is typed for it.
+void SetupListController::addRow()
+{
+    if (!detailsListView || detailsListView->tableColumns().isEmpty())
+        return;
+    Record row = RVDataModeller::newRecordFromSchema(schema_);
+    const Record defaults = newRowValues();
+    for (const QString& key : defaults)
+        row.setObject(defaults.objectForKey(key), key);
+    records_.append(row);
+    detailsListView->reloadData();
+    const int last = records_.count() - 1;
+    detailsListView->selectRowIndexes({last}, false);
+    detailsListView->scrollRowToVisible(last);
+    redisplayNoOfRowsText();
+}
+
+int SetupListController::numberOfRowsInTableView(TableView*)
+{
+    return records_.count();
+}
+
+Value SetupListController::objectValueForTableColumn(TableView*, const QString& identifier, int row)
+{
+    return row >= 0 && row < records_.count() ? records_.recordAt(row).objectForKey(identifier) : Value();
+}
+
+// 1. An unchanged value changes nothing.
+// 2. A row not stored yet takes the value; a code stores it (INSERT alone).
+// 3. A stored row is stored again with the value; a failure puts the stored
+//    values back and shows why.
+void SetupListController::setObjectValue(TableView*, const Value& value, const QString& identifier, int row)
+{
+    if (row < 0 || row >= records_.count())
+        return;
+    Record record = records_.recordAt(row);
+    if (record.objectForKey(identifier) == value)
+        return;
+    const Record oldRow = record.clone();
+    record.setObject(value, identifier);
+    QString error;
+    bool saved = true;
+    if (isUnsaved(record)) {
+        if (identifier == codeKey) {
+            saved = saveRowData(storedForm(record), std::nullopt, &error);
+            if (saved)
+                record.removeObjectForKey(RVDataModeller::changeMarkKey);
+        }
+    } else {
+        saved = saveRowData(storedForm(record), oldRow, &error);
+    }
+    if (!saved) {
+        for (const QString& key : oldRow)
+            record.setObject(oldRow.objectForKey(key), key);
+        refuse(error);
+    }
+    if (detailsListView)
+        detailsListView->reloadData();
+}
+
+bool SetupListController::saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow,
+                                      QString* error)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return fail(error, L("No connection can be made."));
+    if (!storeChange(*modeller, newRow, oldRow, error))
+        return false;
+    announce(newRow, oldRow);
+    return true;
+}
+
+// 1. One transaction on the connection (joining one the caller has open).
+// 2. The old row's DELETE by its key.
+// 3. The new row's INSERT.
+// 4. With both, the old code carried to the new one in the level-1 cost
+//    centres of vouchers, voucher lines and monthly figures.
+bool SetupListController::storeChange(RVDataModeller& modeller, const std::optional<Record>& newRow,
+                                      const std::optional<Record>& oldRow, QString* error)
+{
+    RVTransactionGuard transaction(modeller);
+    if (!transaction.isOpen())
+        return fail(error, transaction.error());
+    const QString type = modeller.databaseType();
+    QString problem;
+    if (oldRow && !modeller.execute(platform::format("DELETE FROM `%@` WHERE %@",
+                                                      {costCentreTable, RVDataModeller::deriveWhereClauseFromDictionary(
+                                                                            *oldRow, schema_, type)}),
+                                     &problem))
+        return fail(error, problem);
+    if (newRow && !modeller.execute(platform::format("INSERT INTO `%@` %@ ",
+                                                      {costCentreTable, RVDataModeller::deriveInsertClauseFromDictionary(
+                                                                            *newRow, schema_, type)}),
+                                     &problem))
+        return fail(error, problem);
+    if (newRow && oldRow) {
+        const QString from = literal(oldRow->objectForKey(codeKey).toString(), modeller);
+        const QString to = literal(newRow->objectForKey(codeKey).toString(), modeller);
+        const QString carried = platform::format(
+            "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@;\n"
+            "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@;\n"
+            "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@;\n",
+            {to, from, to, from, to, from});
+        for (const QString& statement : carried.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!modeller.execute(statement, &problem))
+                return fail(error, problem);
+        }
+    }
+    return transaction.commit() || fail(error, transaction.error());
+}
+
+// "CostCentreSaved" with the objects present, after the change is committed.
+void SetupListController::announce(const std::optional<Record>& newRow, const std::optional<Record>& oldRow)
+{
+    QVariantMap objects;
+    if (oldRow)
+        objects.insert(AccountNotifications::oldObject, QVariant::fromValue(oldRow->clone()));
+    if (newRow)
+        objects.insert(AccountNotifications::newObject, QVariant::fromValue(newRow->clone()));
+    platform::NotificationCenter::defaultCenter().post(AccountNotifications::costCentreSaved, objects);
+}
+
+QString SetupListController::validateDelete(RVDataModeller& modeller, int row)
+{
+    const QString code = literal(records_.recordAt(row).objectForKey(codeKey).toString(), modeller);
+    QString error;
+    const qint64 vouchers = countOf(
+        modeller, platform::format("SELECT `vouKey` FROM act_vouchers WHERE `vouCostCentre1` = %@", {code}), &error);
+    const qint64 lines =
+        vouchers == 0 ? countOf(modeller,
+                                platform::format("SELECT `vouKey` FROM act_v_details WHERE `vouCostCentre1` = %@",
+                                                 {code}),
+                                &error)
+                      : 0;
+    if (vouchers < 0 || lines < 0)
+        return error;
+    if (vouchers > 0)
+        return L("Code is used by vouchers. Unable to delete.");
+    if (lines > 0)
+        return L("Code is used by voucher details. Unable to delete.");
+    if (records_.count() == 1)
+        return L("This is the only record. Unable to delete.");
+    return QString();
+}
+
+// 1. Nothing without a selection.
+// 2. A row not stored yet just leaves the list.
+// 3. The guards and the DELETE in one transaction; a refusal or failure is
+//    shown with a beep and the row stays.
+// 4. The row leaves the list; the row above it is selected.
+void SetupListController::deleteRow()
+{
+    if (message)
+        message->clear();
+    const int row = detailsListView ? detailsListView->selectedRow() : -1;
+    if (row < 0 || row >= records_.count())
+        return;
+    const Record record = records_.recordAt(row);
+    if (!isUnsaved(record)) {
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        if (!modeller) {
+            refuse(L("No connection can be made."));
+            return;
+        }
+        RVTransactionGuard transaction(*modeller);
+        const QString refusal = transaction.isOpen() ? validateDelete(*modeller, row) : transaction.error();
+        QString error;
+        if (!refusal.isEmpty()) {
+            refuse(refusal);
+            return;
+        }
+        if (!storeChange(*modeller, std::nullopt, storedForm(record), &error) || !transaction.commit()) {
+            refuse(error.isEmpty() ? transaction.error() : error);
+            return;
+        }
+        announce(std::nullopt, storedForm(record));
+    }
+    records_.removeAt(row);
+    detailsListView->reloadData();
+    redisplayNoOfRowsText();
+    if (row > 0)
+        detailsListView->selectRowIndexes({row - 1}, false);
+}
+
+void SetupListController::sortDescriptorsDidChange(TableView* tableView, const QList<platform::SortDescriptor>&)
+{
+    platform::SortDescriptor::sortArray(records_, tableView->sortDescriptors());
+    tableView->reloadData();
+}
+
+bool SetupListController::textShouldEndEditing(TableView*, const QString& identifier, int row, const QString& text)
+{
+    if (message)
+        message->clear();
+    const QString refusal = refusalOfText(identifier, row, text);
+    if (refusal.isEmpty())
+        return true;
+    refuse(refusal);
+    return false;
+}
+
+// 1. A text longer than its column holds.
+// 2. For the code: the row's own code again is accepted; an empty one and
+//    one that another cost centre has are refused.
+QString SetupListController::refusalOfText(const QString& identifier, int row, const QString& text)
+{
+    const int length = lengthOfColumn(identifier);
+    if (length > 0 && text.size() > length)
+        return platform::format(L("The text is longer than the %@ characters the column holds."),
+                                {QString::number(length)});
+    if (identifier != codeKey || row < 0 || row >= records_.count())
+        return QString();
+    if (text == records_.recordAt(row).objectForKey(codeKey).toString() && !text.isEmpty())
+        return QString();
+    if (text.trimmed().isEmpty())
+        return L("The code cannot be empty.");
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return L("No connection can be made.");
+    QString error;
+    const qint64 found = countOf(
+        *modeller, platform::format("SELECT `code` FROM act_costcentre WHERE `code` = %@", {literal(text, *modeller)}),
+        &error);
+    if (found < 0)
+        return error;
+    return found > 0 ? L("Code already exists.") : QString();
+}
+
+void SetupListController::refuse(const QString& text)
+{
+    platform::beep();
+    if (message)
+        message->setText(text);
+}
