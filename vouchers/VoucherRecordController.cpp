@@ -5,6 +5,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
+#include "printing/PrintViewController.h"
 #include "vouchers/RecordKey.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
@@ -82,6 +83,11 @@ void addPeriodNotifications(PendingNotifications& notifications, const Record& p
 VoucherRecordController::VoucherRecordController(const QString& windowNibName, QObject* parent)
     : platform::WindowController(windowNibName, parent)
 {
+    // Every print entry opens its document in a window of its own.
+    connect(this, &VoucherRecordController::printDocumentRequested, this,
+            [](const QString& documentName, const Record& voucher, const Array& details) {
+                PrintViewController::showDocument(documentName, voucher, details);
+            });
 }
 
 VoucherRecordController::~VoucherRecordController() = default;

@@ -1,0 +1,56 @@
+#include "ListFixtures.h"
+#include "vouchers/VoucherWindow.h"
+
+#include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
+
+#include <gtest/gtest.h>
+
+using namespace printingtest;
+
+namespace {
+
+class EditorDocument : public VoucherWindow {
+protected:
+    // The document window that came up last.
+    static PrintViewController* openDocument()
+    {
+        PrintViewController* found = nullptr;
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            if (auto* document = qobject_cast<PrintViewController*>(window))
+                found = document;
+        return found;
+    }
+
+    quor::test::TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(SQLite, EditorDocument, ::testing::Values("SQLite"), quor::test::TestBook::databaseTypeName);
+
+TEST_P(EditorDocument, PrintInTheGeneralEditorOpensTheVoucherDocumentThatPrints)
+{
+    ASSERT_TRUE(book_);
+    const Record stored = addStoredVoucher({"5000 100 0", "4000 0 100"}, Record{{"vouDescription", "Office <supplies>"}});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(stored);
+    ASSERT_TRUE(editor);
+    settle();
+    const QString refNo = stored.objectForKey(QStringLiteral("vouRefNo")).text();
+
+    PrintViewController* document = nullptr;
+    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("general.pdf")), [&] {
+        click(editor, "btnPrint");
+        document = openDocument();
+        ASSERT_TRUE(document);
+        document->print();
+    });
+
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->title(), QStringLiteral("Print General Voucher %1").arg(refNo));
+    const QString text = pdfPageText(pdf, 1).simplified();
+    for (const QString& shown : {QStringLiteral("General Voucher"), refNo, QStringLiteral("Office <supplies>"),
+                                 QStringLiteral("5000 Expenses 100.00"), QStringLiteral("4000 Sales 100.00"),
+                                 QStringLiteral("100.00 100.00")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+}
+
+} // namespace
