@@ -171,7 +171,8 @@ public slots:
     void launchPreferences(QObject* sender = nullptr);
     // The application's main window (the chart of accounts will take its place).
     void launchChartOfAccounts(QObject* sender = nullptr);
-    // A new journal list of the journal of the sender's tag: 71 "GE", 72
+    // A new journal list of the journal of the sender's tag: 70 all journals
+    // (the voucher list), 71 "GE", 72
     // "CP", 73 "CR", 74 "AP", 75 "AR", 76 "PA" (its own window file).
     void launchJournalList(QObject* sender = nullptr);
 

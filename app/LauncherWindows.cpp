@@ -13,6 +13,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/Workspace.h"
 #include "vouchers/JournalListController.h"
+#include "vouchers/VoucherListController.h"
 
 #include <QHash>
 #include <QUrl>
@@ -43,16 +44,19 @@ void Launcher::launchPreferences(QObject*)
 
 void Launcher::launchJournalList(QObject* sender)
 {
-    static const QHash<int, QString> journalOfTag{{71, QStringLiteral("GE")}, {72, QStringLiteral("CP")},
+    static const QHash<int, QString> journalOfTag{{70, QString()}, {71, QStringLiteral("GE")}, {72, QStringLiteral("CP")},
                                                   {73, QStringLiteral("CR")}, {74, QStringLiteral("AP")},
                                                   {75, QStringLiteral("AR")}, {76, QStringLiteral("PA")}};
     const int tag = sender ? sender->property("tag").toInt() : 0;
     const auto journal = journalOfTag.constFind(tag);
     if (journal == journalOfTag.constEnd())
         return;
-    const QString windowNibName = *journal == QLatin1String("PA") ? QStringLiteral("PaymentList")
-                                                                  : QStringLiteral("JournalList");
-    auto* controller = new JournalListController(windowNibName);
+    JournalListController* controller = nullptr;
+    if (journal->isEmpty())
+        controller = new VoucherListController;
+    else
+        controller = new JournalListController(*journal == QLatin1String("PA") ? QStringLiteral("PaymentList")
+                                                                               : QStringLiteral("JournalList"));
     controller->setJournalType(*journal);
     controller->showWindow();
 }

@@ -692,29 +692,37 @@ void JournalListController::replaceOrAppend(const Record& header)
     }
 }
 
+void JournalListController::handleVoucherSavedNotification(const platform::Notification& notification)
+{
+    const std::optional<Record> header = acceptSavedVoucher(notification);
+    if (!header)
+        return;
+    tableListView->reloadData();
+    redisplayNoOfRowsText();
+    const int row = rowOfVoucherKey(header->objectForKey(vouKey).toString());
+    if (row >= 0)
+        selectRow(row);
+}
+
 // The payload is shared with every other observer: the row kept is a copy.
 // A voucher saved into another journal or out of the period leaves the list.
-void JournalListController::handleVoucherSavedNotification(const platform::Notification& notification)
+std::optional<Record> JournalListController::acceptSavedVoucher(const platform::Notification& notification)
 {
     const Record payload = notification.object.value<Record>();
     const Value saved = payload.objectForKey(VoucherNotifications::newObject);
     if (!saved.isRecord())
-        return;
+        return std::nullopt;
     Record header = saved.record().clone();
     const bool belongs = (journalType_.isEmpty() || header.objectForKey(vouJournalType).toString() == journalType_) &&
                          isWithinPeriod(header.objectForKey(vouYearMonth).toString());
     if (!belongs) {
         handleVoucherDeletedNotification(platform::Notification{notification.name, QVariant::fromValue(header), {}});
-        return;
+        return std::nullopt;
     }
     formatRecord(header);
     replaceOrAppend(header);
     sortRecords();
-    tableListView->reloadData();
-    redisplayNoOfRowsText();
-    const int row = rowOfVoucherKey(header.objectForKey(vouKey).toString());
-    if (row >= 0)
-        selectRow(row);
+    return header;
 }
 
 void JournalListController::handleVoucherDeletedNotification(const platform::Notification& notification)
@@ -738,18 +746,29 @@ void JournalListController::handleVoucherDeletedNotification(const platform::Not
     redisplayNoOfRowsText();
 }
 
-// Rows on the old account code take the new one; only invoices and payments
-// take the new title as their payee (a cash voucher's payee is its own).
-void JournalListController::handleAccountSavedNotification(const platform::Notification& notification)
+std::optional<JournalListController::AccountChange>
+JournalListController::accountChange(const platform::Notification& notification)
 {
     const Record payload = notification.object.value<Record>();
     const Value oldAccount = payload.objectForKey(AccountNotifications::oldObject);
     const Value newAccount = payload.objectForKey(AccountNotifications::newObject);
     if (!oldAccount.isRecord() || !newAccount.isRecord())
+        return std::nullopt;
+    return AccountChange{oldAccount.record().objectForKey(QStringLiteral("acctCode")).toString(),
+                         newAccount.record().objectForKey(QStringLiteral("acctCode")),
+                         newAccount.record().objectForKey(QStringLiteral("acctTitle")).toString()};
+}
+
+// Rows on the old account code take the new one; only invoices and payments
+// take the new title as their payee (a cash voucher's payee is its own).
+void JournalListController::handleAccountSavedNotification(const platform::Notification& notification)
+{
+    const std::optional<AccountChange> change = accountChange(notification);
+    if (!change)
         return;
-    const QString oldCode = oldAccount.record().objectForKey(QStringLiteral("acctCode")).toString();
-    const Value newCode = newAccount.record().objectForKey(QStringLiteral("acctCode"));
-    const Value newTitle = newAccount.record().objectForKey(QStringLiteral("acctTitle"));
+    const QString& oldCode = change->oldCode;
+    const Value& newCode = change->newCode;
+    const Value newTitle = change->newTitle;
     forgetSearchTexts();
     // The search's rows are rows of the full list.
     for (const Value& row : recordsFromFile_) {

@@ -200,6 +200,18 @@ protected:
     void sortRecords();
     // Whether a voucher month (six digits) lies within the period.
     bool isWithinPeriod(const QString& yearMonth) const;
+    // What an "AccountSaved" update changes: the old code, the new code and
+    // title. None for an insert or a deletion.
+    struct AccountChange {
+        QString oldCode;
+        Value newCode;
+        QString newTitle;
+    };
+    static std::optional<AccountChange> accountChange(const platform::Notification& notification);
+    // The header a "VoucherSaved" brings, with the display keys, in place of
+    // its row or added; none when the voucher left the journal or the period
+    // (its row, if any, is then removed).
+    std::optional<Record> acceptSavedVoucher(const platform::Notification& notification);
     // Puts a saved header in place of the row of its key, or appends it, in
     // the list shown and, during a search, in the full list.
     void replaceOrAppend(const Record& header);
@@ -212,6 +224,7 @@ protected:
 
     Array recordsFromFile_;
     std::optional<Array> recordsFromSearch_;
+    std::unique_ptr<PrintHandler> printHandler_;
 
 private:
     void searchFieldMenuSelect(const platform::MenuItem& item);
@@ -233,7 +246,6 @@ private:
     QString periodTo_;
     QString costCentre1_;
     QMap<QString, platform::TableColumn> dictionaryOfTableColumns_;
-    std::unique_ptr<PrintHandler> printHandler_;
     std::unique_ptr<ExportTableView> exportView_;
     platform::SavePanel* savePanel_ = nullptr;
     DebtorsCreditorsDataSource* arapPicker_ = nullptr;

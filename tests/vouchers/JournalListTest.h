@@ -28,15 +28,16 @@ protected:
         VoucherBook::TearDown();
     }
 
-    JournalListController* openList(const QString& journalType, const QString& from = QStringLiteral("202403"),
-                                    const QString& to = QStringLiteral("202403"),
-                                    const QString& windowNibName = QStringLiteral("JournalList"))
+    template <typename List = JournalListController>
+    List* openList(const QString& journalType, const QString& from = QStringLiteral("202403"),
+                   const QString& to = QStringLiteral("202403"),
+                   const QString& windowNibName = QStringLiteral("JournalList"))
     {
         settings().setObject(from.left(4), SettingKeys::fromYear);
         settings().setObject(from.mid(4), SettingKeys::fromMonth);
         settings().setObject(to.left(4), SettingKeys::toYear);
         settings().setObject(to.mid(4), SettingKeys::toMonth);
-        auto* list = new JournalListController(windowNibName);
+        auto* list = new List(windowNibName);
         list->setJournalType(journalType);
         list->window();
         lists_.append(list);

@@ -1,0 +1,295 @@
+// The voucher list: every journal's vouchers as an outline whose headers
+// expand into their lines, read once in one joined query, with totals of the
+// lines read; saves, renamed accounts, printing and export.
+
+#include "JournalListTest.h"
+
+#include "accounts/AccountNotifications.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/PrintPanel.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TestResponder.h"
+#include "printing/ExportTableView.h"
+#include "support/TempDir.h"
+#include "vouchers/VoucherListController.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Alert;
+using platform::OutlineView;
+using platform::TestResponder;
+
+class VoucherListTest : public JournalListTest {
+protected:
+    void SetUp() override
+    {
+        JournalListTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RVDecimalNumberFormatter money;
+        money.setLocale("en_US");
+        money.setFormat("#,##0.00;(#,##0.00)");
+        launcher_->setBaseCurrencyFormatter(money);
+        rent_ = book_->addVoucher("GE", QDate(2024, 3, 5));
+        book_->addLine(rent_, "5000", "500", "0", Record{{"vouDescription", "March rent"}});
+        book_->addLine(rent_, "4000", "0", "500");
+        sale_ = book_->addVoucher("CP", QDate(2024, 3, 8));
+        book_->addLine(sale_, "1000", "120.5", "0");
+        book_->addLine(sale_, "9999", "0", "120.5");
+    }
+    VoucherListController* openVoucherList() { return openList<VoucherListController>("", "202403", "202403", "VoucherList"); }
+    static OutlineView* outline(VoucherListController* list) { return list->outlineView(); }
+    // "description|debit|credit|remarks" of each row shown.
+    static QStringList rows(VoucherListController* list)
+    {
+        QStringList texts;
+        for (int row = 0; row < list->tableListView->numberOfRows(); ++row)
+            texts.append(QStringList{list->tableListView->stringValue("vouRefNo", row),
+                                     list->tableListView->stringValue("vouDescription", row),
+                                     list->tableListView->stringValue("vouDebit", row),
+                                     list->tableListView->stringValue("vouCredit", row),
+                                     list->tableListView->stringValue("vouRemarks", row)}
+                             .join("|"));
+        return texts;
+    }
+    QString refNo(const Record& voucher) const { return voucher.objectForKey("vouRefNo").toString(); }
+    Record headerOf(VoucherListController* list, const Record& voucher)
+    {
+        for (const Value& row : list->records())
+            if (row.record().objectForKey("vouKey") == voucher.objectForKey("vouKey"))
+                return row.record();
+        ADD_FAILURE() << "no header";
+        return {};
+    }
+    QString totals(VoucherListController* list) { return list->ttlDebit->text() + " / " + list->ttlCredit->text(); }
+
+    Record rent_;
+    Record sale_;
+};
+
+TEST_P(VoucherListTest, ReadsEachVouchersLinesWithTheirAccountsInOneQuery)
+{
+    Record header{{"vouKey", rent_.objectForKey("vouKey")}, {"vouJournalType", "GE"}, {"vouYearMonth", "202403"}};
+    QString error;
+    ASSERT_TRUE(VoucherListController::formatVoucherDetails(header, book_->modeller(), &error)) << error.toStdString();
+    const Array details = header.objectForKey("vouDetails").array();
+    ASSERT_EQ(details.count(), 3);
+    const Record debit = details.recordAt(0);
+    EXPECT_EQ(debit.objectForKey("vouDescription").toString(), "  Expenses");
+    EXPECT_EQ(debit.objectForKey("vouDebit").toDecimal().toString(), "500");
+    EXPECT_EQ(debit.objectForKey("vouCredit"), Value(QString()));
+    EXPECT_EQ(debit.objectForKey("vouRemarks").toString(), "March rent");
+    EXPECT_EQ(debit.objectForKey("vouHiddenJournalType").toString(), "GE");
+    EXPECT_EQ(debit.objectForKey("vouYearMonth").toString(), "202403");
+    EXPECT_EQ(debit.objectForKey("vouKey"), rent_.objectForKey("vouKey"));
+    const Record credit = details.recordAt(1);
+    EXPECT_EQ(credit.objectForKey("vouDescription").toString(), "    Sales");
+    EXPECT_EQ(credit.objectForKey("vouDebit"), Value(QString()));
+    EXPECT_EQ(credit.objectForKey("vouCredit").toDecimal().toString(), "500");
+    const Record blank = details.recordAt(2);
+    for (const QString& key : blank.allKeys())
+        EXPECT_EQ(blank.objectForKey(key), Value(QString())) << key.toStdString();
+    EXPECT_EQ(blank.count(), 12);
+
+    Record cash{{"vouKey", sale_.objectForKey("vouKey")}, {"vouJournalType", "CP"}};
+    ASSERT_TRUE(VoucherListController::formatVoucherDetails(cash, book_->modeller(), &error));
+    EXPECT_EQ(cash.objectForKey("vouDetails").array().recordAt(1).objectForKey("vouDescription").toString(), "    ")
+        << "an account that is gone has the empty title";
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherListTest, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
+
+class VoucherListWindowTest : public VoucherListTest {};
+
+TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals)
+{
+    VoucherListController* list = openVoucherList();
+    EXPECT_EQ(list->missingOutlets(), QStringList());
+    EXPECT_EQ(list->missingActions(), QStringList());
+    EXPECT_EQ(list->title(), "Voucher List for the Period 202403");
+    EXPECT_EQ(list->noOfRowsText->text(), "2 rows displayed");
+    EXPECT_EQ(totals(list), "0.00 / 0.00");
+    const Record rent = headerOf(list, rent_);
+    EXPECT_TRUE(list->isItemExpandable(outline(list), rent));
+
+    outline(list)->expandItem(rent);
+    list->redisplayNoOfRowsText();
+    EXPECT_EQ(rows(list), (QStringList{refNo(rent_) + "||||", "|  Expenses|500.00||March rent", "|    Sales||500.00|",
+                                       "||||", refNo(sale_) + "||||"}));
+    EXPECT_FALSE(list->isItemExpandable(outline(list), rent.objectForKey("vouDetails").array().recordAt(0)));
+    EXPECT_EQ(list->noOfRowsText->text(), "5 rows displayed");
+    EXPECT_EQ(totals(list), "500.00 / 500.00");
+
+    // Read once: lines gone from the book still show.
+    book_->execute("DELETE FROM act_v_details");
+    outline(list)->collapseItem(rent);
+    outline(list)->expandItem(rent);
+    EXPECT_EQ(rows(list).size(), 5);
+
+    list->btnExpandAll->click();
+    EXPECT_EQ(list->noOfRowsText->text(), "6 rows displayed") << "the cash voucher's lines were read after their deletion";
+    EXPECT_EQ(totals(list), "500.00 / 500.00");
+    list->btnExpandAll->click();
+    EXPECT_EQ(list->noOfRowsText->text(), "2 rows displayed");
+    EXPECT_EQ(totals(list), "500.00 / 500.00");
+}
+
+TEST_P(VoucherListWindowTest, ExpandingAllTotalsEveryVoucher)
+{
+    VoucherListController* list = openVoucherList();
+    list->btnExpandAll->click();
+    EXPECT_EQ(list->noOfRowsText->text(), "8 rows displayed");
+    EXPECT_EQ(totals(list), "620.50 / 620.50");
+}
+
+TEST_P(VoucherListWindowTest, AFailedLineReadIsShownAndReadAgainNextTime)
+{
+    VoucherListController* list = openVoucherList();
+    book_->execute("ALTER TABLE act_v_details RENAME TO act_v_details_gone");
+    TestResponder<Alert> alerts(QList<int>{});
+    const Record rent = headerOf(list, rent_);
+    outline(list)->expandItem(rent);
+    ASSERT_GE(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().first().messageText, "The lines of the voucher could not be read.");
+    EXPECT_FALSE(rent.contains("vouDetails"));
+
+    book_->execute("ALTER TABLE act_v_details_gone RENAME TO act_v_details");
+    outline(list)->collapseItem(rent);
+    QCoreApplication::processEvents();
+    outline(list)->expandItem(rent);
+    EXPECT_EQ(rent.objectForKey("vouDetails").array().count(), 3);
+}
+
+TEST_P(VoucherListWindowTest, ASavedVoucherComesBackExpandedWithFreshLinesAndTheTotalsFollow)
+{
+    VoucherListController* list = openVoucherList();
+    outline(list)->expandItem(headerOf(list, rent_));
+    list->redisplayNoOfRowsText();
+    book_->execute("UPDATE act_v_details SET `vouDebit`=600 WHERE `vouAcctCode`='5000'");
+    book_->execute("UPDATE act_v_details SET `vouCredit`=600 WHERE `vouAcctCode`='4000'");
+    Record saved = rent_.clone();
+    center().post(VoucherNotifications::voucherSaved, QVariant::fromValue(Record{{"newObject", saved}}));
+    EXPECT_FALSE(saved.contains("vouHeader")) << "the payload took the list's keys";
+    const Record header = headerOf(list, rent_);
+    EXPECT_TRUE(outline(list)->isItemExpanded(header));
+    EXPECT_EQ(rows(list).at(1), "|  Expenses|600.00||March rent");
+    EXPECT_EQ(totals(list), "600.00 / 600.00");
+    EXPECT_EQ(list->tableListView->selectedRow(), 0);
+
+    // With expand-all on, a voucher saved while collapsed comes back expanded too.
+    list->btnExpandAll->setChecked(true);
+    center().post(VoucherNotifications::voucherSaved, QVariant::fromValue(Record{{"newObject", sale_.clone()}}));
+    EXPECT_TRUE(outline(list)->isItemExpanded(headerOf(list, sale_)));
+    EXPECT_EQ(totals(list), "720.50 / 720.50");
+
+    // A voucher moved out of the period loses its header.
+    Record moved = sale_.clone();
+    moved.setObject("202404", "vouYearMonth");
+    center().post(VoucherNotifications::voucherSaved, QVariant::fromValue(Record{{"newObject", moved}}));
+    EXPECT_EQ(list->records().count(), 1);
+    EXPECT_EQ(totals(list), "600.00 / 600.00");
+}
+
+TEST_P(VoucherListWindowTest, ARenamedAccountKeepsTheIndentationOfItsLines)
+{
+    VoucherListController* list = openVoucherList();
+    list->btnExpandAll->click();
+    const Record renamed{{"oldObject", Record{{"acctCode", "4000"}, {"acctTitle", "Sales"}}},
+                         {"newObject", Record{{"acctCode", "4100"}, {"acctTitle", "Revenue"}}}};
+    center().post(AccountNotifications::accountSaved, QVariant::fromValue(renamed));
+    EXPECT_EQ(list->tableListView->stringValue("vouDescription", 2), "    Revenue");
+    EXPECT_EQ(list->tableListView->stringValue("vouAcctCode", 2), "4100");
+    EXPECT_EQ(list->tableListView->stringValue("vouDescription", 1), "  Expenses");
+}
+
+TEST_P(VoucherListWindowTest, TheOutlineColumnCannotBeHidden)
+{
+    VoucherListController* list = openVoucherList();
+    platform::BeepRecorder beeps;
+    for (const platform::MenuItem& item : list->tableListView->cornerMenuItems())
+        if (item.action && item.title == "Date")
+            item.action(item);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_TRUE(list->tableListView->tableColumnWithIdentifier("vouTransDate"));
+}
+
+TEST_P(VoucherListWindowTest, ADoubleClickOnALineOpensItsVoucherAndOnTheBlankRowNothing)
+{
+    VoucherListController* list = openVoucherList();
+    outline(list)->expandItem(headerOf(list, rent_));
+    list->tableListView->selectRowIndexes({3}, false);
+    list->handleDoubleClick();
+    EXPECT_EQ(VoucherRecordController::windowForVoucherKey(rent_.objectForKey("vouKey").toString()), nullptr);
+    list->tableListView->selectRowIndexes({1}, false);
+    list->handleDoubleClick();
+    VoucherRecordController* opened = VoucherRecordController::windowForVoucherKey(rent_.objectForKey("vouKey").toString());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->rootObject().objectForKey("vouRefNo").toString(), refNo(rent_));
+    opened->close();
+}
+
+TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
+{
+    quor::test::TempDir dir;
+    VoucherListController* list = openVoucherList();
+    list->showWindow();
+    outline(list)->expandItem(headerOf(list, rent_));
+    list->redisplayNoOfRowsText();
+
+    const QString pdf = dir.filePath("list.pdf");
+    TestResponder<platform::PrintPanel> printer([&](platform::PrintPanel& shown) {
+        shown.printToPdfFile(pdf);
+        return int(platform::PrintPanel::OK);
+    });
+    list->window()->findChild<QPushButton*>("btnPrint")->click();
+    QCoreApplication::processEvents();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00"))) << printed.toStdString();
+
+    int turn = 0;
+    TestResponder<platform::SavePanel> saver([&](platform::SavePanel& shown) {
+        shown.setDirectory(dir.path());
+        shown.setNameFieldStringValue(QStringLiteral("list%1").arg(++turn));
+        return int(platform::SavePanel::OK);
+    });
+    const QString date = list->tableListView->stringValue("vouTransDate", 0);
+    const QString saleDate = list->tableListView->stringValue("vouTransDate", 4);
+    const QString rows = "\"" + date + "\",\"" + refNo(rent_) + "\",\"GE\",\"\",\"\",\"\",\"\",\"\",\"Created\"\n"
+                         "\"\",\"\",\"\",\"5000\",\"Expenses\",\"500.00\",\"\",\"March rent\",\"\"\n"
+                         "\"\",\"\",\"\",\"4000\",\"Sales\",\"\",\"500.00\",\"\",\"\"\n"
+                         "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\n"
+                         "\"" + saleDate + "\",\"" + refNo(sale_) + "\",\"CP\",\"\",\"\",\"\",\"\",\"\",\"Created\"\n";
+    list->window()->findChild<QPushButton*>("btnExport")->click();
+    QCoreApplication::processEvents();
+    list->exportTotals->setChecked(true);
+    list->window()->findChild<QPushButton*>("btnExport")->click();
+    QCoreApplication::processEvents();
+    QFile plain(dir.filePath("list1.csv"));
+    QFile withTotals(dir.filePath("list2.csv"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(withTotals.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(plain.readAll()), rows);
+    EXPECT_EQ(QString::fromUtf8(withTotals.readAll()),
+              rows + "\"\",\"\",\"\",\"\",\"Total\",\"500.00\",\"500.00\",\"\",\"\"\n"
+                     "\"\",\"\",\"\",\"\",\"\",\"Debit\",\"Credit\",\"\",\"\"\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, VoucherListWindowTest, ::testing::Values("SQLite"),
+                         quor::test::TestBook::databaseTypeName);
+
+} // namespace

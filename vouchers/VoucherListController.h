@@ -1,0 +1,102 @@
+#pragma once
+
+#include "datakit/RVDecimalNumberFormatter.h"
+#include "printing/ColumnTexts.h"
+#include "platform/ui/OutlineViewDataSource.h"
+#include "platform/ui/OutlineViewDelegate.h"
+#include "vouchers/JournalListController.h"
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace platform {
+class OutlineView;
+}
+
+// The voucher list: the vouchers of every journal in the period as an
+// outline. Each voucher header is a top-level item; expanding it shows the
+// voucher's lines (read from the book the first time they are needed, then
+// kept) with debit and credit in columns of their own, then a blank row. The
+// totals cover the lines read so far, in the base currency's format.
+//
+// Loading, the period sheet, New, the search and column menus and deleted
+// vouchers are the journal list's. A header row is the voucher as read with
+// `vouHiddenJournalType`, `vouHeader` = "Header" and empty `vouSequenceNo`,
+// `vouAcctCode`, `vouDebit`, `vouCredit` and `vouRemarks`; once read, its
+// lines are its `vouDetails`. A line row holds the line's `vouKey`,
+// `vouSequenceNo`, `vouAcctCode`, debit and credit (empty when zero), the
+// voucher's journal and month, the account's title as `vouDescription`
+// (indented two blanks for a debit, four for a credit) and the line's own
+// description as `vouRemarks`.
+class VoucherListController : public JournalListController,
+                              public platform::OutlineViewDataSource,
+                              public platform::OutlineViewDelegate {
+    Q_OBJECT
+
+public:
+    explicit VoucherListController(const QString& windowNibName = QStringLiteral("VoucherList"),
+                                   QObject* parent = nullptr);
+    ~VoucherListController() override;
+
+    // The title shown for a line's account: indented four blanks on a credit
+    // line, two on any other.
+    static QString lineDescription(const QString& accountTitle, bool credit);
+    // Reads the header's lines with their account titles in one query on
+    // `modeller` and stores them, with the blank row after them, as its
+    // `vouDetails`. False with *error (the header left without lines) when
+    // the lines cannot be read.
+    static bool formatVoucherDetails(Record& header, RVDataModeller& modeller, QString* error);
+
+    void formatRecord(Record& record) const override;
+    void redisplayNoOfRowsText() override;
+    // Adds up the debit and credit of every line read.
+    void redisplayTotals();
+    void handleDoubleClick() override;
+
+    platform::OutlineView* outlineView() const;
+
+    // Outline data source and delegate.
+    int numberOfChildrenOfItem(platform::OutlineView* outlineView, const std::optional<Record>& item) override;
+    Record child(platform::OutlineView* outlineView, int index, const std::optional<Record>& item) override;
+    bool isItemExpandable(platform::OutlineView* outlineView, const Record& item) override;
+    Value objectValueForTableColumn(platform::OutlineView* outlineView, const QString& identifier,
+                                    const Record& item) override;
+    void sortDescriptorsDidChange(platform::OutlineView* outlineView,
+                                  const QList<platform::SortDescriptor>& oldDescriptors) override;
+    void outlineViewColumnDidMove(platform::OutlineView* outlineView) override;
+    // A header whose lines could not be read asks for them again when it
+    // next expands.
+    void outlineViewItemDidCollapse(platform::OutlineView* outlineView, const Record& item) override;
+
+    // Outlets.
+    QPushButton* btnExpandAll = nullptr;
+    QLabel* ttlDebit = nullptr;
+    QLabel* ttlCredit = nullptr;
+    std::shared_ptr<RVDecimalNumberFormatter> baseCurrencyFormatter;
+
+public slots:
+    // Expands every voucher with its lines while the expand-all button is on,
+    // collapses every one when it is off.
+    void expandOrCollapseAllLevels();
+    void printList() override;
+
+protected:
+    void awakeFromNib() override;
+    std::unique_ptr<ExportTableView> makeExportView() const override;
+    void savePanelDidEnd(int returnCode) override;
+    void handleLogStatusChangedNotification(const platform::Notification& notification) override;
+    void handleVoucherSavedNotification(const platform::Notification& notification) override;
+    void handleAccountSavedNotification(const platform::Notification& notification) override;
+
+private:
+    // The header's lines, read now when they are not yet; an empty list (and
+    // an alert) when they cannot be read, and then they are read again next time.
+    Array detailsOf(Record& header);
+    ColumnTexts totalLabel() const;
+    ColumnTexts totalColumns() const;
+
+    // The connection of an expand-all, so that it reads on one connection.
+    std::shared_ptr<RVDataModeller> expansionModeller_;
+};
