@@ -173,23 +173,26 @@ bool TestBook::execute(const QString& sql)
     return done;
 }
 
-void TestBook::refuseStatements(const QString& event, const QString& table, const QString& message)
+void TestBook::refuseStatements(const QString& event, const QString& table, const QString& message,
+                                const QString& newRowCondition)
 {
     const QString name = QStringLiteral("refuse_%1_%2").arg(event.toLower(), table);
     const QString text = RVDataModeller::quotedStringForObject(message, databaseType_);
+    const QString condition = newRowCondition.isEmpty() ? QStringLiteral("TRUE") : newRowCondition;
     if (databaseType_ == QLatin1String("PostgreSQL")) {
-        execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION %2; END $$ "
-                               "LANGUAGE plpgsql")
-                    .arg(name, text));
+        execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF %3 THEN RAISE EXCEPTION %2; "
+                               "END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                    .arg(name, text, condition));
         execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
                     .arg(name, event, table));
     } else if (databaseType_ == QLatin1String("MySQL")) {
-        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW SIGNAL SQLSTATE '45000' "
-                               "SET MESSAGE_TEXT = %4")
-                    .arg(name, event, table, text));
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW IF %5 THEN SIGNAL SQLSTATE '45000' "
+                               "SET MESSAGE_TEXT = %4; END IF")
+                    .arg(name, event, table, text, condition));
     } else {
-        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, %4); END")
-                    .arg(name, event, table, text));
+        const QString when = newRowCondition.isEmpty() ? QString() : QStringLiteral(" WHEN ") + newRowCondition;
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%5 BEGIN SELECT RAISE(ABORT, %4); END")
+                    .arg(name, event, table, text, when));
     }
 }
 

@@ -72,8 +72,11 @@ public:
     Record insert(const QString& table, const Record& record);
     // From now on every `event` ("INSERT", "UPDATE" or "DELETE") on `table`
     // fails with `message` (a trigger named refuse_<event>_<table>): the way
-    // a test makes one statement of an action fail on every back end.
-    void refuseStatements(const QString& event, const QString& table, const QString& message);
+    // a test makes one statement of an action fail on every back end. With
+    // `newRowCondition` (SQL over the row as written, such as
+    // "NEW.acctCode = '3100'", not for a DELETE) only the rows it holds for fail.
+    void refuseStatements(const QString& event, const QString& table, const QString& message,
+                          const QString& newRowCondition = QString());
 
     // The five account roles with their descriptions, as the template book
     // holds them.

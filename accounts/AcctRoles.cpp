@@ -1,0 +1,477 @@
+#include "accounts/AcctRoles.h"
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountNotifications.h"
+#include "accounts/AccountsDataSource.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/OutletResolver.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/WindowController.h"
+#include "platform/ui/WindowLoader.h"
+#include "platform/ui/WindowRegistry.h"
+#include "vouchers/PendingNotifications.h"
+#include "vouchers/VoucherNumbering.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace AccountKeys;
+
+namespace {
+
+// The roles the tab lists, in the order of the menu of roles.
+const QStringList& listedRoles()
+{
+    static const QStringList roles{QStringLiteral("BankChargesAcct"), QStringLiteral("ExchangeGainLossAcct"),
+                                   QStringLiteral("PandLAcct"), QStringLiteral("TaxPayableAcct"),
+                                   checkingAccountRole};
+    return roles;
+}
+
+// The columns whose stored words are shown in the user's language.
+const QSet<QString>& localizedColumns()
+{
+    static const QSet<QString> columns{acctGroup, acctDebitCredit, acctHeaderDetail, acctDebtorCreditor, acctParent};
+    return columns;
+}
+
+QString text(const Record& row, const QString& key)
+{
+    return row.objectForKey(key).toString();
+}
+
+QString quoted(const QString& value, const QString& databaseType)
+{
+    return RVDataModeller::quotedStringForObject(value, databaseType);
+}
+
+QString noConnection()
+{
+    return L("There is no connection to the book.");
+}
+
+QString roleAssignedMessage(const QString& code)
+{
+    return platform::format(
+        L("A Role has already been assigned to selected account: %@. Cannot assign another role to the account."),
+        {code});
+}
+
+QString usedInCashVouchersMessage(const QString& code)
+{
+    return platform::format(
+        L("This account is already used in Cash Vouchers: %@. Cannot switch this role to another account."), {code});
+}
+
+// The stored account with the code, read on the action's connection; an
+// empty optional with *error when the read failed, a null record when there
+// is no such account.
+std::optional<Record> storedAccount(RVDataModeller& modeller, const QString& code, QString* error)
+{
+    const std::optional<Array> rows =
+        modeller.lookup(QStringLiteral("SELECT * FROM `%1` WHERE `%2` = %3")
+                            .arg(accountsTable, acctCode, quoted(code, modeller.databaseType())),
+                        error);
+    if (!rows)
+        return std::nullopt;
+    return rows->isEmpty() ? Record() : rows->recordAt(0);
+}
+
+// Sets the role of the stored account and queues its "AccountSaved": the
+// stored row before, a copy with the new role after.
+bool setRole(RVDataModeller& modeller, const Record& stored, const QString& role,
+             PendingNotifications& notifications, QString* error)
+{
+    const QString databaseType = modeller.databaseType();
+    if (!modeller.execute(QStringLiteral("UPDATE `%1` SET `%2` = %3 WHERE `%4` = %5")
+                              .arg(accountsTable, acctRole, quoted(role, databaseType), acctCode,
+                                   quoted(text(stored, acctCode), databaseType)),
+                          error))
+        return false;
+    Record changed = stored.clone();
+    changed.setObject(role, acctRole);
+    notifications.add(AccountNotifications::accountSaved,
+                      QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(stored.clone())},
+                                  {AccountNotifications::newObject, QVariant::fromValue(changed)}});
+    return true;
+}
+
+// The number a counting query answers; none with *error when it failed.
+std::optional<qint64> count(RVDataModeller& modeller, const QString& sql, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(sql, error);
+    if (!rows)
+        return std::nullopt;
+    return rows->isEmpty() ? 0 : rows->recordAt(0).valueAtIndex(0).toInteger();
+}
+
+std::optional<qint64> chequeVoucherCount(RVDataModeller& modeller, const QString& code, QString* error)
+{
+    const QString literal = quoted(code, modeller.databaseType());
+    return count(modeller,
+                 QStringLiteral("SELECT COUNT(*) FROM `act_vouchers` WHERE `vouCheckAcctIn` = %1 OR "
+                                "`vouCheckAcctOut` = %1")
+                     .arg(literal),
+                 error);
+}
+
+// Runs `work` on a new connection of the book in one transaction and posts
+// what it queued after the commit. `work` answers false with *message (a
+// refusal or an error) to roll back.
+AcctRoles::Outcome runAction(const std::function<bool(RVDataModeller&, PendingNotifications&, QString*)>& work)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return {false, noConnection()};
+    PendingNotifications notifications;
+    QString message;
+    const bool done = VoucherNumbering::runTransaction(
+        *modeller,
+        [&](QString* error) {
+            notifications.clear();
+            return work(*modeller, notifications, error);
+        },
+        &message);
+    if (!done)
+        return {false, message};
+    notifications.post();
+    return {true, QString()};
+}
+
+} // namespace
+
+AcctRoles::AcctRoles(QWidget* host, QObject* parent) : QObject(parent)
+{
+    QString loadError;
+    platform::WindowLoader loader;
+    view_ = loader.loadFile(QStringLiteral(":/windows/AcctRoles.ui"), &loadError);
+    if (!view_) {
+        missingOutlets_ << loadError;
+        return;
+    }
+    if (host) {
+        if (!host->layout())
+            new QVBoxLayout(host);
+        host->layout()->addWidget(view_);
+    }
+    platform::OutletResolver resolver(this, view_, QStringLiteral("Special Accounts"));
+    acctRolesTableView = resolver.outlet<platform::TableView>(QStringLiteral("acctRolesTableView"));
+    removeButton = resolver.outlet<QPushButton>(QStringLiteral("removeButton"));
+    message = resolver.outlet<QLabel>(QStringLiteral("message"));
+    resolver.connectActions();
+    missingOutlets_ = resolver.missingOutlets();
+    missingActions_ = resolver.missingActions();
+
+    accountsDataSource_ = new AccountsDataSource(this, this);
+    accountsView = accountsDataSource_->viewIn(view_);
+    if (acctRolesTableView) {
+        acctRolesTableView->setDataSource(this);
+        acctRolesTableView->setDelegate(this);
+        acctRolesTableView->setDoubleAction([this] { handleDoubleClick(); });
+    }
+    if (removeButton)
+        removeButton->setEnabled(false);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, AccountNotifications::accountSaved,
+        [this](const platform::Notification& notification) { handleAccountSavedNotification(notification); });
+}
+
+AcctRoles::~AcctRoles()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    closePopover();
+}
+
+// --- The rows -------------------------------------------------------------------------
+
+std::optional<Array> AcctRoles::getRoleRecords(RVDataModeller& modeller, QString* error)
+{
+    QStringList roles;
+    for (const QString& role : listedRoles())
+        roles << quoted(role, modeller.databaseType());
+    return modeller.lookup(
+        QStringLiteral("SELECT b.`%1` AS `%1`, a.`%2` AS `%2`, b.`%3` AS `%3`, b.`%4` AS `%4`, b.`%5` AS `%5`, "
+                       "b.`%6` AS `%6` FROM `%7` a, `%8` b WHERE a.`%9` = b.`%1` AND b.`%1` IN (%10)")
+            .arg(acctRole, roleDescription, acctCode, acctTitle, acctGroup, acctDebitCredit, rolesTable,
+                 accountsTable, roleCode)
+            .arg(roles.join(QLatin1Char(','))),
+        error);
+}
+
+Record AcctRoles::newBankRow()
+{
+    return Record{{acctRole, checkingAccountRole},
+                  {roleDescription, L("Checking Account")},
+                  {acctCode, QString()},
+                  {acctTitle, QString()},
+                  {acctGroup, groups.first()},
+                  {acctDebitCredit, debit}};
+}
+
+int AcctRoles::bankRowsWithAccount(const Array& rows)
+{
+    int bankRows = 0;
+    for (const Value& row : rows)
+        if (text(row.record(), acctRole) == checkingAccountRole && !text(row.record(), acctCode).isEmpty())
+            ++bankRows;
+    return bankRows;
+}
+
+bool AcctRoles::loadRows()
+{
+    QString error;
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::optional<Array> rows = modeller ? getRoleRecords(*modeller, &error) : std::nullopt;
+    if (!rows) {
+        if (message)
+            message->setText(modeller ? error : noConnection());
+        return false;
+    }
+    acctRolesArray_ = *rows;
+    return true;
+}
+
+void AcctRoles::showRecords()
+{
+    const int selected = acctRolesTableView ? acctRolesTableView->selectedRow() : -1;
+    loadRows();
+    if (!acctRolesTableView)
+        return;
+    acctRolesTableView->reloadData();
+    if (selected >= 0 && selected < acctRolesArray_.count())
+        acctRolesTableView->selectRowIndexes({selected}, false);
+}
+
+// The selection goes first: clearing it empties the message line, where a
+// failed read then shows its error.
+void AcctRoles::refresh()
+{
+    if (acctRolesTableView)
+        acctRolesTableView->deselectAll();
+    loadRows();
+    if (acctRolesTableView)
+        acctRolesTableView->reloadData();
+}
+
+void AcctRoles::handleAccountSavedNotification(const platform::Notification&)
+{
+    refresh();
+}
+
+int AcctRoles::numberOfRowsInTableView(platform::TableView*)
+{
+    return int(acctRolesArray_.count());
+}
+
+Value AcctRoles::objectValueForTableColumn(platform::TableView*, const QString& identifier, int row)
+{
+    if (row < 0 || row >= acctRolesArray_.count())
+        return {};
+    const Value value = acctRolesArray_.recordAt(row).objectForKey(identifier);
+    if (value.isText() && localizedColumns().contains(identifier))
+        return L(value.text().toUtf8().constData());
+    return value;
+}
+
+std::optional<Record> AcctRoles::selectedRoleRow() const
+{
+    const int row = acctRolesTableView ? acctRolesTableView->selectedRow() : -1;
+    if (row < 0 || row >= acctRolesArray_.count())
+        return std::nullopt;
+    return acctRolesArray_.recordAt(row);
+}
+
+// --- Selection and the picker --------------------------------------------------------------
+
+// 1. Remove off, message cleared.
+// 2. No selection: the picker closes.
+// 3. A bank account named by cash vouchers is refused: it keeps its role.
+// 4. Otherwise the picker lists the accounts fit for the role beside the row.
+// 5. A bank row may lose its role while another bank row names an account;
+//    a bank row still without an account may always go.
+void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
+{
+    if (removeButton)
+        removeButton->setEnabled(false);
+    if (message)
+        message->clear();
+    const std::optional<Record> row = selectedRoleRow();
+    if (!row) {
+        closePopover();
+        return;
+    }
+    const QString role = text(*row, acctRole);
+    const QString code = text(*row, acctCode);
+    if (!code.isEmpty() && role == checkingAccountRole) {
+        QString error;
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::optional<qint64> uses = modeller ? chequeVoucherCount(*modeller, code, &error) : std::nullopt;
+        if (!uses || *uses > 0) {
+            if (message)
+                message->setText(!uses ? (modeller ? error : noConnection()) : usedInCashVouchersMessage(code));
+            closePopover();
+            return;
+        }
+    }
+    openPicker(role);
+    if (removeButton && role == checkingAccountRole)
+        removeButton->setEnabled(code.isEmpty() || bankRowsWithAccount(acctRolesArray_) > 1);
+}
+
+void AcctRoles::openPicker(const QString& role)
+{
+    if (message)
+        message->setText(
+            L("Double-click on any one of the accounts listed to make that account perform the selected role."));
+    accountsDataSource_->doSearch(QString(), role);
+    closePopover();
+    if (!accountsView || !acctRolesTableView)
+        return;
+    customPopover_ = std::make_unique<platform::Popover>(accountsView);
+    const QRect cell = acctRolesTableView->frameOfCellAtColumn(0, acctRolesTableView->selectedRow());
+    customPopover_->showRelativeToRect(cell, acctRolesTableView->viewport(), platform::Popover::MaxXEdge);
+}
+
+void AcctRoles::closePopover()
+{
+    if (customPopover_)
+        customPopover_->close();
+    customPopover_.reset();
+}
+
+void AcctRoles::handleDoubleClickAcctDataSource(platform::OutlineView* outlineView)
+{
+    const std::optional<Record> picked = chosenAccount(outlineView);
+    const std::optional<Record> row = selectedRoleRow();
+    if (!picked || !row)
+        return;
+    const Outcome outcome = assignRole(row->clone(), picked->clone());
+    if (!outcome.done && message)
+        message->setText(outcome.message);
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+// 1. The picked account is read again: one that holds a role by now is refused.
+// 2. The previous holder, read again, gives the role up when it still holds it.
+// 3. The picked account takes the role. Its "AccountSaved" follows the
+//    previous holder's.
+AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& picked)
+{
+    const QString role = text(roleRow, acctRole);
+    const QString pickedCode = text(picked, acctCode);
+    if (!text(picked, acctRole).isEmpty())
+        return {false, roleAssignedMessage(pickedCode)};
+    return runAction([&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
+        const std::optional<Record> stored = storedAccount(modeller, pickedCode, error);
+        if (!stored)
+            return false;
+        if (stored->isEmpty()) {
+            *error = platform::format(L("The account %@ is no longer in the book."), {pickedCode});
+            return false;
+        }
+        if (!text(*stored, acctRole).isEmpty()) {
+            *error = roleAssignedMessage(pickedCode);
+            return false;
+        }
+        const QString previousCode = text(roleRow, acctCode);
+        if (!previousCode.isEmpty()) {
+            const std::optional<Record> previous = storedAccount(modeller, previousCode, error);
+            if (!previous)
+                return false;
+            if (!previous->isEmpty() && text(*previous, acctRole) == role &&
+                !setRole(modeller, *previous, QString(), notifications, error))
+                return false;
+        }
+        return setRole(modeller, *stored, role, notifications, error);
+    });
+}
+
+// The role is checked against the book as it is now: an account named by
+// cash vouchers keeps it, and so does the last account holding it.
+AcctRoles::Outcome AcctRoles::removeBankRole(const Record& roleRow)
+{
+    const QString code = text(roleRow, acctCode);
+    if (code.isEmpty())
+        return {true, QString()};
+    return runAction([&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
+        const std::optional<qint64> uses = chequeVoucherCount(modeller, code, error);
+        if (!uses)
+            return false;
+        if (*uses > 0) {
+            *error = usedInCashVouchersMessage(code);
+            return false;
+        }
+        const QString databaseType = modeller.databaseType();
+        const std::optional<qint64> others =
+            count(modeller,
+                  QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE `%2` = %3 AND `%4` <> %5")
+                      .arg(accountsTable, acctRole, quoted(checkingAccountRole, databaseType), acctCode,
+                           quoted(code, databaseType)),
+                  error);
+        if (!others)
+            return false;
+        if (*others == 0) {
+            *error = platform::format(L("%@ is the only bank account: it keeps its role until another account "
+                                        "takes it."),
+                                      {code});
+            return false;
+        }
+        const std::optional<Record> stored = storedAccount(modeller, code, error);
+        if (!stored)
+            return false;
+        if (stored->isEmpty() || text(*stored, acctRole) != checkingAccountRole)
+            return true;
+        return setRole(modeller, *stored, QString(), notifications, error);
+    });
+}
+
+// --- Actions ----------------------------------------------------------------------------------
+
+void AcctRoles::add()
+{
+    acctRolesArray_.append(newBankRow());
+    if (!acctRolesTableView)
+        return;
+    acctRolesTableView->reloadData();
+    const int last = int(acctRolesArray_.count()) - 1;
+    acctRolesTableView->selectRowIndexes({last}, false);
+    acctRolesTableView->scrollRowToVisible(last);
+}
+
+// A bank row that never got an account only leaves the table; for any other
+// the book is written, and the "AccountSaved" that follows reloads the rows.
+void AcctRoles::remove()
+{
+    const int row = acctRolesTableView ? acctRolesTableView->selectedRow() : -1;
+    if (row < 0 || row >= acctRolesArray_.count())
+        return;
+    const Record roleRow = acctRolesArray_.recordAt(row);
+    if (text(roleRow, acctCode).isEmpty()) {
+        acctRolesArray_.removeAt(row);
+        acctRolesTableView->reloadData();
+        acctRolesTableView->deselectAll();
+        if (row < acctRolesArray_.count())
+            acctRolesTableView->selectRowIndexes({row}, false);
+        return;
+    }
+    const Outcome outcome = removeBankRole(roleRow);
+    if (!outcome.done && message)
+        message->setText(outcome.message);
+}
+
+void AcctRoles::handleDoubleClick()
+{
+    const std::optional<Record> row = selectedRoleRow();
+    if (!row || text(*row, acctCode).isEmpty())
+        return;
+    const QString title = platform::format(QStringLiteral("%@ %@"), {text(*row, acctCode), text(*row, acctTitle)});
+    if (platform::WindowController* window = platform::WindowRegistry::find(title))
+        window->showWindow();
+}
