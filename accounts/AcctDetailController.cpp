@@ -2,6 +2,7 @@
 
 #include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
+#include "accounts/AccountTree.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,70 +100,10 @@ QVariant savedPayload(const std::optional<Record>& oldObject, const std::optiona
     return payload;
 }
 
-// The whole chart read in one statement, for walks over a sub-tree. The rows
-// are shared handles: a push-down that sets a column in one is seen by a later
-// push-down over the same rows.
-class ChartIndex {
-public:
-    bool read(RVDataModeller& modeller, QString* error)
-    {
-        const std::optional<Array> rows =
-            modeller.lookup(QStringLiteral("SELECT * FROM `act_accounts` ORDER BY `acctCode`"), error);
-        if (!rows)
-            return false;
-        for (qsizetype index = 0; index < rows->count(); ++index) {
-            const Record row = rows->recordAt(index);
-            children_[text(row, acctParent)].append(row);
-        }
-        return true;
-    }
-
-    // The sub-accounts of a code, ordered by code.
-    QList<Record> subAccounts(const QString& code) const { return children_.value(code); }
-
-    // Whether an account below `code` holds a role: a sub-account with a role,
-    // or a header with one below it. An account met twice (a cycle in the
-    // book) is not walked again.
-    bool hasRoleBelow(const QString& code, QSet<QString>& visited) const
-    {
-        for (const Record& sub : subAccounts(code)) {
-            if (visited.contains(text(sub, acctKey)))
-                continue;
-            visited.insert(text(sub, acctKey));
-            if (!text(sub, acctRole).isEmpty())
-                return true;
-            if (text(sub, acctHeaderDetail) == header && hasRoleBelow(text(sub, acctCode), visited))
-                return true;
-        }
-        return false;
-    }
-
-    // Whether `code` is `top` or lies anywhere below it.
-    bool isAtOrBelow(const QString& code, const QString& top) const
-    {
-        QSet<QString> visited;
-        QList<QString> pending{top};
-        while (!pending.isEmpty()) {
-            const QString current = pending.takeLast();
-            if (current == code)
-                return true;
-            if (visited.contains(current))
-                continue;
-            visited.insert(current);
-            for (const Record& sub : subAccounts(current))
-                pending.append(text(sub, acctCode));
-        }
-        return false;
-    }
-
-private:
-    QHash<QString, QList<Record>> children_;
-};
-
 // Sets one column on `account` and on every account below it, writing the
 // accounts whose value changes; each account's "AccountSaved" comes after
 // those of the accounts below it.
-bool pushDown(const QString& column, const QString& value, Record& account, const ChartIndex& chart,
+bool pushDown(const QString& column, const QString& value, Record& account, const AccountTree& chart,
               QSet<QString>& visited, RVDataModeller& modeller, PendingNotifications& notifications,
               QString* error)
 {
@@ -174,7 +114,8 @@ bool pushDown(const QString& column, const QString& value, Record& account, cons
                                  .arg(column, quoted(value, modeller), quoted(text(account, acctKey), modeller)),
                              error))
         return false;
-    for (Record sub : chart.subAccounts(text(account, acctCode))) {
+    for (const Value& child : chart.childrenOf(text(account, acctCode))) {
+        Record sub = child.record();
         if (visited.contains(text(sub, acctKey)))
             continue;
         visited.insert(text(sub, acctKey));
@@ -238,11 +179,53 @@ bool AcctDetailController::readAccount(RVDataModeller& modeller, const QString& 
 std::optional<bool> AcctDetailController::checkIfHasAcctRoleForAcct(const QString& code, RVDataModeller& modeller,
                                                                     QString* error)
 {
-    ChartIndex chart;
-    if (!chart.read(modeller, error))
+    const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+    if (!chart)
         return std::nullopt;
+    return hasRoleBelow(*chart, code);
+}
+
+namespace {
+
+bool hasRoleBelow(const AccountTree& chart, const QString& code, QSet<QString>& visited)
+{
+    for (const Value& child : chart.childrenOf(code)) {
+        const Record sub = child.record();
+        if (visited.contains(text(sub, acctKey)))
+            continue;
+        visited.insert(text(sub, acctKey));
+        if (!text(sub, acctRole).isEmpty())
+            return true;
+        if (text(sub, acctHeaderDetail) == header && hasRoleBelow(chart, text(sub, acctCode), visited))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A sub-account with a role, or a header with one below it. An account met
+// twice (a cycle in an older book) is not walked again.
+bool AcctDetailController::hasRoleBelow(const AccountTree& chart, const QString& code)
+{
     QSet<QString> visited;
-    return chart.hasRoleBelow(code, visited);
+    return ::hasRoleBelow(chart, code, visited);
+}
+
+QSet<QString> AcctDetailController::codesAtOrBelow(const AccountTree& chart, const QString& code)
+{
+    QSet<QString> codes{code};
+    QList<QString> pending{code};
+    while (!pending.isEmpty()) {
+        for (const Value& child : chart.childrenOf(pending.takeLast())) {
+            const QString childCode = text(child.record(), acctCode);
+            if (!codes.contains(childCode)) {
+                codes.insert(childCode);
+                pending.append(childCode);
+            }
+        }
+    }
+    return codes;
 }
 
 // --- Validation --------------------------------------------------------------------------
@@ -288,10 +271,10 @@ int AcctDetailController::validateAccount(const Record& account, bool bypassWarn
         if (parentCode != chartRoot && !parent)
             return parentMissing;
         if (stored) {
-            ChartIndex chart;
-            if (!chart.read(modeller, error))
+            const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+            if (!chart)
                 return failed;
-            if (parentCode == code || chart.isAtOrBelow(parentCode, text(*stored, acctCode)))
+            if (parentCode == code || codesAtOrBelow(*chart, text(*stored, acctCode)).contains(parentCode))
                 return parentBelowAccount;
         }
     }
@@ -418,6 +401,8 @@ QString AcctDetailController::messageForCode(int code) const
         return L("The parent account does not exist. It may have been deleted or changed.");
     case parentBelowAccount:
         return L("An account cannot be placed below itself or one of its sub-accounts.");
+    case moveRefused:
+        return L("The account cannot be moved there.");
     default:
         return QString();
     }
@@ -425,7 +410,7 @@ QString AcctDetailController::messageForCode(int code) const
 
 // --- Save and delete --------------------------------------------------------------------------
 
-int AcctDetailController::runOnNewConnection(
+int AcctDetailController::runInTransaction(
     const std::function<int(RVDataModeller&, PendingNotifications&, QString*)>& work, QString* error)
 {
     QString failure;
@@ -459,7 +444,7 @@ int AcctDetailController::runOnNewConnection(
 
 int AcctDetailController::saveAccount(const Record& account, bool bypassWarning, QString* error)
 {
-    return runOnNewConnection(
+    return runInTransaction(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
             return saveAccount(account, bypassWarning, modeller, notifications, failure);
         },
@@ -525,15 +510,16 @@ int AcctDetailController::writeAccount(const Record& account, const Record& stor
     for (const QString& column : {acctGroup, acctDebitCredit}) {
         if (text(stored, column) == text(account, column))
             continue;
-        ChartIndex chart;
-        if (!chart.read(modeller, error))
+        const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+        if (!chart)
             return failed;
         QSet<QString> visited{text(stored, acctKey)};
-        for (Record sub : chart.subAccounts(code)) {
+        for (const Value& child : chart->childrenOf(code)) {
+            Record sub = child.record();
             if (visited.contains(text(sub, acctKey)))
                 continue;
             visited.insert(text(sub, acctKey));
-            if (!pushDown(column, text(account, column), sub, chart, visited, modeller, notifications, error))
+            if (!pushDown(column, text(account, column), sub, *chart, visited, modeller, notifications, error))
                 return failed;
         }
     }
@@ -556,7 +542,7 @@ int AcctDetailController::writeAccount(const Record& account, const Record& stor
 int AcctDetailController::saveDeleteAccount(const Record& account, QString* error)
 {
     const Record shown = account.clone();
-    return runOnNewConnection(
+    return runInTransaction(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
             const int code = validateDelete(shown, modeller, failure);
             if (code != saved)

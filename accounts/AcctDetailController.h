@@ -8,11 +8,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AccountTree;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -59,6 +62,7 @@ public:
         titleTooLong = 13,
         parentMissing = 14,
         parentBelowAccount = 15,
+        moveRefused = 16,
     };
 
     // The words of the sheet's actions, also its titles.
@@ -93,6 +97,15 @@ public:
     // Whether an account below `code`, at any depth, holds a role; none when
     // the book could not be read.
     std::optional<bool> checkIfHasAcctRoleForAcct(const QString& code, RVDataModeller& modeller, QString* error);
+    // Runs `work` on a new connection in one transaction and posts its
+    // notifications after the commit: `work` returns saved to commit, a
+    // refusal code or `failed` (with *error) to roll back.
+    int runInTransaction(const std::function<int(RVDataModeller&, PendingNotifications&, QString*)>& work,
+                         QString* error);
+    // Whether an account below `code`, at any depth, holds a role.
+    static bool hasRoleBelow(const AccountTree& chart, const QString& code);
+    // The code and the codes of every account below it.
+    static QSet<QString> codesAtOrBelow(const AccountTree& chart, const QString& code);
     // The message of a refusal code.
     QString messageForCode(int code) const;
 
@@ -124,8 +137,6 @@ public slots:
     void fieldDidChange();
 
 private:
-    int runOnNewConnection(const std::function<int(RVDataModeller&, PendingNotifications&, QString*)>& work,
-                           QString* error);
     int writeAccount(const Record& account, const Record& stored, RVDataModeller& modeller,
                      PendingNotifications& notifications, QString* error);
     void openSheetForStoredAccount(const QString& code, const QString& action);

@@ -169,7 +169,7 @@ public slots:
     // The preferences window, of which there is one: a second request brings
     // it to the front.
     void launchPreferences(QObject* sender = nullptr);
-    // The application's main window (the chart of accounts will take its place).
+    // A new chart-of-accounts window.
     void launchChartOfAccounts(QObject* sender = nullptr);
     // A new journal list of the journal of the sender's tag: 70 all journals
     // (the voucher list), 71 "GE", 72

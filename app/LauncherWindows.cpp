@@ -3,13 +3,13 @@
 // window.
 #include "app/Launcher.h"
 
+#include "accounts/ChartOfAccountsController.h"
 #include "app/Preferences.h"
 #include "app/SettingKeys.h"
 #include "app/UpdateCheck.h"
 #include "platform/core/CodeSigning.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ApplicationMenus.h"
-#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 #include "platform/ui/Workspace.h"
 #include "vouchers/JournalListController.h"
@@ -33,7 +33,7 @@ void Launcher::unloadApplicationMenus()
 
 void Launcher::launchChartOfAccounts(QObject*)
 {
-    (new platform::WindowController(applicationMenusWindowNibName))->showWindow();
+    (new ChartOfAccountsController())->showWindow();
 }
 
 void Launcher::launchPreferences(QObject*)

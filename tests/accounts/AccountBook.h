@@ -129,6 +129,15 @@ protected:
         return account;
     }
 
+    // Every notification heard as "<change of one column> | <change of another>".
+    QStringList heardChanges(const QString& first, const QString& second) const
+    {
+        QStringList changes;
+        for (const Heard& notification : heard_)
+            changes.append(notification.change(first) + QStringLiteral(" | ") + notification.change(second));
+        return changes;
+    }
+
     QStringList heardNames() const
     {
         QStringList names;

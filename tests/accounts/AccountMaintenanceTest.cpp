@@ -238,11 +238,8 @@ TEST_P(AccountMaintenance, ANewGroupAndSideGoDownEveryLevelEachAccountHeardDeepe
                                     "`acctDebitCredit` = 'Credit' ORDER BY `acctCode`"),
                      acctCode),
               (QStringList{"5000", "5100", "5110", "5111", "5120"}));
-    QStringList changes;
-    for (const Heard& notification : heard_)
-        changes.append(notification.change(acctGroup) + QStringLiteral(" | ") + notification.change(acctDebitCredit));
     // The group goes down first, then the side; the account's own save last.
-    EXPECT_EQ(changes, (QStringList{
+    EXPECT_EQ(heardChanges(acctGroup, acctDebitCredit), (QStringList{
                            "5111:Profit and Loss -> 5111:Equity | 5111:Debit -> 5111:Debit",
                            "5110:Profit and Loss -> 5110:Equity | 5110:Debit -> 5110:Debit",
                            "5120:Profit and Loss -> 5120:Equity | 5120:Debit -> 5120:Debit",

@@ -88,10 +88,10 @@ TEST_F(ApplicationMenusOfTheApplication, ChartOfAccountsOpensANewWindowWithTheMe
     chart->trigger();
     chart->trigger();
     ASSERT_EQ(WindowRegistry::windows().size(), 2);
-    auto* window = qobject_cast<QMainWindow*>(WindowRegistry::windows().first()->window());
-    ASSERT_NE(window, nullptr);
+    auto* menuBar = WindowRegistry::windows().first()->window()->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
     QStringList menuTitles;
-    for (QAction* menu : window->menuBar()->actions())
+    for (QAction* menu : menuBar->actions())
         menuTitles.append(menu->text());
     EXPECT_EQ(menuTitles, (QStringList{"Quor", "Accounts", "Journals", "Window"}));
     EXPECT_EQ(WindowRegistry::windows().first()->missingActions(), QStringList());
@@ -109,7 +109,7 @@ TEST_F(ApplicationMenusOfTheApplication, ClosingAllWindowsAndOpeningAgainKeepsTh
         QTimer::singleShot(200, &launcher_, [] { QCoreApplication::exit(stillRunning); });
     });
     EXPECT_EQ(QApplication::exec(), stillRunning);
-    EXPECT_EQ(WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(WindowRegistry::titles(), QStringList{"Chart of Accounts"});
 }
 
 } // namespace

@@ -70,11 +70,15 @@ TEST_F(DefaultBook, AFirstStartMakesItFromTheTemplateWithEveryVoucherInTheCurren
         ASSERT_TRUE(startUp(launcher)) << each.name;
 
         EXPECT_TRUE(alerts.shown().isEmpty()) << each.name;
-        EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"}) << each.name;
+        EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"}) << each.name;
         ASSERT_TRUE(launcher.rootObject()) << each.name;
         EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"))
             << each.name;
         EXPECT_TRUE(QFileInfo(defaultBookPath()).isWritable()) << each.name;
+        // The chart window reads the book in the background; once it is gone
+        // no connection holds the book open.
+        EXPECT_TRUE(platform::WindowRegistry::closeAll()) << each.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(QDir(documents()).entryList(QDir::Files), QStringList{"Zirado.sqlite"}) << each.name;
         const std::shared_ptr<RVDataModeller> book = openBook(defaultBookPath());
         ASSERT_TRUE(book) << each.name;
@@ -141,7 +145,7 @@ TEST_F(DefaultBook, ABookThatCannotBeMadeIsReportedAndTheWindowsOpenOnNoBook)
                                "",
                                false};
     EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{failure});
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
     EXPECT_FALSE(launcher.rootObject());
 }
 

@@ -134,7 +134,7 @@ protected:
                 reason + "\n\nThe default Zirado is open instead: what you enter now goes into it, not into " +
                     name + ". The connection stays in the saved connections.",
                 {"OK"},
-                "Quor",
+                "Chart of Accounts",
                 true};
     }
 

@@ -32,9 +32,9 @@ TEST_F(PreferencesWindow, OpensOnceFromTheMenuWithTheFinancialPeriodsOfTheBookSh
 
     menuItem("actionPreferences")->trigger();
     menuItem("actionChartOfAccounts")->trigger();
-    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor", "Quor Preferences"}));
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Chart of Accounts", "Quor Preferences"}));
     menuItem("actionPreferences")->trigger();
-    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Quor"}));
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
 
     auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
     ASSERT_NE(preferences, nullptr);

@@ -101,7 +101,7 @@ TEST_F(StartUp, OpensTheMainWindowOnTheBookOfTheSettings)
     ASSERT_TRUE(startUp(launcher));
 
     EXPECT_TRUE(alerts.shown().isEmpty());
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
     EXPECT_TRUE(platform::WindowRegistry::windows().value(0)->window()->isVisible());
     EXPECT_EQ(launcher.databaseTypeArray(), (QStringList{"SQLite", "MySQL", "PostgreSQL"}));
     ASSERT_TRUE(launcher.rootObject());
@@ -138,7 +138,7 @@ TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookAndSaysSoOnTheFirstWi
     EXPECT_FALSE(settings().storedObjectForKey(SettingKeys::databasePassword).isValid());
     EXPECT_EQ(savedLabels(), (QStringList{"SQLite @" + folder_.path() + "/Missing.sqlite",
                                           "SQLite @" + defaultBookPath()}));
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
     ASSERT_TRUE(launcher.rootObject());
     EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
 }
@@ -163,7 +163,7 @@ TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
         EXPECT_EQ(start.awakeFromNib(), each.runs) << each.name;
 
         EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{question}) << each.name;
-        EXPECT_EQ(platform::WindowRegistry::titles(), each.runs ? QStringList{"Quor"} : QStringList()) << each.name;
+        EXPECT_EQ(platform::WindowRegistry::titles(), each.runs ? QStringList{"Chart of Accounts"} : QStringList()) << each.name;
         EXPECT_EQ(launcher.rootObject().has_value(), each.runs) << each.name;
         EXPECT_EQ(Launcher::versionStringForZirado(*book_->newModeller()),
                   each.runs ? QStringLiteral(QUOR_BOOK_VERSION) : QStringLiteral("0"))
@@ -194,7 +194,7 @@ TEST_F(StartUp, DamagedSettingsAreKeptBesideAndTheUserIsToldTheyWereReset)
     EXPECT_EQ(contents(file + ".damaged"), damage);
     EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");
     EXPECT_TRUE(platform::XmlPropertyList::read(contents(file)).has_value());
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
 }
 
 // --- Books that are not opened, and connections that fail ----------------------
@@ -337,7 +337,7 @@ TEST_F(StartUp, ARefusedBookCanGiveWayToTheDefaultBookAndStaysASavedConnection)
 
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().value(0).buttons, (QStringList{"Quit", "Open Default Zirado"}));
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
     ASSERT_TRUE(launcher.rootObject());
     EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
     EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");

@@ -1,0 +1,285 @@
+#include "accounts/ChartOfAccountsController.h"
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountTree.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QVariantMap>
+
+using namespace AccountKeys;
+using platform::OutlineView;
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+} // namespace
+
+ChartOfAccountsController::ChartOfAccountsController(const QString& windowNibName, QObject* parent)
+    : AcctOverviewController(windowNibName, parent), acctDetailController_(new AcctDetailController(this, this))
+{
+}
+
+ChartOfAccountsController::~ChartOfAccountsController() = default;
+
+void ChartOfAccountsController::awakeFromNib()
+{
+    AcctOverviewController::awakeFromNib();
+    btnNew = outlet<QAbstractButton>(QStringLiteral("btnNew"));
+    btnClone = outlet<QAbstractButton>(QStringLiteral("btnClone"));
+    btnModify = outlet<QAbstractButton>(QStringLiteral("btnModify"));
+    btnDelete = outlet<QAbstractButton>(QStringLiteral("btnDelete"));
+    if (acctOutlineView) {
+        acctOutlineView->registerForDraggedTypes({accountDragType});
+        acctOutlineView->viewport()->installEventFilter(this);
+    }
+    setButtonStatus();
+}
+
+bool ChartOfAccountsController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (acctOutlineView && watched == acctOutlineView->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            pressModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+        return false;
+    }
+    return AcctOverviewController::eventFilter(watched, event);
+}
+
+// --- Host of account maintenance ------------------------------------------------
+
+std::optional<Record> ChartOfAccountsController::selectedAccount()
+{
+    if (!acctOutlineView)
+        return std::nullopt;
+    const int row = acctOutlineView->selectedRow();
+    return row < 0 ? std::nullopt : acctOutlineView->itemAtRow(row);
+}
+
+void ChartOfAccountsController::showMessage(const QString& text)
+{
+    if (message)
+        message->setText(text);
+}
+
+void ChartOfAccountsController::createAccount()
+{
+    acctDetailController_->createAccount();
+}
+
+void ChartOfAccountsController::cloneAccount()
+{
+    acctDetailController_->cloneAccount();
+}
+
+void ChartOfAccountsController::modifyAccount(QObject* sender)
+{
+    acctDetailController_->modifyAccount(sender);
+}
+
+void ChartOfAccountsController::deleteAccount()
+{
+    acctDetailController_->deleteAccount();
+}
+
+// --- Buttons ----------------------------------------------------------------------
+
+void ChartOfAccountsController::setButtonStatus()
+{
+    const std::optional<Record> selected = selectedAccount();
+    if (btnClone)
+        btnClone->setEnabled(selected.has_value());
+    if (btnModify)
+        btnModify->setEnabled(selected.has_value());
+    if (btnDelete)
+        btnDelete->setEnabled(selected && selected->objectForKey(AccountTree::subAccountsKey).array().isEmpty());
+}
+
+void ChartOfAccountsController::doSearch(const QString& text, const QString& scope)
+{
+    AcctOverviewController::doSearch(text, scope);
+    setButtonStatus();
+}
+
+// A search result replaces the rows and perhaps the selection.
+void ChartOfAccountsController::refreshOutlineView(const Array& rows)
+{
+    AcctOverviewController::refreshOutlineView(rows);
+    setButtonStatus();
+}
+
+void ChartOfAccountsController::outlineViewSelectionDidChange(OutlineView*)
+{
+    showMessage(QString());
+    setButtonStatus();
+}
+
+// --- Drag and drop ---------------------------------------------------------------------
+
+std::optional<Record> ChartOfAccountsController::draggedAccount(const QMimeData* pasteboard)
+{
+    if (!pasteboard || !pasteboard->hasFormat(accountDragType))
+        return std::nullopt;
+    const QVariant archived = platform::KeyedUnarchiver::unarchiveObjectWithData(pasteboard->data(accountDragType));
+    const QVariantMap columns = archived.toMap();
+    if (columns.value(acctCode).toString().isEmpty())
+        return std::nullopt;
+    Record account;
+    for (const QString& column : maintainedColumns)
+        account.setObject(columns.value(column).toString(), column);
+    return account;
+}
+
+// Only from a press with Control held; the account's maintained columns
+// travel as a keyed archive.
+bool ChartOfAccountsController::writeItems(OutlineView*, const QList<Record>& items, QMimeData* pasteboard)
+{
+    if (!(pressModifiers_ & Qt::ControlModifier) || items.isEmpty())
+        return false;
+    QVariantMap columns;
+    for (const QString& column : maintainedColumns)
+        columns.insert(column, text(items.first(), column));
+    pasteboard->setData(accountDragType, platform::KeyedArchiver::archivedDataWithRootObject(columns));
+    return true;
+}
+
+// 1. The dragged account itself and every account below it in the book
+//    (not only those shown here) cannot take it; in an account window that
+//    holds for the window's account too.
+// 2. A top-level account stays where it is on the top level.
+// 3. Only a header takes sub-accounts; the current parent already has it.
+// 4. The top level of the chart takes any account; elsewhere an account
+//    holding a role, or with one below it, goes only below an account of its
+//    own group and side.
+ChartOfAccountsController::DropCheck ChartOfAccountsController::checkDrop(const Record& dragged,
+                                                                          const std::optional<Record>& target,
+                                                                          const Record& root,
+                                                                          const AccountTree& chart)
+{
+    const bool chartIsRoot = text(root, acctCode) == chartRoot;
+    const std::optional<Record> newParent = target ? target : chartIsRoot ? std::nullopt : std::optional<Record>(root);
+    const QSet<QString> moved = AcctDetailController::codesAtOrBelow(chart, text(dragged, acctCode));
+    if (newParent && moved.contains(text(*newParent, acctCode)))
+        return {};
+    if (!target && text(dragged, acctParent) == text(root, acctCode))
+        return {};
+    if (newParent && (text(*newParent, acctHeaderDetail) != header
+                      || text(*newParent, acctCode) == text(dragged, acctParent)))
+        return {};
+    if (!newParent)
+        return {true, std::nullopt};
+    const bool roleInvolved = !text(dragged, acctRole).isEmpty()
+                              || AcctDetailController::hasRoleBelow(chart, text(dragged, acctCode));
+    if (roleInvolved && (text(*newParent, acctGroup) != text(dragged, acctGroup)
+                         || text(*newParent, acctDebitCredit) != text(dragged, acctDebitCredit)))
+        return {};
+    return {true, newParent};
+}
+
+Qt::DropAction ChartOfAccountsController::validateDrop(OutlineView*, const platform::DraggingInfo& info,
+                                                       const std::optional<Record>& item, int)
+{
+    const std::optional<Record> dragged = draggedAccount(info.pasteboard);
+    if (!isTreeMode() || !info.fromThisApplication || !dragged)
+        return Qt::IgnoreAction;
+    if (!dragChart_ || dragChartKey_ != text(*dragged, acctKey)) {
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        std::optional<AccountTree> chart = modeller ? AccountTree::load(*modeller) : std::nullopt;
+        if (!chart)
+            return Qt::IgnoreAction;
+        dragChart_ = std::make_shared<AccountTree>(std::move(*chart));
+        dragChartKey_ = text(*dragged, acctKey);
+    }
+    return checkDrop(*dragged, item, rootObject(), *dragChart_).allowed ? Qt::MoveAction : Qt::IgnoreAction;
+}
+
+// The drop is taken at once; the move waits for the user's "Move".
+bool ChartOfAccountsController::acceptDrop(OutlineView*, const platform::DraggingInfo& info,
+                                           const std::optional<Record>& item, int)
+{
+    dragChart_.reset();
+    const std::optional<Record> dragged = draggedAccount(info.pasteboard);
+    if (!dragged)
+        return false;
+    const std::optional<QString> targetCode = item ? std::optional<QString>(text(*item, acctCode)) : std::nullopt;
+    platform::Alert alert;
+    alert.setMessageText(platform::format(L("Move %@ - %@"), {text(*dragged, acctCode), text(*dragged, acctTitle)}));
+    alert.setInformativeText(platform::format(
+        L("Click Move to confirm changing the parent account\nto under : %@"),
+        {item ? platform::format("%@ - %@", {text(*item, acctCode), text(*item, acctTitle)}) : L("TOP LEVEL")}));
+    alert.addButtonWithTitle(L("Move"));
+    alert.addButtonWithTitle(L("Cancel"));
+    const QString draggedCode = text(*dragged, acctCode);
+    alert.beginSheetModalForWindow(window(), [this, draggedCode, targetCode](int answer) {
+        if (answer != platform::Alert::FirstButton)
+            return;
+        QString error;
+        const int code = moveAccount(draggedCode, targetCode, &error);
+        if (code == AcctDetailController::saved)
+            return;
+        platform::beep();
+        showMessage(code == AcctDetailController::failed
+                        ? platform::format(L("The account could not be moved: %@"), {error})
+                        : acctDetailController_->messageForCode(code));
+    });
+    return true;
+}
+
+// The dragged account takes its new parent's code, group and side; below the
+// chart root's top level it keeps its group and side.
+int ChartOfAccountsController::moveAccount(const QString& draggedCode, const std::optional<QString>& targetCode,
+                                           QString* error)
+{
+    const Record shownRoot = rootObject().clone();
+    return acctDetailController_->runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            // An account window's own account is read again too: it may be
+            // the new parent.
+            std::optional<Record> root = shownRoot;
+            if (text(shownRoot, acctCode) != chartRoot
+                && !AcctDetailController::readAccount(modeller, acctKey, text(shownRoot, acctKey), &root, failure))
+                return int(AcctDetailController::failed);
+            if (!root)
+                return int(AcctDetailController::accountGone);
+            std::optional<Record> dragged;
+            std::optional<Record> target;
+            if (!AcctDetailController::readAccount(modeller, acctCode, draggedCode, &dragged, failure)
+                || (targetCode && !AcctDetailController::readAccount(modeller, acctCode, *targetCode, &target, failure)))
+                return int(AcctDetailController::failed);
+            if (!dragged)
+                return int(AcctDetailController::accountGone);
+            if (targetCode && !target)
+                return int(AcctDetailController::parentMissing);
+            const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), failure);
+            if (!chart)
+                return int(AcctDetailController::failed);
+            const DropCheck check = checkDrop(*dragged, target, *root, *chart);
+            if (!check.allowed)
+                return int(AcctDetailController::moveRefused);
+            Record moved = dragged->clone();
+            if (check.newParent) {
+                moved.setObject(text(*check.newParent, acctCode), acctParent);
+                moved.setObject(text(*check.newParent, acctGroup), acctGroup);
+                moved.setObject(text(*check.newParent, acctDebitCredit), acctDebitCredit);
+            } else {
+                moved.setObject(chartRoot, acctParent);
+            }
+            return acctDetailController_->saveAccount(moved, true, modeller, notifications, failure);
+        },
+        error);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "accounts/AcctDetailController.h"
+#include "accounts/AcctDetailHost.h"
+#include "accounts/AcctOverviewController.h"
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class AccountTree;
+class QAbstractButton;
+
+// The chart-of-accounts window: the account browser over the whole chart with
+// the account actions (New, Clone, Modify, Delete on its account sheet) and
+// re-parenting by drag and drop: holding Control, the user drags an account
+// onto a header or onto the top level and confirms "Move"; the account then
+// takes its new parent's group and side, and so does everything below it.
+//
+// The account record window derives from it with an account as root; there a
+// drop on the top level is a drop onto that account.
+class ChartOfAccountsController : public AcctOverviewController, public AcctDetailHost {
+    Q_OBJECT
+
+public:
+    // The MIME type of a dragged account: one account row as a keyed archive.
+    static inline const QString accountDragType = QStringLiteral("application/x-quor-account");
+
+    explicit ChartOfAccountsController(const QString& windowNibName = QStringLiteral("ChartOfAccounts"),
+                                       QObject* parent = nullptr);
+    ~ChartOfAccountsController() override;
+
+    AcctDetailController* acctDetailController() const { return acctDetailController_; }
+
+    QAbstractButton* btnNew = nullptr;
+    QAbstractButton* btnClone = nullptr;
+    QAbstractButton* btnModify = nullptr;
+    QAbstractButton* btnDelete = nullptr;
+
+    // --- Host of account maintenance ------------------------------------------
+    QWidget* hostWindow() override { return window(); }
+    Record hostRootObject() override { return rootObject(); }
+    std::optional<Record> selectedAccount() override;
+    void showMessage(const QString& text) override;
+
+    // Clone and Modify need a selected row, Delete one without sub-accounts.
+    virtual void setButtonStatus();
+    void doSearch(const QString& text, const QString& scope) override;
+    void refreshOutlineView(const Array& rows) override;
+    void outlineViewSelectionDidChange(platform::OutlineView* outlineView) override;
+
+    // --- Drag and drop -----------------------------------------------------------
+    // Whether `dragged` may go below `target` (none: the window's top level)
+    // in a chart read from the book, and the row it would then go below (none:
+    // the chart root).
+    struct DropCheck {
+        bool allowed = false;
+        std::optional<Record> newParent;
+    };
+    static DropCheck checkDrop(const Record& dragged, const std::optional<Record>& target, const Record& root,
+                               const AccountTree& chart);
+    // Moves the account below the target (none: the window's top level) on a
+    // new connection in one transaction, after reading both again and
+    // checking the drop against the book as it is then: a refusal code or
+    // AcctDetailController::failed with *error.
+    int moveAccount(const QString& draggedCode, const std::optional<QString>& targetCode, QString* error = nullptr);
+
+    bool writeItems(platform::OutlineView* outlineView, const QList<Record>& items, QMimeData* pasteboard) override;
+    Qt::DropAction validateDrop(platform::OutlineView* outlineView, const platform::DraggingInfo& info,
+                                const std::optional<Record>& item, int childIndex) override;
+    bool acceptDrop(platform::OutlineView* outlineView, const platform::DraggingInfo& info,
+                    const std::optional<Record>& item, int childIndex) override;
+    // The account a drag carries; none for data of another kind.
+    static std::optional<Record> draggedAccount(const QMimeData* pasteboard);
+
+public slots:
+    void createAccount();
+    void cloneAccount();
+    void modifyAccount(QObject* sender = nullptr);
+    void deleteAccount();
+
+protected:
+    void awakeFromNib() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AcctDetailController* acctDetailController_;
+    // The keyboard modifiers of the last press on the outline: a drag starts
+    // only from a press with Control held.
+    Qt::KeyboardModifiers pressModifiers_;
+    // The chart read when the current drag first came over the window, for
+    // the checks while it moves; the move itself reads the book again.
+    std::shared_ptr<AccountTree> dragChart_;
+    QString dragChartKey_;
+};

@@ -1,0 +1,298 @@
+#include "AccountBook.h"
+
+#include "accounts/AccountTree.h"
+#include "accounts/ChartOfAccountsController.h"
+#include "platform/core/MainThread.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using namespace AccountKeys;
+using platform::Alert;
+using platform::DraggingInfo;
+using platform::TestResponder;
+
+namespace {
+
+// The chart of AccountBook with two more headers: 1300 Other Assets (empty)
+// and 5130 Travel below 5100.
+class ChartOfAccounts : public AccountBook {
+protected:
+    void SetUp() override
+    {
+        AccountBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        account("1300", "Other Assets", "1000", "Assets", debit, header);
+        account("5130", "Travel", "5100", "Profit and Loss", debit, header);
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<ChartOfAccountsController>& window : windows_)
+            delete window.data();
+        AccountBook::TearDown();
+    }
+
+    // A chart window, shown, with its first search done.
+    ChartOfAccountsController* openWindow(const Record& root = Record())
+    {
+        auto* window = new ChartOfAccountsController;
+        windows_.append(window);
+        if (!root.isEmpty())
+            window->setRootObject(root);
+        window->showWindow();
+        settle(window);
+        return window;
+    }
+
+    static void settle(ChartOfAccountsController* window)
+    {
+        platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
+        QApplication::processEvents();
+    }
+
+    // The row shown for a code, opening the headers above it.
+    static std::optional<Record> row(ChartOfAccountsController* window, const QString& code)
+    {
+        for (const Value& top : window->subObjects()) {
+            const Record item = top.record();
+            if (item.objectForKey(acctCode).text() == code)
+                return item;
+            if (const std::optional<Record> found = AcctOverviewController::searchChildrenOfItem(item, code)) {
+                window->acctOutlineView->expandItem(item, true);
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+
+    static void select(ChartOfAccountsController* window, const QString& code)
+    {
+        platform::OutlineView* outline = window->acctOutlineView;
+        const std::optional<Record> item = row(window, code);
+        ASSERT_TRUE(item) << code.toStdString();
+        outline->selectRowIndexes({outline->rowForItem(*item)}, false);
+        QApplication::processEvents();
+    }
+
+    // A press on the outline, with or without Control, as the start of a drag.
+    static void pressOnOutline(ChartOfAccountsController* window, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* viewport = window->acctOutlineView->viewport();
+        const QPointF position(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, position, viewport->mapToGlobal(position), Qt::LeftButton,
+                          Qt::LeftButton, modifiers);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, position, viewport->mapToGlobal(position), Qt::LeftButton,
+                            Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &release);
+    }
+
+    // The data of a drag of the account's row, as the outline makes it.
+    std::unique_ptr<QMimeData> drag(ChartOfAccountsController* window, const QString& code)
+    {
+        pressOnOutline(window, Qt::ControlModifier);
+        return window->acctOutlineView->dragDataForItems({stored(code)});
+    }
+
+    AccountTree chart()
+    {
+        return *AccountTree::load(book_->modeller());
+    }
+
+    QList<QPointer<ChartOfAccountsController>> windows_;
+};
+
+TEST_P(ChartOfAccounts, TheDropRulesInTheirOrder)
+{
+    const Record chartRootRow{{acctCode, chartRoot}};
+    const struct {
+        const char* name;
+        const char* dragged;
+        const char* target; // empty: the top level
+        const char* root;   // empty: the chart root
+        bool allowed;
+    } cases[] = {
+        {"onto itself", "5100", "5100", "", false},
+        {"onto a header below it", "5100", "5130", "", false},
+        {"onto a header two levels below it", "5000", "5130", "", false},
+        {"top level onto the top level", "2000", "", "", false},
+        {"onto a detail account", "1200", "1120", "", false},
+        {"onto its current parent", "1200", "1000", "", false},
+        {"a deeper account onto the top level", "5110", "", "", true},
+        {"no role, under a header of another group", "1200", "2000", "", true},
+        {"a role below, same group and side", "1100", "1300", "", true},
+        {"a role below, another group", "1100", "2000", "", false},
+        {"a role of its own, another group", "2100", "5100", "", false},
+        {"account window: top level is its account", "1200", "", "5000", true},
+        {"account window: a role, another group", "2100", "", "5000", false},
+        {"account window: a detail account", "1200", "", "5110", false},
+        {"account window: its account lies below the dragged one", "5000", "", "5100", false},
+    };
+    const AccountTree accounts = chart();
+    for (const auto& given : cases) {
+        const QString target = QString::fromLatin1(given.target);
+        const QString root = QString::fromLatin1(given.root);
+        const ChartOfAccountsController::DropCheck check = ChartOfAccountsController::checkDrop(
+            stored(QString::fromLatin1(given.dragged)),
+            target.isEmpty() ? std::nullopt : std::optional<Record>(stored(target)),
+            root.isEmpty() ? chartRootRow : stored(root), accounts);
+        EXPECT_EQ(check.allowed, given.allowed) << given.name;
+    }
+}
+
+TEST_P(ChartOfAccounts, NoDropFromElsewhereOfOtherDataOrInFlatModeAndNoDragWithoutControl)
+{
+    ChartOfAccountsController* window = openWindow();
+    platform::OutlineView* outline = window->acctOutlineView;
+    const std::unique_ptr<QMimeData> data = drag(window, QStringLiteral("1200"));
+    ASSERT_NE(data, nullptr);
+    const std::optional<Record> liabilities = row(window, QStringLiteral("2000"));
+    EXPECT_EQ(outline->validateDrop(DraggingInfo{data.get(), true}, liabilities), Qt::MoveAction);
+    EXPECT_EQ(outline->validateDrop(DraggingInfo{data.get(), false}, liabilities), Qt::IgnoreAction);
+    QMimeData text;
+    text.setText(QStringLiteral("1200"));
+    EXPECT_EQ(outline->validateDrop(DraggingInfo{&text, true}, liabilities), Qt::IgnoreAction);
+
+    pressOnOutline(window, Qt::NoModifier);
+    EXPECT_EQ(outline->dragDataForItems({stored(QStringLiteral("1200"))}), nullptr);
+
+    window->doSearch(QStringLiteral("Bank"), QStringLiteral("Chart of Accounts"));
+    settle(window);
+    ASSERT_FALSE(window->isTreeMode());
+    EXPECT_EQ(outline->validateDrop(DraggingInfo{data.get(), true}, std::nullopt), Qt::IgnoreAction);
+}
+
+TEST_P(ChartOfAccounts, AMoveUnderAHeaderOfAnotherGroupPushesGroupAndSideDown)
+{
+    QString error;
+    ASSERT_EQ(openWindow()->moveAccount(QStringLiteral("5100"), QStringLiteral("2000"), &error),
+              AcctDetailController::saved)
+        << error.toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_accounts WHERE `acctGroup` = 'Liabilities' AND "
+                                    "`acctDebitCredit` = 'Credit' ORDER BY `acctCode`"),
+                     acctCode),
+              (QStringList{"2000", "2100", "5100", "5110", "5120", "5130"}));
+    EXPECT_EQ(stored(QStringLiteral("5100")).objectForKey(acctParent).text(), QStringLiteral("2000"));
+    EXPECT_EQ(heardChanges(acctParent, acctGroup), (QStringList{
+                           "5110:5100 -> 5110:5100 | 5110:Profit and Loss -> 5110:Liabilities",
+                           "5120:5100 -> 5120:5100 | 5120:Profit and Loss -> 5120:Liabilities",
+                           "5130:5100 -> 5130:5100 | 5130:Profit and Loss -> 5130:Liabilities",
+                           "5110:5100 -> 5110:5100 | 5110:Liabilities -> 5110:Liabilities",
+                           "5120:5100 -> 5120:5100 | 5120:Liabilities -> 5120:Liabilities",
+                           "5130:5100 -> 5130:5100 | 5130:Liabilities -> 5130:Liabilities",
+                           "5100:5000 -> 5100:2000 | 5100:Profit and Loss -> 5100:Liabilities",
+                       }));
+}
+
+TEST_P(ChartOfAccounts, AMoveInAnAccountWindowOntoItsTopLevelGoesBelowItsAccountWithItsGroupAndSide)
+{
+    QString error;
+    ASSERT_EQ(openWindow(stored(QStringLiteral("2000")))->moveAccount(QStringLiteral("1200"), std::nullopt, &error),
+              AcctDetailController::saved)
+        << error.toStdString();
+    const Record moved = stored(QStringLiteral("1200"));
+    EXPECT_EQ(moved.objectForKey(acctParent).text(), QStringLiteral("2000"));
+    EXPECT_EQ(moved.objectForKey(acctGroup).text(), QStringLiteral("Liabilities"));
+    EXPECT_EQ(moved.objectForKey(acctDebitCredit).text(), credit);
+}
+
+TEST_P(ChartOfAccounts, AfterMoveTheDropIsCheckedAgainstTheBookAndARefusalIsShown)
+{
+    ChartOfAccountsController* window = openWindow();
+    const std::unique_ptr<QMimeData> data = drag(window, QStringLiteral("1200"));
+    platform::BeepRecorder beeps;
+    // While the alert waits, another window gives the dragged account a role
+    // and deletes the second target.
+    TestResponder<Alert> alerts([this](Alert& alert) {
+        if (alert.informativeText().contains(QStringLiteral("2000")))
+            book_->execute(QStringLiteral("UPDATE act_accounts SET `acctRole` = 'BankChargesAcct' "
+                                          "WHERE `acctCode` = '1200'"));
+        else
+            book_->execute(QStringLiteral("DELETE FROM act_accounts WHERE `acctCode` = '1300'"));
+        return int(Alert::FirstButton);
+    });
+    EXPECT_TRUE(window->acctOutlineView->drop(DraggingInfo{data.get(), true}, row(window, QStringLiteral("2000"))));
+    QApplication::processEvents();
+    EXPECT_EQ(window->message->text(), QStringLiteral("The account cannot be moved there."));
+    EXPECT_TRUE(window->acctOutlineView->drop(DraggingInfo{data.get(), true}, row(window, QStringLiteral("1300"))));
+    QApplication::processEvents();
+    EXPECT_EQ(window->message->text(),
+              QStringLiteral("The parent account does not exist. It may have been deleted or changed."));
+    EXPECT_EQ(beeps.count(), 2);
+    EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctParent).text(), QStringLiteral("1000"));
+    EXPECT_TRUE(heard_.isEmpty());
+}
+
+TEST_P(ChartOfAccounts, AConfirmedMoveShowsInEveryOpenWindowAndCancelWritesNothing)
+{
+    ChartOfAccountsController* first = openWindow();
+    ChartOfAccountsController* second = openWindow();
+    const std::unique_ptr<QMimeData> data = drag(first, QStringLiteral("1200"));
+    TestResponder<Alert> alerts({Alert::SecondButton, Alert::FirstButton});
+
+    ASSERT_TRUE(first->acctOutlineView->drop(DraggingInfo{data.get(), true}, row(first, QStringLiteral("5100"))));
+    QApplication::processEvents();
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().at(0).messageText, QStringLiteral("Move 1200 - Equipment"));
+    EXPECT_EQ(alerts.shown().at(0).informativeText,
+              QStringLiteral("Click Move to confirm changing the parent account\nto under : 5100 - Office"));
+    EXPECT_EQ(alerts.shown().at(0).buttons, (QStringList{"Move", "Cancel"}));
+    EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctParent).text(), QStringLiteral("1000"));
+    EXPECT_TRUE(heard_.isEmpty());
+
+    ASSERT_TRUE(first->acctOutlineView->drop(DraggingInfo{data.get(), true}, row(first, QStringLiteral("5100"))));
+    QApplication::processEvents();
+    settle(first);
+    settle(second);
+    EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctGroup).text(), QStringLiteral("Profit and Loss"));
+    for (ChartOfAccountsController* window : {first, second}) {
+        const std::optional<Record> office = row(window, QStringLiteral("5100"));
+        ASSERT_TRUE(office);
+        EXPECT_TRUE(AcctOverviewController::searchChildrenOfItem(*office, QStringLiteral("1200")));
+        const std::optional<Record> assets = row(window, QStringLiteral("1000"));
+        ASSERT_TRUE(assets);
+        EXPECT_FALSE(AcctOverviewController::searchChildrenOfItem(*assets, QStringLiteral("1200")));
+    }
+}
+
+TEST_P(ChartOfAccounts, TheButtonsFollowTheSelection)
+{
+    ChartOfAccountsController* window = openWindow();
+    const auto enabled = [window] {
+        QString state;
+        for (QAbstractButton* button : {window->btnNew, window->btnClone, window->btnModify, window->btnDelete})
+            state += button->isEnabled() ? QLatin1Char('+') : QLatin1Char('-');
+        return state;
+    };
+    EXPECT_EQ(window->missingOutlets(), QStringList());
+    EXPECT_EQ(window->missingActions(), QStringList());
+    EXPECT_EQ(window->title(), QStringLiteral("Chart of Accounts"));
+    EXPECT_EQ(enabled(), QStringLiteral("+---"));
+    select(window, QStringLiteral("5100"));
+    EXPECT_EQ(enabled(), QStringLiteral("+++-"));
+    select(window, QStringLiteral("5110"));
+    EXPECT_EQ(enabled(), QStringLiteral("++++"));
+    window->doSearch(QStringLiteral("Travel"), QStringLiteral("Chart of Accounts"));
+    settle(window);
+    EXPECT_EQ(window->selectedAccount(), std::nullopt);
+    EXPECT_EQ(enabled(), QStringLiteral("+---"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
+
+} // namespace
