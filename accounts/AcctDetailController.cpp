@@ -66,13 +66,6 @@ bool readSchema(RVDataModeller& modeller, Array* schema, QString* error)
     return true;
 }
 
-// The number of characters a text column holds; 0 when it has no stated width.
-qsizetype columnWidth(const Array& schema, const QString& column)
-{
-    const std::optional<Record> field = RVDataModeller::getFieldDictionaryFromSchema(schema, column);
-    return field ? field->objectForKey(QStringLiteral("Length")).text().toLongLong() : 0;
-}
-
 bool longerThan(const QString& value, qsizetype width)
 {
     return width > 0 && value.toUcs4().size() > width;
@@ -135,6 +128,12 @@ AcctDetailController::AcctDetailController(AcctDetailHost* host, QObject* parent
 AcctDetailController::~AcctDetailController()
 {
     delete sheet_;
+}
+
+qsizetype AcctDetailController::columnWidth(const Array& schema, const QString& column)
+{
+    const std::optional<Record> field = RVDataModeller::getFieldDictionaryFromSchema(schema, column);
+    return field ? field->objectForKey(QStringLiteral("Length")).text().toLongLong() : 0;
 }
 
 // --- Seeds ---------------------------------------------------------------------------

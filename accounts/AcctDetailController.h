@@ -106,6 +106,9 @@ public:
     static bool hasRoleBelow(const AccountTree& chart, const QString& code);
     // The code and the codes of every account below it.
     static QSet<QString> codesAtOrBelow(const AccountTree& chart, const QString& code);
+    // The number of characters a text column of a table's schema holds; 0
+    // when it states no width.
+    static qsizetype columnWidth(const Array& schema, const QString& column);
     // The message of a refusal code.
     QString messageForCode(int code) const;
 

@@ -1,6 +1,7 @@
 #include "accounts/ChartOfAccountsController.h"
 
 #include "accounts/AccountKeys.h"
+#include "accounts/AccountRecordController.h"
 #include "accounts/AccountTree.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
@@ -127,6 +128,12 @@ void ChartOfAccountsController::outlineViewSelectionDidChange(OutlineView*)
 {
     showMessage(QString());
     setButtonStatus();
+}
+
+void ChartOfAccountsController::handleDoubleClick()
+{
+    if (const std::optional<Record> selected = selectedAccount())
+        AccountRecordController::showAccountWindow(text(*selected, acctCode), text(*selected, acctTitle));
 }
 
 // --- Drag and drop ---------------------------------------------------------------------

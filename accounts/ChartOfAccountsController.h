@@ -49,6 +49,8 @@ public:
     void doSearch(const QString& text, const QString& scope) override;
     void refreshOutlineView(const Array& rows) override;
     void outlineViewSelectionDidChange(platform::OutlineView* outlineView) override;
+    // Opens the selected account's window, or brings it forward.
+    void handleDoubleClick() override;
 
     // --- Drag and drop -----------------------------------------------------------
     // Whether `dragged` may go below `target` (none: the window's top level)

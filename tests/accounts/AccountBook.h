@@ -138,6 +138,27 @@ protected:
         return changes;
     }
 
+    // A trigger that fails every `event` ("INSERT", "UPDATE") on `table`
+    // with `message`, as a back end refuses a statement.
+    void refuse(const QString& event, const QString& table, const QString& message)
+    {
+        const QString name = QStringLiteral("refuse_%1_%2").arg(event.toLower(), table);
+        if (book_->databaseType() == QLatin1String("PostgreSQL")) {
+            book_->execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION '%2'; "
+                                          "END $$ LANGUAGE plpgsql")
+                               .arg(name, message));
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                               .arg(name, event, table));
+        } else if (book_->databaseType() == QLatin1String("MySQL")) {
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
+                                          "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%4'")
+                               .arg(name, event, table, message));
+        } else {
+            book_->execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                               .arg(name, event, table, message));
+        }
+    }
+
     QStringList heardNames() const
     {
         QStringList names;

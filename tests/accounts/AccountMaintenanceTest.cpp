@@ -268,30 +268,13 @@ TEST_P(AccountMaintenance, AWalkOverASubTreeEndsAtACycleInTheBook)
               std::optional<bool>(false));
 }
 
-// A back end refuses the last statement of a rename: a trigger fails every
-// update of a voucher, and only the last statement touches one.
-void refuseVoucherUpdates(quor::test::TestBook& book)
-{
-    if (book.databaseType() == QLatin1String("PostgreSQL")) {
-        book.execute(QStringLiteral("CREATE FUNCTION refuse_update() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                    "'updates refused'; END $$ LANGUAGE plpgsql"));
-        book.execute(QStringLiteral("CREATE TRIGGER refuse_voucher_update BEFORE UPDATE ON act_vouchers FOR EACH ROW "
-                                    "EXECUTE FUNCTION refuse_update()"));
-    } else if (book.databaseType() == QLatin1String("MySQL")) {
-        book.execute(QStringLiteral("CREATE TRIGGER refuse_voucher_update BEFORE UPDATE ON act_vouchers FOR EACH ROW "
-                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'updates refused'"));
-    } else {
-        book.execute(QStringLiteral("CREATE TRIGGER refuse_voucher_update BEFORE UPDATE ON act_vouchers "
-                                    "BEGIN SELECT RAISE(ABORT, 'updates refused'); END"));
-    }
-}
-
 TEST_P(AccountMaintenance, ARenameThatFailsAtItsLastStatementLeavesTheBookUnchangedAndPostsNothing)
 {
     address(QStringLiteral("5100"));
     book_->addLine(book_->addVoucher(QStringLiteral("GE"), voucherDate), QStringLiteral("5100"), "10", "0");
     book_->addVoucher(QStringLiteral("CP"), voucherDate, {{QStringLiteral("vouCheckAcctOut"), QStringLiteral("5100")}});
-    refuseVoucherUpdates(*book_);
+    // Only the last statement of the rename touches a voucher.
+    refuse(QStringLiteral("UPDATE"), QStringLiteral("act_vouchers"), QStringLiteral("updates refused"));
     QString error;
     EXPECT_EQ(controller_.saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}}), true,
                                       &error),

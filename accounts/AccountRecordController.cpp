@@ -1,0 +1,328 @@
+#include "accounts/AccountRecordController.h"
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <limits>
+
+using namespace AccountKeys;
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+QString localized(const QString& englishText)
+{
+    return englishText.isEmpty() ? QString() : L(englishText.toUtf8().constData());
+}
+
+// The address columns the sheet edits as text, with their fields and the
+// names a refusal uses.
+struct AddressText {
+    const QString& column;
+    const char* field;
+    const char* name;
+};
+const AddressText addressTexts[] = {
+    {acctAddressLine1, "addrSheetAcctAddr1", "Address line 1"},
+    {acctAddressLine2, "addrSheetAcctAddr2", "Address line 2"},
+    {acctAddressLine3, "addrSheetAcctAddr3", "Address line 3"},
+    {acctAddressLine4, "addrSheetAcctAddr4", "Address line 4"},
+    {acctAddressCountry, "addrSheetAcctCountry", "Country"},
+    {acctAddressPostal, "addrSheetAcctPostal", "Postal Code"},
+};
+
+} // namespace
+
+AccountRecordController::AccountRecordController(const Record& account, QObject* parent)
+    : ChartOfAccountsController(QStringLiteral("AccountRecord"), parent)
+{
+    setRootObject(account.clone());
+}
+
+QString AccountRecordController::windowTitleForAccount(const QString& code, const QString& title)
+{
+    return platform::format("%@ %@", {code, title});
+}
+
+platform::WindowController* AccountRecordController::showAccountWindow(const QString& code, const QString& title)
+{
+    if (platform::WindowController* open = platform::WindowRegistry::find(windowTitleForAccount(code, title))) {
+        open->showWindow();
+        return open;
+    }
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    std::optional<Record> account;
+    QString error;
+    if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error)) {
+        platform::log(error);
+        return nullptr;
+    }
+    if (!account)
+        return nullptr;
+    auto* window = new AccountRecordController(*account);
+    window->showWindow();
+    return window;
+}
+
+void AccountRecordController::awakeFromNib()
+{
+    ChartOfAccountsController::awakeFromNib();
+    acctKeyField = outlet<QLineEdit>(acctKey);
+    acctCodeField = outlet<QLineEdit>(acctCode);
+    acctTitleField = outlet<QLineEdit>(acctTitle);
+    acctParentField = outlet<QLineEdit>(acctParent);
+    acctParentTitleField = outlet<QLineEdit>(QStringLiteral("acctParentTitle"));
+    acctDebitCreditField = outlet<QLineEdit>(acctDebitCredit);
+    acctHeaderDetailField = outlet<QLineEdit>(acctHeaderDetail);
+    acctGroupField = outlet<QLineEdit>(acctGroup);
+    acctDebtorCreditorField = outlet<QLineEdit>(acctDebtorCreditor);
+    acctRoleField = outlet<QLineEdit>(acctRole);
+    btnShowParent = outlet<QAbstractButton>(QStringLiteral("btnShowParent"));
+    btnShowAddress = outlet<QAbstractButton>(QStringLiteral("btnShowAddress"));
+    tabView = outlet<QTabWidget>(QStringLiteral("tabView"));
+    addrSheetWindow = outlet(QStringLiteral("addrSheetWindow"));
+    addrSheetMessage = outlet<QLabel>(QStringLiteral("addrSheetMessage"));
+    for (const char* name : {"addrSheetAcctCode", "addrSheetAcctTitle", "addrSheetAcctCreditPeriod"})
+        outlet<QLineEdit>(QString::fromLatin1(name));
+    for (const AddressText& field : addressTexts)
+        outlet<QLineEdit>(QString::fromLatin1(field.field));
+    updateRootObjectView();
+}
+
+// --- The account shown -------------------------------------------------------------
+
+void AccountRecordController::updateRootObjectView()
+{
+    const Record account = rootObject();
+    if (!acctCodeField)
+        return;
+    setTitle(windowTitleForAccount(text(account, acctCode), text(account, acctTitle)));
+    const bool topLevel = text(account, acctParent) == chartRoot;
+    if (btnShowParent)
+        btnShowParent->setVisible(!topLevel);
+    acctParentField->setText(topLevel ? localized(chartRoot) : text(account, acctParent));
+    if (btnShowAddress)
+        btnShowAddress->setVisible(!text(account, acctDebtorCreditor).isEmpty());
+    if (btnExpandAll)
+        btnExpandAll->setChecked(false);
+    acctKeyField->setText(text(account, acctKey));
+    acctCodeField->setText(text(account, acctCode));
+    acctTitleField->setText(text(account, acctTitle));
+    acctParentTitleField->clear();
+    acctDebitCreditField->setText(localized(text(account, acctDebitCredit)));
+    acctHeaderDetailField->setText(localized(text(account, acctHeaderDetail)));
+    acctGroupField->setText(localized(text(account, acctGroup)));
+    acctDebtorCreditorField->setText(localized(text(account, acctDebtorCreditor)));
+    acctRoleField->clear();
+    // The parent's title and the role's description, in one read.
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return;
+    const QString databaseType = modeller->databaseType();
+    QString error;
+    const std::optional<Array> rows = modeller->lookup(
+        QStringLiteral("SELECT p.`acctTitle` AS `parentTitle`, r.`description` AS `roleDescription` "
+                       "FROM `act_accounts` a LEFT JOIN `act_accounts` p ON p.`acctCode` = a.`acctParent` "
+                       "LEFT JOIN `act_acctrole` r ON r.`code` = a.`acctRole` WHERE a.`acctKey` = %1")
+            .arg(RVDataModeller::quotedStringForObject(text(account, acctKey), databaseType)),
+        &error);
+    if (!rows) {
+        showMessage(platform::format(L("The account could not be read: %@"), {error}));
+        return;
+    }
+    if (!rows->isEmpty()) {
+        if (!topLevel)
+            acctParentTitleField->setText(text(rows->recordAt(0), QStringLiteral("parentTitle")));
+        acctRoleField->setText(text(rows->recordAt(0), QStringLiteral("roleDescription")));
+    }
+}
+
+// New only below a header.
+void AccountRecordController::setButtonStatus()
+{
+    ChartOfAccountsController::setButtonStatus();
+    if (btnNew && acctHeaderDetailField)
+        btnNew->setEnabled(acctHeaderDetailField->text() == L("Header"));
+}
+
+void AccountRecordController::handleSaveAccountNotification(const platform::Notification& notification)
+{
+    ChartOfAccountsController::handleSaveAccountNotification(notification);
+    setButtonStatus();
+}
+
+void AccountRecordController::showParentAccount()
+{
+    if (acctParentTitleField)
+        showAccountWindow(text(rootObject(), acctParent), acctParentTitleField->text());
+}
+
+// --- Address -------------------------------------------------------------------------
+
+QLineEdit* AccountRecordController::addressField(const QString& name) const
+{
+    return addrSheetWindow ? addrSheetWindow->findChild<QLineEdit*>(name) : nullptr;
+}
+
+std::optional<Record> AccountRecordController::readAddress(QString* error)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        *error = L("There is no connection to the book.");
+        return std::nullopt;
+    }
+    const QString code = text(rootObject(), acctCode);
+    const std::optional<Array> rows =
+        modeller->lookup(QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1")
+                             .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())),
+                         error);
+    if (!rows)
+        return std::nullopt;
+    if (!rows->isEmpty())
+        return rows->recordAt(0);
+    Record address{{acctCode, code}};
+    for (const AddressText& field : addressTexts)
+        address.setObject(QString(), field.column);
+    address.setObject(QString(), acctCreditPeriod);
+    return address;
+}
+
+void AccountRecordController::loadAddressSheetWithData(const Record& address)
+{
+    loadedAddress_ = address.clone();
+    if (QLineEdit* code = addressField(QStringLiteral("addrSheetAcctCode")))
+        code->setText(text(rootObject(), acctCode));
+    if (QLineEdit* title = addressField(QStringLiteral("addrSheetAcctTitle")))
+        title->setText(text(rootObject(), acctTitle));
+    for (const AddressText& field : addressTexts)
+        if (QLineEdit* edit = addressField(QString::fromLatin1(field.field)))
+            edit->setText(text(address, field.column));
+    if (QLineEdit* days = addressField(QStringLiteral("addrSheetAcctCreditPeriod")))
+        days->setText(QString::number(address.objectForKey(acctCreditPeriod).toInteger()));
+}
+
+bool AccountRecordController::unloadAddressSheetDataToObject(Record& address, QString* message)
+{
+    address.setObject(text(rootObject(), acctCode), acctCode);
+    for (const AddressText& field : addressTexts) {
+        const QLineEdit* edit = addressField(QString::fromLatin1(field.field));
+        address.setObject(edit ? edit->text() : QString(), field.column);
+    }
+    const QLineEdit* days = addressField(QStringLiteral("addrSheetAcctCreditPeriod"));
+    const QString daysText = days ? days->text().trimmed() : QString();
+    bool whole = true;
+    const qint64 period = daysText.isEmpty() ? 0 : daysText.toLongLong(&whole);
+    // The column is an int.
+    if (!whole || period < 0 || period > std::numeric_limits<qint32>::max()) {
+        *message = platform::format(L("The credit period must be a whole number of days from 0 to %ld."),
+                                    {std::numeric_limits<qint32>::max()});
+        return false;
+    }
+    address.setObject(period, acctCreditPeriod);
+    return true;
+}
+
+bool AccountRecordController::saveAddress(const Record& address, const Record& loaded, QString* message)
+{
+    QString failure;
+    const int code = acctDetailController()->runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
+            const std::optional<Array> schema = modeller.schemaArrayForTable(addressTable);
+            if (!schema || schema->isEmpty()) {
+                *error = platform::format(L("The columns of the table %@ could not be read."), {addressTable});
+                return int(AcctDetailController::failed);
+            }
+            for (const AddressText& field : addressTexts) {
+                const qsizetype width = AcctDetailController::columnWidth(*schema, field.column);
+                if (width > 0 && text(address, field.column).toUcs4().size() > width) {
+                    *error = platform::format(L("%@ must not be longer than %ld characters."), {L(field.name), width});
+                    return int(AcctDetailController::failed);
+                }
+            }
+            const QString databaseType = modeller.databaseType();
+            const QString quotedCode = RVDataModeller::quotedStringForObject(text(address, acctCode), databaseType);
+            const std::optional<Array> stored = modeller.lookup(
+                QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1").arg(quotedCode), error);
+            if (!stored)
+                return int(AcctDetailController::failed);
+            Record saving = address.clone();
+            if (stored->isEmpty()) {
+                if (!modeller.execute(QStringLiteral("INSERT INTO `act_address` %1 ")
+                                          .arg(RVDataModeller::deriveInsertClauseFromDictionary(saving, *schema,
+                                                                                                databaseType)),
+                                      error))
+                    return int(AcctDetailController::failed);
+            } else {
+                // Only what the user changed: a column another window changed
+                // meanwhile keeps its new value.
+                const QStringList changes = RVDataModeller::getChangesBetweenOldRecord(loaded, saving);
+                if (!changes.isEmpty()
+                    && !modeller.execute(QStringLiteral("UPDATE `act_address` SET %1 WHERE `acctCode` = %2")
+                                             .arg(RVDataModeller::deriveSetClauseFromDictionary(
+                                                      saving, *schema, databaseType, changes),
+                                                  quotedCode),
+                                         error))
+                    return int(AcctDetailController::failed);
+            }
+            notifications.add(AccountNotifications::accountAddressSaved, QVariant::fromValue(saving));
+            return int(AcctDetailController::saved);
+        },
+        &failure);
+    if (code == AcctDetailController::saved)
+        return true;
+    *message = failure;
+    return false;
+}
+
+void AccountRecordController::showAddressSheet()
+{
+    if (!addrSheetWindow)
+        return;
+    QString error;
+    const std::optional<Record> address = readAddress(&error);
+    if (!address) {
+        platform::beep();
+        showMessage(platform::format(L("The address could not be read: %@"), {error}));
+        return;
+    }
+    loadAddressSheetWithData(*address);
+    if (addrSheetMessage)
+        addrSheetMessage->clear();
+    platform::Sheet::begin(addrSheetWindow, window());
+}
+
+// A refusal or a failure leaves the sheet open with its input.
+void AccountRecordController::saveAddressSheetData()
+{
+    Record address = loadedAddress_.clone();
+    QString message;
+    if (!unloadAddressSheetDataToObject(address, &message) || !saveAddress(address, loadedAddress_, &message)) {
+        platform::beep();
+        if (addrSheetMessage)
+            addrSheetMessage->setText(message);
+        return;
+    }
+    platform::Sheet::end(addrSheetWindow, platform::Sheet::OK);
+}
+
+void AccountRecordController::closeAddressSheet()
+{
+    platform::Sheet::end(addrSheetWindow, platform::Sheet::Cancel);
+}

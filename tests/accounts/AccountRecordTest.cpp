@@ -1,0 +1,254 @@
+#include "AccountBook.h"
+
+#include "accounts/AccountRecordController.h"
+#include "platform/core/MainThread.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+using namespace AccountKeys;
+using platform::WindowRegistry;
+
+namespace {
+
+// The chart of AccountBook with a debtor (1150 below 1100) and a creditor
+// (2200 below 2000).
+class AccountRecord : public AccountBook {
+protected:
+    void SetUp() override
+    {
+        AccountBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        book_->addAccount("1150", "Customer A", "1100", "Assets", debit, detail, {{acctDebtorCreditor, debtor}});
+        book_->addAccount("2200", "Supplier B", "2000", "Liabilities", credit, detail,
+                          {{acctDebtorCreditor, creditor}});
+        center().addObserver(this, AccountNotifications::accountAddressSaved,
+                             [this](const platform::Notification& notification) {
+                                 addresses_.append(notification.object.value<Record>());
+                             });
+    }
+
+    void TearDown() override
+    {
+        WindowRegistry::closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AccountBook::TearDown();
+    }
+
+    static void settle(ChartOfAccountsController* window)
+    {
+        platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
+        QApplication::processEvents();
+    }
+
+    AccountRecordController* open(const QString& code)
+    {
+        const Record account = stored(code);
+        auto* window = qobject_cast<AccountRecordController*>(AccountRecordController::showAccountWindow(
+            code, account.objectForKey(acctTitle).text()));
+        EXPECT_NE(window, nullptr) << code.toStdString();
+        if (window)
+            settle(window);
+        return window;
+    }
+
+    static QLineEdit* field(AccountRecordController* window, const char* name)
+    {
+        auto* found = window->window()->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static bool sheetIsUp(AccountRecordController* window)
+    {
+        return platform::Sheet::attachedSheet(window->window()) == window->addrSheetWindow;
+    }
+
+    static void clickSave(AccountRecordController* window)
+    {
+        window->window()->findChild<QAbstractButton*>(QStringLiteral("btnAddrSheetSave"))->click();
+        QApplication::processEvents();
+    }
+
+    void refuseAddressWrites()
+    {
+        for (const char* event : {"INSERT", "UPDATE"})
+            refuse(QString::fromLatin1(event), addressTable, QStringLiteral("address writes refused"));
+    }
+
+    QList<Record> addresses_;
+};
+
+TEST_P(AccountRecord, ShowsTheAccountsFieldsAndButtons)
+{
+    const struct {
+        const char* code;
+        const char* parent;
+        const char* parentTitle;
+        const char* role;
+        bool showParent;
+        bool showAddress;
+        bool newEnabled;
+    } cases[] = {
+        {"1000", "Chart of Accounts", "", "", false, false, true},
+        {"1110", "1100", "Current Assets", "Checking Account", true, false, false},
+        {"1150", "1100", "Current Assets", "", true, true, false},
+        {"2200", "2000", "Liabilities", "", true, true, false},
+    };
+    for (const auto& given : cases) {
+        AccountRecordController* window = open(QString::fromLatin1(given.code));
+        ASSERT_NE(window, nullptr);
+        const Record account = stored(QString::fromLatin1(given.code));
+        EXPECT_EQ(window->title(),
+                  QString::fromLatin1(given.code) + QLatin1Char(' ') + account.objectForKey(acctTitle).text());
+        EXPECT_EQ(window->missingOutlets(), QStringList()) << given.code;
+        EXPECT_EQ(window->missingActions(), QStringList()) << given.code;
+        EXPECT_EQ(field(window, "acctParent")->text(), QString::fromLatin1(given.parent)) << given.code;
+        EXPECT_EQ(field(window, "acctParentTitle")->text(), QString::fromLatin1(given.parentTitle)) << given.code;
+        EXPECT_EQ(field(window, "acctRole")->text(), QString::fromLatin1(given.role)) << given.code;
+        EXPECT_EQ(field(window, "acctGroup")->text(), account.objectForKey(acctGroup).text()) << given.code;
+        EXPECT_EQ(field(window, "acctDebtorCreditor")->text(), account.objectForKey(acctDebtorCreditor).text());
+        EXPECT_EQ(window->btnShowParent->isVisible(), given.showParent) << given.code;
+        EXPECT_EQ(window->btnShowAddress->isVisible(), given.showAddress) << given.code;
+        EXPECT_EQ(window->btnNew->isEnabled(), given.newEnabled) << given.code;
+    }
+}
+
+TEST_P(AccountRecord, OneWindowPerAccountOpenedFromTheChartAndFromTheParentButton)
+{
+    auto* chart = new ChartOfAccountsController;
+    chart->showWindow();
+    settle(chart);
+    const std::optional<Record> office = AcctOverviewController::searchChildrenOfItem(
+        chart->subObjects().recordAt(2), QStringLiteral("5100"));
+    ASSERT_TRUE(office);
+    chart->acctOutlineView->expandItem(chart->subObjects().recordAt(2));
+    chart->acctOutlineView->selectRowIndexes({chart->acctOutlineView->rowForItem(*office)}, false);
+    chart->handleDoubleClick();
+    chart->handleDoubleClick();
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"5100 Office", "Chart of Accounts"}));
+
+    AccountRecordController* supplies = open(QStringLiteral("5110"));
+    supplies->showParentAccount();
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"5100 Office", "5110 Supplies", "Chart of Accounts"}));
+    qobject_cast<AccountRecordController*>(WindowRegistry::windows().first())->showParentAccount();
+    EXPECT_EQ(WindowRegistry::titles().first(), QStringLiteral("5000 Expenses"));
+
+    book_->execute(QStringLiteral("DELETE FROM act_accounts WHERE `acctCode` = '5120'"));
+    EXPECT_EQ(AccountRecordController::showAccountWindow(QStringLiteral("5120"), QStringLiteral("Postage")), nullptr);
+    EXPECT_EQ(WindowRegistry::windows().size(), 4);
+}
+
+TEST_P(AccountRecord, FollowsItsAccountInTreeAndFlatModeAndClosesWhenItIsDeleted)
+{
+    AccountRecordController* office = open(QStringLiteral("5100"));
+    QPointer<AccountRecordController> postage = open(QStringLiteral("5120"));
+    office->doSearch(QStringLiteral("Supplies"), QStringLiteral("Chart of Accounts"));
+    settle(office);
+    ASSERT_FALSE(office->isTreeMode());
+    QString error;
+    ASSERT_EQ(office->acctDetailController()->saveAccount(
+                  edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}, {acctTitle, QStringLiteral("Bureau")}}),
+                  true, &error),
+              AcctDetailController::saved);
+    settle(office);
+    EXPECT_EQ(office->title(), QStringLiteral("5900 Bureau"));
+    EXPECT_EQ(field(office, "acctCode")->text(), QStringLiteral("5900"));
+    EXPECT_EQ(office->rootObject().objectForKey(acctCode).text(), QStringLiteral("5900"));
+
+    ASSERT_EQ(office->acctDetailController()->saveDeleteAccount(stored(QStringLiteral("5120")), &error),
+              AcctDetailController::saved);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(postage.isNull());
+}
+
+TEST_P(AccountRecord, TheAddressSheetInsertsThenWritesOnlyWhatChangedAndAlwaysAnnounces)
+{
+    AccountRecordController* window = open(QStringLiteral("1150"));
+    window->showAddressSheet();
+    ASSERT_TRUE(sheetIsUp(window));
+    EXPECT_EQ(field(window, "addrSheetAcctCode")->text(), QStringLiteral("1150"));
+    EXPECT_EQ(field(window, "addrSheetAcctTitle")->text(), QStringLiteral("Customer A"));
+    EXPECT_EQ(field(window, "addrSheetAcctCreditPeriod")->text(), QStringLiteral("0"));
+    field(window, "addrSheetAcctAddr1")->setText(QStringLiteral("1 High Street"));
+    field(window, "addrSheetAcctAddr2")->setText(QStringLiteral("Springfield"));
+    field(window, "addrSheetAcctCreditPeriod")->setText(QStringLiteral("30"));
+    // A typed code would write another account's address.
+    field(window, "addrSheetAcctCode")->setText(QStringLiteral("1200"));
+    clickSave(window);
+    EXPECT_FALSE(sheetIsUp(window));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_address"), acctCode), QStringList{"1150"});
+    EXPECT_EQ(count(QStringLiteral("SELECT `acctCreditPeriod` FROM act_address")), 30);
+    ASSERT_EQ(addresses_.size(), 1);
+    EXPECT_EQ(addresses_.at(0).objectForKey(acctAddressLine1).text(), QStringLiteral("1 High Street"));
+
+    window->showAddressSheet();
+    EXPECT_EQ(field(window, "addrSheetAcctAddr2")->text(), QStringLiteral("Springfield"));
+    // Another window changes the second line meanwhile.
+    book_->execute(QStringLiteral("UPDATE act_address SET `acctAddressLine2` = 'Shelbyville'"));
+    field(window, "addrSheetAcctAddr1")->setText(QStringLiteral("2 High Street"));
+    clickSave(window);
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_address"), acctAddressLine1), QStringList{"2 High Street"});
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_address"), acctAddressLine2), QStringList{"Shelbyville"});
+
+    // Nothing changed: nothing written (updates would fail), announced all the same.
+    refuseAddressWrites();
+    window->showAddressSheet();
+    clickSave(window);
+    EXPECT_FALSE(sheetIsUp(window));
+    EXPECT_EQ(addresses_.size(), 3);
+}
+
+TEST_P(AccountRecord, AFailedOrRefusedAddressSaveKeepsTheSheetWithItsInputAndAnnouncesNothing)
+{
+    AccountRecordController* window = open(QStringLiteral("2200"));
+    platform::BeepRecorder beeps;
+    const struct {
+        const char* field;
+        QString input;
+        QString message;
+    } cases[] = {
+        {"addrSheetAcctCreditPeriod", QStringLiteral("thirty"),
+         QStringLiteral("The credit period must be a whole number of days from 0 to 2147483647.")},
+        {"addrSheetAcctCreditPeriod", QStringLiteral("-1"),
+         QStringLiteral("The credit period must be a whole number of days from 0 to 2147483647.")},
+        {"addrSheetAcctCreditPeriod", QStringLiteral("3000000000"),
+         QStringLiteral("The credit period must be a whole number of days from 0 to 2147483647.")},
+        {"addrSheetAcctPostal", QString(21, QLatin1Char('9')),
+         QStringLiteral("Postal Code must not be longer than 20 characters.")},
+    };
+    for (const auto& given : cases) {
+        window->showAddressSheet();
+        field(window, given.field)->setText(given.input);
+        clickSave(window);
+        EXPECT_TRUE(sheetIsUp(window)) << given.field;
+        EXPECT_EQ(window->addrSheetMessage->text(), given.message) << given.field;
+        EXPECT_EQ(field(window, given.field)->text(), given.input);
+        window->closeAddressSheet();
+    }
+    refuseAddressWrites();
+    window->showAddressSheet();
+    field(window, "addrSheetAcctAddr1")->setText(QStringLiteral("3 Low Road"));
+    clickSave(window);
+    EXPECT_TRUE(sheetIsUp(window));
+    EXPECT_TRUE(window->addrSheetMessage->text().contains(QStringLiteral("address writes refused")))
+        << window->addrSheetMessage->text().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address")), 0);
+    EXPECT_TRUE(addresses_.isEmpty());
+    EXPECT_EQ(beeps.count(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, AccountRecord, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
+
+} // namespace
