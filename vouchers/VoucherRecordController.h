@@ -254,6 +254,12 @@ public slots:
     void currencyDidChange();
     // Opens the head of the voucher's series, or brings its window forward.
     void showOriginalRepeatVoucher();
+    // The repeat panel: opened by the frequency menu's "Edit...", its
+    // display follows the chosen frequency, OK takes the rule.
+    void showRepeatVoucherPanel();
+    void repeatRulesDidChange(QObject* sender);
+    void acceptRepeatVoucherPanel();
+    void closeRepeatVoucherPanel();
 
 protected:
     void awakeFromNib() override;
@@ -274,10 +280,30 @@ protected:
 
     // The message line; a failure beeps.
     void showMessage(const QString& message, bool withBeep);
-    // Writes the voucher with its lines (and its series) in one transaction.
-    virtual bool writeVoucher(const Record& voucher, const Array& details, QString* error);
-    // Deletes the voucher (and its later occurrences) in one transaction.
-    virtual bool writeDelete(const Record& voucher, QString* error);
+    // Writes the voucher with its lines and, when it has a rule, its series
+    // in one transaction.
+    bool writeVoucher(const Record& voucher, const Array& details, QString* error);
+    // Deletes the voucher and its later occurrences in one transaction.
+    bool writeDelete(const Record& voucher, QString* error);
+    // Inside the save's transaction: deletes the later members of the old
+    // series and writes the new occurrences after the saved voucher, each in
+    // its own month. False with *error when anything failed or the rule is
+    // not usable.
+    bool saveRepeatVouchers(const Record& voucher, const Array& details, RVDataModeller& modeller,
+                            PendingNotifications& notifications, QString* error);
+    // The members of a series dated after the local day of `after`, oldest
+    // first; the head is never among them. *error (required, empty on
+    // entry) is filled when they could not be read.
+    static Array laterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
+                              QString* error);
+    // Inside a transaction: deletes those members, oldest first, each with
+    // its notifications; *deleted counts them.
+    bool deleteLaterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
+                            PendingNotifications& notifications, QString* error, int* deleted);
+    // The repeat panel shown on this window (made on first use).
+    QWidget* repeatPanel();
+    // Shows the panel's controls for its chosen frequency.
+    void setRepeatPanelDisplay();
     // A write that failed: the window stays with the user's input and an
     // alert sheet gives the reason.
     void showWriteFailure(const QString& message, const QString& reason);
@@ -310,6 +336,7 @@ private:
 
     VoucherDetailsController* voucherDetailsController_ = nullptr;
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
+    QPointer<QWidget> repeatPanel_;
 
 protected:
     using Work =

@@ -4,10 +4,22 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include "app/Launcher.h"
+#include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutletResolver.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/WindowLoader.h"
+#include "vouchers/RecordKey.h"
+#include "vouchers/RepeatRule.h"
 #include "vouchers/VoucherKeys.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 
 using namespace VoucherKeys;
@@ -32,6 +44,30 @@ const QStringList& frequencies()
 QString localizedFrequency(const QString& frequency)
 {
     return L(frequency.toUtf8().constData());
+}
+
+// The unit of the interval shown for a frequency.
+QString intervalUnit(const QString& frequency)
+{
+    if (frequency == QStringLiteral("Daily"))
+        return L("day(s)");
+    if (frequency == QStringLiteral("Weekly"))
+        return L("week(s)");
+    if (frequency == QStringLiteral("Monthly"))
+        return L("month(s)");
+    if (frequency == QStringLiteral("Yearly"))
+        return L("year(s)");
+    return QString();
+}
+
+// A whole number typed into a field, when it lies in [1, maximum].
+std::optional<int> wholeNumberIn(const QLineEdit* field, int maximum)
+{
+    bool ok = false;
+    const int number = field ? field->text().trimmed().toInt(&ok) : 0;
+    if (!ok || number < 1 || number > maximum)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace
@@ -84,6 +120,11 @@ void VoucherRecordController::prepareRepeatMenu()
         for (int row = 0; row < model->rowCount() - 1; ++row)
             model->item(row)->setEnabled(false);
     vouRepeatFreqMenu_->setCurrentIndex(int(frequencies().indexOf(repeatFrequency())));
+    // The head is offered to the other members of a series.
+    if (auto* original = window()->findChild<QPushButton*>(QStringLiteral("btnShowOriginal"))) {
+        const QString head = rootObject_.objectForKey(vouRepeatKey).toString();
+        original->setVisible(!head.isEmpty() && head != rootObject_.objectForKey(vouKey).toString());
+    }
 }
 
 // Without a frequency the voucher leaves its series; with one it heads a
@@ -112,4 +153,241 @@ void VoucherRecordController::showOriginalRepeatVoucher()
         return;
     showVoucherRecordWindow(Record{{vouKey, head}, {vouJournalType, rootObject_.objectForKey(vouJournalType)}},
                             editorForJournalType(rootObject_.objectForKey(vouJournalType).toString()));
+}
+
+// --- The repeat panel ---------------------------------------------------------------
+
+// One panel serves every editor's window: it is made from its own window
+// file, kept hidden in the window, and brought up as its sheet.
+QWidget* VoucherRecordController::repeatPanel()
+{
+    if (repeatPanel_)
+        return repeatPanel_;
+    platform::WindowLoader loader;
+    QString error;
+    QWidget* panel = loader.loadFile(QStringLiteral(":/windows/RepeatPanel.ui"), &error);
+    if (!panel) {
+        platform::log(error);
+        return nullptr;
+    }
+    panel->hide();
+    panel->setParent(window(), panel->windowFlags() & ~Qt::Window);
+    platform::OutletResolver(this, panel, QStringLiteral("RepeatPanel")).connectActions();
+    auto* menu = panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"));
+    for (const QString& frequency : frequencies())
+        menu->addItem(localizedFrequency(frequency), frequency);
+    repeatPanel_ = panel;
+    return panel;
+}
+
+// Only the menu's "Edit..." opens the panel, showing the rule held.
+void VoucherRecordController::showRepeatVoucherPanel()
+{
+    if (!vouRepeatFreqMenu_ || vouRepeatFreqMenu_->currentIndex() != vouRepeatFreqMenu_->count() - 1)
+        return;
+    QWidget* panel = repeatPanel();
+    if (!panel)
+        return;
+    auto* menu = panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"));
+    menu->setCurrentIndex(int(frequencies().indexOf(repeatFrequency())));
+    panel->findChild<QLineEdit*>(QStringLiteral("repeatIntervalField"))
+        ->setText(QString::number(repeatRules_.objectForKey(intervalKey).toInteger()));
+    panel->findChild<QLineEdit*>(QStringLiteral("repeatCountField"))
+        ->setText(QString::number(repeatRules_.objectForKey(countKey).toInteger()));
+    panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"))
+        ->setChecked(repeatRules_.objectForKey(positionKey).toInteger() == -1);
+    panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"))->clear();
+    setRepeatPanelDisplay();
+    platform::Sheet::begin(panel, window());
+}
+
+// 1. Interval and count only for a frequency; the unit of the frequency.
+// 2. The last-day box for months and years.
+// 3. OK only while no month from the voucher's own on is closed: nothing is
+//    written into or removed from a closed month.
+void VoucherRecordController::setRepeatPanelDisplay()
+{
+    QWidget* panel = repeatPanel_;
+    if (!panel)
+        return;
+    const QString frequency =
+        panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"))->currentData().toString();
+    const bool repeats = frequency != noRepeat;
+    for (const char* name : {"repeatIntervalLabel", "repeatIntervalField", "repeatIntervalText", "repeatCountLabel",
+                             "repeatCountField", "repeatCountText1", "repeatCountText2"})
+        panel->findChild<QWidget*>(QString::fromLatin1(name))->setVisible(repeats);
+    panel->findChild<QLabel*>(QStringLiteral("repeatIntervalText"))->setText(intervalUnit(frequency));
+    panel->findChild<QWidget*>(QStringLiteral("repeatLastDayCheckbox"))
+        ->setVisible(frequency == QStringLiteral("Monthly") || frequency == QStringLiteral("Yearly"));
+    bool closed = true;
+    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+        QString error;
+        closed = isPeriodClosed(rootObject_, true, *modeller, &error).value_or(true);
+    }
+    panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton"))->setEnabled(!closed);
+}
+
+void VoucherRecordController::repeatRulesDidChange(QObject* sender)
+{
+    if (sender && sender->property("tag").toInt() == 50)
+        setRepeatPanelDisplay();
+}
+
+// The interval and the count are whole numbers of at least 1 (and bounded,
+// since a series is written at once); anything else is refused with a
+// message and the panel stays. Accepting counts as a change.
+void VoucherRecordController::acceptRepeatVoucherPanel()
+{
+    QWidget* panel = repeatPanel_;
+    if (!panel)
+        return;
+    const QString frequency =
+        panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"))->currentData().toString();
+    qint64 interval = 1;
+    qint64 count = 1;
+    qint64 position = 0;
+    if (frequency != noRepeat) {
+        auto* message = panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"));
+        const std::optional<int> typedInterval = wholeNumberIn(
+            panel->findChild<QLineEdit*>(QStringLiteral("repeatIntervalField")), RepeatRule::maximumInterval);
+        const std::optional<int> typedCount =
+            wholeNumberIn(panel->findChild<QLineEdit*>(QStringLiteral("repeatCountField")), RepeatRule::maximumCount);
+        if (!typedInterval || !typedCount) {
+            message->setText(!typedInterval
+                                 ? platform::format(L("The interval must be a whole number from 1 to %ld."),
+                                                    {qint64(RepeatRule::maximumInterval)})
+                                 : platform::format(L("The count must be a whole number from 1 to %ld."),
+                                                    {qint64(RepeatRule::maximumCount)}));
+            platform::beep();
+            return;
+        }
+        interval = *typedInterval;
+        count = *typedCount;
+        const auto* lastDay = panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"));
+        position = lastDay->isVisibleTo(panel) && lastDay->isChecked() ? -1 : 0;
+    }
+    repeatRules_.setObject(frequency, freqKey);
+    repeatRules_.setObject(interval, intervalKey);
+    repeatRules_.setObject(count, countKey);
+    repeatRules_.setObject(position, positionKey);
+    repeatFieldDidChange_ = true;
+    fieldDidChange(nullptr);
+    closeRepeatVoucherPanel();
+}
+
+void VoucherRecordController::closeRepeatVoucherPanel()
+{
+    if (vouRepeatFreqMenu_ && vouRepeatFreqMenu_->currentIndex() == vouRepeatFreqMenu_->count() - 1)
+        vouRepeatFreqMenu_->setCurrentIndex(int(frequencies().indexOf(repeatFrequency())));
+    if (repeatPanel_)
+        platform::Sheet::end(repeatPanel_, platform::Sheet::Cancel);
+}
+
+// --- Saving and deleting a series ------------------------------------------------------
+
+bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& details, QString* error)
+{
+    const bool series = repeatFieldDidChange_ || repeatFrequency() != noRepeat;
+    return runOnNewConnection(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            return saveVoucher(voucher, details, modeller, notifications, failure) &&
+                   (!series || saveRepeatVouchers(voucher, details, modeller, notifications, failure));
+        },
+        error);
+}
+
+// 1. The later members of the old series go (none for a voucher that had no rule).
+// 2. As many occurrences follow: Count - 1 when the panel was accepted, else
+//    as many as went.
+// 3. Each is a copy of the voucher, new and unnumbered, on the next date of
+//    the rule in local calendar days, saved (and numbered) in its own month
+//    with the same lines.
+bool VoucherRecordController::saveRepeatVouchers(const Record& voucher, const Array& details,
+                                                 RVDataModeller& modeller, PendingNotifications& notifications,
+                                                 QString* error)
+{
+    int deleted = 0;
+    const QString oldKey = repeatRules_.objectForKey(oldRepeatKey).toString();
+    if (!oldKey.isEmpty() && !deleteLaterMembers(oldKey, repeatRules_.objectForKey(oldTransDate).date(), modeller,
+                                                 notifications, error, &deleted))
+        return false;
+    const qint64 occurrences = repeatFieldDidChange_ ? repeatRules_.objectForKey(countKey).toInteger() - 1 : deleted;
+    const QString frequency = repeatFrequency();
+    if (occurrences < 1 || frequency == noRepeat)
+        return true;
+    const int interval = int(repeatRules_.objectForKey(intervalKey).toInteger());
+    const int position = int(repeatRules_.objectForKey(positionKey).toInteger());
+    QDate day = voucher.objectForKey(vouTransDate).date().toLocalTime().date();
+    for (qint64 index = 0; index < occurrences; ++index) {
+        const std::optional<QDate> next = RepeatRule::nextDate(day, frequency, interval, position);
+        if (!next) {
+            *error = L("The repeat rule of this voucher is not valid. Choose Edit... to set it again.");
+            return false;
+        }
+        day = *next;
+        Record occurrence = voucher.clone();
+        occurrence.setObject(QString(), vouRefNo);
+        occurrence.removeObjectForKey(vouRunningNo);
+        occurrence.setObject(QStringLiteral("Created"), vouStatus);
+        occurrence.setObject(RecordKey::newKey(), vouKey);
+        occurrence.setObject(QDateTime(day, QTime(0, 0)), vouTransDate);
+        occurrence.setObject(day.year(), vouYear);
+        occurrence.setObject(day.month(), vouMonth);
+        occurrence.setObject(day.toString(QStringLiteral("yyyyMM")), vouYearMonth);
+        if (!saveVoucher(occurrence, details, modeller, notifications, error))
+            return false;
+    }
+    return true;
+}
+
+// 1. The voucher goes.
+// 2. A member of a series takes its later members with it, oldest first.
+bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
+{
+    return runOnNewConnection(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            if (!saveDeleteVoucher(voucher, modeller, notifications, failure))
+                return false;
+            const QString key = voucher.objectForKey(vouRepeatKey).toString();
+            int deleted = 0;
+            return key.isEmpty() || deleteLaterMembers(key, voucher.objectForKey(vouTransDate).date(), modeller,
+                                                       notifications, failure, &deleted);
+        },
+        error);
+}
+
+bool VoucherRecordController::deleteLaterMembers(const QString& repeatKey, const QDateTime& after,
+                                                 RVDataModeller& modeller, PendingNotifications& notifications,
+                                                 QString* error, int* deleted)
+{
+    QString readError;
+    const Array later = laterMembers(repeatKey, after, modeller, &readError);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return false;
+    }
+    for (const Value& member : later) {
+        if (!saveDeleteVoucher(member.record(), modeller, notifications, error))
+            return false;
+        ++*deleted;
+    }
+    return true;
+}
+
+// The members of a series after a day, the head never among them. The day is
+// the local calendar day of `after`, written as a day literal: its UTC form
+// would name the day before east of UTC, and the member itself would count as
+// later.
+Array VoucherRecordController::laterMembers(const QString& repeatKey, const QDateTime& after,
+                                            RVDataModeller& modeller, QString* error)
+{
+    const QString databaseType = modeller.databaseType();
+    const std::optional<Array> rows = modeller.lookup(
+        QStringLiteral("SELECT * FROM act_vouchers WHERE `vouRepeatKey` = %1 AND `vouKey` <> `vouRepeatKey` "
+                       "AND `vouTransDate` > %2 ORDER BY `vouTransDate`")
+            .arg(RVDataModeller::quotedStringForObject(repeatKey, databaseType),
+                 RVDataModeller::quotedStringForDate(QDateTime(after.toLocalTime().date(), QTime(0, 0)),
+                                                     QStringLiteral("date"), databaseType)),
+        error);
+    return rows.value_or(Array());
 }

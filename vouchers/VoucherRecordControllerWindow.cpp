@@ -566,11 +566,6 @@ void VoucherRecordController::saveVoucher(QObject* sender)
     close();
 }
 
-bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& details, QString* error)
-{
-    return saveVoucher(voucher, details, error);
-}
-
 void VoucherRecordController::deleteVoucher()
 {
     auto* alert = new platform::Alert;
@@ -606,11 +601,6 @@ void VoucherRecordController::performDeleteVoucher()
     }
     recordDidChange_ = false;
     close();
-}
-
-bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
-{
-    return saveDeleteVoucher(voucher, error);
 }
 
 void VoucherRecordController::showWriteFailure(const QString& message, const QString& reason)

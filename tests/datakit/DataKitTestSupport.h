@@ -1,9 +1,11 @@
 #pragma once
 
-// Small helpers for the tests of the data kit: a fixed local time zone,
-// column descriptions, local and UTC times, and decimals.
+// Small helpers for the tests of the data kit (besides the fixed local time
+// zone of support/FixedTimeZone.h): column descriptions, local and UTC
+// times, and decimals.
 
 #include "datakit/RVDataModeller.h"
+#include "support/FixedTimeZone.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,32 +13,6 @@
 #include <ctime>
 
 namespace quor::test {
-
-// The process's local time zone is `zone` (TZ and tzset) for the life of the
-// object; the previous setting comes back afterwards.
-class FixedTimeZone {
-public:
-    explicit FixedTimeZone(const char* zone)
-        : hadZone_(qEnvironmentVariableIsSet("TZ")), previous_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~FixedTimeZone()
-    {
-        if (hadZone_)
-            qputenv("TZ", previous_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    FixedTimeZone(const FixedTimeZone&) = delete;
-    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
-
-private:
-    bool hadZone_;
-    QByteArray previous_;
-};
 
 // A column description as the data modeller delivers it.
 inline Value column(const QString& field, const QString& type, const QString& className,

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The repeat rule of a voucher series: a frequency ("Daily", "Weekly",
+// "Monthly", "Yearly"; "None" for a voucher that does not repeat), an
+// interval of whole units, and for months and years the position in the
+// month (0: the same day, -1: the last day). Stored in `vouRepeatRules` as
+// "Freq=Monthly;Interval=1;Position=-1"; the count of a series is not stored.
+class RepeatRule {
+public:
+    // The next occurrence after `previous`, on local calendar days (never by
+    // adding seconds, which a change of daylight-saving time would move):
+    //   Daily / Weekly: `interval` days or weeks later;
+    //   Monthly / Yearly: the month `interval` months or years later, on the
+    //   same day of the month, or on its last day for position -1. A month
+    //   too short for the day is passed over, month by month, until one is
+    //   long enough (31 January monthly: 31 March).
+    // None for another frequency or an interval below 1.
+    static std::optional<QDate> nextDate(const QDate& previous, const QString& frequency, int interval,
+                                         int position);
+
+    // The most occurrences a series may have, this voucher included, and the
+    // largest interval: a series is written at once on the main thread.
+    static constexpr int maximumCount = 366;
+    static constexpr int maximumInterval = 999;
+};
