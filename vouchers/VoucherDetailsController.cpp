@@ -1,6 +1,7 @@
 #include "vouchers/VoucherDetailsController.h"
 
 #include "accounts/AccountNotifications.h"
+#include "accounts/ChartOfAccountsDataSource.h"
 #include "app/Launcher.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
@@ -30,36 +31,16 @@ platform::NotificationCenter& center()
     return platform::NotificationCenter::defaultCenter();
 }
 
-// The old and new records of a change notification; either may be absent.
-struct Change {
-    std::optional<Record> oldObject;
-    std::optional<Record> newObject;
-};
-
-Change changeOf(const platform::Notification& notification)
-{
-    const Record payload = notification.object.value<Record>();
-    Change change;
-    const Value before = payload.objectForKey(AccountNotifications::oldObject);
-    const Value after = payload.objectForKey(AccountNotifications::newObject);
-    if (before.isRecord())
-        change.oldObject = before.record();
-    if (after.isRecord())
-        change.newObject = after.record();
-    return change;
-}
-
 } // namespace
 
 VoucherDetailsController::VoucherDetailsController(VoucherRecordController* editor, QObject* parent)
-    : QObject(parent), editor_(editor), accountsViewHome_(std::make_unique<QWidget>())
+    : QObject(parent), editor_(editor)
 {
 }
 
 VoucherDetailsController::~VoucherDetailsController()
 {
     center().removeObserver(this);
-    // The popover's content goes home before its home goes.
     customPopover_.reset();
     if (table_) {
         table_->setDataSource(nullptr);
@@ -79,6 +60,19 @@ QString VoucherDetailsController::queryString()
 QString VoucherDetailsController::queryStringForKey(const QString& vouKey, const QString& databaseType)
 {
     return platform::format(queryString(), {RVDataModeller::quotedStringForObject(vouKey, databaseType)});
+}
+
+VoucherDetailsController::Change VoucherDetailsController::changeOf(const platform::Notification& notification)
+{
+    const Record payload = notification.object.value<Record>();
+    Change change;
+    const Value before = payload.objectForKey(AccountNotifications::oldObject);
+    const Value after = payload.objectForKey(AccountNotifications::newObject);
+    if (before.isRecord())
+        change.oldObject = before.record();
+    if (after.isRecord())
+        change.newObject = after.record();
+    return change;
 }
 
 Record VoucherDetailsController::createObject() const
@@ -124,19 +118,12 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
     for (const platform::TableColumn& column : table_->tableColumns()) {
         if (column.identifier == vouCostCentre1)
             table_->setPopUpItems(column.identifier, costCentreArray_);
-        else if (column.identifier == vouDebit || column.identifier == vouCredit)
+        else if (column.identifier == vouDebit || column.identifier == vouCredit ||
+                 column.identifier == QStringLiteral("vouAmount"))
             table_->setFormatter(column.identifier, numbers);
     }
     table_->setDelegate(this);
     table_->setDataSource(this);
-}
-
-void VoucherDetailsController::setAccountPicker(QWidget* accountsView, platform::SearchField* searchField)
-{
-    accountsView_ = accountsView;
-    searchField_ = searchField;
-    accountsView->hide();
-    accountsView->setParent(accountsViewHome_.get());
 }
 
 bool VoucherDetailsController::displayVoucherDetailsForTransaction(const Record& voucher, QString* error)
@@ -242,8 +229,14 @@ void VoucherDetailsController::setObjectValue(platform::TableView*, const Value&
 // 3. A new one shows the picker at the right edge of the selected row's first cell.
 void VoucherDetailsController::handleEditForAcctCode(const QString& code)
 {
-    if (!accountsView_ || !table_)
+    if (!table_)
         return;
+    if (!accountsView_) {
+        auto* home = new QWidget(table_->window());
+        home->hide();
+        accountsView_ = (new ChartOfAccountsDataSource(this, this))->viewIn(home);
+        searchField_ = accountsView_->findChild<platform::SearchField*>();
+    }
     if (searchField_ && !code.isEmpty()) {
         searchField_->setText(code);
         emit searchField_->searchRequested();
@@ -259,6 +252,15 @@ void VoucherDetailsController::closePopover()
     if (customPopover_)
         customPopover_->close();
     customPopover_.reset();
+}
+
+void VoucherDetailsController::handleDoubleClickAcctDataSource(platform::OutlineView* outlineView)
+{
+    const std::optional<Record> account = chosenAccount(outlineView);
+    if (account)
+        handleDoubleClickAcctDataSource(*account);
+    else
+        closePopover();
 }
 
 void VoucherDetailsController::handleDoubleClickAcctDataSource(const Record& account)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/AccountPickerHost.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/SearchField.h"
@@ -41,7 +42,8 @@ class Popover;
 // `vouDebit`, `vouCredit` as Decimals, `vouDescription`) and `vouAcctTitle`.
 class VoucherDetailsController : public QObject,
                                  public platform::TableViewDataSource,
-                                 public platform::TableViewDelegate {
+                                 public platform::TableViewDelegate,
+                                 public AccountPickerHost {
     Q_OBJECT
 
 public:
@@ -68,11 +70,6 @@ public:
     // and reads the level-1 cost centres once for the pop-up cells.
     void awakeFromNib(platform::TableView* table, QLabel* noOfRowsText,
                       std::shared_ptr<const platform::NumberFormatter> amountFormatter);
-    // The picker shown in the popover: its view (owned from now on) and its
-    // search field. The picker tells its host of a double-clicked account
-    // through handleDoubleClickAcctDataSource.
-    void setAccountPicker(QWidget* accountsView, platform::SearchField* searchField);
-
     platform::TableView* detailsTableView() const { return table_; }
     Array voucherDetails() const { return voucherDetails_; }
     QStringList costCentreArray() const { return costCentreArray_; }
@@ -88,11 +85,21 @@ public:
     // "%d rows displayed" of the table's rows.
     void redisplayNoOfRowsText();
 
-    // Opens the picker next to the selected row, searching for `code`.
+    // Opens the chart-of-accounts picker (made on first use, kept hidden in
+    // the window between uses) next to the selected row, searching for `code`.
     void handleEditForAcctCode(const QString& code);
     // The picker's double click: the selected line takes the account's code
     // and title. The popover closes in every case.
+    void handleDoubleClickAcctDataSource(platform::OutlineView* outlineView) override;
     void handleDoubleClickAcctDataSource(const Record& account);
+
+    // The records of a change notification ("AccountSaved",
+    // "CostCentreSaved"); either may be absent.
+    struct Change {
+        std::optional<Record> oldObject;
+        std::optional<Record> newObject;
+    };
+    static Change changeOf(const platform::Notification& notification);
 
     // --- Table data source and delegate ------------------------------------
     int numberOfRowsInTableView(platform::TableView* tableView) override;
@@ -119,7 +126,6 @@ private:
     QPointer<platform::TableView> table_;
     QPointer<QLabel> noOfRowsText_;
     QStringList costCentreArray_;
-    std::unique_ptr<QWidget> accountsViewHome_;
     QPointer<QWidget> accountsView_;
     QPointer<platform::SearchField> searchField_;
     std::unique_ptr<platform::Popover> customPopover_;

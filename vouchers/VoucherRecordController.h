@@ -270,8 +270,10 @@ protected:
     // The line controller of the window; the journal editors make their own.
     virtual VoucherDetailsController* makeVoucherDetailsController();
     virtual void initCurrencyFormatters();
-    // Whether the voucher balances, judged on the Decimal sums of its lines.
+    // Whether the voucher balances, judged on the Decimal sums of its lines,
+    // and the message of code 8 when it does not.
     virtual bool totalsAreEqual() const;
+    virtual QString totalsMessage() const { return unbalancedMessage(); }
     virtual void handleAccountSavedNotification(const platform::Notification&) {}
     virtual void handleCostCentreSavedNotification(const platform::Notification& notification);
     void handleLogStatusChangedNotification(const platform::Notification& notification);

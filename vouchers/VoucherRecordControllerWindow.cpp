@@ -16,10 +16,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextLengthLimit.h"
 #include "platform/ui/WindowRegistry.h"
+#include "vouchers/CashRecordController.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherKeys.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -139,11 +141,16 @@ QString VoucherRecordController::printVoucherName() const
 std::optional<VoucherRecordController::EditorKind>
 VoucherRecordController::editorForJournalType(const QString& journalType)
 {
+    static const EditorKind cash{QStringLiteral("CashRecord"),
+                          [](const QString& windowNibName) { return new CashRecordController(windowNibName); },
+                          &CashRecordController::createObjectWithDict};
     static const QHash<QString, EditorKind> editors{
         {QStringLiteral("GE"),
          {QStringLiteral("VoucherRecord"),
           [](const QString& windowNibName) { return new VoucherRecordController(windowNibName); },
           &VoucherRecordController::createObjectWithDict}},
+        {QStringLiteral("CP"), cash},
+        {QStringLiteral("CR"), cash},
     };
     const auto found = editors.constFind(journalType);
     return found == editors.cend() ? std::nullopt : std::optional<EditorKind>(*found);
@@ -255,8 +262,9 @@ void VoucherRecordController::resolveOutlets()
     vouDateCreate_ = field("vouDateCreate");
     vouDateUpdate_ = field("vouDateUpdate");
     vouExchangeRate_ = outlet<platform::AmountEditor>(QStringLiteral("vouExchangeRate"));
-    ttlDebit_ = outlet<platform::AmountEditor>(QStringLiteral("ttlDebit"));
-    ttlCredit_ = outlet<platform::AmountEditor>(QStringLiteral("ttlCredit"));
+    // The journal editors show totals of their own instead.
+    ttlDebit_ = window()->findChild<platform::AmountEditor*>(QStringLiteral("ttlDebit"));
+    ttlCredit_ = window()->findChild<platform::AmountEditor*>(QStringLiteral("ttlCredit"));
     btnSave_ = outlet<QPushButton>(QStringLiteral("btnSave"));
     btnDelete_ = outlet<QPushButton>(QStringLiteral("btnDelete"));
     btnPrint_ = outlet<QPushButton>(QStringLiteral("btnPrint"));
@@ -325,6 +333,7 @@ void VoucherRecordController::observeNotifications()
                          [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
     center().addObserver(this, AccountNotifications::costCentreSaved,
                          [this](const platform::Notification& n) { handleCostCentreSavedNotification(n); });
+    qApp->installEventFilter(this);
 }
 
 // --- Showing and reading back ---------------------------------------------------
@@ -511,7 +520,7 @@ int VoucherRecordController::validateVoucher()
     if (!rate || rate->isNaN() || rate->isNegative() || rate->isZero())
         return fail(NoRate, L("Please enter the Exchange Rate."));
     if (!totalsAreEqual())
-        return fail(Unbalanced, unbalancedMessage());
+        return fail(Unbalanced, totalsMessage());
     return Valid;
 }
 
@@ -705,13 +714,9 @@ void VoucherRecordController::setScreen(QWidget* view, bool enabled)
 
 void VoucherRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)
 {
-    const Record change = notification.object.value<Record>();
-    const Value before = change.objectForKey(AccountNotifications::oldObject);
-    const Value after = change.objectForKey(AccountNotifications::newObject);
-    if (!before.isRecord() || !after.isRecord())
-        return;
-    if (rootObject_.objectForKey(vouCostCentre1) == before.record().objectForKey(codeKey))
-        rootObject_.setObject(after.record().objectForKey(codeKey), vouCostCentre1);
+    const auto [before, after] = VoucherDetailsController::changeOf(notification);
+    if (before && after && rootObject_.objectForKey(vouCostCentre1) == before->objectForKey(codeKey))
+        rootObject_.setObject(after->objectForKey(codeKey), vouCostCentre1);
 }
 
 // --- Lines, currency, printing ----------------------------------------------------------------
@@ -737,9 +742,13 @@ void VoucherRecordController::currencyDidChange()
 }
 
 // Shift held retitles "Print Journal" as "Print Dr/Cr" until it is released.
+// The key goes to whichever control has the focus: the application's events
+// are watched for those of this window.
 bool VoucherRecordController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target && target->window() == window() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift && btnPrint_) {
         const bool held = event->type() == QEvent::KeyPress;
         const QString from = held ? L("Print Journal") : L("Print Dr/Cr");

@@ -1,11 +1,11 @@
 #include "VoucherWindow.h"
 
 #include "accounts/AccountNotifications.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchField.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 using quor::test::TestBook;
 
@@ -33,14 +33,10 @@ protected:
         return editor;
     }
 
-    // A picker stand-in in the popover: a search field in a view.
-    platform::SearchField* givePicker(VoucherRecordController* editor)
+    static platform::SearchField* pickerSearch(VoucherRecordController* editor)
     {
-        auto* view = new QWidget;
-        auto* search = new platform::SearchField(view);
-        (new QVBoxLayout(view))->addWidget(search);
-        editor->voucherDetailsController()->setAccountPicker(view, search);
-        return search;
+        QWidget* picker = editor->voucherDetailsController()->accountsView();
+        return picker ? picker->findChild<platform::SearchField*>() : nullptr;
     }
 
     static QStringList lineTexts(VoucherRecordController* editor)
@@ -140,17 +136,24 @@ TEST_P(VoucherDetails, OpensThePickerOnTheAccountCellAndTakesTheDoubleClickedAcc
 {
     const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
     VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
-    platform::SearchField* search = givePicker(editor);
     VoucherDetailsController* lines = editor->voucherDetailsController();
 
     table(editor)->selectRowIndexes({1}, false);
     useractions::clickCell(table(editor), 0, 1);
     ASSERT_TRUE(lines->customPopover());
     EXPECT_TRUE(lines->customPopover()->isShown());
-    EXPECT_EQ(search->text(), "4000");
+    ASSERT_TRUE(pickerSearch(editor));
+    EXPECT_EQ(pickerSearch(editor)->text(), "4000");
     EXPECT_FALSE(table(editor)->isPersistentEditorOpen(table(editor)->model()->index(1, 0)));
 
-    lines->handleDoubleClickAcctDataSource(Record{{"acctCode", "1000"}, {"acctTitle", "Cash"}});
+    // The user searches the picker for "Cash" and double-clicks the account found.
+    pickerSearch(editor)->setText("Cash");
+    emit pickerSearch(editor)->searchRequested();
+    auto* outline = lines->accountsView()->findChild<platform::OutlineView*>();
+    ASSERT_TRUE(outline);
+    ASSERT_GE(outline->numberOfRows(), 1);
+    outline->selectRowIndexes({0}, false);
+    lines->handleDoubleClickAcctDataSource(outline);
     EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "1000|Cash||0|80"}));
     EXPECT_FALSE(lines->customPopover());
 
@@ -166,7 +169,6 @@ TEST_P(VoucherDetails, ClosingTheWindowWithThePickerShownLeavesNothingBehind)
     const QList<QWidget*> before = QApplication::topLevelWidgets();
     {
         VoucherRecordController* editor = openNew();
-        givePicker(editor);
         click(editor, "btnAddDetail");
         table(editor)->selectRowIndexes({0}, false);
         editor->voucherDetailsController()->handleEditForAcctCode(QStringLiteral("1"));
