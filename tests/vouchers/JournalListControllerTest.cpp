@@ -13,6 +13,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "vouchers/CashRecordController.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
 #include "vouchers/UtilityJobs.h"
@@ -429,14 +430,24 @@ TEST_P(JournalListWindowTest, NewAndDoubleClickOpenTheJournalsEditorOrBeepWithou
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->rootObject().objectForKey("vouRefNo").toString(), refNo(marchLate_));
 
-    // The cash journal has no editor yet: nothing is edited in another one.
+    // The cash journal opens in its own editor.
     JournalListController* cash = openList("CP");
-    platform::BeepRecorder beeps;
-    const int windows = int(platform::WindowRegistry::windows().size());
     cash->btnNew->click();
+    auto* newCash = qobject_cast<CashRecordController*>(
+        platform::WindowRegistry::find("New Cash Disbursement for the Period 202403"));
+    ASSERT_NE(newCash, nullptr);
+    EXPECT_EQ(newCash->rootObject().objectForKey("vouType").toString(), "P");
     selectRefNo(cash, refNo(marchCash_));
     cash->handleDoubleClick();
-    EXPECT_EQ(beeps.count(), 2);
+    EXPECT_TRUE(qobject_cast<CashRecordController*>(
+        VoucherRecordController::windowForVoucherKey(marchCash_.objectForKey("vouKey").toString())));
+
+    // The payables journal has no editor yet: nothing is edited in another one.
+    JournalListController* payables = openList("AP");
+    platform::BeepRecorder beeps;
+    const int windows = int(platform::WindowRegistry::windows().size());
+    payables->btnNew->click();
+    EXPECT_EQ(beeps.count(), 1);
     EXPECT_EQ(platform::WindowRegistry::windows().size(), windows);
     created->close();
     opened->close();
