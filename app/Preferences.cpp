@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "accounts/AcctRoles.h"
 #include "app/CurrencyTable.h"
 #include "app/SetupListController.h"
 #include "platform/core/Localization.h"
@@ -25,6 +26,8 @@ void Preferences::awakeFromNib()
     // finds its own in its pane.
     if (QWidget* pane = outlet<QWidget>(QStringLiteral("costCentresPane")))
         setupListController_ = new SetupListController(pane, this);
+    if (QWidget* pane = outlet<QWidget>(QStringLiteral("acctRolesPane")))
+        acctRoles_ = new AcctRoles(pane, this);
 }
 
 // The tab the window opens on shows its content too.
@@ -41,6 +44,10 @@ void Preferences::tabViewWillSelectTabViewItem(int index)
     const QString label = tabView_->tabText(index);
     if (label == L("Financial Periods"))
         statusListController_->showLogRecords();
-    else if (label == L("Special Accounts") && setupListController_)
-        setupListController_->loadContentsOfTable(L("Cost Centres"));
+    else if (label == L("Special Accounts")) {
+        if (acctRoles_)
+            acctRoles_->showRecords();
+        if (setupListController_)
+            setupListController_->loadContentsOfTable(L("Cost Centres"));
+    }
 }

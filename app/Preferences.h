@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowController.h"
 
+class AcctRoles;
 class CurrencyTable;
 class SetupListController;
 class QTabWidget;
@@ -30,6 +31,7 @@ public:
     StatusListController* statusListController() const { return statusListController_; }
     CurrencyTable* currencyTable() const { return currencyTable_; }
     SetupListController* setupListController() const { return setupListController_; }
+    AcctRoles* acctRoles() const { return acctRoles_; }
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again.
@@ -44,4 +46,5 @@ private:
     StatusListController* statusListController_ = nullptr;
     CurrencyTable* currencyTable_ = nullptr;
     SetupListController* setupListController_ = nullptr;
+    AcctRoles* acctRoles_ = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "LauncherBook.h"
 
+#include "accounts/AcctRoles.h"
 #include "app/Preferences.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/StatusListController.h"
 
@@ -51,6 +54,35 @@ TEST_F(PreferencesWindow, OpensOnceFromTheMenuWithTheFinancialPeriodsOfTheBookSh
                                                     {QStringLiteral("logStatus"), QString()}});
     preferences->tabViewWillSelectTabViewItem(preferences->tabView()->currentIndex());
     EXPECT_EQ(preferences->statusListController()->records().count(), 4);
+}
+
+TEST_F(PreferencesWindow, TheSpecialAccountsTabListsTheRolesAndItsPickerGoesWithTheWindow)
+{
+    book_->addCompany();
+    book_->addAccountRoles();
+    book_->addAccount("1110", "Bank", "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{QStringLiteral("acctRole"), QStringLiteral("CheckingAcct")}});
+    Launcher launcher;
+    launcher.setUpQuorCoreData();
+    menuItem("actionPreferences")->trigger();
+    auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_NE(preferences->acctRoles(), nullptr);
+    EXPECT_EQ(preferences->acctRoles()->missingOutlets(), QStringList());
+
+    QTabWidget* tabs = preferences->tabView();
+    for (int index = 0; index < tabs->count(); ++index)
+        if (tabs->tabText(index) == QStringLiteral("Special Accounts"))
+            tabs->setCurrentIndex(index);
+    ASSERT_EQ(preferences->acctRoles()->acctRolesArray().count(), 1);
+
+    auto* table = preferences->window()->findChild<platform::TableView*>(QStringLiteral("acctRolesTableView"));
+    table->selectRowIndexes({0}, false);
+    EXPECT_NE(platform::Popover::shownPopover(), nullptr);
+    preferences->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::Popover::shownPopover(), nullptr);
+    EXPECT_TRUE(WindowRegistry::windows().isEmpty());
 }
 
 } // namespace
