@@ -4,6 +4,7 @@
 #include "app/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/RecordKey.h"
@@ -90,7 +91,11 @@ VoucherRecordController::VoucherRecordController(const QString& windowNibName, Q
             });
 }
 
-VoucherRecordController::~VoucherRecordController() = default;
+// The handlers use this class's members: they go before it does.
+VoucherRecordController::~VoucherRecordController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 // --- Class operations ---------------------------------------------------------
 

@@ -188,6 +188,22 @@ TEST_P(CashRecord, ThePopUpsFollowARenamedCheckingAccountAndAChangedCostCentre)
     EXPECT_EQ(costCentres->count(), 2);
 }
 
+// Two checking accounts of one title show their codes, and the one chosen is
+// the one the voucher posts to.
+TEST_P(CashRecord, CheckingAccountsOfOneTitleStayApart)
+{
+    VoucherRecordController* editor = openNewCash("CR");
+    auto* accounts = control<QComboBox>(editor, "vouCheckAcctTitle");
+    EXPECT_EQ(accounts->itemText(1), "Bank (1100)");
+    EXPECT_EQ(accounts->itemText(2), "Bank (1200)");
+    delete editor;
+    const Record stored = saveCash("CR", "15.00", {{"4000", "15.00"}}, "1200");
+    EXPECT_EQ(stored.objectForKey("vouCheckAcctIn").toString(), "1200");
+    EXPECT_EQ(storedLines(stored.objectForKey("vouKey")), QStringList({"1:1200:15:0", "2:4000:0:15"}));
+    editor = VoucherRecordController::showVoucherRecordWindow(stored);
+    EXPECT_EQ(control<QComboBox>(editor, "vouCheckAcctTitle")->currentData().toString(), "1200");
+}
+
 // Reopened, the checking line is the one the posting put there: an amount
 // line on the checking account itself stays, and saving again changes nothing.
 TEST_P(CashRecord, AnAmountLineOnTheCheckingAccountSurvivesReopeningAndSavingAgain)
