@@ -1,0 +1,339 @@
+#include "accounts/StatementOfAccount.h"
+
+#include "accounts/BalancesEngine.h"
+#include "vouchers/VoucherKeys.h"
+#include "platform/core/Localization.h"
+#include "printing/AgeingBuckets.h"
+
+#include <QHash>
+
+namespace {
+
+using namespace VoucherKeys;
+
+const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
+const QString vouAmt = QStringLiteral("vouAmt");
+const QString vouAmtTax = QStringLiteral("vouAmtTax");
+const QString vouAppAmt = QStringLiteral("vouAppAmt");
+const QString vouAppAmtTax = QStringLiteral("vouAppAmtTax");
+const QString vouAmtDue = QStringLiteral("vouAmtDue");
+const QString vouAmtTaxDue = QStringLiteral("vouAmtTaxDue");
+const QString vouAmtNet = QStringLiteral("vouAmtNet");
+const QString vouAmtNetDue = QStringLiteral("vouAmtNetDue");
+const QString invoiceType = QStringLiteral("Invoice");
+
+// The voucher columns an item carries besides its key and date, each read as
+// the maximum of its group.
+const QStringList& itemColumns()
+{
+    static const QStringList columns{
+        vouRefNo,       QStringLiteral("vouYourRefNo"),   QStringLiteral("vouInvoiceNo"),
+        QStringLiteral("vouInvoiceType"), vouJournalType, QStringLiteral("vouArapCode"),
+        vouDescription, vouCostCentre1, vouCurrencyCode,
+        vouAmt,                           vouAmtTax,                        vouExchangeRate,
+        QStringLiteral("vouPayorPayee"),  vouYear,        vouMonth};
+    return columns;
+}
+
+// The three ways a voucher names an account: the column and its journals.
+struct AccountColumn {
+    const char* column;
+    const char* journals;
+};
+constexpr AccountColumn accountColumns[] = {{"vouArapCode", "'AR', 'AP', 'KE'"},
+                                            {"vouCheckAcctIn", "'CP', 'CR', 'PA'"},
+                                            {"vouCheckAcctOut", "'CP', 'CR', 'PA'"}};
+
+QString day(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString quotedList(const QStringList& values, const QString& databaseType)
+{
+    QStringList quoted;
+    for (const QString& value : values)
+        quoted << RVDataModeller::quotedStringForObject(value, databaseType);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+const QStringList& StatementOfAccount::agingKeys()
+{
+    static const QStringList keys = [] {
+        QStringList all;
+        for (const AgeingBucket& bucket : ageingBuckets)
+            all << QLatin1String(bucket.key);
+        return all;
+    }();
+    return keys;
+}
+
+QDate StatementOfAccount::asAtDateForYear(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return QDate(year, month, first.daysInMonth());
+}
+
+// Both halves for each of the three account columns, joined with UNION:
+// 1. items with links that do not settle them (sums over all their links);
+// 2. items with a link from the first day of the as-at month on, or none.
+// Every column is qualified: vouKey and vouTransDate are in both tables.
+QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+{
+    const auto quoted = [&databaseType](const QString& value) {
+        return RVDataModeller::quotedStringForObject(value, databaseType);
+    };
+    QStringList common;
+    if (!query.currency.isEmpty())
+        common << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+    common << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+    if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
+        common << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+    common << QStringLiteral("(a.`vouAmt`+a.`vouAmtTax`)<>0");
+    if (!query.voucherKey.isEmpty())
+        common << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
+    const QString monthStart = quoted(day(QDate(query.asAt.year(), query.asAt.month(), 1)));
+    const QString accounts = quotedList(query.accounts, databaseType);
+
+    QStringList selections;
+    for (const AccountColumn& account : accountColumns) {
+        const QString column = QStringLiteral("a.`%1`").arg(QLatin1String(account.column));
+        QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
+        for (const QString& item : itemColumns())
+            select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
+        select += QStringLiteral(", %1 AS `%2`").arg(column, listedAccountKey);
+        const QString conditions = (common + QStringList{QStringLiteral("%1 IN (%2)").arg(column, accounts),
+                                                         QStringLiteral("a.`vouJournalType` IN (%1)")
+                                                             .arg(QLatin1String(account.journals))})
+                                       .join(QStringLiteral(" AND "));
+        const QString grouping = QStringLiteral(" GROUP BY a.`vouKey`, a.`vouTransDate`, %1").arg(column);
+        selections << select + QStringLiteral(" FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouInvoiceKey` AND ")
+                          + conditions + grouping
+                          + QStringLiteral(" HAVING ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
+                                           " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)");
+        selections << select
+                          + QStringLiteral(" FROM `act_vouchers` a LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE ")
+                          + conditions
+                          + QStringLiteral(" AND ((b.`vouTransDate`>=%1 AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0)"
+                                           " OR b.`vouTransDate` IS NULL)")
+                                .arg(monthStart)
+                          + grouping;
+    }
+    return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 2, 1");
+}
+
+// The payments applied up to the as-at date, per invoice key, in date and
+// key order; the keys go in as literals, a chunk per statement.
+std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDataModeller& modeller,
+                                                                          const QStringList& keys,
+                                                                          const QDate& asAt, QString* error)
+{
+    QHash<QString, Array> payments;
+    const QString databaseType = modeller.databaseType();
+    for (qsizetype start = 0; start < keys.size(); start += paymentKeysPerStatement) {
+        const QString sql =
+            QStringLiteral("SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
+                           "b.`vouTransDate` AS `vouTransDate`, a.`vouRefNo` AS `vouRefNo`, "
+                           "a.`vouInvoiceNo` AS `vouInvoiceNo`, a.`vouInvoiceType` AS `vouInvoiceType`, "
+                           "a.`vouJournalType` AS `vouJournalType`, a.`vouDescription` AS `vouDescription`, "
+                           "a.`vouCostCentre1` AS `vouCostCentre1`, a.`vouCurrencyCode` AS `vouCurrencyCode`, "
+                           "a.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
+                           "b.`vouAppAmtTax` AS `vouAppAmtTax` "
+                           "FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouKey` "
+                           "AND b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
+                           "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
+                           "ORDER BY b.`vouTransDate`, b.`vouKey`")
+                .arg(quotedList(keys.mid(start, paymentKeysPerStatement), databaseType),
+                     RVDataModeller::quotedStringForObject(day(asAt), databaseType));
+        const std::optional<Array> rows = modeller.lookup(sql, error);
+        if (!rows)
+            return std::nullopt;
+        for (const Value& row : *rows)
+            payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    }
+    return payments;
+}
+
+// 1. The items of every account asked for, one statement.
+// 2. The payments of all of them up to the as-at date.
+// 3. Each item gets its applied and due amounts, its date as a date, its
+//    computed keys and its child rows.
+std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
+                                                                 QString* error)
+{
+    if (query.accounts.isEmpty())
+        return Array();
+    const std::optional<Array> items = modeller.lookup(openItemsStatement(query, modeller.databaseType()), error);
+    if (!items)
+        return std::nullopt;
+    QStringList keys;
+    for (const Value& item : *items)
+        keys << item.record().objectForKey(vouKey).toString();
+    keys.removeDuplicates();
+    const auto payments = paymentsByInvoice(modeller, keys, query.asAt, error);
+    if (!payments)
+        return std::nullopt;
+    for (const Value& value : *items) {
+        Record item = value.record();
+        const Array applied = payments->value(item.objectForKey(vouKey).toString());
+        Decimal appliedAmount;
+        Decimal appliedTax;
+        for (const Value& payment : applied) {
+            appliedAmount += amount(payment.record().objectForKey(vouAppAmt));
+            appliedTax += amount(payment.record().objectForKey(vouAppAmtTax));
+        }
+        item.setObject(QDateTime(localDay(item.objectForKey(vouTransDate)), QTime(0, 0)), vouTransDate);
+        item.setObject(amount(item.objectForKey(vouAmt)), vouAmt);
+        item.setObject(amount(item.objectForKey(vouAmtTax)), vouAmtTax);
+        item.setObject(appliedAmount, vouAppAmt);
+        item.setObject(appliedTax, vouAppAmtTax);
+        item.setObject(amount(item.objectForKey(vouAmt)) - appliedAmount, vouAmtDue);
+        item.setObject(amount(item.objectForKey(vouAmtTax)) - appliedTax, vouAmtTaxDue);
+        formatRecord(item);
+        item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
+    }
+    return *items;
+}
+
+void StatementOfAccount::formatRecord(Record item)
+{
+    item.setObject(invoiceType, recordTypeKey);
+    item.setObject(item.objectForKey(vouKey), vouInvoiceKey);
+    item.setObject(amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax)), vouAmtNet);
+    item.setObject(amount(item.objectForKey(vouAmtDue)) + amount(item.objectForKey(vouAmtTaxDue)), vouAmtNetDue);
+}
+
+Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& payments)
+{
+    const Value invoiceKey = item.objectForKey(vouKey);
+    const QString none;
+    Array rows;
+    Decimal paidAmount;
+    Decimal paidTax;
+    for (const Value& value : payments) {
+        const Record payment = value.record();
+        const Decimal paymentAmount = -amount(payment.objectForKey(vouAppAmt));
+        const Decimal paymentTax = -amount(payment.objectForKey(vouAppAmtTax));
+        paidAmount += paymentAmount;
+        paidTax += paymentTax;
+        rows.append(Record{{recordTypeKey, QStringLiteral("Payment")},
+                           {vouInvoiceKey, invoiceKey},
+                           {vouKey, payment.objectForKey(vouKey)},
+                           {vouJournalType, payment.objectForKey(vouJournalType)},
+                           {vouTransDate, QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0))},
+                           {vouRefNo, payment.objectForKey(vouRefNo)},
+                           {QStringLiteral("vouInvoiceNo"), payment.objectForKey(QStringLiteral("vouInvoiceNo"))},
+                           {QStringLiteral("vouYourRefNo"), payment.objectForKey(vouRefNo)},
+                           {vouDescription,
+                            QStringLiteral("   ") + payment.objectForKey(vouDescription).toString()},
+                           {vouAmt, paymentAmount},
+                           {vouAmtTax, paymentTax},
+                           {vouAppAmt, Decimal()},
+                           {vouAppAmtTax, Decimal()},
+                           {vouAmtNet, paymentAmount + paymentTax},
+                           {vouAmtNetDue, none}});
+    }
+    const Decimal dueAmount = amount(item.objectForKey(vouAmt)) + paidAmount;
+    const Decimal dueTax = amount(item.objectForKey(vouAmtTax)) + paidTax;
+    rows.append(Record{{recordTypeKey, QStringLiteral("Due")},
+                       {vouInvoiceKey, invoiceKey},
+                       {vouKey, none},
+                       {vouJournalType, none},
+                       {vouTransDate, none},
+                       {vouRefNo, none},
+                       {QStringLiteral("vouInvoiceNo"), none},
+                       {QStringLiteral("vouYourRefNo"), none},
+                       {vouDescription, L("****TOTAL DUE")},
+                       {vouAmt, dueAmount},
+                       {vouAmtTax, dueTax},
+                       {vouAppAmt, Decimal()},
+                       {vouAppAmtTax, Decimal()},
+                       {vouAmtNet, dueAmount + dueTax},
+                       {vouAmtNetDue, none}});
+    rows.append(Record{{recordTypeKey, none},
+                       {vouInvoiceKey, invoiceKey},
+                       {vouKey, none},
+                       {vouJournalType, none},
+                       {vouTransDate, none},
+                       {vouRefNo, none},
+                       {vouDescription, none},
+                       {vouAmt, none},
+                       {vouAmtTax, none},
+                       {vouAppAmt, none},
+                       {vouAppAmtTax, none},
+                       {vouAmtNet, none},
+                       {vouAmtNetDue, none}});
+    return rows;
+}
+
+QString StatementOfAccount::agingKeyForAge(qint64 days)
+{
+    static const qint64 upperAges[] = {30, 60, 90, 120, 180, 360};
+    for (int bucket = 0; bucket < 6; ++bucket)
+        if (days <= upperAges[bucket])
+            return agingKeys().at(bucket);
+    return agingKeys().at(6);
+}
+
+Record StatementOfAccount::generateAgingTotals(const Array& items, const QDate& asAt)
+{
+    QHash<QString, Decimal> sums;
+    for (const Value& value : items) {
+        const Record item = value.record();
+        const Decimal due = amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax))
+                            - amount(item.objectForKey(vouAppAmt)) - amount(item.objectForKey(vouAppAmtTax));
+        // Calendar days: a daylight-saving change in between moves no item.
+        const qint64 age = localDay(item.objectForKey(vouTransDate)).daysTo(asAt);
+        sums[agingKeyForAge(age)] += due;
+        sums[agingKeys().last()] += due;
+    }
+    Record totals;
+    for (const QString& key : agingKeys())
+        totals.setObject(sums.value(key), key);
+    return totals;
+}
+
+std::optional<QString> StatementOfAccount::getFormattedAddressForAcct(RVDataModeller& modeller,
+                                                                      const QString& acctCode, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(
+        QStringLiteral("SELECT c.`acctTitle` AS `acctTitle`, d.`acctAddressLine1` AS `acctAddressLine1`, "
+                       "d.`acctAddressLine2` AS `acctAddressLine2`, d.`acctAddressLine3` AS `acctAddressLine3`, "
+                       "d.`acctAddressLine4` AS `acctAddressLine4`, d.`acctAddressPostal` AS `acctAddressPostal`, "
+                       "d.`acctAddressCountry` AS `acctAddressCountry` "
+                       "FROM `act_accounts` c LEFT JOIN `act_address` d ON c.`acctCode`=d.`acctCode` "
+                       "WHERE c.`acctCode`=%1")
+            .arg(RVDataModeller::quotedStringForObject(acctCode, modeller.databaseType())),
+        error);
+    if (!rows)
+        return std::nullopt;
+    if (rows->isEmpty())
+        return QString();
+    const Record row = rows->recordAt(0);
+    const QChar end = QLatin1Char('\r');
+    QString block = row.objectForKey(QStringLiteral("acctTitle")).toString() + end;
+    for (const char* line : {"acctAddressLine1", "acctAddressLine2", "acctAddressLine3", "acctAddressLine4"}) {
+        const QString text = row.objectForKey(QLatin1String(line)).toString();
+        if (!text.isEmpty())
+            block += text + end;
+    }
+    block += row.objectForKey(QStringLiteral("acctAddressCountry")).toString();
+    const QString postal = row.objectForKey(QStringLiteral("acctAddressPostal")).toString();
+    if (!postal.isEmpty())
+        block += QLatin1Char(' ') + postal;
+    return block;
+}
+
+QDate StatementOfAccount::localDay(const Value& value)
+{
+    if (value.isDate())
+        return value.date().toLocalTime().date();
+    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+Decimal StatementOfAccount::amount(const Value& value)
+{
+    return BalancesEngine::figureOf(value);
+}

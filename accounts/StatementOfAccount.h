@@ -1,0 +1,87 @@
+#pragma once
+
+#include "datakit/Decimal.h"
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVMutableOrderedDictionary.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The open items of debtor and creditor accounts as at a date, with the
+// payments applied to them, their child rows and their ageing: what the
+// statement of account shows and the aging report sums. Plain computation
+// on a modeller of the calling thread; it touches no widget.
+//
+// An open item is a voucher that names the account (an invoice or note as
+// its receivable or payable account, a cash or payment voucher as its bank
+// account), in the currency asked for, dated on or before the as-at date,
+// with a non-zero amount, and not settled before the first day of the as-at
+// month. It carries the payments applied up to the as-at date.
+//
+// Reads are bounded: one statement for the items of any number of accounts,
+// and one for the payments of every item (the keys in chunks of
+// paymentKeysPerStatement), never one per item.
+class StatementOfAccount {
+public:
+    // What to read. An empty currency lists every currency; an empty cost
+    // centre or the localized "ALL" does not filter.
+    struct Query {
+        QStringList accounts;
+        QString currency;
+        QString costCentre;
+        QDate asAt;
+        // One voucher only, when not empty.
+        QString voucherKey;
+    };
+
+    // The account an item is listed for (an item naming two of the asked
+    // accounts is listed once for each).
+    static inline const QString listedAccountKey = QStringLiteral("soaAcctCode");
+    // The child rows of an item: its payments, its due row, a separator.
+    static inline const QString paymentDetailsKey = QStringLiteral("paymentDetails");
+    static inline const QString recordTypeKey = QStringLiteral("vouRecordType");
+    static constexpr int paymentKeysPerStatement = 500;
+
+    // The eight ageing keys in bucket order, sumDue last.
+    static const QStringList& agingKeys();
+
+    // The last day of the month.
+    static QDate asAtDateForYear(int year, int month);
+
+    // The open items ordered by date and key, each completed (formatRecord)
+    // and with its child rows; none and *error when a statement failed.
+    static std::optional<Array> getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
+                                                        QString* error);
+    static QString openItemsStatement(const Query& query, const QString& databaseType);
+
+    // Sets vouRecordType, vouInvoiceKey, vouAmtNet and vouAmtNetDue.
+    static void formatRecord(Record item);
+    // The child rows of an item from its payment rows (as read by the
+    // payments statement): one row per payment, the due row, a separator.
+    static Array formatPaymentDetails(const Record& item, const Array& payments);
+
+    // The eight ageing sums over the items; an item's age is the number of
+    // calendar days from its local date to the as-at date.
+    static Record generateAgingTotals(const Array& items, const QDate& asAt);
+    // The bucket of an age in days.
+    static QString agingKeyForAge(qint64 days);
+
+    // The address block of an account: its title and each address line that
+    // is not empty, each ended by a carriage return, then the country and,
+    // after a blank, the postal code; empty for an unknown account. None when
+    // the read failed.
+    static std::optional<QString> getFormattedAddressForAcct(RVDataModeller& modeller, const QString& acctCode,
+                                                             QString* error);
+
+    // The local calendar day of a stored date (a date, or "yyyy-MM-dd" text).
+    static QDate localDay(const Value& value);
+    // An amount read back from the book (zero for a missing one).
+    static Decimal amount(const Value& value);
+
+private:
+    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller, const QStringList& keys,
+                                                                   const QDate& asAt, QString* error);
+};
