@@ -2,6 +2,7 @@
 
 #include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
+#include "accounts/RecordRows.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
 #include "platform/core/Format.h"
@@ -38,25 +39,7 @@ const QSet<QString>& localizedColumns()
 // The title indentation of one outline level in tree mode.
 constexpr int indentPerLevel = 3;
 
-QString text(const Record& row, const QString& key)
-{
-    return row.objectForKey(key).toString();
-}
-
-Array subAccountsOf(const Record& row)
-{
-    const Value children = row.objectForKey(AccountTree::subAccountsKey);
-    return children.isArray() ? children.array() : Array();
-}
-
-// The index of the row with the key among the rows, -1 when absent.
-int indexOfKey(const Array& rows, const QString& key)
-{
-    for (int index = 0; index < rows.count(); ++index)
-        if (rows.at(index).isRecord() && text(rows.recordAt(index), acctKey) == key)
-            return index;
-    return -1;
-}
+using RecordRows::textOf;
 
 // Whether `item` is `tree` or lies below it; a cycle ends the walk.
 bool holds(const Record& tree, const Record& item, QSet<const void*>& visited)
@@ -66,7 +49,7 @@ bool holds(const Record& tree, const Record& item, QSet<const void*>& visited)
     if (visited.contains(tree.identity()))
         return false;
     visited.insert(tree.identity());
-    for (const Value& child : subAccountsOf(tree))
+    for (const Value& child : RecordRows::arrayOf(tree, AccountTree::subAccountsKey))
         if (child.isRecord() && holds(child.record(), item, visited))
             return true;
     return false;
@@ -77,10 +60,10 @@ std::optional<Record> findCode(const Record& item, const QString& code, QSet<con
     if (visited.contains(item.identity()))
         return std::nullopt;
     visited.insert(item.identity());
-    for (const Value& child : subAccountsOf(item)) {
+    for (const Value& child : RecordRows::arrayOf(item, AccountTree::subAccountsKey)) {
         if (!child.isRecord())
             continue;
-        if (text(child.record(), acctCode) == code)
+        if (textOf(child.record(), acctCode) == code)
             return child.record();
         if (std::optional<Record> found = findCode(child.record(), code, visited))
             return found;
@@ -123,7 +106,7 @@ Record AcctOverviewController::chartRootObject()
 
 bool AcctOverviewController::isChartRoot() const
 {
-    return text(rootObject_, acctCode) == AccountKeys::chartRoot;
+    return textOf(rootObject_, acctCode) == AccountKeys::chartRoot;
 }
 
 QString AcctOverviewController::queryString(const QString& code, const QString& databaseType)
@@ -280,7 +263,7 @@ AcctOverviewController::SearchResult AcctOverviewController::doSearchOp(const Se
         return result;
     Array rows;
     if (search.treeMode) {
-        rows = accounts->childrenOf(text(search.root, acctCode));
+        rows = accounts->childrenOf(textOf(search.root, acctCode));
     } else {
         QStringList conditions;
         const QString condition = deriveWhereClauseFromString(search, *accounts, conditions, modeller.databaseType());
@@ -308,7 +291,7 @@ QString AcctOverviewController::deriveWhereClauseFromString(const Search& search
                            .arg(RVDataModeller::containsCondition(acctTitle, search.text, databaseType),
                                 RVDataModeller::containsCondition(acctCode, search.text, databaseType));
     // 3. A window on an account: the accounts of its sub-tree, itself excluded.
-    const QString rootCode = text(search.root, acctCode);
+    const QString rootCode = textOf(search.root, acctCode);
     if (rootCode != AccountKeys::chartRoot) {
         const QStringList parents = QStringList{RVDataModeller::quotedStringForObject(rootCode, databaseType)}
                                     + getSubAccountsForAcctCode(rootCode, accounts, databaseType);
@@ -388,18 +371,17 @@ void AcctOverviewController::refreshOutlineView(const Array& rows)
 
 int AcctOverviewController::numberOfChildrenOfItem(OutlineView*, const std::optional<Record>& item)
 {
-    return int(item ? subAccountsOf(*item).count() : subObjects_.count());
+    return int(RecordRows::childrenOf(item, subObjects_, AccountTree::subAccountsKey).count());
 }
 
 Record AcctOverviewController::child(OutlineView*, int index, const std::optional<Record>& item)
 {
-    const Array children = item ? subAccountsOf(*item) : subObjects_;
-    return index >= 0 && index < children.count() ? children.recordAt(index) : Record();
+    return RecordRows::recordAt(RecordRows::childrenOf(item, subObjects_, AccountTree::subAccountsKey), index);
 }
 
 bool AcctOverviewController::isItemExpandable(OutlineView*, const Record& item)
 {
-    return treeMode_ && text(item, acctHeaderDetail) == header;
+    return treeMode_ && textOf(item, acctHeaderDetail) == header;
 }
 
 Value AcctOverviewController::objectValueForTableColumn(OutlineView* outlineView, const QString& identifier,
@@ -441,7 +423,7 @@ QString AcctOverviewController::markCurrentRecordInTable() const
     if (!acctOutlineView)
         return QString();
     const std::optional<Record> item = acctOutlineView->itemAtRow(acctOutlineView->selectedRow());
-    return item ? text(*item, acctKey) : QString();
+    return item ? textOf(*item, acctKey) : QString();
 }
 
 void AcctOverviewController::selectCurrentRecordInTable(const QString& key)
@@ -450,7 +432,7 @@ void AcctOverviewController::selectCurrentRecordInTable(const QString& key)
         return;
     for (int row = 0; row < acctOutlineView->numberOfRows(); ++row) {
         const std::optional<Record> item = acctOutlineView->itemAtRow(row);
-        if (item && text(*item, acctKey) == key) {
+        if (item && textOf(*item, acctKey) == key) {
             acctOutlineView->selectRowIndexes({row}, false);
             acctOutlineView->scrollRowToVisible(row);
             return;
@@ -477,7 +459,7 @@ void AcctOverviewController::handleSaveAccountNotification(const Notification& n
 {
     const std::optional<Record> oldAccount = payloadRecord(notification, AccountNotifications::oldObject);
     const std::optional<Record> newAccount = payloadRecord(notification, AccountNotifications::newObject);
-    const bool isRoot = newAccount && text(*newAccount, acctKey) == text(rootObject_, acctKey);
+    const bool isRoot = newAccount && textOf(*newAccount, acctKey) == textOf(rootObject_, acctKey);
     if (isRoot) {
         rootObject_ = newAccount->clone();
         updateRootObjectView();
@@ -494,14 +476,14 @@ void AcctOverviewController::handleSaveAccountNotification(const Notification& n
     }
     if (isRoot)
         return;
-    if (oldAccount && text(*oldAccount, acctParent) == text(*newAccount, acctParent)) {
+    if (oldAccount && textOf(*oldAccount, acctParent) == textOf(*newAccount, acctParent)) {
         handleUpdateOldAccount(*oldAccount, *newAccount);
     } else {
         if (oldAccount)
             removeAccount(*oldAccount);
         handleAddAccount(*newAccount);
     }
-    selectCurrentRecordInTable(text(*newAccount, acctKey));
+    selectCurrentRecordInTable(textOf(*newAccount, acctKey));
 }
 
 void AcctOverviewController::handleDeleteAccountNotification(const Notification& notification)
@@ -513,7 +495,7 @@ void AcctOverviewController::handleDeleteAccountNotification(const Notification&
         ++accountChanges_;
         removeAccount(*account);
     } else if (notification.name == AccountNotifications::accountDeletedCloseAccountWindow
-               && text(*account, acctKey) == text(rootObject_, acctKey)) {
+               && textOf(*account, acctKey) == textOf(rootObject_, acctKey)) {
         closeWindow();
     }
 }
@@ -527,19 +509,19 @@ void AcctOverviewController::replaceValuesOfOldAccount(Record oldAccount, const 
 
 void AcctOverviewController::handleUpdateOldAccount(const Record&, const Record& newAccount)
 {
-    const QString key = text(newAccount, acctKey);
-    const int top = indexOfKey(subObjects_, key);
+    const QString key = textOf(newAccount, acctKey);
+    const int top = RecordRows::indexOfRow(subObjects_, acctKey, key);
     if (top >= 0) {
         const Record row = subObjects_.recordAt(top);
         replaceValuesOfOldAccount(row, newAccount);
         reloadFigures({row});
         reloadItemAndChildren(row);
     }
-    const std::optional<Record> parent = shownRowWithCode(text(newAccount, acctParent));
+    const std::optional<Record> parent = shownRowWithCode(textOf(newAccount, acctParent));
     if (!parent)
         return;
-    const Array siblings = subAccountsOf(*parent);
-    const int index = indexOfKey(siblings, key);
+    const Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
+    const int index = RecordRows::indexOfRow(siblings, acctKey, key);
     if (index < 0)
         return;
     replaceValuesOfOldAccount(siblings.recordAt(index), newAccount);
@@ -552,11 +534,11 @@ void AcctOverviewController::handleUpdateOldAccount(const Record&, const Record&
 // top-level row above it gets its figures again.
 void AcctOverviewController::removeAccount(const Record& account)
 {
-    const QString key = text(account, acctKey);
+    const QString key = textOf(account, acctKey);
     bool changed = false;
-    if (const std::optional<Record> parent = shownRowWithCode(text(account, acctParent))) {
-        Array siblings = subAccountsOf(*parent);
-        const int index = indexOfKey(siblings, key);
+    if (const std::optional<Record> parent = shownRowWithCode(textOf(account, acctParent))) {
+        Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
+        const int index = RecordRows::indexOfRow(siblings, acctKey, key);
         if (index >= 0) {
             siblings.removeAt(index);
             if (const std::optional<Record> topRow = topLevelRowOf(*parent))
@@ -564,7 +546,7 @@ void AcctOverviewController::removeAccount(const Record& account)
             changed = true;
         }
     }
-    const int top = indexOfKey(subObjects_, key);
+    const int top = RecordRows::indexOfRow(subObjects_, acctKey, key);
     if (top >= 0) {
         subObjects_.removeAt(top);
         changed = true;
@@ -581,9 +563,9 @@ void AcctOverviewController::handleAddAccount(const Record& account)
 {
     Record row = account.clone();
     row.removeObjectForKey(AccountTree::subAccountsKey);
-    const QString key = text(row, acctKey);
-    if (text(row, acctParent) == text(rootObject_, acctCode)) {
-        if (indexOfKey(subObjects_, key) >= 0)
+    const QString key = textOf(row, acctKey);
+    if (textOf(row, acctParent) == textOf(rootObject_, acctCode)) {
+        if (RecordRows::indexOfRow(subObjects_, acctKey, key) >= 0)
             return;
         subObjects_.append(row);
         const QList<SortDescriptor> descriptors =
@@ -596,13 +578,13 @@ void AcctOverviewController::handleAddAccount(const Record& account)
         redisplayNoOfRowsText();
         return;
     }
-    std::optional<Record> parent = shownRowWithCode(text(row, acctParent));
+    std::optional<Record> parent = shownRowWithCode(textOf(row, acctParent));
     if (!parent)
         return;
-    Array siblings = subAccountsOf(*parent);
+    Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
     if (!parent->objectForKey(AccountTree::subAccountsKey).isArray())
         parent->setObject(siblings, AccountTree::subAccountsKey);
-    if (indexOfKey(siblings, key) >= 0)
+    if (RecordRows::indexOfRow(siblings, acctKey, key) >= 0)
         return;
     siblings.append(row);
     SortDescriptor::sortArray(siblings, {{acctCode, true}});
@@ -622,7 +604,7 @@ std::optional<Record> AcctOverviewController::shownRowWithCode(const QString& co
     for (const Value& row : subObjects_) {
         if (!row.isRecord())
             continue;
-        if (text(row.record(), acctCode) == code)
+        if (textOf(row.record(), acctCode) == code)
             return row.record();
         if (std::optional<Record> found = searchChildrenOfItem(row.record(), code))
             return found;
@@ -756,17 +738,7 @@ void AcctOverviewController::expandOrCollapseAllLevels()
         progress->setRange(0, 0);
         progress->show();
     }
-    const bool expand = btnExpandAll->isChecked();
-    for (const Value& row : subObjects_) {
-        const Record item = row.record();
-        if (expand) {
-            if (acctOutlineView->isItemExpanded(item))
-                acctOutlineView->collapseItem(item);
-            acctOutlineView->expandItem(item, true);
-        } else {
-            acctOutlineView->collapseItem(item, true);
-        }
-    }
+    RecordRows::expandOrCollapseAll(acctOutlineView, subObjects_, btnExpandAll->isChecked());
     if (progress)
         progress->hide();
     redisplayNoOfRowsText();
@@ -794,12 +766,8 @@ void AcctOverviewController::exportList()
 {
     exportView_ = std::make_unique<ExportOutlineView>();
     delete savePanel_;
-    savePanel_ = new SavePanel(this);
-    savePanel_->setPrompt(ExportTableView::exportButtonTitle());
-    savePanel_->setAccessoryView(exportParamView);
-    savePanel_->setNameFieldStringValue(ExportTableView::exportDefaultFile(title()));
-    savePanel_->setDirectory(UserDefaults::standard().stringForKey(SettingKeys::savePath));
-    savePanel_->setAllowedFileTypes(allowedFileTypes());
+    savePanel_ = ExportTableView::exportPanel(this, exportParamView, title(),
+                                              exportFormat ? exportFormat->currentText() : QString());
     savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) { savePanelDidEnd(returnCode); });
 }
 

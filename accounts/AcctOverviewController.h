@@ -169,6 +169,9 @@ public:
     void selectCurrentRecordInTable(const QString& acctKey);
 
     // --- Live update ---------------------------------------------------------
+    // A notification's record: its object (empty key) or the entry of the
+    // key in its object's map; none when it holds no record there.
+    static std::optional<Record> payloadRecord(const platform::Notification& notification, const QString& key);
     virtual void handleSaveAccountNotification(const platform::Notification& notification);
     virtual void handleDeleteAccountNotification(const platform::Notification& notification);
     void handleUpdateOldAccount(const Record& oldAccount, const Record& newAccount);
@@ -214,8 +217,6 @@ protected:
     platform::MenuItem scopeItem(const QString& title, bool on);
     // Stops observing and drops what searches are still under way.
     void stopSearching();
-    // A notification's record under a payload key, if any.
-    static std::optional<Record> payloadRecord(const platform::Notification& notification, const QString& key);
 
 private:
     void finishSearch(const Search& search, const SearchResult& result);

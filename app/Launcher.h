@@ -175,6 +175,8 @@ public slots:
     // (the voucher list), 71 "GE", 72
     // "CP", 73 "CR", 74 "AP", 75 "AR", 76 "PA" (its own window file).
     void launchJournalList(QObject* sender = nullptr);
+    // A new statement of account, which asks for its account first.
+    void launchStatementOfAcct(QObject* sender = nullptr);
 
     // Closes every window, front to back (when the book changes; windows are
     // opened again afterwards, and the application keeps running meanwhile).

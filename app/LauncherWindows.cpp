@@ -4,6 +4,7 @@
 #include "app/Launcher.h"
 
 #include "accounts/ChartOfAccountsController.h"
+#include "accounts/StatementOfAcctController.h"
 #include "app/Preferences.h"
 #include "app/SettingKeys.h"
 #include "app/UpdateCheck.h"
@@ -85,4 +86,9 @@ void Launcher::loadURL(QObject*)
     const QString page = platform::CodeSigning::isSandboxed() ? SettingKeys::sandboxedDownloadPageURL
                                                               : SettingKeys::downloadPageURL;
     platform::Workspace::openURL(QUrl(platform::UserDefaults::standard().stringForKey(page)));
+}
+
+void Launcher::launchStatementOfAcct(QObject*)
+{
+    (new StatementOfAcctController)->showWindow();
 }

@@ -90,6 +90,18 @@ void ExportTableView::initWithTitles(const QStringList& titles, QWidget* docWind
 // 1. Only a confirmed panel exports. 2. Its folder becomes the next export's,
 // whatever happens to this one. 3. The whole text replaces the file, or the
 // alert tells that it could not.
+platform::SavePanel* ExportTableView::exportPanel(QObject* owner, QWidget* accessory, const QString& title,
+                                                 const QString& formatTitle)
+{
+    auto* panel = new platform::SavePanel(owner);
+    panel->setPrompt(exportButtonTitle());
+    panel->setAccessoryView(accessory);
+    panel->setNameFieldStringValue(exportDefaultFile(title));
+    panel->setDirectory(platform::UserDefaults::standard().stringForKey(SettingKeys::savePath));
+    panel->setAllowedFileTypes(allowedFileTypesForFormat(formatTitle));
+    return panel;
+}
+
 void ExportTableView::doExport(const platform::SavePanel& panel, int returnCode, const QString& contextInfo)
 {
     if (returnCode != platform::SavePanel::OK)

@@ -55,6 +55,11 @@ public:
     static QStringList allowedFileTypesForFormat(const QString& formatTitle);
     // exportCSV for the item "Comma Separated Values", exportTab for any other.
     static QString contextInfoForFormat(const QString& formatTitle);
+    // A new save panel of the window's export, owned by `owner`: the prompt,
+    // the accessory, the file name of the title, the folder of "savePath"
+    // and the file types of the chosen format.
+    static platform::SavePanel* exportPanel(QObject* owner, QWidget* accessory, const QString& title,
+                                            const QString& formatTitle);
 
     virtual ~ExportTableView() = default;
 

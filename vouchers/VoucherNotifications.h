@@ -12,12 +12,16 @@
 //                        account codes of the lines before and after the save,
 //                        or of the deleted lines}
 //   voucherDeleted      the deleted voucher record
+//   paymentLinkSaved,
+//   paymentLinkDeleted  the act_payments row written or deleted
 namespace VoucherNotifications {
 
 inline const QString voucherSaved = QStringLiteral("VoucherSaved");
 inline const QString voucherDetailSaved = QStringLiteral("VoucherDetailSaved");
 inline const QString periodSaved = QStringLiteral("PeriodSaved");
 inline const QString voucherDeleted = QStringLiteral("VoucherDeleted");
+inline const QString paymentLinkSaved = QStringLiteral("PaymentLinkSaved");
+inline const QString paymentLinkDeleted = QStringLiteral("PaymentLinkDeleted");
 
 inline const QString oldObject = QStringLiteral("oldObject");
 inline const QString newObject = QStringLiteral("newObject");

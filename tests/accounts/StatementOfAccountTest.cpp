@@ -2,6 +2,7 @@
 // are listed, what is applied and due, the child rows, the statements a load
 // runs; and the ageing of amounts due in calendar days.
 
+#include "StatementBook.h"
 #include "accounts/StatementOfAccount.h"
 #include "datakit/DataKitTestSupport.h"
 #include "support/TestBook.h"
@@ -11,81 +12,8 @@
 namespace {
 
 using quor::test::FixedTimeZone;
+using quor::test::StatementBook;
 using quor::test::TestBook;
-
-// A debtor D100 with invoices in January to March 2024, as at 20 March 2024:
-//   A  10 Jan  100 + 10  paid 60 + 6 on 15 Feb          listed, due 40 + 4
-//   B  20 Jan  200       paid in full on 20 Feb         settled before March
-//   C   1 Feb   50 + 5   paid in full on 5 Apr          listed, nothing applied
-//   D   5 Feb   70       paid in full on 25 Mar         listed, nothing applied
-//   E  10 Feb   80       paid 30 on 10 Mar              listed, due 50
-//   F  12 Feb   10 - 10  nothing due ever               never listed
-//   G  14 Feb   90 EUR                                  another currency
-//   H  16 Feb   40       cost centre CC2                listed without filter
-//   J  18 Feb   25       cash receipt into D100 as bank listed
-//   K  25 Mar   30       after the as-at date           not listed
-class StatementBook {
-public:
-    explicit StatementBook(TestBook& book) : book_(book)
-    {
-        book.addCompany();
-        book.addAccount("D100", "Debtor One", "Chart of Accounts", "Assets", "Debit", "Detail",
-                        Record{{QStringLiteral("acctDebtorCreditor"), QStringLiteral("Debtor")}});
-        invoice("A", QDate(2024, 1, 10), "100", "10");
-        pay("A", QDate(2024, 2, 15), "60", "6");
-        invoice("B", QDate(2024, 1, 20), "200", "0");
-        pay("B", QDate(2024, 2, 20), "200", "0");
-        invoice("C", QDate(2024, 2, 1), "50", "5");
-        pay("C", QDate(2024, 4, 5), "50", "5");
-        invoice("D", QDate(2024, 2, 5), "70", "0");
-        pay("D", QDate(2024, 3, 25), "70", "0");
-        invoice("E", QDate(2024, 2, 10), "80", "0");
-        pay("E", QDate(2024, 3, 10), "30", "0");
-        invoice("F", QDate(2024, 2, 12), "10", "-10");
-        invoice("G", QDate(2024, 2, 14), "90", "0", Record{{QStringLiteral("vouCurrencyCode"), QStringLiteral("EUR")}});
-        invoice("H", QDate(2024, 2, 16), "40", "0", Record{{QStringLiteral("vouCostCentre1"), QStringLiteral("CC2")}});
-        vouchers_["J"] = book.addVoucher("CR", QDate(2024, 2, 18),
-                                         Record{{QStringLiteral("vouCheckAcctIn"), QStringLiteral("D100")},
-                                                {QStringLiteral("vouDescription"), QStringLiteral("J")},
-                                                {QStringLiteral("vouAmt"), Decimal(25)}});
-        invoice("K", QDate(2024, 3, 25), "30", "0");
-    }
-
-    void invoice(const QString& name, const QDate& date, const char* amount, const char* tax,
-                 const Record& fields = Record())
-    {
-        Record values{{QStringLiteral("vouArapCode"), QStringLiteral("D100")},
-                      {QStringLiteral("vouDescription"), name},
-                      {QStringLiteral("vouAmt"), Decimal::fromString(QString::fromUtf8(amount))},
-                      {QStringLiteral("vouAmtTax"), Decimal::fromString(QString::fromUtf8(tax))}};
-        for (const QString& key : fields)
-            values.setObject(fields.objectForKey(key), key);
-        vouchers_[name] = book_.addVoucher("AR", date, values);
-    }
-
-    void pay(const QString& name, const QDate& date, const char* amount, const char* tax)
-    {
-        const Record payment = book_.addVoucher("PA", date, Record{{QStringLiteral("vouType"), QStringLiteral("R")},
-                                                                   {QStringLiteral("vouDescription"), "pays " + name}});
-        vouchers_["pays " + name] = payment;
-        book_.addPaymentLink(payment, vouchers_[name], QString::fromUtf8(amount), QString::fromUtf8(tax));
-    }
-
-    QString key(const QString& name) const { return vouchers_.value(name).objectForKey(QStringLiteral("vouKey")).toString(); }
-
-    // The items of a query by their descriptions.
-    static QStringList names(const Array& items)
-    {
-        QStringList found;
-        for (const Value& item : items)
-            found << item.record().objectForKey(QStringLiteral("vouDescription")).toString();
-        return found;
-    }
-
-private:
-    TestBook& book_;
-    QHash<QString, Record> vouchers_;
-};
 
 // The statement of D100.
 StatementOfAccount::Query queryOf(const QString& currency, const QString& costCentre, const QDate& asAt,

@@ -1,0 +1,189 @@
+// The statement window on a real SQLite book, headless: the account sheet's
+// refusals and acceptance, the items with their child rows, a payment link
+// that settles an item, a failed read that keeps the items, and the export.
+
+#include "StatementBook.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
+#include "accounts/StatementOfAcctController.h"
+#include "app/Launcher.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/TestResponder.h"
+#include "support/TempDir.h"
+#include "vouchers/VoucherNotifications.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform;
+using quor::test::StatementBook;
+using quor::test::TempDir;
+using quor::test::TestBook;
+
+class StatementWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString problem;
+        book_ = TestBook::create(QStringLiteral("SQLite"), &problem);
+        ASSERT_TRUE(book_) << problem.toStdString();
+        vouchers_.emplace(*book_);
+        book_->addAccount("1000", "Cash", "Chart of Accounts", "Assets", "Debit");
+        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        controller_ = new StatementOfAcctController;
+        controller_->showWindow();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        if (controller_)
+            controller_->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Launcher::setDataModellerProvider(nullptr);
+    }
+
+    // Fills the sheet and presses OK.
+    void accept(const QString& code, const QString& currency)
+    {
+        controller_->acctSheetAcctCode->setText(code);
+        controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText(currency));
+        controller_->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+        controller_->acceptAcctSheet();
+        QApplication::processEvents();
+    }
+
+    QStringList shown(const QString& identifier = QStringLiteral("vouDescription")) const
+    {
+        QStringList texts;
+        for (int row = 0; row < controller_->tableListView->numberOfRows(); ++row)
+            texts << controller_->tableListView->stringValue(identifier, row);
+        return texts;
+    }
+
+    std::unique_ptr<TestBook> book_;
+    std::optional<StatementBook> vouchers_;
+    QPointer<StatementOfAcctController> controller_;
+};
+
+TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
+{
+    ASSERT_EQ(Sheet::attachedSheet(controller_->window()), controller_->acctFilterSheet);
+    EXPECT_TRUE(controller_->missingOutlets().isEmpty()) << controller_->missingOutlets().join(", ").toStdString();
+    EXPECT_TRUE(controller_->missingActions().isEmpty()) << controller_->missingActions().join(", ").toStdString();
+    QStringList currencies;
+    for (int index = 0; index < controller_->acctSheetCurrency->count(); ++index)
+        currencies << controller_->acctSheetCurrency->itemText(index);
+    EXPECT_EQ(currencies, QStringList({"", "EUR", "USD"}));
+
+    // Choosing in the picker fills the code; OK needs a code and a currency.
+    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
+    controller_->acctSheetOutlineView->selectRowIndexes({0}, false);
+    EXPECT_EQ(controller_->acctSheetAcctCode->text(), "D100");
+    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
+    controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText("USD"));
+    EXPECT_TRUE(controller_->btnAcctSheetOK->isEnabled());
+    controller_->acctSheetCurrency->setCurrentIndex(0);
+    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
+
+    TestResponder<Alert> alerts({Alert::FirstButton});
+    const QString invalid = "Please select or enter a valid Debtor or Creditor Account Code.";
+    const struct {
+        const char* code;
+        const char* currency;
+        QString message;
+    } refusals[] = {{"", "USD", invalid}, {"D100", "", "Please select a valid Currency Code."},
+                    {"NONE", "USD", invalid}, {"1000", "USD", invalid}};
+    for (const auto& refusal : refusals) {
+        accept(refusal.code, refusal.currency);
+        ASSERT_FALSE(alerts.shown().isEmpty());
+        EXPECT_EQ(alerts.shown().last().informativeText, refusal.message) << refusal.code;
+        EXPECT_EQ(Sheet::attachedSheet(controller_->window()), controller_->acctFilterSheet);
+    }
+    EXPECT_EQ(alerts.shown().size(), 4);
+
+    accept("D100", "USD");
+    EXPECT_EQ(Sheet::attachedSheet(controller_->window()), nullptr);
+    EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
+    EXPECT_EQ(controller_->acctAddress->text(), "Debtor One");
+    EXPECT_EQ(controller_->noOfRowsText->text(), "6 rows displayed");
+    EXPECT_EQ(controller_->agTotalDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
+    EXPECT_EQ(controller_->ttlAmtNetDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
+}
+
+TEST_F(StatementWindow, AnItemExpandsIntoItsPaymentsItsDueRowAndASeparator)
+{
+    accept("D100", "USD");
+    controller_->tableListView->expandItem(controller_->records().recordAt(0));
+    EXPECT_EQ(shown().mid(0, 5), QStringList({"A", "   pays A", "****TOTAL DUE", "", "C"}));
+    EXPECT_EQ(controller_->noOfRowsText->text(), "9 rows displayed");
+    EXPECT_FALSE(controller_->isItemExpandable(controller_->tableListView,
+                                               controller_->tableListView->itemAtRow(1).value()));
+}
+
+// The link's invoice is announced again; settled before March, H goes.
+TEST_F(StatementWindow, APaymentLinkThatSettlesAnItemRemovesIt)
+{
+    accept("D100", "USD");
+    const Record link = vouchers_->pay("H", QDate(2024, 2, 20), "40", "0");
+    NotificationCenter::defaultCenter().post(VoucherNotifications::paymentLinkSaved, QVariant::fromValue(link));
+    EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "J"}));
+}
+
+TEST_F(StatementWindow, AFailedReadKeepsTheItemsAndSaysSo)
+{
+    accept("D100", "USD");
+    book_->execute("DROP TABLE `act_payments`");
+    TestResponder<Alert> alerts({Alert::FirstButton});
+    NotificationCenter::defaultCenter().post(
+        VoucherNotifications::voucherSaved,
+        QVariantMap{{VoucherNotifications::newObject, QVariant::fromValue(vouchers_->voucher("A"))}});
+    EXPECT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
+}
+
+TEST_F(StatementWindow, ExportWritesTheAddressTheRowsAndTheAgeing)
+{
+    accept("D100", "USD");
+    TempDir folder;
+    TestResponder<SavePanel> panels([&folder](SavePanel& panel) {
+        panel.setDirectory(folder.path());
+        panel.setNameFieldStringValue(QStringLiteral("statement.csv"));
+        return int(SavePanel::OK);
+    });
+    controller_->exportFieldNames->setChecked(true);
+    controller_->exportAddress->setChecked(true);
+    controller_->exportTotals->setChecked(true);
+    controller_->exportList();
+    QApplication::processEvents();
+    QFile file(folder.path() + "/statement.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // As at 20 March A is 70 days old, the others 31 to 48.
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              "\"Debtor One\"\n"
+              "\"Date\",\"Reference\",\"Invoice No.\",\"Description\",\"Amount\",\"Tax\",\"Net Amount\",\"Amount Due\"\n"
+              "\"Jan 10, 2024\",\"J2401/0001\",\"\",\"A\",\"100.00\",\"10.00\",\"110.00\",\"44.00\"\n"
+              "\"Feb 1, 2024\",\"J2402/0001\",\"\",\"C\",\"50.00\",\"5.00\",\"55.00\",\"55.00\"\n"
+              "\"Feb 5, 2024\",\"J2402/0002\",\"\",\"D\",\"70.00\",\"0.00\",\"70.00\",\"70.00\"\n"
+              "\"Feb 10, 2024\",\"J2402/0003\",\"\",\"E\",\"80.00\",\"0.00\",\"80.00\",\"50.00\"\n"
+              "\"Feb 16, 2024\",\"J2402/0006\",\"\",\"H\",\"40.00\",\"0.00\",\"40.00\",\"40.00\"\n"
+              "\"Feb 18, 2024\",\"R2402/0003\",\"\",\"J\",\"25.00\",\"0.00\",\"25.00\",\"25.00\"\n"
+              "\"0.00\",\"240.00\",\"44.00\",\"0.00\",\"0.00\",\"0.00\",\"0.00\",\"284.00\"\n"
+              "\"Current\",\"> 30 Days\",\"> 60 Days\",\"> 90 Days\",\"> 120 Days\",\"> 180 Days\",\"> 360 Days\",\"Total Due\"");
+}
+
+} // namespace
