@@ -337,3 +337,70 @@ Decimal StatementOfAccount::amount(const Value& value)
 {
     return BalancesEngine::figureOf(value);
 }
+
+QString StatementOfAccount::candidatesStatement(const AgingQuery& query, const QString& databaseType)
+{
+    const auto quoted = [&databaseType](const QString& value) {
+        return RVDataModeller::quotedStringForObject(value, databaseType);
+    };
+    const QString debtorOrCreditor = QStringLiteral("b.`acctDebtorCreditor` IS NOT NULL AND b.`acctDebtorCreditor` <> ''");
+    const QString oneAccount = query.account.isEmpty() ? QString() : QStringLiteral(" AND b.`acctCode`=") + quoted(query.account);
+    if (query.includeAccountsWithNoItems)
+        return QStringLiteral("SELECT b.`acctCode` AS `acctCode`, b.`acctTitle` AS `acctTitle` FROM `act_accounts` b WHERE ")
+               + debtorOrCreditor + oneAccount + QStringLiteral(" ORDER BY 1");
+    QStringList limits;
+    if (!query.currency.isEmpty())
+        limits << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+    if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
+        limits << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+    if (query.account.isEmpty())
+        limits << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+    QStringList selections;
+    for (const AccountColumn& account : accountColumns) {
+        const QString column = QLatin1String(account.column);
+        QStringList conditions = limits;
+        conditions.prepend(QStringLiteral("a.`%1`=b.`acctCode`").arg(column));
+        if (column != QLatin1String("vouArapCode"))
+            conditions << debtorOrCreditor;
+        selections << QStringLiteral("SELECT b.`acctCode` AS `acctCode`, MAX(b.`acctTitle`) AS `acctTitle` "
+                                     "FROM `act_vouchers` a, `act_accounts` b WHERE ")
+                          + conditions.join(QStringLiteral(" AND ")) + oneAccount
+                          + QStringLiteral(" GROUP BY b.`acctCode`");
+    }
+    return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1");
+}
+
+// 1. The candidates, one statement.
+// 2. The open items of all of them at once (an item counts for every
+//    candidate it names) with their payments: two statements.
+// 3. The ageing per account in memory.
+std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error)
+{
+    const std::optional<Array> candidates = modeller.lookup(candidatesStatement(query, modeller.databaseType()), error);
+    if (!candidates)
+        return std::nullopt;
+    Query items;
+    for (const Value& candidate : *candidates)
+        items.accounts << candidate.record().objectForKey(QStringLiteral("acctCode")).toString();
+    items.currency = query.currency;
+    items.costCentre = query.costCentre;
+    items.asAt = query.asAt;
+    const std::optional<Array> open = getOutsdVouchersForAcct(modeller, items, error);
+    if (!open)
+        return std::nullopt;
+    QHash<QString, Array> itemsOfAccount;
+    for (const Value& item : *open)
+        itemsOfAccount[item.record().objectForKey(listedAccountKey).toString()].append(item);
+    Array rows;
+    for (const Value& value : *candidates) {
+        const Record candidate = value.record();
+        const Array accountItems = itemsOfAccount.value(candidate.objectForKey(QStringLiteral("acctCode")).toString());
+        if (accountItems.isEmpty() && !query.includeAccountsWithNoItems)
+            continue;
+        Record row = generateAgingTotals(accountItems, query.asAt);
+        row.setObject(candidate.objectForKey(QStringLiteral("acctCode")), QStringLiteral("acctCode"));
+        row.setObject(candidate.objectForKey(QStringLiteral("acctTitle")), QStringLiteral("acctTitle"));
+        rows.append(row);
+    }
+    return rows;
+}

@@ -69,6 +69,29 @@ public:
     // The bucket of an age in days.
     static QString agingKeyForAge(qint64 days);
 
+    // --- Ageing per account ---------------------------------------------------
+    // What an ageing of accounts reads: the currency (empty: every one), the
+    // cost centre (empty or "ALL": none), the as-at date, whether accounts
+    // without open items get a row of zeros, and one account only when set.
+    struct AgingQuery {
+        QString currency;
+        QString costCentre;
+        QDate asAt;
+        bool includeAccountsWithNoItems = false;
+        QString account;
+    };
+    // The accounts to age, ordered by acctCode: with includeAccountsWithNoItems
+    // every debtor and creditor; otherwise every account named by a voucher of
+    // the currency and cost centre up to the as-at date (as receivable or
+    // payable account, or as bank account when it is a debtor or creditor).
+    // For one account there is no date limit.
+    static QString candidatesStatement(const AgingQuery& query, const QString& databaseType);
+    // One row per candidate (its acctCode, acctTitle and the eight ageing
+    // sums of its open items), ordered by acctCode; a candidate without open
+    // items only with includeAccountsWithNoItems. Three statements in all,
+    // however many accounts: the candidates, their items, the items' payments.
+    static std::optional<Array> agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error);
+
     // The address block of an account: its title and each address line that
     // is not empty, each ended by a carriage return, then the country and,
     // after a blank, the postal code; empty for an unknown account. None when

@@ -144,6 +144,104 @@ TEST_P(Statement, LoadingManyItemsRunsAsManyStatementsAsOne)
     EXPECT_EQ(many, 2u);
 }
 
+// Beside D100: D200 settled before March, D300 without vouchers, C400 the
+// bank account of a cash payment, N500 no debtor but named as receivable
+// account, D600 with an invoice after the as-at date, D700 in euros only.
+void addAgingAccounts(TestBook& book, StatementBook& vouchers)
+{
+    const auto debtor = [&book](const char* code, const char* mark) {
+        book.addAccount(code, QStringLiteral("Account %1").arg(QLatin1String(code)), "Chart of Accounts", "Assets",
+                        "Debit", "Detail", Record{{QStringLiteral("acctDebtorCreditor"), QString::fromUtf8(mark)}});
+    };
+    for (const char* code : {"D200", "D300", "D600", "D700"})
+        debtor(code, "Debtor");
+    debtor("C400", "Creditor");
+    debtor("N500", "");
+    vouchers.invoice("D200 invoice", QDate(2024, 1, 5), "20", "0", Record{{"vouArapCode", "D200"}});
+    vouchers.pay("D200 invoice", QDate(2024, 2, 1), "20", "0");
+    book.addVoucher("CP", QDate(2024, 2, 2), Record{{"vouCheckAcctOut", "C400"}, {"vouAmt", Decimal(15)}});
+    vouchers.invoice("N500 invoice", QDate(2024, 3, 1), "12", "0", Record{{"vouArapCode", "N500"}});
+    vouchers.invoice("D600 invoice", QDate(2024, 3, 25), "60", "0", Record{{"vouArapCode", "D600"}});
+    vouchers.invoice("D700 invoice", QDate(2024, 2, 7), "70", "0",
+                     Record{{"vouArapCode", "D700"}, {"vouCurrencyCode", "EUR"}});
+}
+
+StatementOfAccount::AgingQuery agingQuery(bool includeAccountsWithNoItems)
+{
+    StatementOfAccount::AgingQuery query;
+    query.currency = QStringLiteral("USD");
+    query.costCentre = QStringLiteral("ALL");
+    query.asAt = QDate(2024, 3, 20);
+    query.includeAccountsWithNoItems = includeAccountsWithNoItems;
+    return query;
+}
+
+Array agingRows(TestBook& book, const StatementOfAccount::AgingQuery& query, quint64* statements = nullptr)
+{
+    const std::shared_ptr<RVDataModeller> modeller = book.newModeller();
+    QString error;
+    const std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, query, &error);
+    EXPECT_TRUE(rows.has_value()) << error.toStdString();
+    if (statements)
+        *statements = modeller->textsRun();
+    return rows.value_or(Array());
+}
+
+TEST_P(Statement, AgesEveryCandidateAccountInOneLoad)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    StatementBook vouchers(*book);
+    addAgingAccounts(*book, vouchers);
+    const struct {
+        bool includeAccountsWithNoItems;
+        QStringList rows;
+    } cases[] = {
+        {false, {"C400 15", "D100 284", "N500 12"}},
+        {true, {"C400 15", "D100 284", "D200 0", "D300 0", "D600 0", "D700 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.includeAccountsWithNoItems);
+        QStringList rows;
+        for (const Value& row : agingRows(*book, agingQuery(c.includeAccountsWithNoItems)))
+            rows << row.record().objectForKey("acctCode").toString() + " "
+                        + row.record().objectForKey("sumDue").toDecimal().toString();
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+// Every row equals the ageing of that account's statement read alone, and a
+// load runs three statements however many debtors there are.
+TEST_P(Statement, EachAgingRowEqualsItsAccountsStatementAndTheLoadIsBounded)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    StatementBook vouchers(*book);
+    addAgingAccounts(*book, vouchers);
+    quint64 few = 0;
+    agingRows(*book, agingQuery(false), &few);
+    for (int debtor = 0; debtor < 15; ++debtor) {
+        const QString code = QStringLiteral("E%1").arg(debtor, 2, 10, QLatin1Char('0'));
+        book->addAccount(code, "Debtor " + code, "Chart of Accounts", "Assets", "Debit", "Detail",
+                         Record{{"acctDebtorCreditor", "Debtor"}});
+        vouchers.invoice(code + " invoice", QDate(2023, 1 + debtor % 12, 1 + debtor), "100", "7",
+                         Record{{"vouArapCode", code}});
+        vouchers.pay(code + " invoice", QDate(2024, 3, 1 + debtor), QByteArray::number(debtor * 5).constData(), "0");
+    }
+    quint64 many = 0;
+    const Array rows = agingRows(*book, agingQuery(false), &many);
+    EXPECT_EQ(rows.count(), 18);
+    EXPECT_EQ(many, few);
+    EXPECT_EQ(many, 3u);
+    for (const Value& value : rows) {
+        const Record row = value.record();
+        StatementOfAccount::Query alone = queryOf("USD", "ALL", QDate(2024, 3, 20));
+        alone.accounts = QStringList{row.objectForKey("acctCode").toString()};
+        const Record expected = StatementOfAccount::generateAgingTotals(load(*book, alone), alone.asAt);
+        for (const QString& key : StatementOfAccount::agingKeys())
+            EXPECT_EQ(row.objectForKey(key).toDecimal(), expected.objectForKey(key).toDecimal())
+                << row.objectForKey("acctCode").toString().toStdString() << " " << key.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, Statement, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 
