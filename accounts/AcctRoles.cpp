@@ -2,6 +2,7 @@
 
 #include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
+#include "accounts/AccountRecordController.h"
 #include "accounts/AccountsDataSource.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
@@ -10,9 +11,7 @@
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowLoader.h"
-#include "platform/ui/WindowRegistry.h"
 #include "vouchers/PendingNotifications.h"
 #include "vouchers/VoucherNumbering.h"
 
@@ -469,9 +468,6 @@ void AcctRoles::remove()
 void AcctRoles::handleDoubleClick()
 {
     const std::optional<Record> row = selectedRoleRow();
-    if (!row || text(*row, acctCode).isEmpty())
-        return;
-    const QString title = platform::format(QStringLiteral("%@ %@"), {text(*row, acctCode), text(*row, acctTitle)});
-    if (platform::WindowController* window = platform::WindowRegistry::find(title))
-        window->showWindow();
+    if (row && !text(*row, acctCode).isEmpty())
+        AccountRecordController::showAccountWindow(text(*row, acctCode), text(*row, acctTitle));
 }

@@ -89,7 +89,7 @@ public slots:
     void refresh();
     void add();
     void remove();
-    // Brings forward the window of the selected row's account.
+    // Opens the window of the selected row's account, or brings it forward.
     void handleDoubleClick();
     void closePopover();
 

@@ -9,7 +9,6 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QLabel>
@@ -316,18 +315,19 @@ TEST_P(AcctRolesWindow, ClosingTheWindowWhileThePickerIsShownLeavesNothingBehind
     EXPECT_TRUE(pickerView.isNull());
 }
 
-TEST_P(AcctRolesWindow, ADoubleClickOnARowBringsItsAccountsWindowForward)
+TEST_P(AcctRolesWindow, ADoubleClickOnARowOpensItsAccountsWindowOnceAndANewBankRowOpensNone)
 {
-    platform::WindowController cash(QStringLiteral("MainWindow"));
-    cash.setTitle("1110 Cash");
-    cash.showWindow();
-    platform::WindowController other(QStringLiteral("MainWindow"));
-    other.setTitle("Other");
-    other.showWindow();
-    ASSERT_EQ(platform::WindowRegistry::windows().first(), &other);
-
     useractions::doubleClickCell(table_, 0, rowOf(checking));
-    EXPECT_EQ(platform::WindowRegistry::windows().first(), &cash);
+    ASSERT_EQ(platform::WindowRegistry::titles(), QStringList({"1110 Cash"}));
+    useractions::doubleClickCell(table_, 0, rowOf(pandL));
+    useractions::doubleClickCell(table_, 0, rowOf(checking));
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList({"1110 Cash", "3000 Retained Earnings"}));
+
+    roles_->add();
+    useractions::doubleClickCell(table_, 0, 3);
+    EXPECT_EQ(platform::WindowRegistry::windows().count(), 2);
+    platform::WindowRegistry::closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, AcctRolesTab, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
