@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "accounts/AcctRoles.h"
+#include "app/ConnectionPanel.h"
 #include "app/CurrencyTable.h"
 #include "app/SetupListController.h"
 #include "platform/core/Localization.h"
@@ -28,6 +29,8 @@ void Preferences::awakeFromNib()
         setupListController_ = new SetupListController(pane, this);
     if (QWidget* pane = outlet<QWidget>(QStringLiteral("acctRolesPane")))
         acctRoles_ = new AcctRoles(pane, this);
+    if (tabView_)
+        connectionPanel_ = new ConnectionPanel(window(), tabView_, this);
 }
 
 // The tab the window opens on shows its content too.

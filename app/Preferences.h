@@ -3,6 +3,7 @@
 #include "platform/ui/WindowController.h"
 
 class AcctRoles;
+class ConnectionPanel;
 class CurrencyTable;
 class SetupListController;
 class QTabWidget;
@@ -32,6 +33,7 @@ public:
     CurrencyTable* currencyTable() const { return currencyTable_; }
     SetupListController* setupListController() const { return setupListController_; }
     AcctRoles* acctRoles() const { return acctRoles_; }
+    ConnectionPanel* connectionPanel() const { return connectionPanel_; }
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again.
@@ -47,4 +49,5 @@ private:
     CurrencyTable* currencyTable_ = nullptr;
     SetupListController* setupListController_ = nullptr;
     AcctRoles* acctRoles_ = nullptr;
+    ConnectionPanel* connectionPanel_ = nullptr;
 };
