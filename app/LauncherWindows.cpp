@@ -50,15 +50,18 @@ void Launcher::launchJournalList(QObject* sender)
                                                   {75, QStringLiteral("AR")}, {76, QStringLiteral("PA")}};
     const int tag = sender ? sender->property("tag").toInt() : 0;
     const auto journal = journalOfTag.constFind(tag);
-    if (journal == journalOfTag.constEnd())
-        return;
     JournalListController* controller = nullptr;
-    if (journal->isEmpty())
+    if (journal == journalOfTag.constEnd()) {
+        // Any other tag: a journal list without a journal type.
+        controller = new JournalListController;
+    } else if (journal->isEmpty()) {
         controller = new VoucherListController;
-    else
+    } else {
         controller = new JournalListController(*journal == QLatin1String("PA") ? QStringLiteral("PaymentList")
                                                                                : QStringLiteral("JournalList"));
-    controller->setJournalType(*journal);
+    }
+    if (journal != journalOfTag.constEnd())
+        controller->setJournalType(*journal);
     controller->showWindow();
 }
 

@@ -267,7 +267,7 @@ TEST_P(ConnectionSwitch, ReopensTheWindowsOnTheNewBookAndSavesItsConnection)
     EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), target->databaseName());
     EXPECT_TRUE(savedLabels().contains(SavedConnections::makeConnectionLabel(record)));
     EXPECT_EQ(launcher_->rootObject()->objectForKey("comName").toString(), QStringLiteral("Target Company"));
-    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Quor"}));
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->databaseName->text(), target->databaseName());
 }
