@@ -282,6 +282,12 @@ protected:
 
     // The message line; a failure beeps.
     void showMessage(const QString& message, bool withBeep);
+    // A journal editor's own refusal of a save or delete, run first inside
+    // the write's transaction on `modeller`; false with *error refuses it.
+    virtual bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error)
+    {
+        return true;
+    }
     // Writes the voucher with its lines and, when it has a rule, its series
     // in one transaction.
     bool writeVoucher(const Record& voucher, const Array& details, QString* error);

@@ -290,7 +290,8 @@ bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& d
     const bool series = repeatFieldDidChange_ || repeatFrequency() != noRepeat;
     return runOnNewConnection(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            return saveVoucher(voucher, details, modeller, notifications, failure) &&
+            return checkWrite(voucher, false, modeller, failure) &&
+                   saveVoucher(voucher, details, modeller, notifications, failure) &&
                    (!series || saveRepeatVouchers(voucher, details, modeller, notifications, failure));
         },
         error);
@@ -346,7 +347,8 @@ bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
 {
     return runOnNewConnection(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            if (!saveDeleteVoucher(voucher, modeller, notifications, failure))
+            if (!checkWrite(voucher, true, modeller, failure) ||
+                !saveDeleteVoucher(voucher, modeller, notifications, failure))
                 return false;
             const QString key = voucher.objectForKey(vouRepeatKey).toString();
             int deleted = 0;

@@ -17,6 +17,7 @@
 #include "platform/ui/TextLengthLimit.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/CashRecordController.h"
+#include "vouchers/ServiceRecordController.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherKeys.h"
@@ -144,6 +145,12 @@ VoucherRecordController::editorForJournalType(const QString& journalType)
     static const EditorKind cash{QStringLiteral("CashRecord"),
                           [](const QString& windowNibName) { return new CashRecordController(windowNibName); },
                           &CashRecordController::createObjectWithDict};
+    static const EditorKind invoiceEditor{
+        QStringLiteral("ServiceRecord"),
+        [](const QString& windowNibName) -> VoucherRecordController* {
+            return new ServiceRecordController(windowNibName);
+        },
+        &ServiceRecordController::createObjectWithDict};
     static const QHash<QString, EditorKind> editors{
         {QStringLiteral("GE"),
          {QStringLiteral("VoucherRecord"),
@@ -151,6 +158,8 @@ VoucherRecordController::editorForJournalType(const QString& journalType)
           &VoucherRecordController::createObjectWithDict}},
         {QStringLiteral("CP"), cash},
         {QStringLiteral("CR"), cash},
+        {QStringLiteral("AR"), invoiceEditor},
+        {QStringLiteral("AP"), invoiceEditor},
     };
     const auto found = editors.constFind(journalType);
     return found == editors.cend() ? std::nullopt : std::optional<EditorKind>(*found);

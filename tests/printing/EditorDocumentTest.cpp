@@ -3,6 +3,7 @@
 
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
+#include "vouchers/ServiceRecordController.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,39 @@ TEST_P(EditorDocument, PrintInTheGeneralEditorOpensTheVoucherDocumentThatPrints)
     for (const QString& shown : {QStringLiteral("General Voucher"), refNo, QStringLiteral("Office <supplies>"),
                                  QStringLiteral("5000 Expenses 100.00"), QStringLiteral("4000 Sales 100.00"),
                                  QStringLiteral("100.00 100.00")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+}
+
+TEST_P(EditorDocument, ShowInvoiceOpensTheCustomerInvoiceThatPrints)
+{
+    ASSERT_TRUE(book_);
+    book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{"acctDebtorCreditor", "Debtor"}});
+    const Record stored = book_->addVoucher(
+        "AR", QDate(2024, 3, 15),
+        Record{{"vouType", "J"}, {"vouArapCode", "1100"}, {"vouPayorPayee", "Debtors"}, {"vouInvoiceNo", "INV-7"},
+               {"vouAmt", Decimal(100)}, {"vouAmtTax", Decimal(7)}});
+    book_->addLine(stored, "1100", "107", "0");
+    book_->addLine(stored, "4000", "0", "107", Record{{"vouDescription", "Consulting"}});
+    auto* editor = qobject_cast<ServiceRecordController*>(VoucherRecordController::showVoucherRecordWindow(stored));
+    ASSERT_TRUE(editor);
+    settle();
+    ASSERT_TRUE(enabled(editor, "btnShowInvoice"));
+
+    PrintViewController* document = nullptr;
+    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("invoice.pdf")), [&] {
+        click(editor, "btnShowInvoice");
+        document = openDocument();
+        ASSERT_TRUE(document);
+        document->print();
+    });
+
+    ASSERT_TRUE(document);
+    const QString refNo = stored.objectForKey(QStringLiteral("vouRefNo")).text();
+    EXPECT_EQ(document->title(), QStringLiteral("Print Customer Invoice %1").arg(refNo));
+    const QString text = pdfPageText(pdf, 1).simplified();
+    for (const QString& shown : {QStringLiteral("Customer Invoice"), QStringLiteral("INV-7"),
+                                 QStringLiteral("Consulting"), QStringLiteral("107.00")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "vouchers/CashRecordController.h"
+#include "vouchers/ServiceRecordController.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
 #include "vouchers/UtilityJobs.h"
@@ -442,13 +443,18 @@ TEST_P(JournalListWindowTest, NewAndDoubleClickOpenTheJournalsEditorOrBeepWithou
     EXPECT_TRUE(qobject_cast<CashRecordController*>(
         VoucherRecordController::windowForVoucherKey(marchCash_.objectForKey("vouKey").toString())));
 
-    // The payables journal has no editor yet: nothing is edited in another one.
+    // The invoice journals open the invoice editor.
     JournalListController* payables = openList("AP");
-    platform::BeepRecorder beeps;
-    const int windows = int(platform::WindowRegistry::windows().size());
     payables->btnNew->click();
-    EXPECT_EQ(beeps.count(), 1);
-    EXPECT_EQ(platform::WindowRegistry::windows().size(), windows);
+    auto* newInvoice = qobject_cast<ServiceRecordController*>(
+        platform::WindowRegistry::find("New Payable for the Period 202403"));
+    ASSERT_NE(newInvoice, nullptr);
+    EXPECT_EQ(newInvoice->rootObject().objectForKey("vouType").toString(), "J");
+    JournalListController* receivables = openList("AR");
+    selectRefNo(receivables, refNo(marchInvoice_));
+    receivables->handleDoubleClick();
+    EXPECT_TRUE(qobject_cast<ServiceRecordController*>(
+        VoucherRecordController::windowForVoucherKey(marchInvoice_.objectForKey("vouKey").toString())));
     created->close();
     opened->close();
 }

@@ -1,0 +1,321 @@
+#include "VoucherWindow.h"
+
+#include "vouchers/ServiceRecordController.h"
+
+using quor::test::TestBook;
+
+namespace {
+
+// A voucher book with the debtor 1100, the creditor 2000 and the tax account
+// 2200; the company's tax is 7 per cent.
+class ServiceRecordWindow : public VoucherWindow {
+protected:
+    void SetUp() override
+    {
+        VoucherWindow::SetUp();
+        if (!book_)
+            return;
+        book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
+                          Record{{"acctDebtorCreditor", "Debtor"}});
+        book_->addAccount("2000", "Creditors", "Chart of Accounts", "Liabilities", "Credit", "Detail",
+                          Record{{"acctDebtorCreditor", "Creditor"}});
+        book_->addAccount("2200", "Tax", "Chart of Accounts", "Liabilities", "Credit");
+    }
+
+    static Record seed(const char* journal, const Record& more = Record())
+    {
+        Record values{{"vouJournalType", journal}, {"vouYear", 2024}, {"vouMonth", 3}};
+        for (const QString& key : more.allKeys())
+            values.setObject(more.objectForKey(key), key);
+        return values;
+    }
+
+    ServiceRecordController* openNewInvoice(const Record& fromSeed)
+    {
+        auto* editor = new ServiceRecordController();
+        editor->setRootObject(ServiceRecordController::createObjectWithDict(fromSeed));
+        editor->showWindow();
+        settle();
+        typeInto(editor, "vouTransDay", "15");
+        return editor;
+    }
+
+    static void addAmountLine(VoucherRecordController* editor, const QString& code, const QString& amount)
+    {
+        VoucherDetailsController* lines = editor->voucherDetailsController();
+        lines->addDetail();
+        const int row = lines->numberOfRowsInTableView(table(editor)) - 1;
+        table(editor)->selectRowIndexes({row}, false);
+        lines->handleDoubleClickAcctDataSource(Record{{"acctCode", code}, {"acctTitle", code}});
+        editCell(editor, row, QStringLiteral("vouAmount"), amount);
+    }
+
+    static void setDebtor(VoucherRecordController* editor, const char* code)
+    {
+        control(editor, "vouArapCode")->setText(QString::fromLatin1(code));
+        typeInto(editor, "vouPayorPayee", QStringLiteral("Payee ") + QString::fromLatin1(code));
+    }
+
+    static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
+    static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
+
+    // A stored invoice of 15 March 2024 with its posting lines ("code debit credit").
+    Record storedInvoice(const char* journal, const Record& fields, const QStringList& lines)
+    {
+        Record values{{"vouArapCode", journal == QStringLiteral("AR") ? "1100" : "2000"}, {"vouType", "J"}};
+        for (const QString& key : fields.allKeys())
+            values.setObject(fields.objectForKey(key), key);
+        const Record voucher = book_->addVoucher(QString::fromLatin1(journal), QDate(2024, 3, 15), values);
+        for (const QString& line : lines) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            book_->addLine(voucher, parts[0], parts[1], parts[2]);
+        }
+        return voucher;
+    }
+
+    ServiceRecordController* reopen(const Record& voucher)
+    {
+        auto* editor = qobject_cast<ServiceRecordController*>(VoucherRecordController::showVoucherRecordWindow(
+            Record{{"vouKey", voucher.objectForKey("vouKey")}, {"vouJournalType", voucher.objectForKey("vouJournalType")}}));
+        settle();
+        return editor;
+    }
+
+    static Decimal d(const char* text) { return Decimal::fromString(QString::fromLatin1(text)); }
+};
+
+// An invoice of each journal: the tax from the company's percentage, Save
+// once the lines make the total, stored with the sign of its journal and
+// posted balanced; reopened through the opener as it was entered.
+TEST_P(ServiceRecordWindow, EntersSavesAndReopensAnInvoiceOfEachJournal)
+{
+    const struct {
+        const char* journal;
+        const char* arap;
+        const char* account;
+        const char* storedAmount;
+        const char* storedTax;
+        QStringList posted;
+        const char* label;
+        bool showInvoice;
+    } cases[] = {
+        {"AR", "1100", "4000", "100", "7", {"1:1100:107:0", "2:4000:0:100", "3:2200:0:7"}, "Receivable From", true},
+        {"AP", "2000", "5000", "-100", "-7", {"1:5000:100:0", "2:2200:7:0", "3:2000:0:107"}, "Payable To", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal);
+        ServiceRecordController* editor = openNewInvoice(seed(c.journal));
+        EXPECT_EQ(control<QLabel>(editor, "labelPayorPayee")->text(), c.label);
+        setDebtor(editor, c.arap);
+        typeInto(editor, "vouAmt", "100");
+        EXPECT_EQ(shown(editor, "vouAmtTax"), "7.00");
+        EXPECT_EQ(shown(editor, "vouAmount"), "107.00");
+        addAmountLine(editor, c.account, "100");
+        EXPECT_FALSE(enabled(editor, "btnSave")) << "the lines make 100 of 107";
+        addAmountLine(editor, "2200", "7");
+        EXPECT_EQ(shown(editor, "ttlAmount"), "107.00");
+        ASSERT_TRUE(enabled(editor, "btnSave"));
+        click(editor, "btnSave");
+        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+
+        const Array rows = book_->lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouJournalType` = '%1'")
+                                             .arg(QString::fromLatin1(c.journal)));
+        ASSERT_EQ(rows.count(), 1);
+        const Record stored = rows.recordAt(0);
+        EXPECT_EQ(stored.objectForKey("vouType").text(), "J");
+        EXPECT_EQ(stored.objectForKey("vouAmt").toDecimal(), d(c.storedAmount));
+        EXPECT_EQ(stored.objectForKey("vouAmtTax").toDecimal(), d(c.storedTax));
+        EXPECT_EQ(stored.objectForKey("vouArapCode").text(), c.arap);
+        EXPECT_EQ(storedLines(stored.objectForKey("vouKey")), c.posted);
+
+        ServiceRecordController* again = reopen(stored);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(shown(again, "vouAmt"), "100.00");
+        EXPECT_EQ(shown(again, "vouAmtTax"), "7.00");
+        EXPECT_EQ(shown(again, "vouAmount"), "107.00");
+        EXPECT_EQ(shown(again, "ttlAmount"), "107.00");
+        EXPECT_EQ(again->voucherDetailsController()->voucherDetails().count(), 2);
+        EXPECT_FALSE(enabled(again, "btnSave"));
+        EXPECT_TRUE(enabled(again, "btnDelete"));
+        EXPECT_EQ(enabled(again, "btnShowInvoice"), c.showInvoice);
+        EXPECT_FALSE(enabled(again, "btnNewPayment"));
+
+        typeInto(again, "vouInvoiceNo", "INV-9");
+        ASSERT_TRUE(enabled(again, "btnSave"));
+        EXPECT_FALSE(enabled(again, "btnShowInvoice"));
+        click(again, "btnSave");
+        ASSERT_FALSE(isOpen(again)) << message(again).toStdString();
+        EXPECT_EQ(storedVoucher(stored.objectForKey("vouKey"))->objectForKey("vouInvoiceNo").text(), "INV-9");
+        EXPECT_EQ(storedLines(stored.objectForKey("vouKey")), c.posted);
+    }
+}
+
+// A tax typed after the amount stays; the total follows it.
+TEST_P(ServiceRecordWindow, KeepsATypedTax)
+{
+    ServiceRecordController* editor = openNewInvoice(seed("AR"));
+    typeInto(editor, "vouAmt", "200");
+    EXPECT_EQ(shown(editor, "vouAmtTax"), "14.00");
+    typeInto(editor, "vouAmtTax", "10");
+    EXPECT_EQ(shown(editor, "vouAmtTax"), "10.00");
+    EXPECT_EQ(shown(editor, "vouAmount"), "210.00");
+}
+
+// The first failing test gives its message with the journal's word.
+TEST_P(ServiceRecordWindow, ValidationMessagesOfEachJournal)
+{
+    const struct {
+        const char* journal;
+        const char* code;
+        const char* lineAmount;
+        const char* message;
+    } cases[] = {
+        {"AR", "1100", "90", "Voucher Amount is not equal to total details amount."},
+        {"AR", "", "100", "Please enter a Receivable Account Code."},
+        {"AR", "4000", "100", "Please enter a valid Receivable Account Code."},
+        {"AR", "9999", "100", "Please enter a valid Receivable Account Code."},
+        {"AP", "", "100", "Please enter a Payable Account Code."},
+        {"AP", "5000", "100", "Please enter a valid Payable Account Code."},
+        {"AP", "2000", "100", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.journal) + " " + c.code + " " + c.lineAmount);
+        ServiceRecordController* editor = openNewInvoice(seed(c.journal));
+        setDebtor(editor, c.code);
+        typeInto(editor, "vouAmt", "100");
+        typeInto(editor, "vouAmtTax", "0");
+        addAmountLine(editor, "4000", c.lineAmount);
+        EXPECT_EQ(editor->validateVoucher(), QString(c.message).isEmpty() ? 0 : 1);
+        EXPECT_EQ(message(editor), c.message);
+        delete editor;
+        settle();
+    }
+}
+
+// A history item: no lines can be added, and it is saved with none.
+TEST_P(ServiceRecordWindow, SavesAHistoryItemWithoutLines)
+{
+    ServiceRecordController* editor =
+        openNewInvoice(seed("AR", Record{{"vouInvoiceType", "HS"}, {"vouArapCode", "1100"}, {"vouPayorPayee", "Debtors"}}));
+    EXPECT_FALSE(enabled(editor, "btnAddDetail"));
+    EXPECT_EQ(shown(editor, "vouArapCode"), "1100");
+    typeInto(editor, "vouAmt", "50");
+    ASSERT_TRUE(enabled(editor, "btnSave"));
+    click(editor, "btnSave");
+    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const Array rows = book_->lookup(QStringLiteral("SELECT * FROM act_vouchers"));
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.recordAt(0).objectForKey("vouInvoiceType").text(), "HS");
+    EXPECT_EQ(rows.recordAt(0).objectForKey("vouAmt").toDecimal(), d("50"));
+    EXPECT_EQ(storedLines(rows.recordAt(0).objectForKey("vouKey")), QStringList());
+}
+
+// A line on the debtor account itself is shown again and saved back as it
+// was: only the line the posting made for the debtor is left out.
+TEST_P(ServiceRecordWindow, ALineOnTheDebtorAccountSurvivesReopenAndSave)
+{
+    const Record invoice = storedInvoice("AR", Record{{"vouAmt", d("100")}, {"vouAmtTax", d("0")}},
+                                         {"1100 100 0", "4000 0 60", "1100 0 40"});
+    const QStringList before = storedLines(invoice.objectForKey("vouKey"));
+    ServiceRecordController* editor = reopen(invoice);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->voucherDetailsController()->voucherDetails().count(), 2);
+    typeInto(editor, "vouYourRefNo", "PO-1");
+    ASSERT_TRUE(enabled(editor, "btnSave"));
+    click(editor, "btnSave");
+    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const QStringList after = storedLines(invoice.objectForKey("vouKey"));
+    ASSERT_EQ(after.count(), before.count());
+    // The sequence numbers are the posting's own (from 1); the amounts and
+    // accounts are unchanged.
+    EXPECT_EQ(after, QStringList({"1:1100:100:0", "2:4000:0:60", "3:1100:0:40"}));
+}
+
+// A payment link of any amount, even zero, refuses the delete with its
+// message; so do payments on a later member of the invoice's series, where
+// Save stays off as well.
+TEST_P(ServiceRecordWindow, RefusesToDeleteAnInvoiceWithPayments)
+{
+    const Record invoice = storedInvoice("AR", Record{{"vouAmt", d("100")}, {"vouAmtTax", d("0")}},
+                                         {"1100 100 0", "4000 0 100"});
+    const Record payment = book_->addVoucher("PA", QDate(2024, 3, 15));
+    book_->addPaymentLink(payment, invoice, "0", "0");
+    ServiceRecordController* editor = reopen(invoice);
+    ASSERT_TRUE(editor);
+    click(editor, "btnDelete");
+    answerSheet(editor->window(), "Delete");
+    EXPECT_TRUE(isOpen(editor));
+    EXPECT_EQ(message(editor), "This voucher has payments associated with it. Unable to delete.");
+    EXPECT_TRUE(storedVoucher(invoice.objectForKey("vouKey")));
+
+    const QString rules = QStringLiteral("Freq=Monthly;Interval=1;Position=0");
+    const Record head = storedInvoice("AR", Record{{"vouAmt", d("10")}, {"vouAmtTax", d("0")}, {"vouRepeatRules", rules}},
+                                      {"1100 10 0", "4000 0 10"});
+    book_->execute(QStringLiteral("UPDATE act_vouchers SET `vouRepeatKey` = `vouKey` WHERE `vouKey` = %1")
+                       .arg(RVDataModeller::quotedStringForObject(head.objectForKey("vouKey"), book_->databaseType())));
+    const Record later = book_->addVoucher("AR", QDate(2024, 4, 15),
+                                           Record{{"vouType", "J"}, {"vouArapCode", "1100"}, {"vouAmt", d("10")},
+                                                  {"vouRepeatKey", head.objectForKey("vouKey")}, {"vouRepeatRules", rules}});
+    book_->addPaymentLink(payment, later, "10", "0");
+    ServiceRecordController* member = reopen(*storedVoucher(head.objectForKey("vouKey")));
+    ASSERT_TRUE(member);
+    typeInto(member, "vouInvoiceNo", "changed");
+    EXPECT_FALSE(enabled(member, "btnSave"));
+    member->performDeleteVoucher();
+    EXPECT_TRUE(isOpen(member));
+    EXPECT_EQ(message(member), "Payments exist for future occurrences of this voucher.");
+    EXPECT_TRUE(storedVoucher(head.objectForKey("vouKey")));
+}
+
+// The guard runs again inside the delete: a link written after the window
+// looked refuses it, and the book keeps the invoice; without one it goes.
+TEST_P(ServiceRecordWindow, ALinkWrittenAfterTheWindowsCheckRefusesTheDelete)
+{
+    const Record invoice = storedInvoice("AP", Record{{"vouAmt", d("-100")}, {"vouAmtTax", d("0")}},
+                                         {"5000 100 0", "2000 0 100"});
+    ServiceRecordController* editor = reopen(invoice);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->validateDelete(), 0);
+    book_->addPaymentLink(book_->addVoucher("PA", QDate(2024, 3, 15)), invoice, "-100", "0");
+    QString error;
+    EXPECT_FALSE(ServiceRecordController::deleteInvoice(editor->rootObject(), &error));
+    EXPECT_EQ(error, "This voucher has payments associated with it. Unable to delete.");
+    EXPECT_TRUE(storedVoucher(invoice.objectForKey("vouKey")));
+
+    const Record free = storedInvoice("AP", Record{{"vouAmt", d("-5")}}, {"5000 5 0", "2000 0 5"});
+    EXPECT_TRUE(ServiceRecordController::deleteInvoice(free, &error)) << error.toStdString();
+    EXPECT_FALSE(storedVoucher(free.objectForKey("vouKey")));
+    EXPECT_EQ(storedLines(free.objectForKey("vouKey")), QStringList());
+}
+
+// A note shows its amounts with no lines, so it cannot be saved here; when
+// its payment goes, the window says why and closes.
+TEST_P(ServiceRecordWindow, ANotesWindowClosesWhenItsPaymentIsDeleted)
+{
+    const Record note = storedInvoice("AR", Record{{"vouInvoiceType", "CN"}, {"vouAmt", d("-20")}}, {});
+    const Record other = storedInvoice("AR", Record{{"vouAmt", d("5")}}, {"1100 5 0", "4000 0 5"});
+    ServiceRecordController* editor = reopen(note);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(shown(editor, "vouAmount"), "(20.00)");
+    typeInto(editor, "vouInvoiceNo", "R2403/0001");
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+
+    QString error;
+    ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(other, &error)) << error.toStdString();
+    settle();
+    EXPECT_FALSE(sheetOf(editor->window())) << "another voucher's deletion leaves the note alone";
+    ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(note, &error)) << error.toStdString();
+    settle();
+    QMessageBox* alert = sheetOf(editor->window());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), "This Credit/Debit Note has been deleted because the payment record (from which it was "
+                             "created) has been deleted.");
+    EXPECT_EQ(alert->informativeText(), "Click OK to close the window now.");
+    answerSheet(editor->window(), "OK");
+    EXPECT_FALSE(isOpen(editor));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ServiceRecordWindow, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+} // namespace

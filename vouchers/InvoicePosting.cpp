@@ -1,0 +1,158 @@
+#include "vouchers/InvoicePosting.h"
+
+#include "vouchers/VoucherKeys.h"
+
+using namespace VoucherKeys;
+
+namespace InvoicePosting {
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+Decimal decimal(const Record& record, const QString& key)
+{
+    const Decimal value = record.objectForKey(key).toDecimal();
+    return value.isNaN() ? Decimal() : value;
+}
+
+Record postingLine(const Record& header, qsizetype sequence, const QString& account, const Value& costCentre,
+                   const QString& description, const Decimal& debit, const Decimal& credit)
+{
+    return Record{
+        {vouKey, header.objectForKey(vouKey)},   {vouSequenceNo, qint64(sequence)},
+        {vouAcctCode, account},                  {vouCostCentre1, costCentre.text()},
+        {vouCostCentre2, QString()},             {vouCostCentre3, QString()},
+        {vouDescription, description},           {vouDebit, debit},
+        {vouCredit, credit},
+    };
+}
+
+} // namespace
+
+Decimal shownTotal(const Record& header)
+{
+    const QString journal = text(header, vouJournalType);
+    const Decimal sum = decimal(header, vouAmt) + decimal(header, vouAmtTax);
+    if (journal == payable)
+        return -sum;
+    return journal == receivable ? sum : Decimal();
+}
+
+Decimal residueLimit(int fractionDigits, qsizetype lineCount)
+{
+    Decimal unit(1);
+    for (int digit = 0; digit < fractionDigits; ++digit)
+        unit = unit / Decimal(10);
+    return unit * Decimal(qint64(lineCount));
+}
+
+// 1. A history item posts nothing.
+// 2. "AR": the debtor debit of the total first.
+// 3. Each amount line with an account, in order: a debit ("AP") or a credit.
+// 4. "AP": the creditor credit of the total last.
+// 5. The residue of the conversion goes onto the last amount line, when it is
+//    rounding; a larger one means the lines do not make the total.
+std::optional<Array> postingLines(const Record& header, const Array& editingLines, int fractionDigits)
+{
+    Array lines;
+    if (text(header, vouInvoiceType) == historyItem)
+        return lines;
+    const QString journal = text(header, vouJournalType);
+    const bool isPayable = journal == payable;
+    const Decimal rate = header.objectForKey(vouExchangeRate).toDecimal();
+    const Value centre = header.objectForKey(vouCostCentre1);
+    const QString arap = text(header, vouArapCode);
+    const Decimal total = (decimal(header, vouAmt) + decimal(header, vouAmtTax)) * rate;
+    if (!isPayable)
+        lines.append(postingLine(header, lines.count() + 1, arap, centre, QString(), total, Decimal()));
+    qsizetype lastAmountLine = -1;
+    for (const Value& item : editingLines) {
+        const Record line = item.record();
+        const QString account = text(line, vouAcctCode);
+        if (account.isEmpty())
+            continue;
+        const Decimal amount = decimal(line, vouAmount) * rate;
+        lastAmountLine = lines.count();
+        lines.append(postingLine(header, lines.count() + 1, account, line.objectForKey(vouCostCentre1),
+                                 text(line, vouDescription), isPayable ? amount : Decimal(),
+                                 isPayable ? Decimal() : amount));
+    }
+    if (isPayable)
+        lines.append(postingLine(header, lines.count() + 1, arap, centre, QString(), Decimal(), -total));
+    if (lastAmountLine < 0)
+        return lines;
+    Decimal debit;
+    Decimal credit;
+    for (const Value& item : lines) {
+        debit += decimal(item.record(), vouDebit);
+        credit += decimal(item.record(), vouCredit);
+    }
+    const Decimal residue = isPayable ? credit - debit : debit - credit;
+    if (residue.isNaN() || residue.abs().compare(residueLimit(fractionDigits, lines.count())) > 0)
+        return std::nullopt;
+    if (!residue.isZero()) {
+        Record last = lines.recordAt(lastAmountLine);
+        const QString side = isPayable ? vouDebit : vouCredit;
+        last.setObject(decimal(last, side) + residue, side);
+    }
+    return lines;
+}
+
+// 1. Leave out the debtor or creditor line where the posting put it.
+// 2. Each other line: its share in the voucher's currency.
+// 3. A rounding residue onto the last line.
+Array editingLines(const Record& header, const Array& storedLines, int fractionDigits)
+{
+    const QString journal = text(header, vouJournalType);
+    const QString arap = text(header, vouArapCode);
+    qsizetype arapLine = -1;
+    for (qsizetype index = 0; index < storedLines.count(); ++index) {
+        if (text(storedLines.recordAt(index), vouAcctCode) != arap)
+            continue;
+        if (arapLine < 0 || journal == payable)
+            arapLine = index;
+    }
+    const Decimal rate = header.objectForKey(vouExchangeRate).toDecimal();
+    const bool divides = !rate.isNaN() && !rate.isNegative() && !rate.isZero();
+    Array lines;
+    Decimal sum;
+    for (qsizetype index = 0; index < storedLines.count(); ++index) {
+        if (index == arapLine && (journal == payable || journal == receivable))
+            continue;
+        const Record stored = storedLines.recordAt(index);
+        Decimal amount = journal == payable      ? decimal(stored, vouDebit)
+                         : journal == receivable ? decimal(stored, vouCredit)
+                                                 : Decimal();
+        if (divides)
+            amount = amount / rate;
+        Record line;
+        for (const QString& key : {vouKey, vouCostCentre1, vouCostCentre2, vouCostCentre3, vouAcctCode,
+                                   vouDescription, vouSequenceNo, QStringLiteral("vouAcctTitle")})
+            if (stored.contains(key))
+                line.setObject(stored.objectForKey(key), key);
+        line.setObject(amount, vouAmount);
+        sum += amount;
+        lines.append(line);
+    }
+    if (lines.isEmpty())
+        return lines;
+    const Decimal residue = shownTotal(header) - sum;
+    if (!residue.isZero() && residue.abs().compare(residueLimit(fractionDigits, storedLines.count())) <= 0) {
+        Record last = lines.recordAt(lines.count() - 1);
+        last.setObject(decimal(last, vouAmount) + residue, vouAmount);
+    }
+    return lines;
+}
+
+Decimal taxForAmount(const Decimal& amount, const Decimal& percent)
+{
+    if (percent.isNaN() || amount.isNaN())
+        return Decimal();
+    return amount * percent / Decimal(100);
+}
+
+} // namespace InvoicePosting

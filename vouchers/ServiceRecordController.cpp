@@ -1,0 +1,656 @@
+#include "vouchers/ServiceRecordController.h"
+
+#include "accounts/AccountNotifications.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SearchField.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
+#include "printing/PrintViewController.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherKeys.h"
+#include "vouchers/VoucherNotifications.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace VoucherKeys;
+using namespace InvoicePosting;
+
+namespace {
+
+const QString serviceNumbering = QStringLiteral("J");
+const QString acctCodeKey = QStringLiteral("acctCode");
+const QString acctTitleKey = QStringLiteral("acctTitle");
+const QString oldVouRepeatKey = QStringLiteral("oldVouRepeatKey");
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+Decimal amountOf(const platform::AmountEditor* field)
+{
+    const std::optional<Decimal> amount = field ? field->amount() : std::nullopt;
+    return amount && !amount->isNaN() ? *amount : Decimal();
+}
+
+void showAmount(platform::AmountEditor* field, const Decimal& amount)
+{
+    if (field)
+        field->setAmount(amount);
+}
+
+platform::NotificationCenter& center()
+{
+    return platform::NotificationCenter::defaultCenter();
+}
+
+QString quoted(const Value& value, const QString& databaseType)
+{
+    return RVDataModeller::quotedStringForObject(value, databaseType);
+}
+
+std::optional<qint64> countOf(RVDataModeller& modeller, const QString& query, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(query, error);
+    if (!rows)
+        return std::nullopt;
+    return rows->isEmpty() ? 0 : rows->recordAt(0).objectForKey(QStringLiteral("n")).toInteger();
+}
+
+} // namespace
+
+// --- Lines ----------------------------------------------------------------------------
+
+Record ServiceDetailsController::createObject() const
+{
+    Record line = VoucherDetailsController::createObject();
+    line.setObject(Decimal(), vouAmount);
+    return line;
+}
+
+std::optional<Array> ServiceDetailsController::getVoucherDetailsForTransaction(const Record& voucher,
+                                                                               QString* error)
+{
+    const std::optional<Array> stored = VoucherDetailsController::getVoucherDetailsForTransaction(voucher, error);
+    if (!stored)
+        return std::nullopt;
+    const auto* editor = static_cast<const ServiceRecordController*>(editor_);
+    return editingLines(voucher, *stored, editor ? editor->fractionDigits() : 2);
+}
+
+// --- Class operations -------------------------------------------------------------------
+
+ServiceRecordController::ServiceRecordController(const QString& windowNibName, QObject* parent)
+    : VoucherRecordController(windowNibName, parent)
+{
+}
+
+ServiceRecordController::~ServiceRecordController() = default;
+
+Record ServiceRecordController::createObjectWithDict(const Record& seed)
+{
+    Record voucher = VoucherRecordController::createObjectWithDict(seed);
+    voucher.setObject(serviceNumbering, vouType);
+    for (const QString& key : {vouInvoiceType, vouArapCode, vouPayorPayee})
+        voucher.setObject(text(seed, key), key);
+    voucher.setObject(QString(), vouInvoiceNo);
+    voucher.setObject(QString(), vouYourRefNo);
+    voucher.setObject(Decimal(), vouAmt);
+    voucher.setObject(Decimal(), vouAmtTax);
+    voucher.setObject(Decimal(), vouAmount);
+    return voucher;
+}
+
+QString ServiceRecordController::amountMismatchMessage()
+{
+    return L("Voucher Amount is not equal to total details amount.");
+}
+
+// --- Payments guard ---------------------------------------------------------------------
+
+// The members of the series after the voucher's day (never the voucher
+// itself), then the links to any of them: two statements.
+std::optional<qint64> ServiceRecordController::laterPaymentCount(const QString& repeatKey, const Record& voucher,
+                                                                 RVDataModeller& modeller, QString* error)
+{
+    QString readError;
+    const Array later = laterMembers(repeatKey, voucher.objectForKey(vouTransDate).date(), modeller, &readError);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return std::nullopt;
+    }
+    const QString databaseType = modeller.databaseType();
+    QStringList keys;
+    for (const Value& member : later)
+        if (member.record().objectForKey(vouKey) != voucher.objectForKey(vouKey))
+            keys.append(quoted(member.record().objectForKey(vouKey), databaseType));
+    if (keys.isEmpty())
+        return 0;
+    return countOf(modeller,
+                   QStringLiteral("SELECT COUNT(*) AS n FROM act_payments WHERE `vouInvoiceKey` IN (%1)")
+                       .arg(keys.join(QLatin1Char(','))),
+                   error);
+}
+
+std::optional<int> ServiceRecordController::paymentGuard(const Record& voucher, RVDataModeller& modeller,
+                                                         QString* error)
+{
+    const std::optional<qint64> own = countOf(
+        modeller,
+        QStringLiteral("SELECT COUNT(*) AS n FROM act_payments WHERE `vouInvoiceKey` = %1")
+            .arg(quoted(voucher.objectForKey(vouKey), modeller.databaseType())),
+        error);
+    if (!own)
+        return std::nullopt;
+    if (*own > 0)
+        return HasPayments;
+    const QString repeatKey = text(voucher, vouRepeatKey);
+    if (repeatKey.isEmpty())
+        return 0;
+    const std::optional<qint64> later = laterPaymentCount(repeatKey, voucher, modeller, error);
+    if (!later)
+        return std::nullopt;
+    return *later > 0 ? LaterMembersHavePayments : 0;
+}
+
+QString ServiceRecordController::deleteRefusalMessage(int code)
+{
+    return code == HasPayments ? L("This voucher has payments associated with it. Unable to delete.")
+                               : L("Payments exist for future occurrences of this voucher.");
+}
+
+bool ServiceRecordController::deleteInvoice(const Record& voucher, QString* error)
+{
+    ServiceRecordController store;
+    return store.writeDelete(voucher, error);
+}
+
+// Deleting: lock the invoice's row first, so that a payment saved now waits
+// for this delete and one saved before it is seen by the guard.
+bool ServiceRecordController::checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller,
+                                         QString* error)
+{
+    if (!deleting) {
+        const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
+        if (seriesKey.isEmpty())
+            return true;
+        // Members after the day the voucher had when it was opened.
+        const std::optional<qint64> later = laterPaymentCount(seriesKey, rootObject(), modeller, error);
+        if (!later)
+            return false;
+        if (*later > 0) {
+            *error = deleteRefusalMessage(LaterMembersHavePayments);
+            return false;
+        }
+        return true;
+    }
+    if (!modeller.execute(QStringLiteral("UPDATE act_vouchers SET `vouKey` = `vouKey` WHERE `vouKey` = %1")
+                              .arg(quoted(voucher.objectForKey(vouKey), modeller.databaseType())),
+                          error))
+        return false;
+    const std::optional<int> guard = paymentGuard(voucher, modeller, error);
+    if (!guard)
+        return false;
+    if (*guard > 0) {
+        *error = deleteRefusalMessage(*guard);
+        return false;
+    }
+    return true;
+}
+
+int ServiceRecordController::validateDelete()
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller)
+        return 0;
+    QString error;
+    // A guard that cannot be read here is read again inside the delete.
+    return paymentGuard(rootObject(), *modeller, &error).value_or(0);
+}
+
+void ServiceRecordController::performDeleteVoucher()
+{
+    const int code = validateDelete();
+    if (code > 0) {
+        showMessage(deleteRefusalMessage(code), true);
+        return;
+    }
+    VoucherRecordController::performDeleteVoucher();
+}
+
+// --- Posting ----------------------------------------------------------------------------
+
+// Lines that miss the total by more than rounding are handed on as they are:
+// they do not balance, and the store refuses them.
+Array ServiceRecordController::createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher,
+                                                                        const Array& details)
+{
+    if (std::optional<Array> posted = postingLines(savingVoucher, details, fractionDigits()))
+        return *posted;
+    return postingLines(savingVoucher, details, 34).value_or(Array{Record{{vouAcctCode, QString()}}});
+}
+
+int ServiceRecordController::fractionDigits() const
+{
+    return vouCurrencyFormatter() ? vouCurrencyFormatter()->maximumFractionDigits() : 2;
+}
+
+// --- Opening ----------------------------------------------------------------------------
+
+VoucherDetailsController* ServiceRecordController::makeVoucherDetailsController()
+{
+    return new ServiceDetailsController(this, this);
+}
+
+void ServiceRecordController::awakeFromNib()
+{
+    resolveInvoiceOutlets();
+    VoucherRecordController::awakeFromNib();
+    center().addObserver(this, VoucherNotifications::voucherDeleted,
+                         [this](const platform::Notification& n) { handleVoucherDeletedNotification(n); });
+    if (isHistoryItem() && btnAddDetail_)
+        btnAddDetail_->setEnabled(false);
+    if (vouArapCode_)
+        connect(vouArapCode_, &QLineEdit::textEdited, this, [this] { displayDebtorsCreditorsList(); });
+}
+
+void ServiceRecordController::resolveInvoiceOutlets()
+{
+    if (invoiceOutletsResolved_)
+        return;
+    invoiceOutletsResolved_ = true;
+    const auto field = [this](const char* name) { return outlet<QLineEdit>(QString::fromLatin1(name)); };
+    const auto amount = [this](const char* name) {
+        return outlet<platform::AmountEditor>(QString::fromLatin1(name));
+    };
+    vouArapCode_ = field("vouArapCode");
+    vouPayorPayee_ = field("vouPayorPayee");
+    vouInvoiceType_ = field("vouInvoiceType");
+    vouInvoiceNo_ = field("vouInvoiceNo");
+    vouYourRefNo_ = field("vouYourRefNo");
+    vouAmt_ = amount("vouAmt");
+    vouAmtTax_ = amount("vouAmtTax");
+    vouAmount_ = amount("vouAmount");
+    ttlAmount_ = amount("ttlAmount");
+    labelPayorPayee_ = outlet<QLabel>(QStringLiteral("labelPayorPayee"));
+    txtInvoiceSeparator_ = outlet<QLabel>(QStringLiteral("txtInvoiceSeparator"));
+    vouCostCentre1_ = outlet<QComboBox>(QStringLiteral("vouCostCentre1"));
+    btnNewPayment_ = outlet<QPushButton>(QStringLiteral("btnNewPayment"));
+    txtPaymentHistory_ = outlet<QPushButton>(QStringLiteral("txtPaymentHistory"));
+    btnShowInvoice_ = outlet<QPushButton>(QStringLiteral("btnShowInvoice"));
+}
+
+void ServiceRecordController::initCurrencyFormatters()
+{
+    VoucherRecordController::initCurrencyFormatters();
+    for (platform::AmountEditor* field : {vouAmt_.data(), vouAmtTax_.data(), vouAmount_.data(), ttlAmount_.data()})
+        if (field)
+            field->setFormatter(vouCurrencyFormatter());
+}
+
+void ServiceRecordController::windowWillClose()
+{
+    closePopover();
+    VoucherRecordController::windowWillClose();
+}
+
+bool ServiceRecordController::isHistoryItem() const
+{
+    return text(rootObject(), vouInvoiceType) == historyItem;
+}
+
+QString ServiceRecordController::journalType() const
+{
+    return text(rootObject(), vouJournalType);
+}
+
+// --- Showing and reading back ---------------------------------------------------------------
+
+// The amounts show positive in both journals: an "AP" header holds them
+// negated.
+void ServiceRecordController::updateRootObjectView()
+{
+    resolveInvoiceOutlets();
+    VoucherRecordController::updateRootObjectView();
+    const Record voucher = rootObject();
+    const QList<std::pair<QLineEdit*, QString>> plain{{vouArapCode_, vouArapCode},
+                                                      {vouPayorPayee_, vouPayorPayee},
+                                                      {vouInvoiceNo_, vouInvoiceNo},
+                                                      {vouYourRefNo_, vouYourRefNo},
+                                                      {vouInvoiceType_, vouInvoiceType}};
+    for (const auto& [field, key] : plain)
+        if (field)
+            field->setText(text(voucher, key));
+    if (vouCostCentre1_) {
+        // The voucher's own centre stays selectable even when the book no
+        // longer has it, so that reading the window back never changes it.
+        const QString centre = text(voucher, vouCostCentre1);
+        QStringList centres = voucherDetailsController() ? voucherDetailsController()->costCentreArray() : QStringList();
+        if (!centres.contains(centre))
+            centres.prepend(centre);
+        vouCostCentre1_->clear();
+        vouCostCentre1_->addItems(centres);
+        vouCostCentre1_->setCurrentText(centre);
+    }
+    const QString journal = journalType();
+    if (journal != payable && journal != receivable)
+        return;
+    const bool isPayable = journal == payable;
+    const Decimal sign = isPayable ? Decimal(-1) : Decimal(1);
+    const Decimal amount = voucher.objectForKey(vouAmt).toDecimal();
+    const Decimal tax = voucher.objectForKey(vouAmtTax).toDecimal();
+    showAmount(vouAmt_, amount.isNaN() ? Decimal() : amount * sign);
+    showAmount(vouAmtTax_, tax.isNaN() ? Decimal() : tax * sign);
+    showAmount(vouAmount_, shownTotal(voucher));
+    if (labelPayorPayee_)
+        labelPayorPayee_->setText(isPayable ? L("Payable To") : L("Receivable From"));
+    if (txtPaymentHistory_)
+        txtPaymentHistory_->setText(isPayable ? L("Show Payments History") : L("Show Receipts History"));
+    if (btnNewPayment_)
+        btnNewPayment_->setText(isPayable ? L("New Payment") : L("New Receipt"));
+    if (txtInvoiceSeparator_)
+        txtInvoiceSeparator_->setText(isPayable ? QString() : QStringLiteral("|"));
+    if (btnShowInvoice_) {
+        btnShowInvoice_->setVisible(!isPayable);
+        btnShowInvoice_->setEnabled(!isPayable);
+    }
+}
+
+void ServiceRecordController::unloadViewDataToObject(Record& voucher)
+{
+    VoucherRecordController::unloadViewDataToObject(voucher);
+    const QList<std::pair<QLineEdit*, QString>> plain{{vouPayorPayee_, vouPayorPayee},
+                                                      {vouArapCode_, vouArapCode},
+                                                      {vouInvoiceNo_, vouInvoiceNo},
+                                                      {vouYourRefNo_, vouYourRefNo}};
+    for (const auto& [field, key] : plain)
+        if (field)
+            voucher.setObject(field->text(), key);
+    if (vouCostCentre1_)
+        voucher.setObject(vouCostCentre1_->currentText(), vouCostCentre1);
+    const QString journal = text(voucher, vouJournalType);
+    if (journal != payable && journal != receivable)
+        return;
+    const Decimal sign = journal == payable ? Decimal(-1) : Decimal(1);
+    voucher.setObject(amountOf(vouAmt_) * sign, vouAmt);
+    voucher.setObject(amountOf(vouAmtTax_) * sign, vouAmtTax);
+}
+
+// --- Changes, totals and enabling -------------------------------------------------------------
+
+Decimal ServiceRecordController::shownAmount() const
+{
+    return amountOf(vouAmt_) + amountOf(vouAmtTax_);
+}
+
+Decimal ServiceRecordController::linesTotal() const
+{
+    Decimal total;
+    for (const Value& line : voucherDetailsController()->voucherDetails()) {
+        const Decimal amount = line.record().objectForKey(vouAmount).toDecimal();
+        if (!amount.isNaN())
+            total += amount;
+    }
+    return total;
+}
+
+// Compared as Decimals, not as the texts shown: a format with fewer digits
+// than the lines carry would show a mismatch as equal.
+bool ServiceRecordController::amountMatchesLines()
+{
+    if (isHistoryItem())
+        return true;
+    if (shownAmount().compare(linesTotal()) != 0)
+        return false;
+    return postingLines(voucherFromWindow(), voucherDetailsController()->voucherDetails(), fractionDigits())
+        .has_value();
+}
+
+// 1. The amount typed: the tax at the company's percentage (none when the
+//    company has no percentage). A tax typed afterwards stays.
+// 2. The total shown is amount plus tax.
+// 3. The base redraws the totals and settles Save.
+void ServiceRecordController::fieldDidChange(QObject* sender)
+{
+    if (sender && sender == vouAmt_.data()) {
+        const Launcher* launcher = Launcher::shared();
+        const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+        const Decimal percent =
+            company ? company->objectForKey(QStringLiteral("comTaxPercent")).toDecimal() : Decimal();
+        showAmount(vouAmtTax_, taxForAmount(amountOf(vouAmt_), percent));
+    }
+    // Each amount is drawn again: the currency may have changed its format.
+    showAmount(vouAmt_, amountOf(vouAmt_));
+    showAmount(vouAmtTax_, amountOf(vouAmtTax_));
+    showAmount(vouAmount_, shownAmount());
+    VoucherRecordController::fieldDidChange(sender);
+}
+
+void ServiceRecordController::redisplayTotals()
+{
+    showAmount(ttlAmount_, linesTotal());
+}
+
+// 1. S: the flag and an open month.
+// 2. Unless a history item: the lines make the amount, each with an account.
+// 3. A member of a series whose later members have payments cannot be saved.
+// 4. Save follows S; Delete, Print and the payment entries the opposite.
+void ServiceRecordController::enableSaveButton(bool flag)
+{
+    bool save = flag && !periodIsClosed();
+    if (save && !isHistoryItem()) {
+        if (!amountMatchesLines())
+            save = false;
+        for (const Value& line : voucherDetailsController()->voucherDetails())
+            if (text(line.record(), vouAcctCode).isEmpty())
+                save = false;
+    }
+    const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
+    if (save && !seriesKey.isEmpty()) {
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        QString error;
+        const std::optional<qint64> later =
+            modeller ? laterPaymentCount(seriesKey, rootObject(), *modeller, &error)
+                     : std::nullopt;
+        // A count that cannot be read keeps Save off: the write could not
+        // tell either.
+        if (!later || *later > 0)
+            save = false;
+    }
+    if (btnSave_)
+        btnSave_->setEnabled(save);
+    enableDeleteButton(!save);
+    enablePaymentButton(!save);
+    enablePrintButton(!save);
+    if (save)
+        recordDidChange_ = true;
+}
+
+// The payment editor and the payment history are not part of this window
+// yet: their entries stay off.
+void ServiceRecordController::enablePaymentButton(bool)
+{
+    if (btnNewPayment_)
+        btnNewPayment_->setEnabled(false);
+    if (txtPaymentHistory_)
+        txtPaymentHistory_->setEnabled(false);
+}
+
+void ServiceRecordController::enablePrintButton(bool flag)
+{
+    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    if (btnPrint_)
+        btnPrint_->setEnabled(flag && stored);
+    if (btnShowInvoice_)
+        btnShowInvoice_->setEnabled(flag && stored && journalType() == receivable);
+}
+
+// --- Validation ------------------------------------------------------------------------------------
+
+int ServiceRecordController::validateVoucher()
+{
+    const int base = VoucherRecordController::validateVoucher();
+    if (base != Valid)
+        return base;
+    const auto fail = [this](const QString& message) {
+        showMessage(message, true);
+        return 1;
+    };
+    if (!amountMatchesLines())
+        return fail(amountMismatchMessage());
+    const QString side = journalType() == payable ? L("Payable") : L("Receivable");
+    const QString code = vouArapCode_ ? vouArapCode_->text() : QString();
+    if (code.isEmpty())
+        return fail(platform::format(L("Please enter a %@ Account Code."), {side}));
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::optional<Array> rows =
+        modeller ? modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode` = %1")
+                                        .arg(quoted(code, modeller->databaseType())))
+                 : std::nullopt;
+    if (!rows || rows->isEmpty() || text(rows->recordAt(0), QStringLiteral("acctDebtorCreditor")).isEmpty())
+        return fail(platform::format(L("Please enter a valid %@ Account Code."), {side}));
+    return Valid;
+}
+
+QString ServiceRecordController::validatePrint()
+{
+    return amountMatchesLines() ? QString() : amountMismatchMessage();
+}
+
+// --- Printing ------------------------------------------------------------------------------------
+
+void ServiceRecordController::showInvoice()
+{
+    emit printDocumentRequested(L(PrintViewController::customerInvoice), voucherFromWindow(),
+                                voucherDetailsController()->voucherDetails());
+}
+
+// --- The debtors and creditors picker --------------------------------------------------------------
+
+// The picker is made on first use; its pane lives under the window and shows
+// only inside the popover. One popover at a time.
+void ServiceRecordController::displayDebtorsCreditorsList()
+{
+    if (!vouArapCode_)
+        return;
+    if (!debtorsCreditorsDataSource_) {
+        arapView_ = new QWidget(window());
+        arapView_->setObjectName(QStringLiteral("arapView"));
+        arapView_->hide();
+        debtorsCreditorsDataSource_ = new DebtorsCreditorsDataSource(this, this);
+        auto* layout = new QVBoxLayout(arapView_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(debtorsCreditorsDataSource_->viewIn(arapView_));
+        arapView_->resize(420, 320);
+    }
+    if (platform::SearchField* search = debtorsCreditorsDataSource_->searchField) {
+        search->setText(vouArapCode_->text());
+        emit search->searchRequested();
+    }
+    closePopover();
+    customPopover_ = std::make_unique<platform::Popover>(arapView_);
+    customPopover_->showRelativeToRect(vouArapCode_->rect(), vouArapCode_, platform::Popover::MaxXEdge);
+}
+
+void ServiceRecordController::closePopover()
+{
+    if (customPopover_)
+        customPopover_->close();
+    customPopover_.reset();
+}
+
+void ServiceRecordController::handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView)
+{
+    if (const std::optional<Record> chosen = chosenAccount(outlineView)) {
+        if (vouArapCode_)
+            vouArapCode_->setText(text(*chosen, acctCodeKey));
+        if (vouPayorPayee_)
+            vouPayorPayee_->setText(text(*chosen, acctTitleKey));
+        enableSaveButton(true);
+    }
+    closePopover();
+}
+
+// --- Changes made elsewhere ----------------------------------------------------------------------------
+
+void ServiceRecordController::handleAccountSavedNotification(const platform::Notification& notification)
+{
+    const Record change = notification.object.value<Record>();
+    const Value before = change.objectForKey(AccountNotifications::oldObject);
+    const Value after = change.objectForKey(AccountNotifications::newObject);
+    if (!before.isRecord() || !after.isRecord())
+        return;
+    const QString oldCode = text(before.record(), acctCodeKey);
+    if (text(rootObject(), vouArapCode) == oldCode) {
+        Record voucher = rootObject();
+        voucher.setObject(after.record().objectForKey(acctCodeKey), vouArapCode);
+        voucher.setObject(after.record().objectForKey(acctTitleKey), vouPayorPayee);
+    }
+    if (vouArapCode_ && vouArapCode_->text() == oldCode) {
+        vouArapCode_->setText(text(after.record(), acctCodeKey));
+        if (vouPayorPayee_)
+            vouPayorPayee_->setText(text(after.record(), acctTitleKey));
+    }
+}
+
+// A renamed centre takes the place of its old item; a deleted one goes; a
+// new one comes at the end.
+void ServiceRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)
+{
+    VoucherRecordController::handleCostCentreSavedNotification(notification);
+    if (!vouCostCentre1_)
+        return;
+    const Record change = notification.object.value<Record>();
+    const Value before = change.objectForKey(AccountNotifications::oldObject);
+    const Value after = change.objectForKey(AccountNotifications::newObject);
+    const QString codeKey = QStringLiteral("code");
+    int place = -1;
+    bool wasSelected = false;
+    if (before.isRecord()) {
+        place = vouCostCentre1_->findText(text(before.record(), codeKey));
+        if (place >= 0) {
+            wasSelected = vouCostCentre1_->currentIndex() == place;
+            vouCostCentre1_->removeItem(place);
+        }
+    }
+    if (after.isRecord())
+        vouCostCentre1_->insertItem(place >= 0 ? place : vouCostCentre1_->count(), text(after.record(), codeKey));
+    if (wasSelected && place < vouCostCentre1_->count())
+        vouCostCentre1_->setCurrentIndex(place);
+}
+
+// The note's payment was deleted, and the note with it: whatever sheet is up
+// goes, and the window closes once the user has read why.
+void ServiceRecordController::handleVoucherDeletedNotification(const platform::Notification& notification)
+{
+    const QString type = text(rootObject(), vouInvoiceType);
+    if (type != QStringLiteral("DN") && type != QStringLiteral("CN"))
+        return;
+    const Record deleted = notification.object.value<Record>();
+    if (text(deleted, vouKey) != text(rootObject(), vouKey))
+        return;
+    if (QWidget* sheet = platform::Sheet::attachedSheet(window()))
+        platform::Sheet::end(sheet);
+    auto* alert = new platform::Alert;
+    alert->setMessageText(L("This Credit/Debit Note has been deleted because the payment record (from which it "
+                            "was created) has been deleted."));
+    alert->setInformativeText(L("Click OK to close the window now."));
+    alert->beginSheetModalForWindow(window(), [this, alert](int) {
+        delete alert;
+        recordDidChange_ = false;
+        close();
+    });
+}

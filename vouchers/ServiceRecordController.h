@@ -1,0 +1,138 @@
+#pragma once
+
+#include "accounts/AccountPickerHost.h"
+#include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class DebtorsCreditorsDataSource;
+namespace platform {
+class Popover;
+}
+
+// The lines of an invoice as the user edits them: each carries `vouAmount`,
+// its share of the total in the voucher's currency (positive in both
+// journals). Stored lines are turned back into that form
+// (InvoicePosting::editingLines), the debtor or creditor line left out.
+class ServiceDetailsController : public VoucherDetailsController {
+    Q_OBJECT
+
+public:
+    using VoucherDetailsController::VoucherDetailsController;
+
+    Record createObject() const override;
+    std::optional<Array> getVoucherDetailsForTransaction(const Record& voucher, QString* error) override;
+};
+
+// The editor of the receivable ("AR") and payable ("AP") journals: invoices,
+// the debit and credit notes a payment leaves ("DN", "CN"), and history items
+// ("HS": an open amount entered without lines and posted nowhere).
+//
+// The window shows amounts as the user thinks of them, positive; an "AP"
+// header stores `vouAmt` and `vouAmtTax` negated. The amount lines distribute
+// the total; Save is offered only while they make it exactly and each names
+// its account. The posting (InvoicePosting::postingLines) adds the debtor or
+// creditor line and always balances.
+//
+// An invoice that payments were applied to is never deleted: the test runs
+// when Delete is asked for and again inside the delete's transaction, after
+// the invoice's row is locked, so a payment saved meanwhile in another window
+// still refuses it.
+class ServiceRecordController : public VoucherRecordController, public AccountPickerHost {
+    Q_OBJECT
+
+public:
+    explicit ServiceRecordController(const QString& windowNibName = QStringLiteral("ServiceRecord"),
+                                     QObject* parent = nullptr);
+    ~ServiceRecordController() override;
+
+    // A new invoice from a seed holding `vouJournalType`, `vouYear`,
+    // `vouMonth` and optionally `vouCostCentre1`, `vouInvoiceType`,
+    // `vouArapCode` and `vouPayorPayee`: the new voucher of the base,
+    // numbered with type "J", amounts 0.
+    static Record createObjectWithDict(const Record& seed);
+
+    // Delete refusals.
+    enum DeleteCode { HasPayments = 12, LaterMembersHavePayments = 19 };
+    // 0, HasPayments or LaterMembersHavePayments for the voucher, read on
+    // `modeller`; std::nullopt with *error when the book could not be read.
+    static std::optional<int> paymentGuard(const Record& voucher, RVDataModeller& modeller, QString* error);
+    static QString deleteRefusalMessage(int code);
+    // Deletes the invoice and its series' later members on a new connection
+    // in one transaction, the payment guard run again inside it; false with
+    // *error when refused or failed (the book unchanged).
+    static bool deleteInvoice(const Record& voucher, QString* error);
+
+    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details) override;
+
+    void fieldDidChange(QObject* sender) override;
+    void enableSaveButton(bool flag) override;
+    void enablePrintButton(bool flag) override;
+    void enablePaymentButton(bool flag);
+    void redisplayTotals() override;
+    void updateRootObjectView() override;
+    void unloadViewDataToObject(Record& voucher) override;
+    int validateVoucher() override;
+    int validateDelete() override;
+    QString validatePrint() override;
+    void performDeleteVoucher() override;
+
+    // The picker's double click: the code and the payee of the chosen account.
+    void handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView) override;
+    DebtorsCreditorsDataSource* debtorsCreditorsDataSource() const { return debtorsCreditorsDataSource_; }
+    platform::Popover* customPopover() const { return customPopover_.get(); }
+
+    // Digits the currency shows: the rounding the posting may absorb.
+    int fractionDigits() const;
+
+    // Amount-mismatch message of validation and Shift-Print.
+    static QString amountMismatchMessage();
+
+public slots:
+    void showInvoice();
+    void displayDebtorsCreditorsList();
+    void closePopover();
+
+protected:
+    void awakeFromNib() override;
+    void windowWillClose() override;
+    VoucherDetailsController* makeVoucherDetailsController() override;
+    void initCurrencyFormatters() override;
+    // The posting balances by construction: the debit-and-credit test of the
+    // general editor does not apply.
+    bool totalsAreEqual() const override { return true; }
+    // Deleting: the invoice's row is locked and the payment guard read again.
+    // Saving a member of a series: the later members' payments read again.
+    bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error) override;
+    void handleAccountSavedNotification(const platform::Notification& notification) override;
+    void handleCostCentreSavedNotification(const platform::Notification& notification) override;
+    void handleVoucherDeletedNotification(const platform::Notification& notification);
+
+private:
+    void resolveInvoiceOutlets();
+    bool isHistoryItem() const;
+    QString journalType() const;
+    // Amount plus tax as shown, and the sum of the lines' shares.
+    Decimal shownAmount() const;
+    Decimal linesTotal() const;
+    // Whether the lines make the shown amount (a history item has none to).
+    bool amountMatchesLines();
+    // Payments on members of the voucher's series dated after it.
+    static std::optional<qint64> laterPaymentCount(const QString& repeatKey, const Record& voucher,
+                                                   RVDataModeller& modeller, QString* error);
+
+    QPointer<QLineEdit> vouArapCode_, vouPayorPayee_, vouInvoiceType_, vouInvoiceNo_, vouYourRefNo_;
+    QPointer<platform::AmountEditor> vouAmt_, vouAmtTax_, vouAmount_, ttlAmount_;
+    QPointer<QLabel> labelPayorPayee_, txtInvoiceSeparator_;
+    QPointer<QComboBox> vouCostCentre1_;
+    QPointer<QPushButton> btnNewPayment_, txtPaymentHistory_, btnShowInvoice_;
+    bool invoiceOutletsResolved_ = false;
+
+    QPointer<QWidget> arapView_;
+    DebtorsCreditorsDataSource* debtorsCreditorsDataSource_ = nullptr;
+    std::unique_ptr<platform::Popover> customPopover_;
+};
