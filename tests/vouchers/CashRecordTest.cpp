@@ -1,6 +1,8 @@
 #include "VoucherWindow.h"
 
 #include "accounts/AccountNotifications.h"
+#include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"
 
 #include <QTest>
@@ -121,6 +123,24 @@ TEST_P(CashRecord, AReceiptAndADisbursementAreEnteredSavedAndReopened)
         EXPECT_EQ(editor->missingActions(), QStringList());
         delete editor;
     }
+}
+
+TEST_P(CashRecord, ShowReceiptOpensTheReceiptDocumentOfTheVoucherShown)
+{
+    const Record stored = saveCash("CR", "100.00", {{"4000", "100"}});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(stored);
+    ASSERT_TRUE(qobject_cast<CashRecordController*>(editor));
+    click(editor, "btnShowReceipt");
+    PrintViewController* document = nullptr;
+    for (platform::WindowController* window : platform::WindowRegistry::windows())
+        if (auto* shown = qobject_cast<PrintViewController*>(window))
+            document = shown;
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->documentName(), "Customer Receipt");
+    EXPECT_EQ(document->rootObject().objectForKey("vouRefNo").toString(), "R2403/0001");
+    EXPECT_EQ(document->rootObject().objectForKey("vouPayorPayee").toString(), "Acme");
+    delete document;
+    delete editor;
 }
 
 TEST_P(CashRecord, RefusesAnAmountOtherThanItsLinesAndAMissingCheckingAccount)
