@@ -1,6 +1,7 @@
 #include "app/ConnectionPanel.h"
 
 #include "app/BookFiles.h"
+#include "app/ExportPanel.h"
 #include "app/Launcher.h"
 #include "app/SavedConnections.h"
 #include "app/SettingKeys.h"
@@ -112,6 +113,7 @@ ConnectionPanel::ConnectionPanel(QWidget* window, QTabWidget* tabView, QObject* 
     tabView->addTab(page, L("Connection"));
     resolveOutlets();
     loadSavedConnections();
+    exportPanel_ = new ExportPanel(this, prefsWindow, this);
 }
 
 void ConnectionPanel::resolveOutlets()
@@ -131,6 +133,7 @@ void ConnectionPanel::resolveOutlets()
     savedConnectionsList = resolver.outlet<QListWidget>(QStringLiteral("savedConnectionsList"));
     chooseSQLiteDBView = resolver.outlet<QWidget>(QStringLiteral("chooseSQLiteDBView"));
     iCloudButton = resolver.outlet<QPushButton>(QStringLiteral("iCloudButton"));
+    btnShowExportPanel = resolver.outlet<QPushButton>(QStringLiteral("btnShowExportPanel"));
     resolver.connectActions();
     // The text fields edit the record on display as the user types.
     for (QLineEdit* field : {databaseURL, databaseName, databaseUserName, databasePassword})
@@ -363,8 +366,18 @@ void ConnectionPanel::showSheetAlert(const QString& message, const QString& info
 void ConnectionPanel::revertConnection(const QVariantMap& record)
 {
     writeConnectionToSettings(record);
+    selectConnectionOfSettings();
+}
+
+void ConnectionPanel::selectConnectionOfSettings()
+{
     selectLabel(labelOf(Launcher::currentConnection()));
     enableControls();
+}
+
+void ConnectionPanel::showExportPanel()
+{
+    exportPanel_->showExportPanel();
 }
 
 // 1. The entry of the record's label, or a new one at the end.
@@ -403,13 +416,22 @@ void ConnectionPanel::relaunchWindows()
     launcher->launchPreferences();
 }
 
-// The record a file panel fills is that of the window that started it.
-QVariantMap& ConnectionPanel::recordFor(QObject* sender)
+// The record a file panel fills is that of the window that started it: the
+// export sheet's, or this panel's; the new-book button of the open panel
+// follows the window that opened the panel.
+bool ConnectionPanel::isForExport(QObject* sender) const
 {
     auto* widget = qobject_cast<QWidget*>(sender);
-    const bool fromPanel = !widget || widget == page || page->isAncestorOf(widget)
-                           || (chooseSQLiteDBView && chooseSQLiteDBView->isAncestorOf(widget));
-    return fromPanel ? displayedConnectionDict_ : exportConnectionDict_;
+    if (!widget)
+        return false;
+    if (chooseSQLiteDBView && chooseSQLiteDBView->isAncestorOf(widget))
+        return openPanelForExport_;
+    return exportPanel_ && exportPanel_->exportPanel && exportPanel_->exportPanel->isAncestorOf(widget);
+}
+
+QWidget* ConnectionPanel::hostFor(QObject* sender) const
+{
+    return isForExport(sender) ? exportPanel_->exportPanel : prefsWindow;
 }
 
 void ConnectionPanel::getZiradoPath(QObject* sender)
@@ -417,6 +439,7 @@ void ConnectionPanel::getZiradoPath(QObject* sender)
     fieldDidChange();
     auto* panel = new platform::OpenPanel(this);
     openPanel_ = panel;
+    openPanelForExport_ = isForExport(sender);
     panel->setMessage(L("Select the path to ZiraDO"));
     panel->setPrompt(L("Choose"));
     panel->setCanChooseFiles(true);
@@ -424,19 +447,21 @@ void ConnectionPanel::getZiradoPath(QObject* sender)
     panel->setAllowsMultipleSelection(false);
     panel->setAccessoryView(chooseSQLiteDBView);
     panel->setDirectory(settings().stringForKey(SettingKeys::databaseURL));
-    QPointer<QObject> origin(sender);
-    panel->beginSheetModalForWindow(prefsWindow, [this, panel, origin](int answer) {
+    const bool forExport = openPanelForExport_;
+    panel->beginSheetModalForWindow(hostFor(sender), [this, panel, forExport](int answer) {
         panel->deleteLater();
         if (answer != platform::SavePanel::OK)
             return;
         const QFileInfo chosen(panel->url());
-        QVariantMap& record = recordFor(origin);
+        QVariantMap& record = forExport ? exportConnectionDict_ : displayedConnectionDict_;
         record.insert(SettingKeys::databaseURL, chosen.absolutePath());
         record.insert(SettingKeys::databaseName, chosen.fileName());
         record.insert(SettingKeys::databaseUserName, QString());
         record.insert(SettingKeys::databasePassword, QString());
         record.remove(SettingKeys::sandboxedDatabasePath);
-        if (&record == &displayedConnectionDict_)
+        if (forExport)
+            emit exportConnectionChanged();
+        else
             showRecord();
     });
 }
@@ -484,8 +509,8 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
                                == settings().stringForKey(SettingKeys::databaseURL)
                            && displayedConnectionDict_.value(SettingKeys::databaseName)
                                   == settings().stringForKey(SettingKeys::databaseName);
-    QPointer<QObject> origin(sender);
-    panel->beginSheetModalForWindow(prefsWindow, [this, panel, kind, source, bookInUse, origin](int answer) {
+    const bool forExport = isForExport(sender);
+    panel->beginSheetModalForWindow(hostFor(sender), [this, panel, kind, source, bookInUse, forExport](int answer) {
         panel->deleteLater();
         if (answer != platform::SavePanel::OK)
             return;
@@ -516,7 +541,7 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
                                        {QFileInfo(kind == Kind::New ? ZiradoBook::templateResource : source).fileName(),
                                         target}));
         const QString oldLabel = labelOf(displayedConnectionDict_);
-        QVariantMap& record = recordFor(origin);
+        QVariantMap& record = forExport ? exportConnectionDict_ : displayedConnectionDict_;
         const QFileInfo chosen(target);
         record.insert(SettingKeys::databaseURL, chosen.absolutePath());
         record.insert(SettingKeys::databaseName, chosen.fileName());
@@ -544,7 +569,9 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
                 settings().synchronize();
             }
         }
-        if (&record == &displayedConnectionDict_)
+        if (forExport)
+            emit exportConnectionChanged();
+        else
             showRecord();
     });
 }

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class ExportPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,8 @@ public:
     void setDisplayedConnectionDict(const QVariantMap& record);
     QVariantMap exportConnectionDict() const { return exportConnectionDict_; }
     void setExportConnectionDict(const QVariantMap& record) { exportConnectionDict_ = record; }
+    // The sheet that copies the book into another database.
+    ExportPanel* exportPanel() const { return exportPanel_; }
 
     // Replaces the entry of the record's label in its place, or appends one;
     // the password goes into the credential store; writes the list.
@@ -55,6 +58,8 @@ public:
     // Whether "Copy To..." and "Move To..." may act: the selected entry is an
     // SQLite book, and the one on display.
     bool validateMenuItem() const;
+    // Selects the entry of the connection in the settings in the pop-up.
+    void selectConnectionOfSettings();
 
     // Outlets.
     QWidget* prefsWindow = nullptr;
@@ -73,11 +78,18 @@ public:
     QListWidget* savedConnectionsList = nullptr;
     QWidget* chooseSQLiteDBView = nullptr;
     QPushButton* iCloudButton = nullptr;
+    QPushButton* btnShowExportPanel = nullptr;
 
     QStringList missingOutlets() const { return missingOutlets_; }
     QStringList missingActions() const { return missingActions_; }
 
+signals:
+    // A file panel started from the export sheet filled its target.
+    void exportConnectionChanged();
+
 public slots:
+    // The sheet that copies the book into another database.
+    void showExportPanel();
     // Shows the selected saved connection.
     void chooseConnection();
     // Switches the application to the connection on display.
@@ -113,7 +125,10 @@ private:
     void fillSavedConnectionsList();
     void refuse(const QString& message, const QString& informative, const QVariantMap& previous);
     void showSheetAlert(const QString& message, const QString& informative);
-    QVariantMap& recordFor(QObject* sender);
+    // Whether a file panel started by `sender` fills the export target.
+    bool isForExport(QObject* sender) const;
+    // The window a file panel started by `sender` runs on.
+    QWidget* hostFor(QObject* sender) const;
 
     QVariantList savedConnections_;
     QVariantMap displayedConnectionDict_;
@@ -121,6 +136,9 @@ private:
     QStringList missingOutlets_;
     QStringList missingActions_;
     bool showing_ = false;
-    // The book-file open panel while it is up.
+    // The book-file open panel while it is up, and whether it was started
+    // from the export sheet (its new-book button follows it).
     QPointer<QObject> openPanel_;
+    bool openPanelForExport_ = false;
+    ExportPanel* exportPanel_ = nullptr;
 };

@@ -130,6 +130,11 @@ public:
     // dates in hand-written statements.
     static QString quotedStringForDate(const QDateTime& date, const QString& columnType,
                                        const QString& databaseType);
+    // The literal of a value standing in a column described by `column` (a
+    // schema entry): a date in a date column is its date text (NULL for the
+    // distant past), anything else as quotedStringForObject. The literal
+    // every builder writes for a column.
+    static QString quotedStringForColumn(const Value& value, const Record& column, const QString& databaseType);
     // The default of a kind name: "", zero, 0, the distant past, empty bytes;
     // no value (logged) for any other name.
     static Value defaultObjectForClass(const QString& className);

@@ -324,6 +324,11 @@ QString RVDataModeller::quotedStringForDate(const QDateTime& date, const QString
     return quoted(dateText(date, columnType, dialectOf(databaseType)));
 }
 
+QString RVDataModeller::quotedStringForColumn(const Value& value, const Record& column, const QString& databaseType)
+{
+    return columnLiteral(value, column, databaseType);
+}
+
 Value RVDataModeller::defaultObjectForClass(const QString& className)
 {
     if (className == Value::textKind)

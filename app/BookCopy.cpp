@@ -1,0 +1,481 @@
+#include "app/BookCopy.h"
+
+#include "app/BookFiles.h"
+#include "app/Launcher.h"
+#include "app/SettingKeys.h"
+#include "datakit/RVDatabaseSQLite.h"
+#include "datakit/SchemaScript.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+const QStringList BookCopy::bookTables{
+    QStringLiteral("act_company"),  QStringLiteral("act_accounts"), QStringLiteral("act_vouchers"),
+    QStringLiteral("act_v_details"), QStringLiteral("act_consacct"), QStringLiteral("act_payments"),
+    QStringLiteral("act_acctrole"), QStringLiteral("act_address"),  QStringLiteral("act_costcentre"),
+    QStringLiteral("act_log"),      QStringLiteral("act_currency"), QStringLiteral("db_settings"),
+};
+
+namespace {
+
+const QString sqliteDriver = QStringLiteral("SQLite");
+const QString mysqlDriver = QStringLiteral("MySQL");
+const QString postgresqlDriver = QStringLiteral("PostgreSQL");
+const QString savepoint = QStringLiteral("quor_copy_batch");
+
+QString valueOf(const QVariantMap& record, const QString& key)
+{
+    return record.value(key).toString();
+}
+
+QString identifier(const QString& name)
+{
+    return RVDatabase::quotedIdentifier(name);
+}
+
+QStringList namesOf(const std::optional<Array>& rows, const QString& key)
+{
+    QStringList names;
+    for (const Value& row : rows.value_or(Array()))
+        names.append(row.record().objectForKey(key).toString());
+    return names;
+}
+
+std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QString& databaseName,
+                                            QString* error = nullptr)
+{
+    QString reason;
+    auto modeller = Launcher::dataModellerForDriver(valueOf(target, SettingKeys::databaseDriver),
+                                                    valueOf(target, SettingKeys::databaseURL), databaseName,
+                                                    valueOf(target, SettingKeys::databaseUserName),
+                                                    valueOf(target, SettingKeys::databasePassword));
+    if (!modeller && error)
+        *error = platform::format(L("No connection to %@ can be made."), {databaseName});
+    return modeller;
+}
+
+// The statement that opens a read snapshot of the source without blocking
+// the user's writes (SQLite's own begin takes the write lock).
+QString snapshotStatement(const QString& driver)
+{
+    if (driver == postgresqlDriver)
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (driver == mysqlDriver)
+        return QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+    return QStringLiteral("BEGIN");
+}
+
+// The rows of one table, read in pages ordered by the primary key: each page
+// starts after the key of the previous page's last row.
+class PagedReader {
+public:
+    PagedReader(RVDataModeller& source, const QString& table, const Array& schema, int pageRows)
+        : source_(source), table_(table), schema_(schema), pageRows_(pageRows)
+    {
+        QStringList columns;
+        for (const Value& item : schema) {
+            const Record column = item.record();
+            columns << column.objectForKey(QStringLiteral("Field")).text();
+            if (column.objectForKey(QStringLiteral("Key")).text() == QLatin1String("PRI"))
+                keys_.append(column);
+        }
+        select_ = QStringLiteral("SELECT `") + columns.join(QStringLiteral("`,`")) + QStringLiteral("` FROM ")
+                  + identifier(table);
+        QStringList keyNames;
+        for (const Record& key : keys_)
+            keyNames << identifier(key.objectForKey(QStringLiteral("Field")).text());
+        keyList_ = keyNames.join(QStringLiteral(", "));
+    }
+
+    // The next page; an empty list at the end; std::nullopt with *error when
+    // the read failed. A table without a primary key comes in one page.
+    std::optional<Array> next(QString* error)
+    {
+        if (done_)
+            return Array();
+        QString sql = select_;
+        if (!keys_.isEmpty()) {
+            if (last_) {
+                QStringList literals;
+                for (const Record& key : keys_)
+                    literals << RVDataModeller::quotedStringForColumn(
+                        last_->objectForKey(key.objectForKey(QStringLiteral("Field")).text()), key,
+                        source_.databaseType());
+                sql += QStringLiteral(" WHERE (") + keyList_ + QStringLiteral(") > (") + literals.join(QStringLiteral(", "))
+                       + QLatin1Char(')');
+            }
+            sql += QStringLiteral(" ORDER BY ") + keyList_ + QStringLiteral(" LIMIT ") + QString::number(pageRows_);
+        }
+        std::optional<Array> rows = source_.lookup(sql, error);
+        if (!rows)
+            return std::nullopt;
+        if (keys_.isEmpty() || rows->size() < pageRows_)
+            done_ = true;
+        if (!rows->isEmpty())
+            last_ = rows->last().record();
+        return rows;
+    }
+
+private:
+    RVDataModeller& source_;
+    QString table_;
+    Array schema_;
+    int pageRows_;
+    QList<Record> keys_;
+    QString select_;
+    QString keyList_;
+    std::optional<Record> last_;
+    bool done_ = false;
+};
+
+} // namespace
+
+QString BookCopy::nameProblem(const QString& driver, const QString& name)
+{
+    if (name.isEmpty())
+        return L("The database needs a name.");
+    if (driver == sqliteDriver) {
+        if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+            return L("The name of an SQLite book is a file name without a folder.");
+        return QString();
+    }
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
+    const int longest = driver == postgresqlDriver ? 63 : 64;
+    if (!plain.match(name).hasMatch() || name.size() > longest)
+        return platform::format(L("A database name is made of letters, digits and underscores, does not start with a "
+                                  "digit and has at most %ld characters."),
+                                {qint64(longest)});
+    return QString();
+}
+
+// 1. SQLite: the same file, by identity, is the same book.
+// 2. A server of another kind, or a database that does not exist, cannot be it.
+// 3. Otherwise a uniquely named table made through the source is looked for
+//    through the target, and dropped again.
+bool BookCopy::reachesSameBook(RVDataModeller& source, const QVariantMap& target)
+{
+    const QString driver = valueOf(target, SettingKeys::databaseDriver);
+    if (driver != source.databaseType())
+        return false;
+    if (driver == sqliteDriver) {
+        auto* file = dynamic_cast<RVDatabaseSQLite*>(&source.connection());
+        const QString path = RVDatabaseSQLite::bookPath(valueOf(target, SettingKeys::databaseURL),
+                                                        valueOf(target, SettingKeys::databaseName), QString());
+        return file && BookFiles::isSameFile(file->path(), path);
+    }
+    const auto server = modellerFor(target, QString());
+    const QString name = valueOf(target, SettingKeys::databaseName);
+    if (!server || !namesOf(server->listDatabases(), QStringLiteral("Database")).contains(name))
+        return false;
+    const QString marker = QStringLiteral("quor_probe_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                               QLatin1Char('0'));
+    QString error;
+    if (!source.execute(QStringLiteral("CREATE TABLE ") + identifier(marker) + QStringLiteral(" (`probe` int)"),
+                        &error)) {
+        // A source that cannot take the marker is told by its names.
+        platform::log(QStringLiteral("BookCopy: no probe table in the source: ") + error);
+        const Record parameters = source.connectionParameters();
+        return parameters.objectForKey(QStringLiteral("databaseName")).text() == name
+               && Launcher::splitLocation(driver, valueOf(target, SettingKeys::databaseURL)).host
+                      == parameters.objectForKey(QStringLiteral("databaseURL")).text();
+    }
+    bool same = false;
+    if (const auto database = modellerFor(target, name))
+        same = namesOf(database->listTables(), QStringLiteral("table")).contains(marker);
+    source.execute(QStringLiteral("DROP TABLE ") + identifier(marker));
+    return same;
+}
+
+// The state of one run.
+struct BookCopy::Job {
+    Job(const Observer& observer, RVDataModeller& source, const QVariantMap& target, int batchRows, int batchBytes)
+        : observer(observer), source(source), target(target), driver(valueOf(target, SettingKeys::databaseDriver)),
+          name(valueOf(target, SettingKeys::databaseName)), batchRows(qMax(1, batchRows)),
+          batchBytes(qMax(1, batchBytes))
+    {
+    }
+
+    const Observer& observer;
+    RVDataModeller& source;
+    QVariantMap target;
+    QString driver;
+    QString name;
+    int batchRows;
+    int batchBytes;
+    std::shared_ptr<RVDataModeller> server; // the server, without a database
+    std::shared_ptr<RVDataModeller> book;   // the target database
+    bool createdDatabase = false;
+    bool madeTables = false;
+    bool cancelled = false;
+    qint64 refused = 0;
+    qint64 copied = 0;
+    qint64 errors = 0;
+
+    void log(const QString& text)
+    {
+        if (++errors <= listedErrors && observer.log)
+            observer.log(text);
+    }
+    void progress(const QString& text)
+    {
+        if (observer.progress)
+            observer.progress(text);
+    }
+    bool stopRequested()
+    {
+        cancelled = cancelled || (observer.cancelled && observer.cancelled());
+        return cancelled;
+    }
+    // Runs a statement of the copy's own: its failure fails the copy.
+    bool run(RVDataModeller& modeller, const QString& sql)
+    {
+        QString error;
+        if (modeller.execute(sql, &error))
+            return true;
+        log(error);
+        return false;
+    }
+
+    bool openTarget();
+    bool replaceTables();
+    bool copyTable(const QString& table);
+    bool writeBatch(const QString& insert, const QStringList& rows);
+    void cleanUp();
+};
+
+// 1. The server (without a database) and the database, created when missing.
+// 2. The connection to the target database.
+bool BookCopy::Job::openTarget()
+{
+    QString error;
+    if (driver != sqliteDriver) {
+        server = modellerFor(target, QString(), &error);
+        if (!server)
+            return log(error), false;
+        const std::optional<Array> databases = server->listDatabases();
+        if (!databases)
+            return log(L("The databases of the server cannot be listed.")), false;
+        if (!namesOf(databases, QStringLiteral("Database")).contains(name)) {
+            if (!server->createDatabase(name, &error))
+                return log(error), false;
+            createdDatabase = true;
+        }
+    }
+    book = modellerFor(target, name, &error);
+    if (!book)
+        return log(error), false;
+    return true;
+}
+
+// 1. MySQL: its DDL commits at once, so it runs before the transaction, in
+//    the lenient mode the script needs; rows then go in strict mode.
+// 2. Elsewhere the drop and the script open the transaction.
+// 3. The book tables the target has are dropped, and made from the script.
+bool BookCopy::Job::replaceTables()
+{
+    const bool mysql = driver == mysqlDriver;
+    QString mode;
+    if (mysql) {
+        const std::optional<Array> rows = book->lookup(QStringLiteral("SELECT @@SESSION.sql_mode AS `mode`"));
+        if (!rows || rows->isEmpty())
+            return log(L("The mode of the MySQL session cannot be read.")), false;
+        mode = rows->first().record().objectForKey(QStringLiteral("mode")).toString();
+    } else if (!run(*book, book->connection().beginTransactionStatement())) {
+        return false;
+    }
+    QString error;
+    const std::optional<Array> tables = book->listTables(&error);
+    if (!tables)
+        return log(error), false;
+    const QStringList present = namesOf(tables, QStringLiteral("table"));
+    QString drop;
+    for (const QString& table : bookTables)
+        if (present.contains(table))
+            drop += QStringLiteral("DROP TABLE ") + identifier(table) + QStringLiteral(";\n");
+    madeTables = true;
+    if (!drop.isEmpty() && !run(*book, drop))
+        return false;
+    if (!SchemaScript::createTables(*book, SchemaScript::load(), &error))
+        return log(error), false;
+    if (!mysql)
+        return true;
+    const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
+    return run(*book, QStringLiteral("SET SESSION sql_mode = ") + RVDataModeller::quotedStringForObject(strict, driver))
+           && run(*book, book->connection().beginTransactionStatement());
+}
+
+// 1. The source's columns, its number of rows, then its rows in pages.
+// 2. Each row's literals in the target's dialect, gathered into batches.
+bool BookCopy::Job::copyTable(const QString& table)
+{
+    const std::optional<Array> schema = source.schemaArrayForTable(table);
+    if (!schema)
+        return log(platform::format(L("The columns of %@ cannot be read from the book."), {table})), false;
+    if (schema->isEmpty())
+        return true;
+    progress(platform::format(L("Exporting %@..."), {table}));
+    QString error;
+    const std::optional<Array> count =
+        source.lookup(QStringLiteral("SELECT COUNT(*) AS `rows` FROM ") + identifier(table), &error);
+    if (!count || count->isEmpty())
+        return log(error), false;
+    const qint64 total = count->first().record().objectForKey(QStringLiteral("rows")).toInteger();
+
+    QStringList columns;
+    for (const Value& item : *schema)
+        columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
+    const QString insert = QStringLiteral("INSERT INTO ") + identifier(table) + QStringLiteral(" (")
+                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    PagedReader reader(source, table, *schema, batchRows);
+    QStringList batch;
+    qsizetype bytes = 0;
+    qint64 done = 0;
+    const auto flush = [&] {
+        if (batch.isEmpty())
+            return true;
+        if (stopRequested() || !writeBatch(insert, batch))
+            return false;
+        done += batch.size();
+        batch.clear();
+        bytes = 0;
+        progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
+        return true;
+    };
+    for (;;) {
+        const std::optional<Array> rows = reader.next(&error);
+        if (!rows)
+            return log(error), false;
+        if (rows->isEmpty())
+            break;
+        for (const Value& row : *rows) {
+            QStringList literals;
+            for (const Value& item : *schema) {
+                const Record column = item.record();
+                literals << RVDataModeller::quotedStringForColumn(
+                    row.record().objectForKey(column.objectForKey(QStringLiteral("Field")).text()), column, driver);
+            }
+            batch << QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+            bytes += batch.last().size();
+            if ((batch.size() >= batchRows || bytes >= batchBytes) && !flush())
+                return false;
+        }
+    }
+    return flush();
+}
+
+// 1. The batch in one statement behind a savepoint.
+// 2. Refused: back to the savepoint, and each row alone, so that exactly the
+//    refused rows are listed. A savepoint that cannot be rolled back (a lost
+//    connection) fails the copy.
+bool BookCopy::Job::writeBatch(const QString& insert, const QStringList& rows)
+{
+    const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
+    const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
+    const QString release = QStringLiteral("RELEASE SAVEPOINT ") + savepoint;
+    if (!run(*book, set))
+        return false;
+    QString error;
+    if (book->execute(insert + rows.join(QStringLiteral(",\n")), &error)) {
+        copied += rows.size();
+        return run(*book, release);
+    }
+    if (rows.size() == 1 || !book->execute(back, nullptr)) {
+        // One row refused, or a batch whose savepoint is gone with the
+        // connection.
+        log(error);
+        if (rows.size() > 1)
+            return false;
+        ++refused;
+        return run(*book, back) && run(*book, release);
+    }
+    if (!run(*book, release))
+        return false;
+    for (const QString& row : rows) {
+        if (!run(*book, set))
+            return false;
+        error.clear();
+        if (book->execute(insert + row, &error)) {
+            ++copied;
+            if (!run(*book, release))
+                return false;
+            continue;
+        }
+        log(error);
+        ++refused;
+        if (!run(*book, back) || !run(*book, release))
+            return false;
+    }
+    return true;
+}
+
+// The target as it was: the transaction rolled back; on MySQL the book
+// tables the copy made dropped; a database the copy made dropped.
+void BookCopy::Job::cleanUp()
+{
+    if (book) {
+        book->execute(QStringLiteral("ROLLBACK"), nullptr);
+        if (driver == mysqlDriver && madeTables) {
+            std::shared_ptr<RVDataModeller> again = book;
+            if (!again->lookup(QStringLiteral("SELECT 1 AS `alive`")))
+                again = modellerFor(target, name);
+            if (again && !createdDatabase) {
+                QString drop;
+                for (const QString& table : bookTables)
+                    drop += QStringLiteral("DROP TABLE IF EXISTS ") + identifier(table) + QStringLiteral(";\n");
+                again->execute(drop, nullptr);
+            }
+        }
+        book.reset();
+    }
+    if (createdDatabase) {
+        if (!server || !server->lookup(QStringLiteral("SELECT 1 AS `alive`")))
+            server = modellerFor(target, QString());
+        if (server)
+            server->dropDatabase(name, nullptr);
+    }
+}
+
+BookCopy::BookCopy(std::shared_ptr<RVDataModeller> source, QVariantMap target)
+    : source_(std::move(source)), target_(std::move(target))
+{
+}
+
+BookCopy::~BookCopy() = default;
+
+// 1. Never into the book itself; the target database, made when missing.
+// 2. The source's read snapshot.
+// 3. The book tables of the target replaced, inside the transaction where the
+//    back end allows it.
+// 4. Every table copied in batches; a refused row fails the copy at the end,
+//    once all refused rows are listed.
+// 5. Commit, or clean up.
+BookCopy::Result BookCopy::run(const Observer& observer)
+{
+    Job job(observer, *source_, target_, batchRows_, batchBytes_);
+    if (reachesSameBook(*source_, target_)) {
+        job.log(L("This is the book in use: a book cannot be copied into itself.\n"));
+        return Result();
+    }
+    bool complete = job.openTarget() && job.run(*source_, snapshotStatement(source_->databaseType()))
+                    && job.replaceTables();
+    for (const QString& table : bookTables) {
+        if (!complete)
+            break;
+        complete = job.copyTable(table);
+    }
+    complete = complete && job.refused == 0 && !job.stopRequested()
+               && job.run(*job.book, job.book->connection().commitTransactionStatement());
+    source_->execute(QStringLiteral("ROLLBACK"), nullptr);
+    if (job.errors > listedErrors && observer.log)
+        observer.log(platform::format(L("%ld further errors are not listed.\n"), {job.errors - listedErrors}));
+    if (!complete)
+        job.cleanUp();
+    Result result;
+    result.refusedRows = job.refused;
+    result.copiedRows = job.copied;
+    result.outcome = complete ? Outcome::Done : job.cancelled ? Outcome::Cancelled : Outcome::Failed;
+    return result;
+}

@@ -1,0 +1,223 @@
+// Copies a generated SQLite book of 100,000 and of 1,000,000 lines into
+// PostgreSQL and into MariaDB, and prints rows per second and the peak memory
+// of each copy beside the servers' own bulk paths loading the same lines
+// (psql's \copy, mariadb's LOAD DATA LOCAL INFILE) in the same run.
+//
+//   eval "$(scripts/test-servers start)"
+//   bench_BookCopy [folder]   (default /tmp/quor-bench; the books there are
+//                              generated once and then reused)
+//
+// Each copy runs in a child process of its own, so its peak memory is its own.
+
+#include "app/BookCopy.h"
+#include "app/SettingKeys.h"
+#include "bench/generator/BookGenerator.h"
+#include "datakit/RVDatabaseSQLite.h"
+#include "datakit/SchemaScript.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+const QString databaseName = QStringLiteral("quor_bench_copy");
+
+struct Server {
+    QString driver;
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+};
+
+std::optional<Server> serverFromEnvironment(const QString& driver, const char* prefix)
+{
+    const auto variable = [prefix](const char* name) {
+        return qEnvironmentVariable((QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
+    };
+    if (variable("HOST").isEmpty())
+        return std::nullopt;
+    return Server{driver, variable("HOST"), variable("PORT"), variable("USER"), variable("PASSWORD")};
+}
+
+std::shared_ptr<RVDataModeller> openBook(const QString& folder, const QString& name, bool create)
+{
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        QStringLiteral("SQLite"), folder, name, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
+}
+
+std::shared_ptr<RVDataModeller> onServer(const Server& server, const QString& name)
+{
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(server.driver, server.host, name, server.user,
+                                                                     server.password, server.port);
+}
+
+// Runs `work` in a child process; its exit status and peak memory (MB).
+std::pair<bool, double> inChild(const std::function<bool()>& work)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool done = work();
+        std::fflush(stdout);
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0};
+}
+
+bool makeBook(const QString& folder, const QString& name, qint64 lines)
+{
+    QDir().mkpath(folder);
+    const auto modeller = openBook(folder, name, true);
+    QString error;
+    if (!modeller || !SchemaScript::createTables(*modeller, SchemaScript::load(), &error)) {
+        std::fprintf(stderr, "no book: %s\n", qPrintable(error));
+        return false;
+    }
+    quor::bench::BookShape shape = quor::bench::BookShape::large();
+    shape.lines = lines;
+    quor::bench::BookGenerator generator(*modeller, shape);
+    if (!generator.generate(&error)) {
+        std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void dropTarget(const Server& server)
+{
+    if (const auto modeller = onServer(server, QString()))
+        modeller->dropDatabase(databaseName);
+}
+
+bool copyInto(const Server& server, const QString& folder, const QString& book)
+{
+    dropTarget(server);
+    const QVariantMap target{{SettingKeys::databaseDriver, server.driver},
+                             {SettingKeys::databaseURL, server.host + QLatin1Char(':') + server.port},
+                             {SettingKeys::databaseName, databaseName},
+                             {SettingKeys::databaseUserName, server.user},
+                             {SettingKeys::databasePassword, server.password}};
+    BookCopy copy(openBook(folder, book, false), target);
+    BookCopy::Observer observer;
+    observer.log = [](const QString& text) { std::fprintf(stderr, "%s", qPrintable(text)); };
+    QElapsedTimer timer;
+    timer.start();
+    const BookCopy::Result result = copy.run(observer);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("  %-10s %-18s %9lld rows in %7.2f s: %8.0f rows/s", qPrintable(server.driver), qPrintable(book),
+                static_cast<long long>(result.copiedRows), seconds, result.copiedRows / seconds);
+    return result.outcome == BookCopy::Outcome::Done;
+}
+
+// The lines of the book as tab-separated text, the form both bulk loaders read.
+qint64 writeLines(const QString& folder, const QString& book, const QString& path)
+{
+    const auto modeller = openBook(folder, book, false);
+    QFile file(path);
+    if (!modeller || !file.open(QIODevice::WriteOnly))
+        return -1;
+    qint64 rows = 0;
+    for (qint64 offset = 0;; offset += 100000) {
+        const std::optional<Array> page = modeller->lookup(
+            QStringLiteral("SELECT * FROM act_v_details ORDER BY `vouKey`, `vouSequenceNo` LIMIT 100000 OFFSET %1")
+                .arg(offset));
+        if (!page || page->isEmpty())
+            break;
+        for (const Value& row : *page) {
+            QStringList cells;
+            for (const QString& key : row.record())
+                cells << row.record().objectForKey(key).toString();
+            file.write(cells.join(QLatin1Char('\t')).toUtf8() + '\n');
+            ++rows;
+        }
+    }
+    return rows;
+}
+
+// The bulk path of the server loading the lines into an empty copy of the
+// lines table of the copied book; rows per second, or -1.
+double bulkLoad(const Server& server, const QString& path, qint64 rows)
+{
+    const auto target = onServer(server, databaseName);
+    const bool postgresql = server.driver == QLatin1String("PostgreSQL");
+    if (!target
+        || !target->execute(postgresql ? QStringLiteral("CREATE TABLE bulk_lines (LIKE act_v_details)")
+                                       : QStringLiteral("CREATE TABLE bulk_lines LIKE act_v_details"),
+                            nullptr))
+        return -1;
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(postgresql ? QStringLiteral("PGPASSWORD") : QStringLiteral("MYSQL_PWD"), server.password);
+    loader.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    if (postgresql)
+        loader.start(QStringLiteral("psql"), {"-h", server.host, "-p", server.port, "-U", server.user, "-d",
+                                              databaseName, "-q", "-c", "\\copy bulk_lines FROM '" + path + "'"});
+    else
+        loader.start(QStringLiteral("mariadb"),
+                     {"--local-infile=1", "-h", server.host, "-P", server.port, "-u", server.user, databaseName, "-e",
+                      "LOAD DATA LOCAL INFILE '" + path + "' INTO TABLE bulk_lines"});
+    if (!loader.waitForFinished(600000) || loader.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", loader.readAllStandardError().constData());
+        return -1;
+    }
+    return rows / (timer.nsecsElapsed() / 1e9);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quor-bench");
+    const struct {
+        QString name;
+        qint64 lines;
+    } books[] = {{QStringLiteral("Book-100k.sqlite"), 100000}, {QStringLiteral("Book-1M.sqlite"), 1000000}};
+    for (const auto& book : books) {
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + book.name)
+            && !inChild([&] { return makeBook(folder, book.name, book.lines); }).first)
+            return 1;
+    }
+    std::vector<Server> servers;
+    for (const auto& [driver, prefix] : {std::pair{"PostgreSQL", "PGSQL"}, std::pair{"MySQL", "MYSQL"}})
+        if (const auto server = serverFromEnvironment(QLatin1String(driver), prefix))
+            servers.push_back(*server);
+    if (servers.empty()) {
+        std::fprintf(stderr, "no server: run eval \"$(scripts/test-servers start)\" first\n");
+        return 1;
+    }
+    const QString lines = folder + QStringLiteral("/lines-1M.tsv");
+    const qint64 lineCount = writeLines(folder, books[1].name, lines);
+    bool ok = true;
+    for (const Server& server : servers) {
+        std::printf("%s\n", qPrintable(server.driver));
+        for (const auto& book : books) {
+            const auto [done, megabytes] = inChild([&] { return copyInto(server, folder, book.name); });
+            std::printf("   peak memory %.1f MB%s\n", megabytes, done ? "" : "   FAILED");
+            ok = ok && done;
+        }
+        const double bulk = bulkLoad(server, lines, lineCount);
+        std::printf("  bulk load of the %lld lines alone: %.0f rows/s\n", static_cast<long long>(lineCount), bulk);
+        dropTarget(server);
+    }
+    QFile::remove(lines);
+    return ok ? 0 : 1;
+}

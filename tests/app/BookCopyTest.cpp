@@ -1,0 +1,421 @@
+// Copies of a whole book into another database, between every pair of back
+// ends worth telling apart: every row arrives unchanged (amounts by value,
+// dates, bytes, quotes and non-ASCII text), or the copy fails and leaves the
+// target as it was.
+
+#include "app/BookCopy.h"
+#include "app/SettingKeys.h"
+#include "datakit/RVDatabaseSQLite.h"
+#include "support/TempDir.h"
+#include "support/TestBook.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using quor::test::TempDir;
+using quor::test::TestBook;
+using quor::test::TestServers;
+
+// A cell as text that is equal for equal values on every back end: amounts
+// by value, instants in UTC, bytes in hexadecimal.
+QString canonical(const Value& cell)
+{
+    if (cell.isDecimal())
+        return cell.decimal().toString();
+    if (cell.isDate())
+        return cell.date().toUTC().toString(Qt::ISODate);
+    if (cell.isData())
+        return QString::fromLatin1(cell.data().toHex());
+    return cell.toString();
+}
+
+// Every row of a table in key order, each as "column=value" pairs.
+QStringList tableRows(RVDataModeller& book, const QString& table)
+{
+    const std::optional<Array> schema = book.schemaArrayForTable(table);
+    QStringList keys;
+    for (const Value& column : schema.value_or(Array()))
+        if (column.record().objectForKey("Key").text() == "PRI")
+            keys << "`" + column.record().objectForKey("Field").text() + "`";
+    QString error;
+    const std::optional<Array> rows = book.lookup(
+        "SELECT * FROM `" + table + "`" + (keys.isEmpty() ? QString() : " ORDER BY " + keys.join(", ")), &error);
+    EXPECT_TRUE(rows) << table.toStdString() << ": " << error.toStdString();
+    QStringList texts;
+    for (const Value& row : rows.value_or(Array())) {
+        QStringList cells;
+        for (const QString& key : row.record())
+            cells << key + "=" + canonical(row.record().objectForKey(key));
+        texts << cells.join(" | ");
+    }
+    return texts;
+}
+
+QStringList tablesOf(RVDataModeller& book)
+{
+    QStringList names;
+    for (const Value& row : book.listTables().value_or(Array()))
+        names << row.record().objectForKey("table").toString();
+    names.sort();
+    return names;
+}
+
+QStringList bookTablesIn(RVDataModeller& book)
+{
+    QStringList present;
+    for (const QString& table : tablesOf(book))
+        if (BookCopy::bookTables.contains(table))
+            present << table;
+    return present;
+}
+
+// A small book that holds every kind of value the copy must keep.
+void fillBook(TestBook& book)
+{
+    book.addCompany(Record{{"comName", QStringLiteral("O'Brien \\ Söhne & 東京")},
+                           {"comImage", QByteArray("\x00\x01\x7f\x80\xfe\xff", 6)}});
+    book.addAccountRoles();
+    book.addAccount("1000", "Assets", "Chart of Accounts", "Assets", "Debit", "Header");
+    book.addAccount("1100", "Bank", "1000", "Assets", "Debit");
+    book.addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
+    book.addCostCentre("HQ", "Head office");
+    const Record invoice = book.addVoucher("AR", QDate(2024, 3, 15),
+                                           Record{{"vouAmt", Decimal::fromString(u"1234567890.12")},
+                                                  {"vouDescription", QStringLiteral("line\nbreak 'quoted'")}});
+    book.addLine(invoice, "1100", "1234567890.12", "0");
+    book.addLine(invoice, "4000", "0", "1234567890.12");
+    const Record payment = book.addVoucher("PA", QDate(2024, 3, 31), Record{{"vouAmt", Decimal::fromString(u"0.05")}});
+    book.addLine(payment, "1100", "0.05", "0");
+    book.addLine(payment, "4000", "0", "0.05");
+    book.addPaymentLink(payment, invoice, "0.05", "0");
+    book.insert("act_address", Record{{"acctCode", "1100"}, {"acctAddressLine1", "1 Quay"}, {"acctCreditPeriod", qint64(30)}});
+    book.insert("act_consacct", Record{{"consYearMonth", "202403"}, {"consAcctCode", "1100"},
+                                       {"consCostCentre1", "HQ"}, {"consYear", qint64(2024)}, {"consMonth", qint64(3)},
+                                       {"consBudget", Decimal::fromString(u"-987.654321")}});
+    book.insert("act_log", Record{{"logYear", qint64(2024)}, {"logMonth", qint64(2)}, {"logStatus", "Closed"}, {"logUser", "ann"},
+                                  {"logDate", QDateTime(QDate(2024, 3, 1), QTime(9, 30, 15), Qt::UTC)}});
+    book.insert("act_currency", Record{{"currencyCode", "USD"}, {"currencyFormatter", QByteArray("bplist\x00\x10", 8)}});
+    book.insert("db_settings", Record{{"dbVersion", "7"}});
+}
+
+// The connection record of a test book, as a user types it.
+QVariantMap targetOf(const TestBook& book)
+{
+    const QString location = book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
+    return {{SettingKeys::databaseDriver, book.databaseType()}, {SettingKeys::databaseURL, location},
+            {SettingKeys::databaseName, book.databaseName()},   {SettingKeys::databaseUserName, book.user()},
+            {SettingKeys::databasePassword, book.password()}};
+}
+
+// The same server as `book` under another name of its database's host.
+QVariantMap targetWithOtherHostName(const TestBook& book)
+{
+    QVariantMap target = targetOf(book);
+    const QString host = book.url() == "localhost" ? "127.0.0.1" : "localhost";
+    target.insert(SettingKeys::databaseURL, host + ":" + book.port());
+    return target;
+}
+
+struct CopyRun {
+    BookCopy::Result result;
+    QStringList progress;
+    QStringList log;
+};
+
+// Runs a copy on this thread, calling `onProgress` with each progress line.
+CopyRun copyBook(TestBook& source, const QVariantMap& target, int batchRows = 2000,
+             const std::function<bool(const QString&)>& stopAt = nullptr)
+{
+    CopyRun run;
+    BookCopy::Observer observer;
+    bool stop = false;
+    observer.progress = [&](const QString& text) {
+        run.progress << text;
+        stop = stop || (stopAt && stopAt(text));
+    };
+    observer.log = [&](const QString& text) { run.log << text; };
+    observer.cancelled = [&] { return stop; };
+    BookCopy copy(source.newModeller(), target);
+    copy.setBatchRows(batchRows);
+    run.result = copy.run(observer);
+    return run;
+}
+
+struct BackEnds {
+    const char* source;
+    const char* target;
+};
+
+void PrintTo(const BackEnds& backEnds, std::ostream* out)
+{
+    *out << backEnds.source << " to " << backEnds.target;
+}
+
+std::string backEndsName(const ::testing::TestParamInfo<BackEnds>& info)
+{
+    return std::string(info.param.source) + "To" + info.param.target;
+}
+
+class BookCopyBetween : public ::testing::TestWithParam<BackEnds> {};
+
+// The target is an existing book with a table of its own: the book tables are
+// replaced, the other table stays.
+TEST_P(BookCopyBetween, EveryRowArrivesUnchangedAndTheTargetsOtherTablesStay)
+{
+    QUOR_TEST_BOOK_OR_SKIP(source, GetParam().source);
+    QUOR_TEST_BOOK_OR_SKIP(target, GetParam().target);
+    fillBook(*source);
+    target->addCompany(Record{{"comName", "Old book"}});
+    target->addAccount("9999", "Old account", "Chart of Accounts", "Assets", "Debit");
+    ASSERT_TRUE(target->execute("CREATE TABLE `keep_me` (`note` varchar(20))"));
+    ASSERT_TRUE(target->execute("INSERT INTO `keep_me` (`note`) VALUES ('mine')"));
+
+    const CopyRun run = copyBook(*source, targetOf(*target), 2);
+
+    ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
+    EXPECT_EQ(run.log, QStringList());
+    const auto copied = target->newModeller();
+    for (const QString& table : BookCopy::bookTables)
+        EXPECT_EQ(tableRows(*copied, table), tableRows(source->modeller(), table)) << table.toStdString();
+    EXPECT_EQ(tableRows(*copied, "keep_me"), QStringList{"note=mine"});
+    EXPECT_EQ(run.progress.first(), "Exporting act_company...");
+    EXPECT_TRUE(run.progress.contains("Exporting act_v_details, record 4 of 4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BookCopyBetween,
+                         ::testing::Values(BackEnds{"SQLite", "SQLite"}, BackEnds{"SQLite", "MySQL"},
+                                           BackEnds{"SQLite", "PostgreSQL"}, BackEnds{"MySQL", "PostgreSQL"},
+                                           BackEnds{"PostgreSQL", "MySQL"}, BackEnds{"PostgreSQL", "SQLite"}),
+                         backEndsName);
+
+// Schema adaptations, seen in the target's own catalogue.
+TEST(BookCopyAdaptations, EachTargetGetsTheTypesItsBackEndHas)
+{
+    const struct {
+        const char* databaseType;
+        const char* query;
+        const char* type;
+    } cases[] = {
+        {"SQLite", "SELECT type AS `type` FROM pragma_table_info('act_company') WHERE name = 'comTaxPercent'",
+         "double"},
+        {"PostgreSQL",
+         "SELECT data_type AS `type` FROM information_schema.columns WHERE table_name = 'act_company' "
+         "AND column_name = 'comImage'",
+         "bytea"},
+        {"MySQL",
+         "SELECT COLUMN_TYPE AS `type` FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+         "AND TABLE_NAME = 'act_company' AND COLUMN_NAME = 'comTaxPercent'",
+         "decimal(38,18)"},
+    };
+    for (const auto& each : cases) {
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        QUOR_TEST_BOOK_OR_SKIP(target, each.databaseType);
+        source->addCompany();
+        ASSERT_EQ(copyBook(*source, targetOf(*target)).result.outcome, BookCopy::Outcome::Done);
+        const auto copied = target->newModeller();
+        const Array rows = copied->lookup(each.query).value_or(Array());
+        ASSERT_EQ(rows.size(), 1) << each.databaseType;
+        EXPECT_EQ(rows.first().record().objectForKey("type").toString().toLower(), each.type) << each.databaseType;
+    }
+}
+
+class BookCopyOnServer : public ::testing::TestWithParam<const char*> {
+protected:
+    // A connection record to a database of that name on the test server.
+    static QVariantMap serverTarget(const char* databaseType, const QString& name)
+    {
+        const std::optional<quor::test::ServerParameters> server =
+            QString(databaseType) == "MySQL" ? TestServers::mysql() : TestServers::postgresql();
+        if (!server)
+            return {};
+        return {{SettingKeys::databaseDriver, databaseType},
+                {SettingKeys::databaseURL, server->host + ":" + QString::number(server->port)},
+                {SettingKeys::databaseName, name},
+                {SettingKeys::databaseUserName, server->user},
+                {SettingKeys::databasePassword, server->password}};
+    }
+
+    static std::shared_ptr<RVDataModeller> connect(const QVariantMap& target, const QString& name)
+    {
+        const QStringList location = target.value(SettingKeys::databaseURL).toString().split(':');
+        return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            target.value(SettingKeys::databaseDriver).toString(), location.at(0), name,
+            target.value(SettingKeys::databaseUserName).toString(),
+            target.value(SettingKeys::databasePassword).toString(), location.at(1));
+    }
+
+    static QStringList databases(const QVariantMap& target)
+    {
+        QStringList names;
+        for (const Value& row : connect(target, QString())->listDatabases().value_or(Array()))
+            names << row.record().objectForKey("Database").toString();
+        return names;
+    }
+
+    // Ends every session on the database but the caller's.
+    static void killSessionsOn(const QVariantMap& target, const QString& name)
+    {
+        const auto server = connect(target, QString());
+        const QString literal = RVDataModeller::quotedStringForObject(name, server->databaseType());
+        if (server->databaseType() == "PostgreSQL") {
+            server->lookup("SELECT pg_terminate_backend(pid) AS `ended` FROM pg_stat_activity WHERE datname = "
+                           + literal + " AND pid <> pg_backend_pid()");
+            return;
+        }
+        for (const Value& row : server->lookup("SELECT ID AS `id` FROM information_schema.PROCESSLIST WHERE DB = "
+                                               + literal + " AND ID <> CONNECTION_ID()")
+                                    .value_or(Array()))
+            server->execute("KILL " + row.record().objectForKey("id").toString());
+    }
+};
+
+TEST_P(BookCopyOnServer, AMissingDatabaseIsCreatedAndHoldsTheBook)
+{
+    QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+    QUOR_TEST_BOOK_OR_SKIP(server, GetParam()); // the server is up
+    fillBook(*source);
+    const QString name = TestServers::uniqueDatabaseName();
+    const QVariantMap target = serverTarget(GetParam(), name);
+
+    const CopyRun run = copyBook(*source, target);
+
+    ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
+    ASSERT_TRUE(databases(target).contains(name));
+    {
+        const auto copied = connect(target, name);
+        EXPECT_EQ(bookTablesIn(*copied).size(), BookCopy::bookTables.size());
+        EXPECT_EQ(tableRows(*copied, "act_v_details"), tableRows(source->modeller(), "act_v_details"));
+    }
+    connect(target, QString())->dropDatabase(name);
+}
+
+// A value the target cannot hold is refused and listed, never cut; the copy
+// then fails, and the database it made is gone again.
+TEST_P(BookCopyOnServer, ATooLongValueIsListedAndTheCopyKeepsNothing)
+{
+    QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+    QUOR_TEST_BOOK_OR_SKIP(server, GetParam());
+    fillBook(*source);
+    source->addAccount("5000", QString(300, QChar('x')), "Chart of Accounts", "Assets", "Debit");
+    const QString name = TestServers::uniqueDatabaseName();
+    const QVariantMap target = serverTarget(GetParam(), name);
+
+    const CopyRun run = copyBook(*source, target, 2);
+
+    EXPECT_EQ(run.result.outcome, BookCopy::Outcome::Failed);
+    EXPECT_EQ(run.result.refusedRows, 1);
+    ASSERT_EQ(run.log.size(), 1);
+    EXPECT_TRUE(run.log.at(0).contains("'5000'")) << run.log.at(0).toStdString();
+    EXPECT_TRUE(run.log.at(0).startsWith(QString(GetParam()) + " error: ")) << run.log.at(0).toStdString();
+    EXPECT_FALSE(databases(target).contains(name));
+}
+
+// An existing book on the server: a lost connection half way and a stop
+// both fail the copy and leave no half-copied book.
+TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)
+{
+    const struct {
+        const char* what;
+        bool killSession;
+    } cases[] = {{"session killed", true}, {"stopped", false}};
+    for (const auto& each : cases) {
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        QUOR_TEST_BOOK_OR_SKIP(target, GetParam());
+        fillBook(*source);
+        target->addCompany(Record{{"comName", "Old book"}});
+        const QVariantMap record = targetOf(*target);
+        bool stopped = false;
+
+        const CopyRun run = copyBook(*source, record, 1, [&](const QString& progress) {
+            if (stopped || !progress.startsWith("Exporting act_accounts, record"))
+                return false;
+            stopped = true;
+            if (!each.killSession)
+                return true;
+            killSessionsOn(record, target->databaseName());
+            return false;
+        });
+
+        ASSERT_TRUE(stopped) << each.what;
+        EXPECT_EQ(run.result.outcome, each.killSession ? BookCopy::Outcome::Failed : BookCopy::Outcome::Cancelled)
+            << each.what;
+        const auto after = target->newModeller();
+        ASSERT_TRUE(after) << each.what;
+        if (QString(GetParam()) == "PostgreSQL") {
+            // The replacement was one transaction: the old book is there.
+            EXPECT_EQ(tableRows(*after, "act_company").size(), 1) << each.what;
+            EXPECT_TRUE(tableRows(*after, "act_company").at(0).contains("comName=Old book")) << each.what;
+            EXPECT_EQ(tableRows(*after, "act_accounts"), QStringList()) << each.what;
+        } else {
+            // MySQL commits its DDL at once: the book tables are gone.
+            EXPECT_EQ(bookTablesIn(*after), QStringList()) << each.what;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, BookCopyOnServer, ::testing::Values("MySQL", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(BookCopyTargets, TheBookInUseIsRefusedUnderAnyOtherName)
+{
+    // An SQLite book reached through a linked folder.
+    {
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        fillBook(*source);
+        TempDir links;
+        ASSERT_TRUE(QFile::link(source->url(), links.filePath("Linked")));
+        QVariantMap target = targetOf(*source);
+        target.insert(SettingKeys::databaseURL, links.filePath("Linked"));
+        const CopyRun run = copyBook(*source, target);
+        EXPECT_EQ(run.result.outcome, BookCopy::Outcome::Failed);
+        EXPECT_EQ(run.log, QStringList{"This is the book in use: a book cannot be copied into itself.\n"});
+        EXPECT_EQ(tableRows(source->modeller(), "act_v_details").size(), 4);
+    }
+    // A server book reached under another name of its host.
+    for (const char* databaseType : {"MySQL", "PostgreSQL"}) {
+        QUOR_TEST_BOOK_OR_SKIP(source, databaseType);
+        fillBook(*source);
+        const CopyRun run = copyBook(*source, targetWithOtherHostName(*source));
+        EXPECT_EQ(run.result.outcome, BookCopy::Outcome::Failed) << databaseType;
+        EXPECT_EQ(run.log, QStringList{"This is the book in use: a book cannot be copied into itself.\n"})
+            << databaseType;
+        EXPECT_EQ(tableRows(source->modeller(), "act_v_details").size(), 4) << databaseType;
+        EXPECT_EQ(bookTablesIn(source->modeller()).size(), BookCopy::bookTables.size()) << databaseType;
+        EXPECT_EQ(tablesOf(source->modeller()).size(), BookCopy::bookTables.size()) << databaseType; // no probe left
+    }
+}
+
+TEST(BookCopyTargets, OnlyPlainNamesAreAccepted)
+{
+    const struct {
+        const char* driver;
+        QString name;
+        bool accepted;
+    } cases[] = {
+        {"MySQL", "books_2024", true},
+        {"MySQL", "_books", true},
+        {"MySQL", "2024books", false},
+        {"MySQL", "books; DROP DATABASE x", false},
+        {"MySQL", "b`ooks", false},
+        {"MySQL", QString(64, 'b'), true},
+        {"MySQL", QString(65, 'b'), false},
+        {"PostgreSQL", QString(63, 'b'), true},
+        {"PostgreSQL", QString(64, 'b'), false},
+        {"PostgreSQL", "bücher", false},
+        {"PostgreSQL", "", false},
+        {"SQLite", "Copy.sqlite", true},
+        {"SQLite", "../Copy.sqlite", false},
+        {"SQLite", "..", false},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(BookCopy::nameProblem(each.driver, each.name).isEmpty(), each.accepted)
+            << each.driver << " " << each.name.toStdString();
+}
+
+} // namespace
