@@ -6,18 +6,27 @@
 
 #include "app/BookFiles.h"
 #include "app/ConnectionPanel.h"
+#include "app/ExportPanel.h"
 #include "app/Preferences.h"
 #include "app/SavedConnections.h"
+#include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"
+#include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +63,7 @@ protected:
     {
         LauncherBook::SetUp();
         markCurrent(book_->modeller());
+        beforeLaunch();
         Launcher::initialize();
         launcher_ = std::make_unique<Launcher>();
         launcher_->launchPreferences();
@@ -66,6 +76,9 @@ protected:
         launcher_.reset();
         LauncherBook::TearDown();
     }
+
+    // What a test puts into the settings before Quor starts.
+    virtual void beforeLaunch() {}
 
     static void markCurrent(RVDataModeller& book)
     {
@@ -99,6 +112,47 @@ protected:
     }
 
     static void clickUse() { panel()->page->findChild<QPushButton*>(QStringLiteral("btnUseConnection"))->click(); }
+
+    // The location of a test book as a user types it: a server's host:port.
+    static QString locationOf(const quor::test::TestBook& book)
+    {
+        return book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
+    }
+
+    static QVariantMap connectionTo(const quor::test::TestBook& book)
+    {
+        return connection(book.databaseType(), locationOf(book), book.databaseName(), book.user(), book.password());
+    }
+
+    // Types a target into the copy sheet's fields.
+    static void typeTarget(ExportPanel* sheet, const QVariantMap& record)
+    {
+        sheet->exportDatabaseDriver->setCurrentText(record.value(SettingKeys::databaseDriver).toString());
+        emit sheet->exportDatabaseDriver->activated(sheet->exportDatabaseDriver->currentIndex());
+        const std::pair<QLineEdit*, QString> fields[] = {
+            {sheet->exportDatabaseURL, SettingKeys::databaseURL},
+            {sheet->exportDatabaseName, SettingKeys::databaseName},
+            {sheet->exportDatabaseUserName, SettingKeys::databaseUserName},
+            {sheet->exportDatabasePassword, SettingKeys::databasePassword},
+        };
+        for (const auto& [field, key] : fields) {
+            field->setText(record.value(key).toString());
+            emit field->textEdited(field->text());
+        }
+    }
+
+    // Lets the copy run, with the window's events going on, until it ends
+    // (a minute at most).
+    static void waitForCopy(ExportPanel* sheet)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        platform::MainThread::processUntil([&] {
+            QApplication::processEvents();
+            return !sheet->isExporting() || clock.elapsed() > 60000;
+        });
+        ASSERT_FALSE(sheet->isExporting()) << "the copy did not end";
+    }
 
     std::unique_ptr<Launcher> launcher_;
 };
@@ -274,5 +328,318 @@ TEST_P(ConnectionSwitch, ReopensTheWindowsOnTheNewBookAndSavesItsConnection)
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ConnectionSwitch, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);
+
+// A database on a server that holds no book tables is refused with its
+// reason, never offered the upgrade.
+class EmptyServerDatabase : public ConnectionPanelTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EmptyServerDatabase, IsRefusedAndTheSettingsStay)
+{
+    QUOR_TEST_BOOK_OR_SKIP(server, GetParam());
+    const auto onServer = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        server->databaseType(), server->url(), QString(), server->user(), server->password(), server->port());
+    ASSERT_TRUE(onServer);
+    const QString empty = quor::test::TestServers::uniqueDatabaseName();
+    ASSERT_TRUE(onServer->createDatabase(empty));
+    const QVariantMap before = Launcher::currentConnection();
+    QVariantMap record = connectionTo(*server);
+    record.insert(SettingKeys::databaseName, empty);
+    AlertResponder alerts(QList<int>{Alert::FirstButton});
+
+    type(record);
+    clickUse();
+    settle();
+
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().at(0).messageText,
+              SavedConnections::makeConnectionLabel(record) + " is not a Zirado, or it is damaged.");
+    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(record)));
+    EXPECT_TRUE(onServer->dropDatabase(empty));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, EmptyServerDatabase, ::testing::Values("MySQL", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(ConnectionPanelTest, CopyAndMoveActOnlyOnTheSavedSQLiteBookOnDisplay)
+{
+    ConnectionPanel* shown = panel();
+    shown->saveConnection(connection("MySQL", "db.example", "books", "ann"));
+    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const struct {
+        const char* what;
+        QString selected;
+        QString typedName; // empty: the entry as shown
+        bool enabled;
+    } cases[] = {
+        {"the SQLite book as saved", own, QString(), true},
+        {"its fields edited", own, "Other.sqlite", false},
+        {"a server connection", "MySQL ann@db.example/books", QString(), false},
+    };
+    for (const auto& each : cases) {
+        shown->savedConnectionsMenu->setCurrentText(each.selected);
+        emit shown->savedConnectionsMenu->activated(shown->savedConnectionsMenu->currentIndex());
+        if (!each.typedName.isEmpty()) {
+            shown->databaseName->setText(each.typedName);
+            emit shown->databaseName->textEdited(each.typedName);
+        }
+        EXPECT_EQ(shown->validateMenuItem(), each.enabled) << each.what;
+        EXPECT_EQ(shown->btnCopyTo->isEnabled(), each.enabled) << each.what;
+        EXPECT_EQ(shown->btnMoveTo->isEnabled(), each.enabled) << each.what;
+    }
+}
+
+// Moving the book in use keeps Quor on it: the settings and the saved entry
+// follow the file, and an entry that already named the new place goes.
+TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
+{
+    book_->addCompany(Record{{"comName", "Moved Company"}});
+    const QString oldPath = book_->url() + "/" + book_->databaseName();
+    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QVariantMap moved = connection("SQLite", folder_.path(), "Moved.sqlite", QString());
+    panel()->saveConnection(connection("MySQL", "db.example", "books", "ann"));
+    panel()->saveConnection(moved); // an older entry of the new place
+    panel()->savedConnectionsMenu->setCurrentText(own);
+    emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+    platform::TestResponder<platform::SavePanel> panels([this](platform::SavePanel& savePanel) {
+        savePanel.setDirectory(folder_.path());
+        savePanel.setNameFieldStringValue(QStringLiteral("Moved.sqlite"));
+        return int(platform::SavePanel::OK);
+    });
+
+    panel()->btnMoveTo->click();
+    settle();
+
+    ASSERT_EQ(panels.shown().size(), 1);
+    EXPECT_EQ(panels.shown().at(0).prompt, QStringLiteral("Move"));
+    EXPECT_EQ(panels.shown().at(0).message, "Move " + own + " to:");
+    EXPECT_FALSE(QFileInfo::exists(oldPath));
+    const QString label = SavedConnections::makeConnectionLabel(moved);
+    EXPECT_EQ(savedLabels(), (QStringList{label, "MySQL ann@db.example/books"}));
+    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseURL), folder_.path());
+    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), QStringLiteral("Moved.sqlite"));
+    EXPECT_EQ(panel()->savedConnectionsMenu->currentText(), label);
+    const auto book = Launcher::dataModeller();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->lookup("SELECT `comName` FROM act_company").value_or(Array()).size(), 1);
+}
+
+// The new-book button of the open panel makes a book from the template in
+// place of a file that was there, and shows it.
+TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosen)
+{
+    folder_.write(QStringLiteral("Fresh.sqlite"), "not a book yet");
+    platform::TestResponder<platform::SavePanel> savePanels([this](platform::SavePanel& savePanel) {
+        savePanel.setDirectory(folder_.path());
+        savePanel.setNameFieldStringValue(QStringLiteral("Fresh.sqlite"));
+        return int(platform::SavePanel::OK);
+    });
+    platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
+        openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
+        return int(platform::SavePanel::Cancel);
+    });
+
+    panel()->btnChooseFile->click();
+    settle();
+
+    ASSERT_EQ(savePanels.shown().size(), 1);
+    EXPECT_EQ(savePanels.shown().at(0).message, QStringLiteral("Save a new Quor database as:"));
+    EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Fresh.sqlite"));
+    EXPECT_EQ(panel()->databaseURL->text(), folder_.path());
+    const auto fresh = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "SQLite", folder_.path(), "Fresh.sqlite", QString(), QString());
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(Launcher::isLatestZirado(*fresh));
+    EXPECT_FALSE(QFileInfo::exists(folder_.filePath("Fresh.sqlite.new")));
+    // Not switched to yet: the settings keep the book in use.
+    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+}
+
+// Passwords written by an earlier version: into the keyring under their own
+// connection's label, and out of the settings and the saved entries; with no
+// keyring they stay where they were, still used, and the panel says that
+// passwords last for this session only.
+class LegacyPasswords : public ConnectionPanelTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void beforeLaunch() override
+    {
+        if (!GetParam()) // no Secret Service on this bus
+            setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quor-test-bus", 1);
+        QString problem;
+        server_ = quor::test::TestBook::create("MySQL", &problem);
+        if (!server_)
+            return;
+        markCurrent(server_->modeller());
+        storeConnection("MySQL", locationOf(*server_), server_->databaseName(), server_->user());
+        settings().setObject(server_->password(), SettingKeys::databasePassword);
+        settings().setObject(quor::test::TempDir::read(
+                                 QStringLiteral(QUOR_SOURCE_DIR "/tests/support/fixtures/saved-connections.plist")),
+                             SettingKeys::savedConnections);
+    }
+
+    std::unique_ptr<quor::test::TestBook> server_;
+};
+
+TEST_P(LegacyPasswords, MoveIntoTheKeyringOnlyWhenOneAnswers)
+{
+    if (!server_) {
+        if (quor::test::TestServers::required())
+            FAIL() << "no MySQL test server";
+        GTEST_SKIP() << "no MySQL test server";
+    }
+    const bool keyring = GetParam();
+    if (keyring && !platform::CredentialStore::usesKeyring() && !quor::test::TestServers::required())
+        GTEST_SKIP() << "no keyring";
+    const QString legacyLabel = QStringLiteral("MySQL ana@books.example.com/zirado_2024");
+    const QString ownLabel = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    ConnectionPanel* shown = panel();
+    ASSERT_NE(shown, nullptr);
+
+    EXPECT_EQ(platform::CredentialStore::usesKeyring(), keyring);
+    EXPECT_EQ(platform::CredentialStore::find(ownLabel), server_->password());
+    EXPECT_EQ(platform::CredentialStore::find(legacyLabel), QString("s3cret"));
+    EXPECT_EQ(settings().storedObjectForKey(SettingKeys::databasePassword).isNull(), keyring);
+    const QVariantMap legacyEntry = SavedConnections::read().value(1).toMap();
+    EXPECT_EQ(legacyEntry.value(SavedConnections::connectionLabelKey), legacyLabel);
+    EXPECT_EQ(legacyEntry.contains(SettingKeys::databasePassword), !keyring);
+    EXPECT_EQ(shown->passwordNote->text(),
+              keyring ? QString() : QStringLiteral("No keyring answers: passwords are kept for this session only."));
+    // The book in use still opens with its password.
+    EXPECT_TRUE(Launcher::dataModeller());
+
+    // Choosing shows the password from the store or the entry, or none.
+    const struct {
+        QString label;
+        QString password;
+    } choices[] = {
+        {legacyLabel, "s3cret"},
+        {"SQLite @/Users/ana/Documents/Zirado.sqlite", ""},
+        {ownLabel, server_->password()},
+    };
+    for (const auto& choice : choices) {
+        shown->savedConnectionsMenu->setCurrentText(choice.label);
+        emit shown->savedConnectionsMenu->activated(shown->savedConnectionsMenu->currentIndex());
+        EXPECT_EQ(shown->databasePassword->text(), choice.password) << choice.label.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyring, LegacyPasswords, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithKeyring" : "WithoutKeyring");
+                         });
+
+// The copy sheet: reached from the connection panel, it tests a target and
+// copies the book in use into it, the window working on meanwhile.
+TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
+{
+    QUOR_TEST_BOOK_OR_SKIP(mysql, "MySQL");
+    QUOR_TEST_BOOK_OR_SKIP(postgresql, "PostgreSQL");
+    ASSERT_TRUE(RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "SQLite", folder_.path(), "Existing.sqlite", RVDatabaseSQLite::createNewUser, QString()));
+    launcher_->setDatabaseTypeArray({"SQLite", "MySQL", "PostgreSQL"});
+    panel()->btnShowExportPanel->click();
+    ExportPanel* sheet = panel()->exportPanel();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->missingOutlets(), QStringList());
+    EXPECT_EQ(sheet->missingActions(), QStringList());
+    EXPECT_TRUE(sheet->exportPanel->isVisible());
+    EXPECT_EQ(sheet->exportDatabaseDriver->currentText(), QStringLiteral("MySQL"));
+    EXPECT_EQ(sheet->exportDatabaseURL->text(), QStringLiteral("localhost"));
+    EXPECT_EQ(sheet->exportDatabasePassword->echoMode(), QLineEdit::Password);
+
+    QVariantMap wrongPassword = connectionTo(*postgresql);
+    wrongPassword.insert(SettingKeys::databasePassword, "wrong");
+    QVariantMap missingDatabase = connectionTo(*mysql);
+    missingDatabase.insert(SettingKeys::databaseName, "quor_not_made_yet");
+    QVariantMap badName = connectionTo(*mysql);
+    badName.insert(SettingKeys::databaseName, "books; DROP");
+    QVariantMap noName = connectionTo(*mysql);
+    noName.insert(SettingKeys::databaseName, "");
+    const struct {
+        const char* what;
+        QVariantMap target;
+        QString message;
+    } cases[] = {
+        {"an existing SQLite file", connection("SQLite", folder_.path(), "Existing.sqlite", ""), "Connection OK"},
+        {"a missing SQLite file", connection("SQLite", folder_.path(), "Missing.sqlite", ""), "Connection Fail"},
+        {"a server database not made yet", missingDatabase, "Connection OK"},
+        {"no database name", noName, "Connection Fail"},
+        {"a wrong password", wrongPassword, "Connection Fail"},
+        {"a name that is no plain identifier", badName,
+         "A database name is made of letters, digits and underscores, does not start with a digit and has at "
+         "most 64 characters."},
+    };
+    for (const auto& each : cases) {
+        typeTarget(sheet, each.target);
+        sheet->testConnectButton->click();
+        EXPECT_EQ(sheet->exportPanelDatabaseConnectionMessage->text(), each.message) << each.what;
+        EXPECT_FALSE(sheet->isExporting()) << each.what;
+    }
+    EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(missingDatabase)));
+}
+
+TEST_F(ConnectionPanelTest, TheCopySheetCopiesTheBookInUseAndSavesOnlyACompleteCopy)
+{
+    QUOR_TEST_BOOK_OR_SKIP(target, "PostgreSQL");
+    book_->addCompany(Record{{"comName", "Copied Company"}});
+    book_->addAccount("1000", "Assets", "Chart of Accounts", "Assets", "Debit", "Header");
+    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    panel()->btnShowExportPanel->click();
+    ExportPanel* sheet = panel()->exportPanel();
+    sheet->setBatchRows(1);
+
+    // A row the target cannot hold: listed, and nothing kept or saved.
+    book_->addAccount("2000", QString(300, QChar('x')), "Chart of Accounts", "Liabilities", "Credit");
+    typeTarget(sheet, connectionTo(*target));
+    sheet->exportButton->click();
+    EXPECT_FALSE(sheet->closePanelButton->isEnabled());
+    EXPECT_TRUE(sheet->cancelExportButton->isEnabled());
+    waitForCopy(sheet);
+    EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(),
+              QStringLiteral("Export failed: the target refused 1 of the records (listed below). Nothing was copied."));
+    EXPECT_TRUE(sheet->exportPanelDatabaseExportLog->toPlainText().startsWith("PostgreSQL error: "));
+    EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(connectionTo(*target))));
+    EXPECT_TRUE(sheet->closePanelButton->isEnabled());
+
+    // The same copy once the book is sound.
+    book_->execute("DELETE FROM act_accounts WHERE `acctCode` = '2000'");
+    sheet->exportButton->click();
+    waitForCopy(sheet);
+    EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(),
+              QStringLiteral("Export Done.\nThis connection has been added to the end of the list of saved "
+                             "connections. Close this panel and use the Save Connections pop-up menu to find it."));
+    EXPECT_EQ(sheet->exportPanelDatabaseExportLog->toPlainText(), QString());
+    EXPECT_EQ(savedLabels().last(), SavedConnections::makeConnectionLabel(connectionTo(*target)));
+    EXPECT_EQ(panel()->savedConnectionsMenu->currentText(), own);
+    const auto copied = target->newModeller();
+    EXPECT_EQ(rowTexts(*copied, "SELECT `comName` FROM act_company"), QStringList{"Copied Company"});
+    EXPECT_EQ(rowTexts(*copied, "SELECT `acctCode` FROM act_accounts"), QStringList{"1000"});
+
+    sheet->closePanelButton->click();
+    EXPECT_FALSE(sheet->exportPanel->isVisible());
+}
+
+TEST_F(ConnectionPanelTest, TheCopySheetStopsACopyAndKeepsNothing)
+{
+    for (int i = 0; i < 40; ++i)
+        book_->addAccount(QString::number(1000 + i), "Account", "Chart of Accounts", "Assets", "Debit");
+    ASSERT_TRUE(RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "SQLite", folder_.path(), "Target.sqlite", RVDatabaseSQLite::createNewUser, QString()));
+    panel()->btnShowExportPanel->click();
+    ExportPanel* sheet = panel()->exportPanel();
+    sheet->setBatchRows(1);
+    typeTarget(sheet, connection("SQLite", folder_.path(), "Target.sqlite", ""));
+    sheet->exportButton->click();
+    sheet->cancelExportButton->click();
+    waitForCopy(sheet);
+
+    EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(), QStringLiteral("Export stopped. Nothing was copied."));
+    const auto target = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        "SQLite", folder_.path(), "Target.sqlite", QString(), QString());
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->listTables().value_or(Array()).size(), 0);
+    EXPECT_FALSE(savedLabels().contains(
+        SavedConnections::makeConnectionLabel(connection("SQLite", folder_.path(), "Target.sqlite", ""))));
+}
 
 } // namespace
