@@ -11,6 +11,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/ValueTransformer.h"
 #include "platform/ui/Alert.h"
@@ -115,6 +117,8 @@ ConnectionPanel::ConnectionPanel(QWidget* window, QTabWidget* tabView, QObject* 
     loadSavedConnections();
     exportPanel_ = new ExportPanel(this, prefsWindow, this);
 }
+
+ConnectionPanel::~ConnectionPanel() = default;
 
 void ConnectionPanel::resolveOutlets()
 {
@@ -265,9 +269,10 @@ void ConnectionPanel::enableControls()
     btnChooseFile->setEnabled(isTrue(Transformers::getPathTransformerName, driver));
     for (QLineEdit* serverField : {databaseUserName, databasePassword})
         serverField->setEnabled(isTrue(Transformers::getPathNegateTransformerName, driver));
-    const bool fileActions = validateMenuItem();
+    const bool fileActions = validateMenuItem() && !busy_;
     btnCopyTo->setEnabled(fileActions);
     btnMoveTo->setEnabled(fileActions);
+    btnChooseFile->setEnabled(btnChooseFile->isEnabled() && !busy_);
 }
 
 bool ConnectionPanel::validateMenuItem() const
@@ -475,7 +480,7 @@ void ConnectionPanel::getZiradoPath(QObject* sender)
 void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
 {
     fieldDidChange();
-    enum class Kind { Copy, Move, New };
+    using Kind = FileJob::Kind;
     auto* button = qobject_cast<QAbstractButton*>(sender);
     const QString title = button ? button->text() : QString();
     const Kind kind = title == L("Move To...") ? Kind::Move : title == L("Copy To...") ? Kind::Copy : Kind::New;
@@ -523,57 +528,97 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
                            QString());
             return;
         }
-        QString error;
-        bool done = false;
-        if (kind == Kind::New) {
-            const QString made = target + QStringLiteral(".new");
-            BookFiles::removeWithSideFiles(made);
-            done = ZiradoBook::createFromTemplate(made, Launcher::today(), &error)
-                   && BookFiles::replace(made, target, &error);
-        } else {
-            done = kind == Kind::Move ? BookFiles::move(source, target, &error) : BookFiles::copy(source, target, &error);
-        }
-        if (!done) {
-            showSheetAlert(error, QString());
-            return;
-        }
-        platform::log(platform::format(kind == Kind::Move ? "%@ moved to %@" : "%@ copied to %@",
-                                       {QFileInfo(kind == Kind::New ? ZiradoBook::templateResource : source).fileName(),
-                                        target}));
-        const QString oldLabel = labelOf(displayedConnectionDict_);
-        QVariantMap& record = forExport ? exportConnectionDict_ : displayedConnectionDict_;
-        const QFileInfo chosen(target);
-        record.insert(SettingKeys::databaseURL, chosen.absolutePath());
-        record.insert(SettingKeys::databaseName, chosen.fileName());
-        record.insert(SettingKeys::databaseUserName, QString());
-        record.insert(SettingKeys::databasePassword, QString());
-        if (kind != Kind::Move)
-            record.remove(SettingKeys::sandboxedDatabasePath);
-        if (kind == Kind::Move && &record == &displayedConnectionDict_) {
-            const QString newLabel = labelOf(record);
-            const qsizetype existing = SavedConnections::indexOfLabel(savedConnections_, newLabel);
-            if (existing >= 0 && newLabel != oldLabel)
-                savedConnections_.removeAt(existing);
-            const qsizetype old = SavedConnections::indexOfLabel(savedConnections_, oldLabel);
-            if (old >= 0) {
-                QVariantMap entry = savedConnections_.at(old).toMap();
-                entry.insert(SavedConnections::connectionLabelKey, newLabel);
-                for (const QString& key : connectionKeys)
-                    entry.insert(key, record.value(key).toString());
-                savedConnections_[old] = entry;
-            }
-            saveConnection(record);
-            if (bookInUse) {
-                settings().setObject(record.value(SettingKeys::databaseURL).toString(), SettingKeys::databaseURL);
-                settings().setObject(record.value(SettingKeys::databaseName).toString(), SettingKeys::databaseName);
-                settings().synchronize();
-            }
-        }
-        if (forExport)
-            emit exportConnectionChanged();
-        else
-            showRecord();
+        startFileJob({kind, source, target, bookInUse, forExport});
     });
+}
+
+namespace {
+
+// The file work of a copy, move or new book; any thread.
+bool runFileJob(const ConnectionPanel::FileJob& job, const QDate& today, QString* error)
+{
+    using Kind = ConnectionPanel::FileJob::Kind;
+    if (job.kind == Kind::New) {
+        const QString made = job.target + QStringLiteral(".new");
+        BookFiles::removeWithSideFiles(made);
+        return ZiradoBook::createFromTemplate(made, today, error) && BookFiles::replace(made, job.target, error);
+    }
+    return job.kind == Kind::Move ? BookFiles::move(job.source, job.target, error)
+                                  : BookFiles::copy(job.source, job.target, error);
+}
+
+} // namespace
+
+// A large book takes a while: the file work runs on a queue of its own while
+// the window goes on, and the file actions wait for it.
+void ConnectionPanel::startFileJob(const FileJob& job)
+{
+    busy_ = true;
+    enableControls();
+    if (!fileQueue_) {
+        fileQueue_ = std::make_unique<platform::OperationQueue>();
+        fileQueue_->setMaxConcurrentOperationCount(1);
+    }
+    QPointer<ConnectionPanel> self(this);
+    const QDate today = Launcher::today();
+    fileQueue_->addOperation([self, job, today] {
+        QString error;
+        const bool done = runFileJob(job, today, &error);
+        platform::MainThread::post([self, job, done, error] {
+            if (self)
+                self->finishFileJob(job, done, error);
+        });
+    });
+}
+
+// 1. A failure is said.
+// 2. The record of the window that started it names the result.
+// 3. A move re-labels the entry; for the book in use the settings follow.
+void ConnectionPanel::finishFileJob(const FileJob& job, bool done, const QString& error)
+{
+    using Kind = FileJob::Kind;
+    busy_ = false;
+    enableControls();
+    if (!done) {
+        showSheetAlert(error, QString());
+        return;
+    }
+    platform::log(platform::format(job.kind == Kind::Move ? "%@ moved to %@" : "%@ copied to %@",
+                                   {QFileInfo(job.kind == Kind::New ? ZiradoBook::templateResource : job.source).fileName(),
+                                    job.target}));
+    const QString oldLabel = labelOf(displayedConnectionDict_);
+    QVariantMap& record = job.forExport ? exportConnectionDict_ : displayedConnectionDict_;
+    const QFileInfo chosen(job.target);
+    record.insert(SettingKeys::databaseURL, chosen.absolutePath());
+    record.insert(SettingKeys::databaseName, chosen.fileName());
+    record.insert(SettingKeys::databaseUserName, QString());
+    record.insert(SettingKeys::databasePassword, QString());
+    if (job.kind != Kind::Move)
+        record.remove(SettingKeys::sandboxedDatabasePath);
+    if (job.kind == Kind::Move && !job.forExport) {
+        const QString newLabel = labelOf(record);
+        const qsizetype existing = SavedConnections::indexOfLabel(savedConnections_, newLabel);
+        if (existing >= 0 && newLabel != oldLabel)
+            savedConnections_.removeAt(existing);
+        const qsizetype old = SavedConnections::indexOfLabel(savedConnections_, oldLabel);
+        if (old >= 0) {
+            QVariantMap entry = savedConnections_.at(old).toMap();
+            entry.insert(SavedConnections::connectionLabelKey, newLabel);
+            for (const QString& key : connectionKeys)
+                entry.insert(key, record.value(key).toString());
+            savedConnections_[old] = entry;
+        }
+        saveConnection(record);
+        if (job.bookInUse) {
+            settings().setObject(record.value(SettingKeys::databaseURL).toString(), SettingKeys::databaseURL);
+            settings().setObject(record.value(SettingKeys::databaseName).toString(), SettingKeys::databaseName);
+            settings().synchronize();
+        }
+    }
+    if (job.forExport)
+        emit exportConnectionChanged();
+    else
+        showRecord();
 }
 
 void ConnectionPanel::trimSavedConnections()

@@ -6,7 +6,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 class ExportPanel;
+namespace platform {
+class OperationQueue;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +43,20 @@ public:
 
     // Loads the page into `tabView` and shows the connection of the settings.
     ConnectionPanel(QWidget* prefsWindow, QTabWidget* tabView, QObject* parent = nullptr);
+    // Waits for a file copy or move that is under way.
+    ~ConnectionPanel() override;
+
+    // A copy, move or new book: what it works on, and for which window.
+    struct FileJob {
+        enum class Kind { Copy, Move, New };
+        Kind kind;
+        QString source;
+        QString target;
+        bool bookInUse;
+        bool forExport;
+    };
+    // Whether a copy, move or new book is under way.
+    bool isBusy() const { return busy_; }
 
     QVariantList savedConnections() const { return savedConnections_; }
     QVariantMap displayedConnectionDict() const { return displayedConnectionDict_; }
@@ -123,6 +142,8 @@ private:
     void writeConnectionToSettings(const QVariantMap& record);
     void switchTo(const QVariantMap& record);
     void fillSavedConnectionsList();
+    void startFileJob(const FileJob& job);
+    void finishFileJob(const FileJob& job, bool done, const QString& error);
     void refuse(const QString& message, const QString& informative, const QVariantMap& previous);
     void showSheetAlert(const QString& message, const QString& informative);
     // Whether a file panel started by `sender` fills the export target.
@@ -141,4 +162,6 @@ private:
     QPointer<QObject> openPanel_;
     bool openPanelForExport_ = false;
     ExportPanel* exportPanel_ = nullptr;
+    bool busy_ = false;
+    std::unique_ptr<platform::OperationQueue> fileQueue_;
 };

@@ -141,6 +141,17 @@ protected:
         }
     }
 
+    // Lets a book file's copy, move or creation run until it ends.
+    static void waitForFiles()
+    {
+        settle(); // the panel's answer
+        QElapsedTimer clock;
+        clock.start();
+        platform::MainThread::processUntil([&] { return !panel()->isBusy() || clock.elapsed() > 60000; });
+        ASSERT_FALSE(panel()->isBusy()) << "the file work did not end";
+        settle();
+    }
+
     // Lets the copy run, with the window's events going on, until it ends
     // (a minute at most).
     static void waitForCopy(ExportPanel* sheet)
@@ -274,7 +285,7 @@ TEST_F(ConnectionPanelTest, CopyToCopiesTheBookOnDisplayAndShowsTheCopy)
     });
     ASSERT_TRUE(panel()->btnCopyTo->isEnabled());
     panel()->btnCopyTo->click();
-    settle();
+    waitForFiles();
 
     ASSERT_EQ(panels.shown().size(), 1);
     EXPECT_EQ(panels.shown().at(0).prompt, QStringLiteral("Copy"));
@@ -407,8 +418,16 @@ TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
         return int(platform::SavePanel::OK);
     });
 
+    // Another connection writing to the book holds the move up; the window
+    // goes on meanwhile, its file actions waiting.
+    ASSERT_TRUE(book_->execute("BEGIN IMMEDIATE"));
     panel()->btnMoveTo->click();
     settle();
+    EXPECT_TRUE(panel()->isBusy());
+    EXPECT_FALSE(panel()->btnCopyTo->isEnabled());
+    EXPECT_FALSE(panel()->btnMoveTo->isEnabled());
+    ASSERT_TRUE(book_->execute("COMMIT"));
+    waitForFiles();
 
     ASSERT_EQ(panels.shown().size(), 1);
     EXPECT_EQ(panels.shown().at(0).prompt, QStringLiteral("Move"));
@@ -440,7 +459,7 @@ TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosen)
     });
 
     panel()->btnChooseFile->click();
-    settle();
+    waitForFiles();
 
     ASSERT_EQ(savePanels.shown().size(), 1);
     EXPECT_EQ(savePanels.shown().at(0).message, QStringLiteral("Save a new Quor database as:"));
