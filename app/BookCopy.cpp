@@ -3,6 +3,7 @@
 #include "app/BookFiles.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
+#include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "datakit/SchemaScript.h"
 #include "platform/core/Format.h"
@@ -207,6 +208,7 @@ struct BookCopy::Job {
     int batchBytes;
     std::shared_ptr<RVDataModeller> server; // the server, without a database
     std::shared_ptr<RVDataModeller> book;   // the target database
+    RVDatabasePostgreSQL* copier = nullptr; // its driver, on PostgreSQL
     bool createdDatabase = false;
     bool madeTables = false;
     bool cancelled = false;
@@ -241,8 +243,15 @@ struct BookCopy::Job {
 
     bool openTarget();
     bool replaceTables();
+    // The two ways rows of a table go in.
+    struct Statements {
+        QString insert; // "INSERT INTO t (columns) VALUES "
+        QString copy;   // "COPY t (columns) FROM STDIN"
+    };
     bool copyTable(const QString& table);
-    bool writeBatch(const QString& insert, const QStringList& rows);
+    static QString tuple(const QStringList& literals);
+    bool writeAll(const Statements& statements, const QList<QStringList>& rows, QString* error);
+    bool writeBatch(const Statements& statements, const QList<QStringList>& rows);
     void cleanUp();
 };
 
@@ -267,6 +276,7 @@ bool BookCopy::Job::openTarget()
     book = modellerFor(target, name, &error);
     if (!book)
         return log(error), false;
+    copier = dynamic_cast<RVDatabasePostgreSQL*>(&book->connection());
     return true;
 }
 
@@ -327,16 +337,18 @@ bool BookCopy::Job::copyTable(const QString& table)
     QStringList columns;
     for (const Value& item : *schema)
         columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
-    const QString insert = QStringLiteral("INSERT INTO ") + identifier(table) + QStringLiteral(" (")
-                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    const QString columnList = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const Statements statements{QStringLiteral("INSERT INTO ") + identifier(table) + columnList
+                                    + QStringLiteral(" VALUES "),
+                                QStringLiteral("COPY ") + identifier(table) + columnList + QStringLiteral(" FROM STDIN")};
     PagedReader reader(source, table, *schema, batchRows);
-    QStringList batch;
+    QList<QStringList> batch;
     qsizetype bytes = 0;
     qint64 done = 0;
     const auto flush = [&] {
         if (batch.isEmpty())
             return true;
-        if (stopRequested() || !writeBatch(insert, batch))
+        if (stopRequested() || !writeBatch(statements, batch))
             return false;
         done += batch.size();
         batch.clear();
@@ -356,9 +368,9 @@ bool BookCopy::Job::copyTable(const QString& table)
                 const Record column = item.record();
                 literals << RVDataModeller::quotedStringForColumn(
                     row.record().objectForKey(column.objectForKey(QStringLiteral("Field")).text()), column, driver);
+                bytes += literals.last().size() + 2;
             }
-            batch << QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
-            bytes += batch.last().size();
+            batch << literals;
             if ((batch.size() >= batchRows || bytes >= batchBytes) && !flush())
                 return false;
         }
@@ -366,11 +378,37 @@ bool BookCopy::Job::copyTable(const QString& table)
     return flush();
 }
 
+// The row as the values of an INSERT.
+QString BookCopy::Job::tuple(const QStringList& literals)
+{
+    return QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// Rows in one statement: COPY on PostgreSQL (the server parses a multi-row
+// INSERT several times slower), a multi-row INSERT elsewhere.
+bool BookCopy::Job::writeAll(const Statements& statements, const QList<QStringList>& rows, QString* error)
+{
+    if (copier) {
+        QByteArray data;
+        for (const QStringList& row : rows) {
+            QStringList fields;
+            for (const QString& literal : row)
+                fields << RVDatabasePostgreSQL::copyField(literal);
+            data += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
+        }
+        return copier->copyFromStdin(statements.copy, data, error);
+    }
+    QStringList tuples;
+    for (const QStringList& row : rows)
+        tuples << tuple(row);
+    return book->execute(statements.insert + tuples.join(QStringLiteral(",\n")), error);
+}
+
 // 1. The batch in one statement behind a savepoint.
-// 2. Refused: back to the savepoint, and each row alone, so that exactly the
-//    refused rows are listed. A savepoint that cannot be rolled back (a lost
-//    connection) fails the copy.
-bool BookCopy::Job::writeBatch(const QString& insert, const QStringList& rows)
+// 2. Refused: back to the savepoint, and each row alone in an INSERT, so that
+//    exactly the refused rows are listed with their statements. A savepoint
+//    that cannot be rolled back (a lost connection) fails the copy.
+bool BookCopy::Job::writeBatch(const Statements& statements, const QList<QStringList>& rows)
 {
     const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
@@ -378,26 +416,21 @@ bool BookCopy::Job::writeBatch(const QString& insert, const QStringList& rows)
     if (!run(*book, set))
         return false;
     QString error;
-    if (book->execute(insert + rows.join(QStringLiteral(",\n")), &error)) {
+    if (writeAll(statements, rows, &error)) {
         copied += rows.size();
         return run(*book, release);
     }
-    if (rows.size() == 1 || !book->execute(back, nullptr)) {
-        // One row refused, or a batch whose savepoint is gone with the
-        // connection.
+    if (!book->execute(back, nullptr)) {
         log(error);
-        if (rows.size() > 1)
-            return false;
-        ++refused;
-        return run(*book, back) && run(*book, release);
+        return false;
     }
     if (!run(*book, release))
         return false;
-    for (const QString& row : rows) {
+    for (const QStringList& row : rows) {
         if (!run(*book, set))
             return false;
         error.clear();
-        if (book->execute(insert + row, &error)) {
+        if (book->execute(statements.insert + tuple(row), &error)) {
             ++copied;
             if (!run(*book, release))
                 return false;
@@ -428,6 +461,7 @@ void BookCopy::Job::cleanUp()
                 again->execute(drop, nullptr);
             }
         }
+        copier = nullptr;
         book.reset();
     }
     if (createdDatabase) {

@@ -143,6 +143,55 @@ std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::executeQuery(const QString& s
     return takeResult(PQexec(sqlHandler_, statement.toUtf8().constData()), statement, error);
 }
 
+// 1. The COPY statement puts the connection into its copy state.
+// 2. The rows, then the end of the data.
+// 3. The server's verdict, draining every result so the connection is free.
+bool RVDatabasePostgreSQL::copyFromStdin(const QString& sql, const QByteArray& rows, QString* error)
+{
+    const QString statement = doubleQuotedIdentifiers(sql);
+    const auto fail = [&](const char* message) {
+        const QString failure = errorText(driverName(), QString::fromUtf8(message), statement);
+        platform::log(failure);
+        if (error)
+            *error = failure;
+        return false;
+    };
+    pg_result* started = PQexec(sqlHandler_, statement.toUtf8().constData());
+    if (!started)
+        return fail(PQerrorMessage(sqlHandler_));
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        fail(PQresultErrorMessage(started));
+        PQclear(started);
+        return false;
+    }
+    PQclear(started);
+    const bool sent = PQputCopyData(sqlHandler_, rows.constData(), int(rows.size())) == 1;
+    if (PQputCopyEnd(sqlHandler_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
+        fail(PQerrorMessage(sqlHandler_));
+    bool done = sent;
+    while (pg_result* result = PQgetResult(sqlHandler_)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && done)
+            done = fail(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    return done;
+}
+
+QString RVDatabasePostgreSQL::copyField(const QString& literal)
+{
+    if (literal == QLatin1String("NULL"))
+        return QStringLiteral("\\N");
+    if (!literal.startsWith(QLatin1Char('\'')))
+        return literal;
+    QString field = literal.mid(1, literal.size() - 2);
+    field.replace(QLatin1String("''"), QLatin1String("'"));
+    field.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    field.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    field.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    field.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return field;
+}
+
 std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::takeResult(pg_result* result, const QString& statement,
                                                               QString* error)
 {

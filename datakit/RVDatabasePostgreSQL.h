@@ -88,6 +88,18 @@ public:
     bool dropDatabase(const QString& name, QString* error) override;
     QString beginTransactionStatement() const override { return QStringLiteral("BEGIN"); }
 
+    // Runs "COPY <table> (<columns>) FROM STDIN" (MySQL style, as any text)
+    // and sends `rows` to it: COPY's text form, one line per row, fields
+    // separated by tabs (see copyField). The server takes all rows or none:
+    // false, with the server's error text in *error (also logged), when it
+    // refuses any of them or the connection breaks.
+    bool copyFromStdin(const QString& sql, const QByteArray& rows, QString* error);
+    // The field of COPY's text form for the literal that the clause builders
+    // write for PostgreSQL: NULL is \N, a quoted text its content with
+    // backslash, tab, line feed and carriage return escaped, anything else
+    // (a number) as it stands.
+    static QString copyField(const QString& literal);
+
 private:
     explicit RVDatabasePostgreSQL(pg_conn* handle);
     // A result set for a result with rows; nullptr otherwise, with the error

@@ -87,7 +87,7 @@ void fillBook(TestBook& book)
     book.addCostCentre("HQ", "Head office");
     const Record invoice = book.addVoucher("AR", QDate(2024, 3, 15),
                                            Record{{"vouAmt", Decimal::fromString(u"1234567890.12")},
-                                                  {"vouDescription", QStringLiteral("line\nbreak 'quoted'")}});
+                                                  {"vouDescription", QStringLiteral("line\nbreak\t'quoted'\r")}});
     book.addLine(invoice, "1100", "1234567890.12", "0");
     book.addLine(invoice, "4000", "0", "1234567890.12");
     const Record payment = book.addVoucher("PA", QDate(2024, 3, 31), Record{{"vouAmt", Decimal::fromString(u"0.05")}});
