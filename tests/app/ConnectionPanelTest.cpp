@@ -276,6 +276,48 @@ TEST_F(ConnectionPanelTest, AnOlderBookIsSwitchedToOnlyWhenTheUserUpgradesIt)
     EXPECT_TRUE(Launcher::isLatestZirado(*upgraded));
 }
 
+TEST_F(ConnectionPanelTest, AFailedUpgradeIsShownAndTheSettingsStay)
+{
+    QUOR_TEST_BOOK_OR_SKIP(older, "SQLite"); // no version recorded yet
+    older->refuseStatements("INSERT", "db_settings", "no version today");
+    older->refuseStatements("UPDATE", "db_settings", "no version today");
+    const QVariantMap before = Launcher::currentConnection();
+    AlertResponder alerts(QList<int>{Alert::FirstButton, Alert::FirstButton}); // Upgrade, then OK
+
+    type(connection("SQLite", older->url(), older->databaseName(), QString()));
+    clickUse();
+    settle();
+
+    ASSERT_EQ(alerts.shown().size(), 2);
+    EXPECT_EQ(alerts.shown().at(1).messageText, QStringLiteral("The Zirado could not be upgraded."));
+    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_FALSE(savedLabels().contains(
+        SavedConnections::makeConnectionLabel(connection("SQLite", older->url(), older->databaseName(), QString()))));
+}
+
+TEST_F(ConnectionPanelTest, CopyingABookThatIsGoneSaysSo)
+{
+    const QVariantMap gone = connection("SQLite", folder_.path(), "Gone.sqlite", QString());
+    panel()->saveConnection(gone);
+    emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+    ASSERT_EQ(panel()->databaseName->text(), QStringLiteral("Gone.sqlite"));
+    platform::TestResponder<platform::SavePanel> panels([this](platform::SavePanel& savePanel) {
+        savePanel.setDirectory(folder_.path());
+        savePanel.setNameFieldStringValue(QStringLiteral("Copy.sqlite"));
+        return int(platform::SavePanel::OK);
+    });
+    AlertResponder alerts(QList<int>{Alert::FirstButton});
+
+    panel()->btnCopyTo->click();
+    waitForFiles();
+
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().at(0).messageText,
+              QStringLiteral("The file \"Gone.sqlite\" couldn't be opened because there is no such file."));
+    EXPECT_EQ(alerts.shown().at(0).informativeText, QString());
+    EXPECT_FALSE(QFileInfo::exists(folder_.filePath("Copy.sqlite")));
+}
+
 TEST_F(ConnectionPanelTest, CopyToCopiesTheBookOnDisplayAndShowsTheCopy)
 {
     platform::TestResponder<platform::SavePanel> panels([this](platform::SavePanel& savePanel) {
