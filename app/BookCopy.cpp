@@ -335,8 +335,11 @@ bool BookCopy::Job::copyTable(const QString& table)
     const qint64 total = count->first().record().objectForKey(QStringLiteral("rows")).toInteger();
 
     QStringList columns;
-    for (const Value& item : *schema)
-        columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
+    QList<Record> columnsOfSchema;
+    for (const Value& item : *schema) {
+        columnsOfSchema << item.record();
+        columns << identifier(columnsOfSchema.last().objectForKey(QStringLiteral("Field")).text());
+    }
     const QString columnList = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
     const Statements statements{QStringLiteral("INSERT INTO ") + identifier(table) + columnList
                                     + QStringLiteral(" VALUES "),
@@ -362,12 +365,14 @@ bool BookCopy::Job::copyTable(const QString& table)
             return log(error), false;
         if (rows->isEmpty())
             break;
-        for (const Value& row : *rows) {
+        for (const Value& item : *rows) {
+            // The page selects the schema's columns in its order.
+            const Record row = item.record();
             QStringList literals;
-            for (const Value& item : *schema) {
-                const Record column = item.record();
-                literals << RVDataModeller::quotedStringForColumn(
-                    row.record().objectForKey(column.objectForKey(QStringLiteral("Field")).text()), column, driver);
+            literals.reserve(columnsOfSchema.size());
+            for (qsizetype index = 0; index < columnsOfSchema.size(); ++index) {
+                literals << RVDataModeller::quotedStringForColumn(row.valueAtIndex(index), columnsOfSchema.at(index),
+                                                                  driver);
                 bytes += literals.last().size() + 2;
             }
             batch << literals;

@@ -101,8 +101,12 @@ bool makeBook(const QString& folder, const QString& name, qint64 lines)
 
 void dropTarget(const Server& server)
 {
-    if (const auto modeller = onServer(server, QString()))
-        modeller->dropDatabase(databaseName);
+    const auto modeller = onServer(server, QString());
+    if (!modeller)
+        return;
+    for (const Value& row : modeller->listDatabases().value_or(Array()))
+        if (row.record().objectForKey(QStringLiteral("Database")).toString() == databaseName)
+            modeller->dropDatabase(databaseName);
 }
 
 bool copyInto(const Server& server, const QString& folder, const QString& book)
