@@ -9,10 +9,13 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
+#include "vouchers/ServiceRecordController.h"
 #include "vouchers/VoucherNotifications.h"
 
 #include <QAbstractButton>
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,51 @@ TEST_F(StatementWindow, ExportWritesTheAddressTheRowsAndTheAgeing)
               "\"Feb 18, 2024\",\"R2402/0003\",\"\",\"J\",\"25.00\",\"0.00\",\"25.00\",\"25.00\"\n"
               "\"0.00\",\"240.00\",\"44.00\",\"0.00\",\"0.00\",\"0.00\",\"0.00\",\"284.00\"\n"
               "\"Current\",\"> 30 Days\",\"> 60 Days\",\"> 90 Days\",\"> 120 Days\",\"> 180 Days\",\"> 360 Days\",\"Total Due\"");
+}
+
+TEST_F(StatementWindow, PrintsTheAddressTheItemsAndTheAgeing)
+{
+    accept("D100", "USD");
+    TempDir folder;
+    const QString pdf = folder.path() + "/statement.pdf";
+    std::optional<PrintPanel::Shown> panel;
+    TestResponder<PrintPanel> printer([&](PrintPanel& shown) {
+        panel = shown.shown();
+        shown.printToPdfFile(pdf);
+        return int(PrintPanel::OK);
+    });
+    controller_->printList();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->orientation, PrintInfo::Landscape);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString total = controller_->currencyFormatter()->stringFromNumber(Decimal(284));
+    for (const QString& expected : {controller_->title(), QStringLiteral("Debtor One"), QStringLiteral("J2402/0006"),
+                                    QStringLiteral("R2402/0003"), QStringLiteral("> 360 Days"),
+                                    QStringLiteral("Total Due"), total})
+        EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
+}
+
+TEST_F(StatementWindow, ADoubleClickOnAnItemOpensItsInvoiceAndOnAChildRowNothingNew)
+{
+    accept("D100", "USD");
+    const QString key = vouchers_->voucher("A").objectForKey("vouKey").toString();
+    controller_->tableListView->selectRowIndexes({0}, false);
+    controller_->handleDoubleClick();
+    auto* opened = qobject_cast<ServiceRecordController*>(VoucherRecordController::windowForVoucherKey(key));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->rootObject().objectForKey("vouDescription").toString(), "A");
+
+    // The separator row below an expanded item names no voucher.
+    controller_->tableListView->expandItem(controller_->records().recordAt(0));
+    const int windows = WindowRegistry::windows().size();
+    controller_->tableListView->selectRowIndexes({3}, false);
+    controller_->handleDoubleClick();
+    EXPECT_EQ(WindowRegistry::windows().size(), windows);
+    opened->close();
 }
 
 } // namespace
