@@ -11,6 +11,8 @@
 #include "platform/core/Log.h"
 
 #include <QRandomGenerator>
+
+#include <functional>
 #include <QRegularExpression>
 
 const QStringList BookCopy::bookTables{
@@ -70,69 +72,94 @@ QString snapshotStatement(const QString& driver)
 }
 
 // The rows of one table, read in pages ordered by the primary key: each page
-// starts after the key of the previous page's last row.
+// starts after the key of the previous page's last row. Rows are handed over
+// as their values in schema order, straight from the result set: no record
+// is built for them.
 class PagedReader {
 public:
+    using Row = QList<Value>;
+
     PagedReader(RVDataModeller& source, const QString& table, const Array& schema, int pageRows)
-        : source_(source), table_(table), schema_(schema), pageRows_(pageRows)
+        : source_(source), pageRows_(pageRows)
     {
         QStringList columns;
+        QStringList keyNames;
         for (const Value& item : schema) {
             const Record column = item.record();
-            columns << column.objectForKey(QStringLiteral("Field")).text();
-            if (column.objectForKey(QStringLiteral("Key")).text() == QLatin1String("PRI"))
-                keys_.append(column);
+            const QString name = column.objectForKey(QStringLiteral("Field")).text();
+            if (column.objectForKey(QStringLiteral("Key")).text() == QLatin1String("PRI")) {
+                keys_.append({columns.size(), column});
+                keyNames << identifier(name);
+            }
+            columns << name;
         }
         select_ = QStringLiteral("SELECT `") + columns.join(QStringLiteral("`,`")) + QStringLiteral("` FROM ")
                   + identifier(table);
-        QStringList keyNames;
-        for (const Record& key : keys_)
-            keyNames << identifier(key.objectForKey(QStringLiteral("Field")).text());
         keyList_ = keyNames.join(QStringLiteral(", "));
     }
 
-    // The next page; an empty list at the end; std::nullopt with *error when
-    // the read failed. A table without a primary key comes in one page.
-    std::optional<Array> next(QString* error)
+    // Hands each row of the next page to `take`: the number of rows, 0 at
+    // the end, std::nullopt with *error when the read failed. A table
+    // without a primary key comes in one page.
+    std::optional<qsizetype> next(const std::function<void(const Row&)>& take, QString* error)
     {
         if (done_)
-            return Array();
+            return 0;
         QString sql = select_;
         if (!keys_.isEmpty()) {
-            if (last_) {
+            if (!last_.isEmpty()) {
                 QStringList literals;
-                for (const Record& key : keys_)
-                    literals << RVDataModeller::quotedStringForColumn(
-                        last_->objectForKey(key.objectForKey(QStringLiteral("Field")).text()), key,
-                        source_.databaseType());
+                for (const auto& [index, column] : keys_)
+                    literals << RVDataModeller::quotedStringForColumn(last_.at(index), column, source_.databaseType());
                 sql += QStringLiteral(" WHERE (") + keyList_ + QStringLiteral(") > (") + literals.join(QStringLiteral(", "))
                        + QLatin1Char(')');
             }
             sql += QStringLiteral(" ORDER BY ") + keyList_ + QStringLiteral(" LIMIT ") + QString::number(pageRows_);
         }
-        std::optional<Array> rows = source_.lookup(sql, error);
-        if (!rows)
+        QString failure;
+        const std::unique_ptr<RVResultSet> result = source_.connection().executeQuery(sql, &failure);
+        qsizetype rows = 0;
+        while (result && result->next()) {
+            Row row;
+            row.reserve(result->columnCount());
+            for (int index = 0; index < result->columnCount(); ++index)
+                row << result->fieldAtIndex(index);
+            take(row);
+            last_ = row;
+            ++rows;
+        }
+        if (result && failure.isEmpty())
+            failure = result->error();
+        if (!failure.isEmpty()) {
+            *error = failure;
             return std::nullopt;
-        if (keys_.isEmpty() || rows->size() < pageRows_)
+        }
+        if (keys_.isEmpty() || rows < pageRows_)
             done_ = true;
-        if (!rows->isEmpty())
-            last_ = rows->last().record();
         return rows;
     }
 
 private:
+    struct Key {
+        qsizetype index;
+        Record column;
+    };
+
     RVDataModeller& source_;
-    QString table_;
-    Array schema_;
     int pageRows_;
-    QList<Record> keys_;
+    QList<Key> keys_;
     QString select_;
     QString keyList_;
-    std::optional<Record> last_;
+    Row last_;
     bool done_ = false;
 };
 
 } // namespace
+
+QString BookCopy::sameBookMessage()
+{
+    return L("This is the book in use: a book cannot be copied into itself.");
+}
 
 QString BookCopy::nameProblem(const QString& driver, const QString& name)
 {
@@ -359,26 +386,28 @@ bool BookCopy::Job::copyTable(const QString& table)
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
     };
+    bool written = true;
+    const auto take = [&](const PagedReader::Row& row) {
+        if (!written)
+            return;
+        QStringList literals;
+        literals.reserve(columnsOfSchema.size());
+        for (qsizetype index = 0; index < columnsOfSchema.size(); ++index) {
+            literals << RVDataModeller::quotedStringForColumn(row.value(index), columnsOfSchema.at(index), driver);
+            bytes += literals.last().size() + 2;
+        }
+        batch << literals;
+        if (batch.size() >= batchRows || bytes >= batchBytes)
+            written = flush();
+    };
     for (;;) {
-        const std::optional<Array> rows = reader.next(&error);
+        const std::optional<qsizetype> rows = reader.next(take, &error);
         if (!rows)
             return log(error), false;
-        if (rows->isEmpty())
+        if (!written)
+            return false;
+        if (*rows == 0)
             break;
-        for (const Value& item : *rows) {
-            // The page selects the schema's columns in its order.
-            const Record row = item.record();
-            QStringList literals;
-            literals.reserve(columnsOfSchema.size());
-            for (qsizetype index = 0; index < columnsOfSchema.size(); ++index) {
-                literals << RVDataModeller::quotedStringForColumn(row.valueAtIndex(index), columnsOfSchema.at(index),
-                                                                  driver);
-                bytes += literals.last().size() + 2;
-            }
-            batch << literals;
-            if ((batch.size() >= batchRows || bytes >= batchBytes) && !flush())
-                return false;
-        }
     }
     return flush();
 }
@@ -495,7 +524,7 @@ BookCopy::Result BookCopy::run(const Observer& observer)
 {
     Job job(observer, *source_, target_, batchRows_, batchBytes_);
     if (reachesSameBook(*source_, target_)) {
-        job.log(L("This is the book in use: a book cannot be copied into itself.\n"));
+        job.log(sameBookMessage() + QLatin1Char('\n'));
         return Result();
     }
     bool complete = job.openTarget() && job.run(*source_, snapshotStatement(source_->databaseType()))

@@ -54,6 +54,9 @@ public:
     // made through the source and looked for through the target.
     static bool reachesSameBook(RVDataModeller& source, const QVariantMap& target);
 
+    // Why the book in use is refused as a target.
+    static QString sameBookMessage();
+
     struct Observer {
         // The progress line (texts of the user's language).
         std::function<void(const QString&)> progress;

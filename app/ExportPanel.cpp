@@ -132,8 +132,8 @@ void ExportPanel::chooseFile(QObject* sender)
 }
 
 // 1. The fields are taken; a target without location or name, with a name
-//    the copy refuses, or that cannot be reached gives its message and
-//    nothing else.
+//    the copy refuses, that cannot be reached, or that is the book in use
+//    gives its message and nothing else.
 // 2. The test ends with "Connection OK"; Copy goes on with the job on a
 //    modeller of the book in use.
 void ExportPanel::export_(QObject* sender)
@@ -155,11 +155,15 @@ void ExportPanel::export_(QObject* sender)
         exportPanelDatabaseConnectionMessage->setText(refusal.isEmpty() ? L("Connection Fail") : refusal);
         return;
     }
-    exportPanelDatabaseConnectionMessage->setText(L("Connection OK"));
     modeller.reset();
+    std::shared_ptr<RVDataModeller> source = Launcher::dataModeller();
+    if (source && BookCopy::reachesSameBook(*source, target)) {
+        exportPanelDatabaseConnectionMessage->setText(BookCopy::sameBookMessage());
+        return;
+    }
+    exportPanelDatabaseConnectionMessage->setText(L("Connection OK"));
     if (!sender || sender->property("tag").toInt() != 1)
         return;
-    std::shared_ptr<RVDataModeller> source = Launcher::dataModeller();
     if (!source) {
         exportPanelDatabaseExportMessage->setText(L("The book in use cannot be reached."));
         return;

@@ -626,6 +626,8 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
         {"a server database not made yet", missingDatabase, "Connection OK"},
         {"no database name", noName, "Connection Fail"},
         {"a wrong password", wrongPassword, "Connection Fail"},
+        {"the book in use", connection("SQLite", book_->url(), book_->databaseName(), ""),
+         "This is the book in use: a book cannot be copied into itself."},
         {"a name that is no plain identifier", badName,
          "A database name is made of letters, digits and underscores, does not start with a digit and has at "
          "most 64 characters."},
