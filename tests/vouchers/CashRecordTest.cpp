@@ -5,7 +5,9 @@
 #include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using quor::test::TestBook;
 
@@ -140,6 +142,54 @@ TEST_P(CashRecord, ShowReceiptOpensTheReceiptDocumentOfTheVoucherShown)
     EXPECT_EQ(document->rootObject().objectForKey("vouRefNo").toString(), "R2403/0001");
     EXPECT_EQ(document->rootObject().objectForKey("vouPayorPayee").toString(), "Acme");
     delete document;
+    delete editor;
+}
+
+// Print gives the cash journal with the amount lines as entered; with Shift
+// held the button reads "Print Dr/Cr" and gives the cash voucher with the
+// lines as they are posted, the checking account's line among them.
+TEST_P(CashRecord, PrintAndShiftPrintOpenTheJournalAndTheVoucherDocument)
+{
+    const Record stored = saveCash("CP", "100.00", {{"5000", "60"}, {"1000", "40"}});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(stored);
+    ASSERT_TRUE(qobject_cast<CashRecordController*>(editor));
+    settle();
+    auto* print = control<QPushButton>(editor, "btnPrint");
+    ASSERT_EQ(print->text(), "Print Journal");
+    const auto documentShown = [] {
+        PrintViewController* document = nullptr;
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            if (auto* shown = qobject_cast<PrintViewController*>(window))
+                document = shown;
+        return document;
+    };
+    const auto accountsOf = [](const Array& lines) {
+        QStringList codes;
+        for (const Value& line : lines)
+            codes << line.record().objectForKey("vouAcctCode").toString();
+        codes.sort();
+        return codes;
+    };
+
+    print->click();
+    PrintViewController* journal = documentShown();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->documentName(), "Cash Journal");
+    EXPECT_EQ(accountsOf(journal->rootObjectDetails()), QStringList({"1000", "5000"}));
+    delete journal;
+
+    QWindow* handle = editor->window()->windowHandle();
+    ASSERT_TRUE(handle);
+    QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(print->text(), "Print Dr/Cr");
+    print->click();
+    QTest::keyRelease(handle, Qt::Key_Shift);
+    EXPECT_EQ(print->text(), "Print Journal");
+    PrintViewController* voucher = documentShown();
+    ASSERT_TRUE(voucher);
+    EXPECT_EQ(voucher->documentName(), "Cash Voucher");
+    EXPECT_EQ(accountsOf(voucher->rootObjectDetails()), QStringList({"1000", "1100", "5000"}));
+    delete voucher;
     delete editor;
 }
 
