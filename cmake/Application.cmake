@@ -12,3 +12,14 @@ set_property(TARGET quor_application PROPERTY SOURCES ${app_sources})
 
 add_executable(quor ${PROJECT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(quor PRIVATE quor_application)
+
+# Pictures of every window on the template book, for a person to look at the
+# whole application at once: `cmake --build <build> --target screens` writes
+# them into <build>/screens.
+add_executable(quor_screens ${PROJECT_SOURCE_DIR}/tools/screens/Screens.cpp)
+target_link_libraries(quor_screens PRIVATE quor_application)
+add_custom_target(screens
+  COMMAND quor_screens ${CMAKE_BINARY_DIR}/screens
+  DEPENDS quor_screens
+  COMMENT "Pictures of every window in ${CMAKE_BINARY_DIR}/screens"
+  USES_TERMINAL)
