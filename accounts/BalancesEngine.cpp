@@ -1,5 +1,6 @@
 #include "accounts/BalancesEngine.h"
 
+#include "accounts/AccountKeys.h"
 #include "accounts/AccountTree.h"
 #include "platform/core/Localization.h"
 
@@ -7,8 +8,7 @@
 
 namespace {
 
-const QString codeKey = QStringLiteral("acctCode");
-const QString sideKey = QStringLiteral("acctDebitCredit");
+using AccountKeys::acctCode;
 
 // Up to this many accounts are read through the account index; more are read
 // by one scan of all lines, which on a large book is several times faster per
@@ -77,6 +77,28 @@ QString BalancesEngine::codeCondition(const QString& column, const QStringList& 
     return QStringLiteral(" AND %1 IN (%2)").arg(column, literals.join(QLatin1Char(',')));
 }
 
+QString BalancesEngine::linesSource(const QStringList& codes) const
+{
+    // Many accounts are read by one scan of all lines: where a back end would
+    // otherwise walk the account index for the grouping, it is told not to.
+    QString lines = QStringLiteral("act_v_details AS d");
+    if (!codes.isEmpty() && codes.size() <= indexedAccountLimit)
+        return lines;
+    const QString type = modeller_.databaseType();
+    if (type == QLatin1String("MySQL"))
+        return lines + QStringLiteral(" IGNORE INDEX (`vouAcctCode`)");
+    if (type != QLatin1String("PostgreSQL"))
+        return lines + QStringLiteral(" NOT INDEXED");
+    return lines;
+}
+
+QString BalancesEngine::lineCentreCondition(const QStringList& centres) const
+{
+    if (centres.contains(allCostCentres()))
+        return QString();
+    return codeCondition(QStringLiteral("d.`vouCostCentre1`"), centres);
+}
+
 bool BalancesEngine::setBalances(const Array& rows, QString* error)
 {
     if (!loadSubAccounts(rows, error))
@@ -128,14 +150,6 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
     QString inPeriod = QStringLiteral("v.`vouYearMonth`>=%1 AND v.`vouYearMonth`<=%2").arg(from, to);
     if (!period_.showEquityTransfers)
         inPeriod += QStringLiteral(" AND v.`vouType`<>'S'");
-    const QString type = modeller_.databaseType();
-    // Without a code list the lines are scanned once: where a back end would
-    // otherwise walk the account index for the grouping, it is told not to.
-    QString lines = QStringLiteral("act_v_details AS d");
-    if (codes.isEmpty() && type == QLatin1String("MySQL"))
-        lines += QStringLiteral(" IGNORE INDEX (`vouAcctCode`)");
-    else if (codes.isEmpty() && type != QLatin1String("PostgreSQL"))
-        lines += QStringLiteral(" NOT INDEXED");
     QString sql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, "
                        "SUM(CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consOpeningBalance`, "
@@ -144,9 +158,8 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
                        "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
                        "FROM %3 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
                        "WHERE (v.`vouYearMonth`<%1 OR v.`vouYearMonth`<=%4)")
-            .arg(from, inPeriod, lines, to);
-    if (period_.costCentre != allCostCentres())
-        sql += QStringLiteral(" AND d.`vouCostCentre1`=") + quoted(period_.costCentre);
+            .arg(from, inPeriod, linesSource(codes), to);
+    sql += lineCentreCondition({period_.costCentre});
     sql += codeCondition(QStringLiteral("d.`vouAcctCode`"), codes);
     return sql + QStringLiteral(" GROUP BY d.`vouAcctCode`");
 }
@@ -173,7 +186,7 @@ std::optional<QHash<QString, AccountFigures>> BalancesEngine::ownFigures(const Q
     }
     for (const Value& value : *sums) {
         const Record sum = value.record();
-        AccountFigures& account = figures[sum.objectForKey(codeKey).text()];
+        AccountFigures& account = figures[sum.objectForKey(acctCode).text()];
         account.opening = figureOf(sum.objectForKey(QStringLiteral("consOpeningBalance")));
         account.debit = figureOf(sum.objectForKey(QStringLiteral("consDebit")));
         account.credit = figureOf(sum.objectForKey(QStringLiteral("consCredit")));
@@ -186,22 +199,107 @@ std::optional<QHash<QString, AccountFigures>> BalancesEngine::ownFigures(const Q
     }
     for (const Value& value : *budgets) {
         const Record sum = value.record();
-        figures[sum.objectForKey(codeKey).text()].budget = figureOf(sum.objectForKey(QStringLiteral("consBudget")));
+        figures[sum.objectForKey(acctCode).text()].budget = figureOf(sum.objectForKey(QStringLiteral("consBudget")));
     }
     return figures;
+}
+
+std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::monthlyFigures(
+    const QStringList& months, const QStringList& centres, const QStringList& codes, QString* error)
+{
+    QHash<QString, MonthFigures> result;
+    if (months.isEmpty())
+        return result;
+    const bool byCentre = !centres.contains(allCostCentres());
+    const QString centreColumn = byCentre ? QStringLiteral("d.`vouCostCentre1`") : QStringLiteral("''");
+    const QString movement = period_.showEquityTransfers ? QStringLiteral("1=1") : QStringLiteral("v.`vouType`<>'S'");
+
+    // 1. Per account, centre and month of the history up to the last month:
+    // the net of all lines (for the openings) and the movement sums.
+    const QString linesSql =
+        QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `centre`, v.`vouYearMonth` AS `month`, "
+                       "SUM(d.`vouDebit`-d.`vouCredit`) AS `allNet`, "
+                       "SUM(CASE WHEN %2 THEN d.`vouDebit` ELSE 0 END) AS `consDebit`, "
+                       "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
+                       "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
+                       "FROM %3 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` WHERE v.`vouYearMonth`<=%4")
+            .arg(centreColumn, movement, linesSource(codes), quoted(months.last()))
+        + lineCentreCondition(centres) + codeCondition(QStringLiteral("d.`vouAcctCode`"), codes)
+        + QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`").arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());
+    QString failure;
+    const std::optional<Array> sums = modeller_.lookup(linesSql, &failure);
+    if (!sums) {
+        *error = failure;
+        return std::nullopt;
+    }
+    // 2. Budgets of the months themselves.
+    const QString budgetCentre = byCentre ? QStringLiteral("`consCostCentre1`") : QStringLiteral("''");
+    QString budgetSql = QStringLiteral("SELECT `consAcctCode` AS `acctCode`, %1 AS `centre`, `consYearMonth` AS `month`, "
+                                       "SUM(`consBudget`) AS `consBudget` FROM act_consacct "
+                                       "WHERE `consYearMonth`>=%2 AND `consYearMonth`<=%3")
+                            .arg(budgetCentre, quoted(months.first()), quoted(months.last()));
+    if (byCentre)
+        budgetSql += codeCondition(QStringLiteral("`consCostCentre1`"), centres);
+    budgetSql += codeCondition(QStringLiteral("`consAcctCode`"), codes)
+        + QStringLiteral(" GROUP BY `consAcctCode`, %1`consYearMonth`").arg(byCentre ? budgetCentre + QStringLiteral(", ") : QString());
+    const std::optional<Array> budgets = modeller_.lookup(budgetSql, &failure);
+    if (!budgets) {
+        *error = failure;
+        return std::nullopt;
+    }
+
+    // 3. Carry each account's opening forward through the months in order.
+    const auto centreOf = [&](const Record& row) {
+        return byCentre ? row.objectForKey(QStringLiteral("centre")).toString() : allCostCentres();
+    };
+    QHash<QString, QHash<QString, QMap<QString, Record>>> history; // centre -> code -> month -> sums
+    for (const Value& value : *sums) {
+        const Record row = value.record();
+        history[centreOf(row)][row.objectForKey(acctCode).text()].insert(row.objectForKey(QStringLiteral("month")).toString(), row);
+    }
+    for (const QString& centre : centres) {
+        MonthFigures& figures = result[centre];
+        for (const QString& month : months)
+            figures[month];
+        const auto& accounts = history.value(centre);
+        for (auto account = accounts.begin(); account != accounts.end(); ++account) {
+            Decimal opening;
+            auto sum = account.value().begin();
+            for (const QString& month : months) {
+                for (; sum != account.value().end() && sum.key() < month; ++sum)
+                    opening += figureOf(sum.value().objectForKey(QStringLiteral("allNet")));
+                AccountFigures& own = figures[month][account.key()];
+                own.opening = opening;
+                if (sum != account.value().end() && sum.key() == month) {
+                    own.debit = figureOf(sum.value().objectForKey(QStringLiteral("consDebit")));
+                    own.credit = figureOf(sum.value().objectForKey(QStringLiteral("consCredit")));
+                    own.net = figureOf(sum.value().objectForKey(QStringLiteral("consNetTransaction")));
+                }
+            }
+        }
+    }
+    for (const Value& value : *budgets) {
+        const Record row = value.record();
+        const QString month = row.objectForKey(QStringLiteral("month")).toString();
+        const QString centre = centreOf(row);
+        if (result.contains(centre) && result[centre].contains(month))
+            result[centre][month][row.objectForKey(acctCode).text()].budget =
+                figureOf(row.objectForKey(QStringLiteral("consBudget")));
+    }
+    return result;
 }
 
 void BalancesEngine::applyFigures(Record row, const QHash<QString, AccountFigures>& figures, const QString& costCentre)
 {
     // 1. The row's own figures, keys in the order every report lists them.
-    const AccountFigures own = figures.value(row.objectForKey(codeKey).text());
+    const AccountFigures own = figures.value(row.objectForKey(acctCode).text());
     row.setObject(own.budget, budgetKey);
     row.setObject(costCentre, costCentreKey);
     row.setObject(own.debit, debitKey);
     row.setObject(own.credit, creditKey);
-    const QString side = row.objectForKey(sideKey).text();
+    const QString side = row.objectForKey(AccountKeys::acctDebitCredit).text();
     const Decimal closing = own.opening + own.net;
-    if (side == QLatin1String("Debit")) {
+    if (side == AccountKeys::debit) {
         row.setObject(own.opening, openingDebitKey);
         row.setObject(Decimal(), openingCreditKey);
         row.setObject(closing, closingDebitKey);
@@ -210,7 +308,7 @@ void BalancesEngine::applyFigures(Record row, const QHash<QString, AccountFigure
         row.setObject(own.net, netTransactionsKey);
         row.setObject(closing, closingBalanceKey);
         row.setObject(own.budget - closing, balanceKey);
-    } else if (side == QLatin1String("Credit")) {
+    } else if (side == AccountKeys::credit) {
         row.setObject(Decimal(), openingDebitKey);
         row.setObject(turned(own.opening), openingCreditKey);
         row.setObject(Decimal(), closingDebitKey);
@@ -236,7 +334,7 @@ QStringList BalancesEngine::codesOfTrees(const Array& rows)
     std::function<void(const Array&)> collect = [&](const Array& list) {
         for (const Value& value : list) {
             const Record row = value.record();
-            const QString code = row.objectForKey(codeKey).text();
+            const QString code = row.objectForKey(acctCode).text();
             if (seen.contains(code))
                 continue;
             seen.insert(code);
@@ -260,7 +358,7 @@ QHash<QString, Decimal> BalancesEngine::totals(const Array& rows, const QStringL
         sums.insert(key, Decimal());
     for (const Value& value : rows) {
         const Record row = value.record();
-        if (inside.contains(row.objectForKey(codeKey).text()))
+        if (inside.contains(row.objectForKey(acctCode).text()))
             continue;
         for (const QString& key : keys)
             sums[key] += figureOf(row.objectForKey(key));

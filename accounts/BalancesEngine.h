@@ -6,6 +6,7 @@
 #include "datakit/RVMutableOrderedDictionary.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,16 @@ public:
     // missing from the table has zero figures).
     static void applyFigures(Record row, const QHash<QString, AccountFigures>& figures, const QString& costCentre);
 
+    // Own figures of each month of a range (each month a period of its own:
+    // opening before it, movement and budget of it), per cost centre: by
+    // month, then account code. `months` ascending "yyyyMM" texts; `centres`
+    // the one allCostCentres() or level-1 codes (the empty code: lines
+    // without one). One grouped statement for the lines, one for the budgets;
+    // the opening is carried forward month by month in memory.
+    using MonthFigures = QMap<QString, QHash<QString, AccountFigures>>;
+    std::optional<QHash<QString, MonthFigures>> monthlyFigures(const QStringList& months, const QStringList& centres,
+                                                               const QStringList& codes, QString* error);
+
     // Account codes of the rows and their whole sub-trees.
     static QStringList codesOfTrees(const Array& rows);
     // The sum of each key over the rows that lie in no other listed row's
@@ -106,6 +117,8 @@ private:
     QString budgetStatement(const QStringList& codes) const;
     QString quoted(const QString& text) const;
     QString codeCondition(const QString& column, const QStringList& codes) const;
+    QString linesSource(const QStringList& codes) const;
+    QString lineCentreCondition(const QStringList& centres) const;
 
     RVDataModeller& modeller_;
     BalancePeriod period_;

@@ -198,6 +198,49 @@ TEST_P(BalancesEngineDifferential, EveryRowEqualsThePerAccountComputation)
     }
 }
 
+// The months of a year of one header's sub-tree, from one grouped pass,
+// against the per-account computation run month by month and centre by centre.
+TEST_P(BalancesEngineDifferential, MonthByMonthFiguresEqualTheComputationOfEachMonth)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
+    BookGenerator generator(book->modeller(), BookShape::small());
+    QString error;
+    ASSERT_TRUE(generator.generate(&error)) << error.toStdString();
+    const QStringList months{"202009", "202010", "202011", "202012", "202101", "202102"};
+    QStringList breakdown = generator.costCentres();
+    breakdown.prepend(QString());
+
+    struct Case {
+        const char* name;
+        QString account;
+        QStringList centres;
+        bool transfers;
+    } const cases[] = {
+        {"a header, all centres", generator.largeHeader(), {BalancesEngine::allCostCentres()}, false},
+        {"income with transfers, all centres", "4", {BalancesEngine::allCostCentres()}, true},
+        {"income by centre", "4", breakdown, false},
+        {"a header with own lines by centre, transfers shown", generator.headerWithLines(), breakdown, true},
+    };
+    for (const Case& c : cases) {
+        const auto fresh = [&] {
+            return book->lookup(QStringLiteral("SELECT * FROM act_accounts WHERE `acctCode`='%1'").arg(c.account)).recordAt(0);
+        };
+        Record row = fresh();
+        BalancesEngine engine(book->modeller(), {QString(), QString(), QString(), c.transfers});
+        ASSERT_TRUE(engine.loadSubAccounts(Array{row}, &error)) << error.toStdString();
+        const auto figures = engine.monthlyFigures(months, c.centres, BalancesEngine::codesOfTrees(Array{row}), &error);
+        ASSERT_TRUE(figures.has_value()) << error.toStdString();
+        for (const QString& centre : c.centres)
+            for (const QString& month : months) {
+                BalancesEngine::applyFigures(row, figures->value(centre).value(month), centre);
+                const Record expected = fresh();
+                Oracle(book->modeller(), {month, month, centre, c.transfers}, QString()).compute(expected);
+                expectSameTree(Array{row}, Array{expected},
+                               QStringLiteral("%1 %2 [%3]").arg(QString::fromLatin1(c.name), month, centre).toStdString());
+            }
+    }
+}
+
 TEST_P(BalancesEngineDifferential, HeadersWithOwnLinesAndBudgetsInSeveralCentresAreInTheBook)
 {
     // The differential test above only proves something if the generated book
