@@ -2,18 +2,26 @@
 
 #include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
+#include "accounts/AcctPostingsController.h"
 #include "app/Launcher.h"
+#include "app/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowRegistry.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherKeys.h"
+#include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <limits>
@@ -103,7 +111,24 @@ void AccountRecordController::awakeFromNib()
         outlet<QLineEdit>(QString::fromLatin1(name));
     for (const AddressText& field : addressTexts)
         outlet<QLineEdit>(QString::fromLatin1(field.field));
+    btnNewHistory = outlet<QAbstractButton>(QStringLiteral("btnNewHistory"));
+    historyPeriodSheet = outlet(QStringLiteral("historyPeriodSheet"));
+    historySheetMessage = outlet<QLabel>(QStringLiteral("historySheetMessage"));
+    historySheetYear = outlet<QLineEdit>(QStringLiteral("historySheetYear"));
+    historySheetMonth = outlet<QComboBox>(QStringLiteral("historySheetMonth"));
+    historySheetJournalType = outlet<QComboBox>(QStringLiteral("historySheetJournalType"));
+    if (QWidget* postingsTab = outlet(QStringLiteral("postingsTab")))
+        acctPostingsController_ = new AcctPostingsController(postingsTab, this);
+    if (tabView)
+        connect(tabView, &QTabWidget::currentChanged, this, &AccountRecordController::willSelectTabViewItem);
     updateRootObjectView();
+}
+
+void AccountRecordController::windowWillClose()
+{
+    if (acctPostingsController_)
+        acctPostingsController_->stop();
+    ChartOfAccountsController::windowWillClose();
 }
 
 // --- The account shown -------------------------------------------------------------
@@ -154,12 +179,14 @@ void AccountRecordController::updateRootObjectView()
     }
 }
 
-// New only below a header.
+// New only below a header; history items only of debtors and creditors.
 void AccountRecordController::setButtonStatus()
 {
     ChartOfAccountsController::setButtonStatus();
     if (btnNew && acctHeaderDetailField)
         btnNew->setEnabled(acctHeaderDetailField->text() == L("Header"));
+    if (btnNewHistory && acctDebtorCreditorField)
+        btnNewHistory->setEnabled(!acctDebtorCreditorField->text().isEmpty());
 }
 
 void AccountRecordController::handleSaveAccountNotification(const platform::Notification& notification)
@@ -325,4 +352,120 @@ void AccountRecordController::saveAddressSheetData()
 void AccountRecordController::closeAddressSheet()
 {
     platform::Sheet::end(addrSheetWindow, platform::Sheet::Cancel);
+}
+
+// --- Postings ----------------------------------------------------------------------------
+
+void AccountRecordController::willSelectTabViewItem(int index)
+{
+    if (index == 1 && acctPostingsController_)
+        acctPostingsController_->showPostings(
+            rootObject().deepCopy(), false,
+            platform::UserDefaults::standard().boolForKey(SettingKeys::showRetainedEarnings));
+}
+
+bool AccountRecordController::showsPostings() const
+{
+    return tabView && tabView->currentIndex() != 0 && acctPostingsController_;
+}
+
+void AccountRecordController::printList()
+{
+    if (showsPostings())
+        acctPostingsController_->printList();
+    else
+        ChartOfAccountsController::printList();
+}
+
+void AccountRecordController::exportList()
+{
+    if (showsPostings())
+        acctPostingsController_->exportList();
+    else
+        ChartOfAccountsController::exportList();
+}
+
+void AccountRecordController::selectExportFormat()
+{
+    if (showsPostings())
+        acctPostingsController_->selectExportFormat();
+    else
+        ChartOfAccountsController::selectExportFormat();
+}
+
+// --- History item ------------------------------------------------------------------------
+
+// 1. The financial year's first month (January for a month the menu lacks).
+// 2. Without a role the journal follows the account: payable for a
+//    creditor, receivable otherwise; with one the menu keeps its choice.
+void AccountRecordController::createHistoryServiceRecord()
+{
+    if (!historyPeriodSheet)
+        return;
+    if (historySheetMessage)
+        historySheetMessage->clear();
+    const std::optional<Record> company = Launcher::shared() ? Launcher::shared()->rootObject() : std::nullopt;
+    if (historySheetYear)
+        historySheetYear->setText(company ? company->objectForKey(QStringLiteral("comFYStartYear")).toString()
+                                          : QString());
+    if (historySheetMonth) {
+        const qint64 month = company ? company->objectForKey(QStringLiteral("comFYStartMonth")).toInteger() : 0;
+        historySheetMonth->setCurrentIndex(
+            std::max(0, historySheetMonth->findText(platform::format("%02ld", {month}))));
+    }
+    const Record account = rootObject();
+    if (historySheetJournalType && text(account, acctRole).isEmpty())
+        historySheetJournalType->setCurrentIndex(historySheetJournalType->findText(
+            text(account, acctDebtorCreditor) == creditor ? L("Payable") : L("Receivable")));
+    platform::Sheet::begin(historyPeriodSheet, window());
+}
+
+std::optional<Record> AccountRecordController::historySeed(QString* message) const
+{
+    static const QRegularExpression fourDigits(QStringLiteral("^[1-9][0-9]{3}$"));
+    const QString year = historySheetYear ? historySheetYear->text().trimmed() : QString();
+    if (!fourDigits.match(year).hasMatch()) {
+        *message = L("The year must be a four-digit year.");
+        return std::nullopt;
+    }
+    const Record account = rootObject();
+    const bool payable = historySheetJournalType && historySheetJournalType->currentText() == L("Payable");
+    return Record{{VoucherKeys::vouJournalType, payable ? QStringLiteral("AP") : QStringLiteral("AR")},
+                  {VoucherKeys::vouYear, year.toLongLong()},
+                  {VoucherKeys::vouMonth, historySheetMonth ? historySheetMonth->currentText().toLongLong() : 1},
+                  {InvoicePosting::vouArapCode, account.objectForKey(acctCode)},
+                  {InvoicePosting::vouPayorPayee, account.objectForKey(acctTitle)},
+                  {InvoicePosting::vouInvoiceType, InvoicePosting::historyItem}};
+}
+
+VoucherRecordController* AccountRecordController::openHistoryItem(const Record& seed)
+{
+    const std::optional<VoucherRecordController::EditorKind> editor =
+        VoucherRecordController::editorForJournalType(text(seed, VoucherKeys::vouJournalType));
+    if (!editor)
+        return nullptr;
+    VoucherRecordController* invoice = editor->make(editor->windowNibName);
+    invoice->setRootObject(editor->createObjectWithDict(seed));
+    invoice->showWindow();
+    return invoice;
+}
+
+// A year that is no four-digit year keeps the sheet open with its input.
+void AccountRecordController::acceptHistorySheet()
+{
+    QString message;
+    const std::optional<Record> seed = historySeed(&message);
+    if (!seed) {
+        platform::beep();
+        if (historySheetMessage)
+            historySheetMessage->setText(message);
+        return;
+    }
+    platform::Sheet::end(historyPeriodSheet, platform::Sheet::OK);
+    openHistoryItem(*seed);
+}
+
+void AccountRecordController::closeHistorySheet()
+{
+    platform::Sheet::end(historyPeriodSheet, platform::Sheet::Cancel);
 }

@@ -4,17 +4,23 @@
 
 #include <QString>
 
+class AcctPostingsController;
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class VoucherRecordController;
 
 // The window of one account: its fields, its sub-accounts with every account
-// action of the chart window (the account is the window's root, so New
-// creates a sub-account of it and a drop on the top level goes below it), and
-// the address sheet of a debtor or creditor. Its title is the account's code
-// and title; one window exists per account (showAccountWindow()). It follows
-// its account when that is saved anywhere and closes when it is deleted.
+// action of the chart window on the first tab (the account is the window's
+// root, so New creates a sub-account of it and a drop on the top level goes
+// below it), its monthly postings and budgets on the second (computed again
+// whenever that tab comes up), the address sheet of a debtor or creditor and
+// the sheet that starts a history item of one in the invoice editor. Print
+// and export act on the tab shown. Its title is the account's code and
+// title; one window exists per account (showAccountWindow()). It follows its
+// account when that is saved anywhere and closes when it is deleted.
 class AccountRecordController : public ChartOfAccountsController {
     Q_OBJECT
 
@@ -63,19 +69,48 @@ public:
     QTabWidget* tabView = nullptr;
     QWidget* addrSheetWindow = nullptr;
     QLabel* addrSheetMessage = nullptr;
+    QAbstractButton* btnNewHistory = nullptr;
+    QWidget* historyPeriodSheet = nullptr;
+    QLabel* historySheetMessage = nullptr;
+    QLineEdit* historySheetYear = nullptr;
+    QComboBox* historySheetMonth = nullptr;
+    QComboBox* historySheetJournalType = nullptr;
+    AcctPostingsController* acctPostingsController() const { return acctPostingsController_; }
+
+    // --- Postings ------------------------------------------------------------
+    // The postings tab about to show: its months are computed again, on a
+    // private copy of the account.
+    void willSelectTabViewItem(int index);
+
+    // --- History item ------------------------------------------------------------
+    // The seed of the history item the sheet describes: journal, year, month
+    // and the account; none with *message when the year is no four-digit year.
+    std::optional<Record> historySeed(QString* message) const;
+    // A new invoice window on the item made from the seed.
+    static VoucherRecordController* openHistoryItem(const Record& seed);
 
 public slots:
     void showParentAccount();
     void showAddressSheet();
     void saveAddressSheetData();
     void closeAddressSheet();
+    void createHistoryServiceRecord();
+    void acceptHistorySheet();
+    void closeHistorySheet();
+    void printList() override;
+    void exportList() override;
+    void selectExportFormat() override;
 
 protected:
     void awakeFromNib() override;
+    void windowWillClose() override;
 
 private:
     QLineEdit* addressField(const QString& column) const;
 
+    bool showsPostings() const;
+
     // The address as the sheet loaded it.
     Record loadedAddress_;
+    AcctPostingsController* acctPostingsController_ = nullptr;
 };
