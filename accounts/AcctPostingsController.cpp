@@ -146,7 +146,8 @@ AcctPostingsController::AcctPostingsController(QWidget* host, QObject* parent) :
 AcctPostingsController::~AcctPostingsController()
 {
     stop();
-    if (postingsTableView)
+    // The pane goes with its window, which may have gone first.
+    if (pane_ && postingsTableView)
         postingsTableView->setDataSource(nullptr);
 }
 

@@ -1,17 +1,28 @@
 #include "AccountBook.h"
 
 #include "accounts/AccountRecordController.h"
+#include "accounts/AcctPostingsController.h"
+#include "accounts/AccountTree.h"
+#include "support/TempDir.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherRecordController.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -99,11 +110,12 @@ TEST_P(AccountRecord, ShowsTheAccountsFieldsAndButtons)
         bool showParent;
         bool showAddress;
         bool newEnabled;
+        bool newHistoryEnabled;
     } cases[] = {
-        {"1000", "Chart of Accounts", "", "", false, false, true},
-        {"1110", "1100", "Current Assets", "Checking Account", true, false, false},
-        {"1150", "1100", "Current Assets", "", true, true, false},
-        {"2200", "2000", "Liabilities", "", true, true, false},
+        {"1000", "Chart of Accounts", "", "", false, false, true, false},
+        {"1110", "1100", "Current Assets", "Checking Account", true, false, false, false},
+        {"1150", "1100", "Current Assets", "", true, true, false, true},
+        {"2200", "2000", "Liabilities", "", true, true, false, true},
     };
     for (const auto& given : cases) {
         AccountRecordController* window = open(QString::fromLatin1(given.code));
@@ -121,6 +133,10 @@ TEST_P(AccountRecord, ShowsTheAccountsFieldsAndButtons)
         EXPECT_EQ(window->btnShowParent->isVisible(), given.showParent) << given.code;
         EXPECT_EQ(window->btnShowAddress->isVisible(), given.showAddress) << given.code;
         EXPECT_EQ(window->btnNew->isEnabled(), given.newEnabled) << given.code;
+        EXPECT_EQ(window->btnNewHistory->isEnabled(), given.newHistoryEnabled) << given.code;
+        ASSERT_NE(window->acctPostingsController(), nullptr);
+        EXPECT_EQ(window->acctPostingsController()->missingOutlets(), QStringList()) << given.code;
+        EXPECT_EQ(window->acctPostingsController()->missingActions(), QStringList()) << given.code;
     }
 }
 
@@ -246,6 +262,136 @@ TEST_P(AccountRecord, AFailedOrRefusedAddressSaveKeepsTheSheetWithItsInputAndAnn
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address")), 0);
     EXPECT_TRUE(addresses_.isEmpty());
     EXPECT_EQ(beeps.count(), 5);
+}
+
+TEST_P(AccountRecord, TheTitleFollowsACodeChangeInTreeMode)
+{
+    AccountRecordController* customer = open(QStringLiteral("1150"));
+    ASSERT_TRUE(customer->isTreeMode());
+    QString error;
+    ASSERT_EQ(customer->acctDetailController()->saveAccount(edited(QStringLiteral("1150"), {{acctCode, "1160"}}), true,
+                                                            &error),
+              AcctDetailController::saved)
+        << error.toStdString();
+    settle(customer);
+    EXPECT_EQ(customer->title(), QStringLiteral("1160 Customer A"));
+    EXPECT_EQ(field(customer, "acctCode")->text(), QStringLiteral("1160"));
+    EXPECT_EQ(WindowRegistry::find(QStringLiteral("1160 Customer A")), customer);
+}
+
+TEST_P(AccountRecord, ThePostingsTabComputesItsMonthsOnAPrivateCopyWheneverItComesUp)
+{
+    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    Launcher::setClock([] { return QDate(2024, 3, 20); });
+    const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
+    book_->addLine(sale, "1150", "250", "0");
+    book_->addLine(sale, "5110", "0", "250");
+    AccountRecordController* assets = open(QStringLiteral("1000"));
+    AcctPostingsController* postings = assets->acctPostingsController();
+    EXPECT_EQ(postings->computationsRequested(), 0u);
+    assets->tabView->setCurrentIndex(1);
+    platform::MainThread::processUntil([postings] { return postings->pendingComputations() == 0; });
+    EXPECT_EQ(postings->computationsRequested(), 1u);
+    ASSERT_EQ(postings->postings().count(), 3);
+    EXPECT_EQ(postings->postingsTableView->stringValue("acctYearMonth", 1), "202402");
+    EXPECT_EQ(postings->postingsTableView->stringValue("acctDebit", 1), "250.00");
+    // The window's own root never goes to the queue.
+    EXPECT_NE(postings->rootObject().identity(), assets->rootObject().identity());
+    EXPECT_FALSE(assets->rootObject().objectForKey(AccountTree::subAccountsKey).isArray());
+
+    assets->tabView->setCurrentIndex(0);
+    EXPECT_EQ(postings->computationsRequested(), 1u);
+    assets->tabView->setCurrentIndex(1);
+    EXPECT_EQ(postings->computationsRequested(), 2u);
+    platform::MainThread::processUntil([postings] { return postings->pendingComputations() == 0; });
+}
+
+TEST_P(AccountRecord, PrintAndExportActOnTheTabShown)
+{
+    Launcher::setClock([] { return QDate(2024, 3, 20); });
+    AccountRecordController* assets = open(QStringLiteral("1000"));
+    quor::test::TempDir dir;
+    QStringList names;
+    platform::TestResponder<platform::SavePanel> saver([&](platform::SavePanel& panel) {
+        names.append(panel.shown().nameFieldStringValue);
+        panel.setDirectory(dir.path());
+        panel.setNameFieldStringValue(QStringLiteral("tab%1.csv").arg(names.size()));
+        return int(platform::SavePanel::OK);
+    });
+    const auto exported = [&](int tab) {
+        QFile file(dir.filePath(QStringLiteral("tab%1.csv").arg(tab)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll()).split('\n').value(0);
+    };
+    assets->window()->findChild<QAbstractButton*>(QStringLiteral("btnExport"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(exported(1).section(',', 0, 1), "\"1100\",\"Current Assets\"");
+
+    assets->tabView->setCurrentIndex(1);
+    platform::MainThread::processUntil(
+        [assets] { return assets->acctPostingsController()->pendingComputations() == 0; });
+    assets->window()->findChild<QAbstractButton*>(QStringLiteral("btnExport"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(exported(2).section(',', 0, 1), "\"202403\",\"ALL\"");
+    EXPECT_EQ(names, QStringList({"1000 Assets-20240320.csv", "Postings for 1000 Assets-20240320.csv"}));
+}
+
+TEST_P(AccountRecord, TheHistorySheetSeedsAnInvoiceWindowForTheItem)
+{
+    book_->addAccount("2300", "Landlord", "2000", "Liabilities", credit, detail,
+                      {{acctDebtorCreditor, creditor}, {acctRole, QStringLiteral("BankChargesAcct")}});
+    book_->execute("UPDATE act_company SET `comFYStartYear` = 2023, `comFYStartMonth` = 4");
+    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    const struct {
+        const char* code;
+        const char* chosenBefore; // the journal menu's choice before the sheet opens
+        const char* journal;
+        const char* title;
+    } cases[] = {
+        {"1150", "Payable", "AR", "Customer A"},  // a debtor: receivable
+        {"2200", "Receivable", "AP", "Supplier B"}, // a creditor: payable
+        {"2300", "Receivable", "AR", "Landlord"},   // with a role the menu keeps its choice
+    };
+    for (const auto& given : cases) {
+        AccountRecordController* window = open(QString::fromLatin1(given.code));
+        window->historySheetJournalType->setCurrentText(QString::fromLatin1(given.chosenBefore));
+        window->createHistoryServiceRecord();
+        ASSERT_EQ(platform::Sheet::attachedSheet(window->window()), window->historyPeriodSheet);
+        EXPECT_EQ(window->historySheetYear->text(), "2023");
+        EXPECT_EQ(window->historySheetMonth->currentText(), "04");
+        window->window()->findChild<QAbstractButton*>(QStringLiteral("btnHistorySheetOK"))->click();
+        EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), nullptr);
+        auto* invoice = qobject_cast<VoucherRecordController*>(WindowRegistry::windows().first());
+        ASSERT_NE(invoice, nullptr) << given.code;
+        const Record item = invoice->rootObject();
+        EXPECT_EQ(item.objectForKey("vouJournalType").toString(), given.journal) << given.code;
+        EXPECT_EQ(item.objectForKey("vouYear").toInteger(), 2023);
+        EXPECT_EQ(item.objectForKey("vouMonth").toInteger(), 4);
+        EXPECT_EQ(item.objectForKey(InvoicePosting::vouArapCode).toString(), given.code);
+        EXPECT_EQ(item.objectForKey(InvoicePosting::vouPayorPayee).toString(), given.title);
+        EXPECT_EQ(item.objectForKey(InvoicePosting::vouInvoiceType).toString(), "HS");
+        EXPECT_EQ(invoice->windowNibName(), "ServiceRecord");
+    }
+}
+
+TEST_P(AccountRecord, TheHistorySheetRefusesAYearThatIsNoFourDigitYear)
+{
+    // A start month the menu lacks proposes the first month.
+    book_->execute("UPDATE act_company SET `comFYStartMonth` = 13");
+    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    AccountRecordController* window = open(QStringLiteral("2200"));
+    const int windows = int(WindowRegistry::windows().size());
+    window->createHistoryServiceRecord();
+    EXPECT_EQ(window->historySheetMonth->currentText(), "01");
+    for (const char* year : {"2", "20245", "", "year"}) {
+        window->historySheetYear->setText(QString::fromLatin1(year));
+        window->acceptHistorySheet();
+        EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), window->historyPeriodSheet) << year;
+        EXPECT_EQ(window->historySheetMessage->text(), "The year must be a four-digit year.") << year;
+    }
+    window->closeHistorySheet();
+    EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), nullptr);
+    EXPECT_EQ(WindowRegistry::windows().size(), windows);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, AccountRecord, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
