@@ -358,6 +358,9 @@ void AccountRecordController::closeAddressSheet()
 
 void AccountRecordController::willSelectTabViewItem(int index)
 {
+    // The row count tells of the sub-accounts.
+    if (noOfRowsText)
+        noOfRowsText->setVisible(index == 0);
     if (index == 1 && acctPostingsController_)
         acctPostingsController_->showPostings(
             rootObject().deepCopy(), false,

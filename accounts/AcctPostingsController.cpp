@@ -271,12 +271,25 @@ void AcctPostingsController::finishComputation(const MonthlyPostings::Result& re
     refreshTableView(*result.rows);
 }
 
+// The month and cost centre selected stay selected when the new rows hold them.
 void AcctPostingsController::refreshTableView(const Array& rows)
 {
+    const auto keyOf = [](const Record& row) {
+        return textOf(row, MonthlyPostings::yearMonthKey) + QLatin1Char('|') +
+               textOf(row, BalancesEngine::costCentreKey);
+    };
+    const int selected = postingsTableView ? postingsTableView->selectedRow() : -1;
+    const QString selectedKey =
+        selected >= 0 && selected < postings_.count() ? keyOf(postings_.recordAt(selected)) : QString();
     postings_ = rows;
     sortPostings();
-    if (postingsTableView)
-        postingsTableView->reloadData();
+    if (!postingsTableView)
+        return;
+    postingsTableView->reloadData();
+    postingsTableView->deselectAll();
+    for (int row = 0; !selectedKey.isEmpty() && row < postings_.count(); ++row)
+        if (keyOf(postings_.recordAt(row)) == selectedKey)
+            postingsTableView->selectRowIndexes({row}, false);
 }
 
 void AcctPostingsController::sortPostings()

@@ -126,9 +126,17 @@ TEST_P(PostingsWindow, TheMonthsAreComputedInTheBackgroundAndTheBoxBreaksThemDow
     EXPECT_TRUE(controller_->breakdownByCostCentres());
     EXPECT_EQ(shown().mid(2, 2), QStringList({"202502 A 0.00 12.00 0.00 12.00 0.00 -12.00",
                                               "202502 B 0.00 0.00 0.00 0.00 0.00 0.00"}));
+    // A selected month and cost centre stay selected when a new centre moves them down.
+    controller_->postingsTableView->selectRowIndexes({3}, false);
+    book_->addCostCentre("AA", "Centre AA");
+    postVoucherLines({"5110"});
+    settle();
+    EXPECT_EQ(controller_->postingsTableView->selectedRow(), 5);
+    EXPECT_EQ(postingText(controller_->postings().recordAt(5)), "202502 B 0.00 0.00 0.00 0.00 0.00 0.00");
     controller_->btnExpandAll->click();
     settle();
     EXPECT_EQ(controller_->postings().count(), 9);
+    EXPECT_EQ(controller_->postingsTableView->selectedRow(), -1);
 }
 
 TEST_P(PostingsWindow, AResultOlderThanTheNewestRequestIsDropped)
