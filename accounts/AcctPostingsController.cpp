@@ -359,7 +359,8 @@ void AcctPostingsController::handlePostingsChangedNotification(const Notificatio
 
 // A move into, out of or inside the sub-tree recomputes (the sub-tree is read
 // again with the figures). An account added below the sub-tree joins it at
-// once, so that its first voucher is heard; it has no figures yet.
+// once, and a changed code is taken over, so that their vouchers are heard;
+// neither changes a figure.
 void AcctPostingsController::handleAccountSavedNotification(const Notification& notification)
 {
     const std::optional<Record> oldAccount = payload(notification, AccountNotifications::oldObject);
@@ -381,6 +382,13 @@ void AcctPostingsController::handleAccountSavedNotification(const Notification& 
         siblings.append(added);
         return;
     }
+    // A changed code (the account's own or one below) is heard from now on.
+    const std::optional<Record> shown =
+        textOf(rootObject_, AccountKeys::acctKey) == textOf(*newAccount, AccountKeys::acctKey)
+            ? std::optional<Record>(rootObject_)
+            : AcctOverviewController::searchChildrenOfItem(rootObject_, textOf(*oldAccount, acctCode));
+    if (shown)
+        AcctOverviewController::replaceValuesOfOldAccount(*shown, *newAccount);
     const QString oldParent = textOf(*oldAccount, acctParent);
     if (oldParent == newParent)
         return;

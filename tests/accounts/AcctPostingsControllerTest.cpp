@@ -173,7 +173,7 @@ TEST_P(PostingsWindow, VouchersAndBudgetsOfTheSubTreeRecomputeOthersDoNot)
     settle();
 }
 
-TEST_P(PostingsWindow, AnAccountMovedOutOfTheSubTreeRecomputesAndANewOneIsHeardAtOnce)
+TEST_P(PostingsWindow, AnAccountMovedOutOfTheSubTreeRecomputesAndANewOneOrANewCodeIsHeardAtOnce)
 {
     voucher(QDate(2025, 2, 3), "5120", "1120", "9");
     show("5000");
@@ -198,6 +198,16 @@ TEST_P(PostingsWindow, AnAccountMovedOutOfTheSubTreeRecomputesAndANewOneIsHeardA
     EXPECT_EQ(shown().value(1), "202502 ALL 0.00 0.00 0.00 0.00 0.00 0.00");
     EXPECT_FALSE(controller_->concernsAccount("5120"));
     EXPECT_TRUE(controller_->concernsAccount("5130"));
+
+    // A new code of a sub-account is heard at once.
+    const Record rent = stored("5130");
+    book_->execute("UPDATE act_accounts SET `acctCode` = '5140' WHERE `acctCode` = '5130'");
+    center().post(AccountNotifications::accountSaved,
+                  QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(rent)},
+                              {AccountNotifications::newObject, QVariant::fromValue(stored("5140"))}});
+    EXPECT_EQ(controller_->computationsRequested(), before + 2);
+    EXPECT_TRUE(controller_->concernsAccount("5140"));
+    EXPECT_FALSE(controller_->concernsAccount("5130"));
 }
 
 TEST_P(PostingsWindow, ADeletedCostCentresRowsGoAndARenamedOnesFollowWithoutAComputation)
