@@ -14,7 +14,8 @@
 //   accountDeletedCloseAccountWindow  the deleted account's row as the hosting
 //                                      window showed it
 //   accountAddressSaved               the address record
-//   budgetSaved                       the act_consacct row written
+//   budgetSaved                       {vouYearMonth: the month as "yyyymm",
+//                                      vouAcctCodes: [the account code]}
 //   costCentreSaved                   {oldObject, newObject} as far as present;
 //                                      the code under "code" in each
 namespace AccountNotifications {
