@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -351,6 +352,23 @@ TEST_F(ConnectionPanelTest, PruningDropsSQLiteEntriesWhoseBookIsGoneAndKeepsServ
     shown->closeSheet(shown->savedConnectionsPanel->findChild<QPushButton*>(QStringLiteral("btnCloseSavedConnections")));
 
     EXPECT_EQ(savedLabels(), (QStringList{own, "MySQL ann@db.example/books"}));
+    EXPECT_EQ(shown->savedConnectionsMenu->currentText(), own);
+}
+
+TEST_F(ConnectionPanelTest, TheEntryRemovedInThePruningSheetIsGoneOnceItCloses)
+{
+    ConnectionPanel* shown = panel();
+    shown->saveConnection(connection("MySQL", "db.example", "books", "ann"));
+    shown->saveConnection(connection("PostgreSQL", "pg.example", "books", "bob"));
+    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+
+    shown->trimSavedConnections();
+    shown->savedConnectionsList->setCurrentRow(1);
+    shown->savedConnectionsPanel->findChild<QPushButton*>(QStringLiteral("btnRemoveSavedConnection"))->click();
+    EXPECT_EQ(savedLabels().size(), 3); // written when the sheet closes
+    shown->savedConnectionsPanel->findChild<QPushButton*>(QStringLiteral("btnCloseSavedConnections"))->click();
+
+    EXPECT_EQ(savedLabels(), (QStringList{own, "PostgreSQL bob@pg.example/books"}));
     EXPECT_EQ(shown->savedConnectionsMenu->currentText(), own);
 }
 
