@@ -2,6 +2,7 @@
 
 #include "accounts/AcctRoles.h"
 #include "app/Preferences.h"
+#include "app/SetupListController.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
@@ -9,7 +10,9 @@
 #include "vouchers/StatusListController.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -83,6 +86,38 @@ TEST_F(PreferencesWindow, TheSpecialAccountsTabListsTheRolesAndItsPickerGoesWith
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::Popover::shownPopover(), nullptr);
     EXPECT_TRUE(WindowRegistry::windows().isEmpty());
+}
+
+// The whole window on a book, each tab chosen once as the user would.
+TEST_F(PreferencesWindow, EveryTabShowsItsContentWhenChosen)
+{
+    book_->addCompany(Record{{QStringLiteral("comName"), QStringLiteral("Harbour Trading")}});
+    book_->addAccountRoles();
+    book_->addCostCentre(QStringLiteral("NORTH"), QStringLiteral("North"));
+    Launcher launcher;
+    launcher.setDatabaseTypeArray({QStringLiteral("SQLite"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL")});
+    launcher.setUpQuorCoreData();
+    menuItem("actionPreferences")->trigger();
+    auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->missingOutlets(), QStringList());
+    EXPECT_EQ(preferences->missingActions(), QStringList());
+
+    QTabWidget* tabs = preferences->tabView();
+    QStringList labels;
+    for (int index = 0; index < tabs->count(); ++index) {
+        labels.append(tabs->tabText(index));
+        tabs->setCurrentIndex(index);
+    }
+    EXPECT_EQ(labels, (QStringList{"Financial Periods", "Company", "Reports", "Currency Formats", "Special Accounts",
+                                   "Connection"}));
+    EXPECT_EQ(preferences->window()->findChild<QLineEdit*>(QStringLiteral("comName"))->text(),
+              QStringLiteral("Harbour Trading"));
+    EXPECT_EQ(preferences->costCentre1->count(), 2);
+    EXPECT_EQ(preferences->setupListController()->records().count(), 1);
+    EXPECT_EQ(preferences->acctRoles()->acctRolesArray().count(), 0); // no account holds a role
+    EXPECT_EQ(preferences->databaseExportMessage->text(),
+              QStringLiteral("You can export Zirado to a SQLite, MySQL, PostgreSQL database:"));
 }
 
 } // namespace
