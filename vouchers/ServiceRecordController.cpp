@@ -16,6 +16,8 @@
 #include "platform/ui/TableView.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/InvoicePosting.h"
+#include "vouchers/PaymentHistoryController.h"
+#include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNotifications.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace VoucherKeys;
@@ -34,6 +37,7 @@ const QString serviceNumbering = QStringLiteral("J");
 const QString acctCodeKey = QStringLiteral("acctCode");
 const QString acctTitleKey = QStringLiteral("acctTitle");
 const QString oldVouRepeatKey = QStringLiteral("oldVouRepeatKey");
+const QString paymentJournal = QStringLiteral("PA");
 
 QString text(const Record& record, const QString& key)
 {
@@ -98,7 +102,12 @@ ServiceRecordController::ServiceRecordController(const QString& windowNibName, Q
 {
 }
 
-ServiceRecordController::~ServiceRecordController() = default;
+// The history sheet goes first: its window is a child of this one while it
+// is up.
+ServiceRecordController::~ServiceRecordController()
+{
+    delete paymentHistory_;
+}
 
 Record ServiceRecordController::createObjectWithDict(const Record& seed)
 {
@@ -272,9 +281,9 @@ void ServiceRecordController::resolveInvoiceOutlets()
     if (invoiceOutletsResolved_)
         return;
     invoiceOutletsResolved_ = true;
-    const auto field = [this](const char* name) { return outlet<QLineEdit>(QString::fromLatin1(name)); };
+    const auto field = [this](const char* name) { return editorOutlet<QLineEdit>(QString::fromLatin1(name)); };
     const auto amount = [this](const char* name) {
-        return outlet<platform::AmountEditor>(QString::fromLatin1(name));
+        return editorOutlet<platform::AmountEditor>(QString::fromLatin1(name));
     };
     vouArapCode_ = field("vouArapCode");
     vouPayorPayee_ = field("vouPayorPayee");
@@ -285,12 +294,16 @@ void ServiceRecordController::resolveInvoiceOutlets()
     vouAmtTax_ = amount("vouAmtTax");
     vouAmount_ = amount("vouAmount");
     ttlAmount_ = amount("ttlAmount");
-    labelPayorPayee_ = outlet<QLabel>(QStringLiteral("labelPayorPayee"));
-    txtInvoiceSeparator_ = outlet<QLabel>(QStringLiteral("txtInvoiceSeparator"));
-    vouCostCentre1_ = outlet<QComboBox>(QStringLiteral("vouCostCentre1"));
-    btnNewPayment_ = outlet<QPushButton>(QStringLiteral("btnNewPayment"));
-    txtPaymentHistory_ = outlet<QPushButton>(QStringLiteral("txtPaymentHistory"));
-    btnShowInvoice_ = outlet<QPushButton>(QStringLiteral("btnShowInvoice"));
+    labelPayorPayee_ = editorOutlet<QLabel>(QStringLiteral("labelPayorPayee"));
+    txtInvoiceSeparator_ = editorOutlet<QLabel>(QStringLiteral("txtInvoiceSeparator"));
+    vouCostCentre1_ = editorOutlet<QComboBox>(QStringLiteral("vouCostCentre1"));
+    btnNewPayment_ = editorOutlet<QPushButton>(QStringLiteral("btnNewPayment"));
+    txtPaymentHistory_ = editorOutlet<QPushButton>(QStringLiteral("txtPaymentHistory"));
+    btnShowInvoice_ = editorOutlet<QPushButton>(QStringLiteral("btnShowInvoice"));
+    paymentPeriodSheet_ = editorOutlet<QWidget>(QStringLiteral("paymentPeriodSheet"));
+    paymentSheetYear_ = field("paymentSheetYear");
+    paymentSheetMonth_ = editorOutlet<QComboBox>(QStringLiteral("paymentSheetMonth"));
+    paymentSheetMessage_ = editorOutlet<QLabel>(QStringLiteral("paymentSheetMessage"));
 }
 
 void ServiceRecordController::initCurrencyFormatters()
@@ -479,14 +492,16 @@ void ServiceRecordController::enableSaveButton(bool flag)
         recordDidChange_ = true;
 }
 
-// The payment editor and the payment history are not part of this window
-// yet: their entries stay off.
-void ServiceRecordController::enablePaymentButton(bool)
+// A new payment is offered for a stored invoice without unsaved changes,
+// once the payment journal has its editor. The history of a stored invoice
+// is always there to see: it shows what the book holds.
+void ServiceRecordController::enablePaymentButton(bool flag)
 {
+    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
     if (btnNewPayment_)
-        btnNewPayment_->setEnabled(false);
+        btnNewPayment_->setEnabled(flag && stored && editorForJournalType(paymentJournal).has_value());
     if (txtPaymentHistory_)
-        txtPaymentHistory_->setEnabled(false);
+        txtPaymentHistory_->setEnabled(stored);
 }
 
 void ServiceRecordController::enablePrintButton(bool flag)
@@ -536,6 +551,108 @@ void ServiceRecordController::showInvoice()
 {
     emit printDocumentRequested(L(PrintViewController::customerInvoice), voucherFromWindow(),
                                 voucherDetailsController()->voucherDetails());
+}
+
+// --- The new-payment sheet ------------------------------------------------------------------------
+
+Record ServiceRecordController::paymentSeedForInvoice(const Record& invoice, qint64 year, qint64 month)
+{
+    return Record{
+        {vouJournalType, paymentJournal},
+        {vouYear, year},
+        {vouMonth, month},
+        {vouCostCentre1, invoice.objectForKey(vouCostCentre1)},
+        {vouArapCode, invoice.objectForKey(vouArapCode)},
+        {vouCurrencyCode, invoice.objectForKey(vouCurrencyCode)},
+        {QStringLiteral("invoiceDetails"),
+         Record{{vouKey, invoice.objectForKey(vouKey)}, {vouJournalType, invoice.objectForKey(vouJournalType)}}},
+    };
+}
+
+std::optional<qint64> ServiceRecordController::yearFromText(const QString& yearText)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(yearText).hasMatch())
+        return std::nullopt;
+    return yearText.toLongLong();
+}
+
+// The sheet asks about the payment's month, not the invoice's: the lock of a
+// closed invoice month does not reach its fields.
+void ServiceRecordController::createPayment()
+{
+    if (!paymentPeriodSheet_ || !paymentSheetYear_ || !paymentSheetMonth_)
+        return;
+    const QDate today = Launcher::today();
+    if (paymentSheetMessage_)
+        paymentSheetMessage_->clear();
+    setScreen(paymentPeriodSheet_, true);
+    paymentSheetYear_->setText(QString::number(today.year()));
+    paymentSheetMonth_->setCurrentText(QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
+    platform::Sheet::begin(paymentPeriodSheet_, window());
+}
+
+void ServiceRecordController::closePaymentSheet()
+{
+    if (paymentPeriodSheet_)
+        platform::Sheet::end(paymentPeriodSheet_);
+}
+
+// 1. The year and the month as numbers; anything else is refused before the
+//    book is asked.
+// 2. A closed month is refused; the sheet stays.
+// 3. Otherwise the sheet goes and the payment editor opens on the seed.
+void ServiceRecordController::acceptPaymentSheet()
+{
+    const auto refuse = [this](const QString& message) {
+        if (paymentSheetMessage_)
+            paymentSheetMessage_->setText(message);
+        platform::beep();
+    };
+    const std::optional<qint64> year = yearFromText(paymentSheetYear_ ? paymentSheetYear_->text().trimmed() : QString());
+    bool monthRead = false;
+    const qint64 month = paymentSheetMonth_ ? paymentSheetMonth_->currentText().toLongLong(&monthRead) : 0;
+    if (!year || !monthRead || month < 1 || month > 12)
+        return refuse(L("Please enter a valid year and month."));
+    QString error;
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    if (!modeller)
+        return refuse(error);
+    const QString type = modeller->databaseType();
+    const std::optional<Array> closed = modeller->lookup(
+        QStringLiteral("SELECT `logYear` FROM act_log WHERE `logYear` = %1 AND `logMonth` = %2 AND `logStatus` = %3")
+            .arg(quoted(*year, type), quoted(month, type), quoted(UtilityJobs::closedStatus, type)),
+        &error);
+    if (!closed)
+        return refuse(error);
+    if (!closed->isEmpty())
+        return refuse(L("The accounts are closed for this period."));
+    platform::Sheet::end(paymentPeriodSheet_, platform::Sheet::OK);
+    const std::optional<EditorKind> payments = editorForJournalType(paymentJournal);
+    if (!payments)
+        return;
+    VoucherRecordController* payment = payments->make(payments->windowNibName);
+    payment->setRootObject(payments->createObjectWithDict(paymentSeedForInvoice(rootObject(), *year, month)));
+    payment->showWindow();
+}
+
+// --- The payment history ------------------------------------------------------------------------------
+
+PaymentHistoryController* ServiceRecordController::paymentHistory() const
+{
+    return qobject_cast<PaymentHistoryController*>(paymentHistory_.data());
+}
+
+// The sheet is made for each showing and goes when it ends.
+void ServiceRecordController::showPaymentHistory()
+{
+    if (text(rootObject(), vouRefNo).isEmpty() || paymentHistory_ || platform::Sheet::attachedSheet(window()))
+        return;
+    auto* history = new PaymentHistoryController(this);
+    history->setLoadsAsPane(true);
+    history->setRootObject(rootObject());
+    paymentHistory_ = history;
+    platform::Sheet::begin(history->window(), window(), [history](int) { history->deleteLater(); });
 }
 
 // --- The debtors and creditors picker --------------------------------------------------------------

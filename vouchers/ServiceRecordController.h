@@ -10,6 +10,7 @@
 #include <optional>
 
 class DebtorsCreditorsDataSource;
+class PaymentHistoryController;
 namespace platform {
 class Popover;
 }
@@ -92,8 +93,28 @@ public:
     // Amount-mismatch message of validation and Shift-Print.
     static QString amountMismatchMessage();
 
+    // The seed of a new payment or receipt for the invoice in a month: the
+    // payment journal, the month as numbers, the invoice's cost centre,
+    // party and currency, and `invoiceDetails` naming the invoice, so that
+    // the payment lists this invoice's open amounts only.
+    static Record paymentSeedForInvoice(const Record& invoice, qint64 year, qint64 month);
+    // The year of the new-payment sheet as a number: four digits, nothing
+    // else; std::nullopt for any other text.
+    static std::optional<qint64> yearFromText(const QString& text);
+    QWidget* paymentPeriodSheet() const { return paymentPeriodSheet_; }
+    // The payment history up on this window, or null.
+    PaymentHistoryController* paymentHistory() const;
+
 public slots:
     void showInvoice();
+    // The new-payment sheet: it asks for the payment's month (this month to
+    // start with), refuses a closed one and opens the payment editor on the
+    // seed.
+    void createPayment();
+    void closePaymentSheet();
+    void acceptPaymentSheet();
+    // The payments applied to this stored invoice, in a sheet on the window.
+    void showPaymentHistory();
     void displayDebtorsCreditorsList();
     void closePopover();
 
@@ -110,7 +131,7 @@ protected:
     bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error) override;
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
-    void handleVoucherDeletedNotification(const platform::Notification& notification);
+    virtual void handleVoucherDeletedNotification(const platform::Notification& notification);
 
 private:
     void resolveInvoiceOutlets();
@@ -130,6 +151,11 @@ private:
     QPointer<QLabel> labelPayorPayee_, txtInvoiceSeparator_;
     QPointer<QComboBox> vouCostCentre1_;
     QPointer<QPushButton> btnNewPayment_, txtPaymentHistory_, btnShowInvoice_;
+    QPointer<QWidget> paymentPeriodSheet_;
+    QPointer<QLineEdit> paymentSheetYear_;
+    QPointer<QComboBox> paymentSheetMonth_;
+    QPointer<QLabel> paymentSheetMessage_;
+    QPointer<QObject> paymentHistory_;
     bool invoiceOutletsResolved_ = false;
 
     QPointer<QWidget> arapView_;

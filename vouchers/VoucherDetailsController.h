@@ -68,8 +68,8 @@ public:
     // Takes the editor's table, its row-count text and the number formatter
     // of its amount columns; observes "AccountSaved" and "CostCentreSaved"
     // and reads the level-1 cost centres once for the pop-up cells.
-    void awakeFromNib(platform::TableView* table, QLabel* noOfRowsText,
-                      std::shared_ptr<const platform::NumberFormatter> amountFormatter);
+    virtual void awakeFromNib(platform::TableView* table, QLabel* noOfRowsText,
+                              std::shared_ptr<const platform::NumberFormatter> amountFormatter);
     platform::TableView* detailsTableView() const { return table_; }
     Array voucherDetails() const { return voucherDetails_; }
     QStringList costCentreArray() const { return costCentreArray_; }

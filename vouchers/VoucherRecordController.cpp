@@ -91,10 +91,15 @@ VoucherRecordController::VoucherRecordController(const QString& windowNibName, Q
             });
 }
 
-// The handlers use this class's members: they go before it does.
+// The handlers use this class's members: they go before it does. So do the
+// connections from the window's controls, which the window, deleted after
+// this class is gone, can still fire (a focused field that loses its focus).
 VoucherRecordController::~VoucherRecordController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (isWindowLoaded())
+        for (QObject* control : window()->findChildren<QObject*>())
+            disconnect(control, nullptr, this, nullptr);
 }
 
 // --- Class operations ---------------------------------------------------------

@@ -269,6 +269,17 @@ protected:
 
     // The line controller of the window; the journal editors make their own.
     virtual VoucherDetailsController* makeVoucherDetailsController();
+    // Whether the window file holds every outlet of the editor. A window
+    // that shows only part of a voucher leaves the rest out; those outlets
+    // stay null there instead of counting as missing.
+    virtual bool showsWholeVoucher() const { return true; }
+    template <typename T>
+    T* editorOutlet(const QString& name)
+    {
+        return showsWholeVoucher() ? outlet<T>(name) : window()->findChild<T*>(name);
+    }
+    // The voucher's lines could not be read when the window opened.
+    virtual void showReadFailure(const QString& reason);
     virtual void initCurrencyFormatters();
     // Whether the voucher balances, judged on the Decimal sums of its lines,
     // and the message of code 8 when it does not.

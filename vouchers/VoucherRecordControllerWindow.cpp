@@ -234,8 +234,8 @@ void VoucherRecordController::awakeFromNib()
     resolveOutlets();
     initCurrencyFormatters();
     voucherDetailsController_ = makeVoucherDetailsController();
-    auto* table = outlet<platform::TableView>(QStringLiteral("detailsTableView"));
-    voucherDetailsController_->awakeFromNib(table, outlet<QLabel>(QStringLiteral("noOfRowsText")),
+    auto* table = editorOutlet<platform::TableView>(QStringLiteral("detailsTableView"));
+    voucherDetailsController_->awakeFromNib(table, editorOutlet<QLabel>(QStringLiteral("noOfRowsText")),
                                             vouCurrencyFormatter_);
     limitTextLengths();
     if (table)
@@ -244,7 +244,7 @@ void VoucherRecordController::awakeFromNib()
     updateRootObjectView();
     QString error;
     if (!voucherDetailsController_->displayVoucherDetailsForTransaction(rootObject_, &error))
-        showWriteFailure(L("The lines of the voucher could not be read."), error);
+        showReadFailure(error);
     redisplayTotals();
     periodIsClosed_ = isPeriodClosed(repeatFrequency());
     setScreen(window(), !periodIsClosed_);
@@ -255,7 +255,7 @@ void VoucherRecordController::awakeFromNib()
 
 void VoucherRecordController::resolveOutlets()
 {
-    const auto field = [this](const char* name) { return outlet<QLineEdit>(QString::fromLatin1(name)); };
+    const auto field = [this](const char* name) { return editorOutlet<QLineEdit>(QString::fromLatin1(name)); };
     vouKey_ = field("vouKey");
     vouJournalType_ = field("vouJournalType");
     vouRefNo_ = field("vouRefNo");
@@ -270,18 +270,18 @@ void VoucherRecordController::resolveOutlets()
     vouIdUpdate_ = field("vouIdUpdate");
     vouDateCreate_ = field("vouDateCreate");
     vouDateUpdate_ = field("vouDateUpdate");
-    vouExchangeRate_ = outlet<platform::AmountEditor>(QStringLiteral("vouExchangeRate"));
+    vouExchangeRate_ = editorOutlet<platform::AmountEditor>(QStringLiteral("vouExchangeRate"));
     // The journal editors show totals of their own instead.
     ttlDebit_ = window()->findChild<platform::AmountEditor*>(QStringLiteral("ttlDebit"));
     ttlCredit_ = window()->findChild<platform::AmountEditor*>(QStringLiteral("ttlCredit"));
-    btnSave_ = outlet<QPushButton>(QStringLiteral("btnSave"));
-    btnDelete_ = outlet<QPushButton>(QStringLiteral("btnDelete"));
-    btnPrint_ = outlet<QPushButton>(QStringLiteral("btnPrint"));
-    btnAddDetail_ = outlet<QPushButton>(QStringLiteral("btnAddDetail"));
-    vouRepeatFreqMenu_ = outlet<QComboBox>(QStringLiteral("vouRepeatFreqMenu"));
-    vouCurrencyCode_ = outlet<QComboBox>(QStringLiteral("vouCurrencyCode"));
-    message_ = outlet<QLabel>(QStringLiteral("message"));
-    progress_ = outlet<QProgressBar>(QStringLiteral("progress"));
+    btnSave_ = editorOutlet<QPushButton>(QStringLiteral("btnSave"));
+    btnDelete_ = editorOutlet<QPushButton>(QStringLiteral("btnDelete"));
+    btnPrint_ = editorOutlet<QPushButton>(QStringLiteral("btnPrint"));
+    btnAddDetail_ = editorOutlet<QPushButton>(QStringLiteral("btnAddDetail"));
+    vouRepeatFreqMenu_ = editorOutlet<QComboBox>(QStringLiteral("vouRepeatFreqMenu"));
+    vouCurrencyCode_ = editorOutlet<QComboBox>(QStringLiteral("vouCurrencyCode"));
+    message_ = editorOutlet<QLabel>(QStringLiteral("message"));
+    progress_ = editorOutlet<QProgressBar>(QStringLiteral("progress"));
     if (progress_)
         progress_->hide();
 }
@@ -621,6 +621,11 @@ void VoucherRecordController::performDeleteVoucher()
     close();
 }
 
+void VoucherRecordController::showReadFailure(const QString& reason)
+{
+    showWriteFailure(L("The lines of the voucher could not be read."), reason);
+}
+
 void VoucherRecordController::showWriteFailure(const QString& message, const QString& reason)
 {
     auto* alert = new platform::Alert;
@@ -755,10 +760,12 @@ void VoucherRecordController::currencyDidChange()
 // are watched for those of this window.
 bool VoucherRecordController::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only the key events matter, and only while the window exists: asking
+    // for a window that is gone would load it again.
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     auto* target = qobject_cast<QWidget*>(watched);
-    if (target && target->window() == window() &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift && btnPrint_) {
+    if (isKey && target && btnPrint_ && isWindowLoaded() && target->window() == window() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift) {
         const bool held = event->type() == QEvent::KeyPress;
         const QString from = held ? L("Print Journal") : L("Print Dr/Cr");
         if (btnPrint_->text() == from)

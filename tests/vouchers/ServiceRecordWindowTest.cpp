@@ -1,5 +1,6 @@
 #include "VoucherWindow.h"
 
+#include "platform/ui/Sheet.h"
 #include "vouchers/ServiceRecordController.h"
 
 using quor::test::TestBook;
@@ -313,6 +314,78 @@ TEST_P(ServiceRecordWindow, ANotesWindowClosesWhenItsPaymentIsDeleted)
     EXPECT_EQ(alert->informativeText(), "Click OK to close the window now.");
     answerSheet(editor->window(), "OK");
     EXPECT_FALSE(isOpen(editor));
+}
+
+// The new-payment sheet starts on this month; a closed month is refused
+// with the sheet kept up, an open one ends it. The payment's seed names the
+// invoice, its party, centre and currency, and the month as numbers.
+TEST_P(ServiceRecordWindow, TheNewPaymentSheetRefusesAClosedMonth)
+{
+    book_->insert(QStringLiteral("act_log"),
+                  Record{{"logYear", 2024}, {"logMonth", 3}, {"logStatus", "Closed"}, {"logUser", "alice"}});
+    const Record invoice = storedInvoice("AR", Record{{"vouAmt", d("100")}, {"vouCostCentre1", "SHOP"}},
+                                         {"1100 100 0", "4000 0 100"});
+    ServiceRecordController* editor = reopen(invoice);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->missingOutlets(), QStringList());
+    EXPECT_EQ(editor->missingActions(), QStringList());
+    editor->createPayment();
+    QWidget* sheet = editor->paymentPeriodSheet();
+    ASSERT_EQ(platform::Sheet::attachedSheet(editor->window()), sheet);
+    EXPECT_EQ(control(editor, "paymentSheetYear")->text(), "2024");
+    EXPECT_EQ(control<QComboBox>(editor, "paymentSheetMonth")->currentText(), "03");
+
+    platform::BeepRecorder beeps;
+    click(editor, "btnPaymentSheetOK");
+    EXPECT_EQ(control<QLabel>(editor, "paymentSheetMessage")->text(), "The accounts are closed for this period.");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(platform::Sheet::attachedSheet(editor->window()), sheet);
+
+    control<QComboBox>(editor, "paymentSheetMonth")->setCurrentText("04");
+    click(editor, "btnPaymentSheetOK");
+    EXPECT_FALSE(platform::Sheet::attachedSheet(editor->window()));
+    EXPECT_EQ(beeps.count(), 1);
+
+    const Record seed = ServiceRecordController::paymentSeedForInvoice(*storedVoucher(invoice.objectForKey("vouKey")), 2024, 4);
+    EXPECT_EQ(seed.objectForKey("vouJournalType").text(), "PA");
+    EXPECT_EQ(seed.objectForKey("vouYear").toInteger(), 2024);
+    EXPECT_EQ(seed.objectForKey("vouMonth").toInteger(), 4);
+    EXPECT_EQ(seed.objectForKey("vouCostCentre1").text(), "SHOP");
+    EXPECT_EQ(seed.objectForKey("vouArapCode").text(), "1100");
+    EXPECT_EQ(seed.objectForKey("vouCurrencyCode").text(), "USD");
+    const Record named = seed.objectForKey("invoiceDetails").record();
+    EXPECT_EQ(named.objectForKey("vouKey").text(), invoice.objectForKey("vouKey").text());
+    EXPECT_EQ(named.objectForKey("vouJournalType").text(), "AR");
+}
+
+// A year that is not four digits never reaches the book: the sheet says so,
+// beeps and stays, and no statement runs.
+TEST_P(ServiceRecordWindow, TheNewPaymentSheetRefusesAMalformedYear)
+{
+    const Record invoice = storedInvoice("AP", Record{{"vouAmt", d("-100")}}, {"5000 100 0", "2000 0 100"});
+    ServiceRecordController* editor = reopen(invoice);
+    ASSERT_TRUE(editor);
+    std::vector<std::shared_ptr<RVDataModeller>> made;
+    Launcher::setDataModellerProvider([this, &made] {
+        made.push_back(book_->newModeller());
+        return made.back();
+    });
+    for (const char* year : {"24", "", "2O24", "-202", "1e3", "20'4"}) {
+        SCOPED_TRACE(year);
+        editor->createPayment();
+        control(editor, "paymentSheetYear")->setText(QString::fromLatin1(year));
+        platform::BeepRecorder beeps;
+        click(editor, "btnPaymentSheetOK");
+        EXPECT_EQ(control<QLabel>(editor, "paymentSheetMessage")->text(), "Please enter a valid year and month.");
+        EXPECT_EQ(beeps.count(), 1);
+        EXPECT_EQ(platform::Sheet::attachedSheet(editor->window()), editor->paymentPeriodSheet());
+        editor->closePaymentSheet();
+    }
+    quint64 statements = 0;
+    for (const std::shared_ptr<RVDataModeller>& modeller : made)
+        statements += modeller->textsRun();
+    EXPECT_EQ(statements, 0u);
+    Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ServiceRecordWindow, ::testing::ValuesIn(TestBook::databaseTypes()),

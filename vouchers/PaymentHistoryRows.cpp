@@ -1,0 +1,152 @@
+#include "vouchers/PaymentHistoryRows.h"
+
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherKeys.h"
+
+#include <algorithm>
+
+using namespace VoucherKeys;
+
+namespace PaymentHistoryRows {
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+Decimal decimal(const Record& record, const QString& key)
+{
+    const Decimal value = record.objectForKey(key).toDecimal();
+    return value.isNaN() ? Decimal() : value;
+}
+
+// What turns a stored amount of the invoice's journal into the window's
+// sign: receivable amounts are stored as shown, payable ones negated.
+Decimal shownSign(const Record& invoice)
+{
+    const QString journal = text(invoice, vouJournalType);
+    if (journal == InvoicePosting::receivable)
+        return Decimal(1);
+    return journal == InvoicePosting::payable ? Decimal(-1) : Decimal();
+}
+
+bool appliesNothing(const Record& link)
+{
+    return decimal(link, vouAppAmt).isZero() && decimal(link, vouAppAmtTax).isZero();
+}
+
+} // namespace
+
+QString queryForInvoice(const Value& invoiceKey, const QString& databaseType)
+{
+    return QStringLiteral("SELECT p.*, l.`vouAppAmt`, l.`vouAppAmtTax` FROM act_payments l "
+                          "INNER JOIN act_vouchers p ON p.`vouKey` = l.`vouKey` "
+                          "WHERE l.`vouInvoiceKey` = %1 AND (l.`vouAppAmt` <> 0 OR l.`vouAppAmtTax` <> 0) "
+                          "ORDER BY l.`vouTransDate`, l.`vouKey`")
+        .arg(RVDataModeller::quotedStringForObject(invoiceKey, databaseType));
+}
+
+// The applied amounts show with the sign opposite to the invoice's as its
+// window shows it: a receivable link turned, a payable one as stored.
+Record rowForLink(const Record& invoice, const Record& payment, const Record& link)
+{
+    const Decimal sign = -shownSign(invoice);
+    const Decimal amount = decimal(link, vouAppAmt) * sign;
+    const Decimal tax = decimal(link, vouAppAmtTax) * sign;
+    Record row = payment.clone();
+    row.setObject(amount, vouAppAmt);
+    row.setObject(tax, vouAppAmtTax);
+    row.setObject(amount + tax, vouAmount);
+    return row;
+}
+
+bool isNoteMadeBy(const Record& invoice, const Record& payment)
+{
+    const QString type = text(invoice, InvoicePosting::vouInvoiceType);
+    return (type == QStringLiteral("CN") || type == QStringLiteral("DN")) &&
+           text(invoice, InvoicePosting::vouInvoiceNo) == text(payment, vouRefNo);
+}
+
+Array rowsFromLinks(const Record& invoice, const Array& joined)
+{
+    Array rows;
+    for (const Value& item : joined) {
+        const Record paymentWithLink = item.record();
+        if (appliesNothing(paymentWithLink) || isNoteMadeBy(invoice, paymentWithLink))
+            continue;
+        rows.append(rowForLink(invoice, paymentWithLink, paymentWithLink));
+    }
+    return rows;
+}
+
+std::optional<Array> read(const Record& invoice, RVDataModeller& modeller, QString* error)
+{
+    const std::optional<Array> joined =
+        modeller.lookup(queryForInvoice(invoice.objectForKey(vouKey), modeller.databaseType()), error);
+    if (!joined)
+        return std::nullopt;
+    return rowsFromLinks(invoice, *joined);
+}
+
+void sort(Array& rows)
+{
+    std::stable_sort(rows.list().begin(), rows.list().end(), [](const Value& a, const Value& b) {
+        const QDateTime left = a.record().objectForKey(vouTransDate).date();
+        const QDateTime right = b.record().objectForKey(vouTransDate).date();
+        if (left != right)
+            return left < right;
+        return text(a.record(), vouKey) < text(b.record(), vouKey);
+    });
+}
+
+bool applyLinkSaved(Array& rows, const Record& invoice, const Record& link, const Record& payment)
+{
+    if (text(link, vouInvoiceKey) != text(invoice, vouKey) || appliesNothing(link) ||
+        isNoteMadeBy(invoice, payment))
+        return false;
+    const Record row = rowForLink(invoice, payment, link);
+    const QString paymentKey = text(payment, vouKey);
+    bool replaced = false;
+    for (qsizetype index = 0; index < rows.count() && !replaced; ++index) {
+        if (text(rows.recordAt(index), vouKey) == paymentKey) {
+            rows.replace(index, row);
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        rows.append(row);
+    sort(rows);
+    return true;
+}
+
+bool applyLinkDeleted(Array& rows, const Record& invoice, const Record& link)
+{
+    if (text(link, vouInvoiceKey) != text(invoice, vouKey))
+        return false;
+    for (qsizetype index = 0; index < rows.count(); ++index) {
+        if (text(rows.recordAt(index), vouKey) == text(link, vouKey)) {
+            rows.removeAt(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+Totals totals(const Record& invoice, const Array& rows)
+{
+    Totals sums;
+    for (const Value& item : rows) {
+        sums.applied += decimal(item.record(), vouAppAmt);
+        sums.appliedTax += decimal(item.record(), vouAppAmtTax);
+    }
+    sums.appliedTotal = sums.applied + sums.appliedTax;
+    const Decimal sign = shownSign(invoice);
+    sums.due = decimal(invoice, InvoicePosting::vouAmt) * sign + sums.applied;
+    sums.dueTax = decimal(invoice, InvoicePosting::vouAmtTax) * sign + sums.appliedTax;
+    sums.dueTotal = sums.due + sums.dueTax;
+    return sums;
+}
+
+} // namespace PaymentHistoryRows
