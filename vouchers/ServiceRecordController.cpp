@@ -670,7 +670,11 @@ void ServiceRecordController::displayDebtorsCreditorsList()
         debtorsCreditorsDataSource_ = new DebtorsCreditorsDataSource(this, this);
         auto* layout = new QVBoxLayout(arapView_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(debtorsCreditorsDataSource_->viewIn(arapView_));
+        // The picker's pane comes hidden from its window file; here it is
+        // the whole of what the popover shows.
+        QWidget* pane = debtorsCreditorsDataSource_->viewIn(arapView_);
+        layout->addWidget(pane);
+        pane->show();
         arapView_->resize(420, 320);
     }
     if (platform::SearchField* search = debtorsCreditorsDataSource_->searchField) {

@@ -1,5 +1,7 @@
 #include "VoucherWindow.h"
 
+#include "accounts/DebtorsCreditorsDataSource.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "vouchers/ServiceRecordController.h"
 
@@ -149,6 +151,29 @@ TEST_P(ServiceRecordWindow, EntersSavesAndReopensAnInvoiceOfEachJournal)
         EXPECT_EQ(storedVoucher(stored.objectForKey("vouKey"))->objectForKey("vouInvoiceNo").text(), "INV-9");
         EXPECT_EQ(storedLines(stored.objectForKey("vouKey")), c.posted);
     }
+}
+
+// Typing in the code field opens the debtors-and-creditors picker, shown
+// and searching for the text typed; a double-click on an account fills the
+// code and the payee and closes it.
+TEST_P(ServiceRecordWindow, ThePickerFillsTheCodeAndThePayee)
+{
+    ServiceRecordController* editor = openNewInvoice(seed("AR"));
+    QLineEdit* code = control(editor, "vouArapCode");
+    code->setText("1100");
+    emit code->textEdited(code->text());
+    settle();
+    DebtorsCreditorsDataSource* picker = editor->debtorsCreditorsDataSource();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(editor->customPopover());
+    EXPECT_EQ(picker->searchField->text(), "1100");
+    EXPECT_TRUE(picker->acctOutlineView->isVisible());
+    ASSERT_EQ(picker->acctOutlineView->numberOfRows(), 1);
+    picker->acctOutlineView->selectRowIndexes({0}, false);
+    editor->handleDoubleClickDebtorsCreditorsDataSource(picker->acctOutlineView);
+    EXPECT_EQ(shown(editor, "vouArapCode"), "1100");
+    EXPECT_EQ(shown(editor, "vouPayorPayee"), "Debtors");
+    EXPECT_FALSE(editor->customPopover());
 }
 
 // A tax typed after the amount stays; the total follows it.
