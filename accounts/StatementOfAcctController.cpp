@@ -49,8 +49,8 @@ using RecordRows::textOf;
 
 } // namespace
 
-StatementOfAcctController::StatementOfAcctController()
-    : WindowController(windowNibName), costCentre1_(BalancesEngine::allCostCentres()),
+StatementOfAcctController::StatementOfAcctController(const QString& nibName)
+    : WindowController(nibName), costCentre1_(BalancesEngine::allCostCentres()),
       currencyFormatter_(std::make_shared<RVDecimalNumberFormatter>())
 {
     if (Launcher* launcher = Launcher::shared(); launcher && launcher->rootObject())
@@ -82,23 +82,23 @@ void StatementOfAcctController::setAsAtDateForYear(int year, int month)
         asAtDate_ = Launcher::today();
 }
 
-QString StatementOfAcctController::windowTitle() const
+QString StatementOfAcctController::titleFor(const QString& acctCode, const QString& currencyCode,
+                                            const QDate& asAtDate)
 {
     return format(L("Statement of Accounts as at %@ (for %@ in %@)"),
-                  {Launcher::localeDateFormatter().stringFromDate(QDateTime(asAtDate_, QTime(0, 0))), acctCode_,
-                   currencyCode_});
+                  {Launcher::localeDateFormatter().stringFromDate(QDateTime(asAtDate, QTime(0, 0))), acctCode,
+                   currencyCode});
 }
 
-void StatementOfAcctController::awakeFromNib()
+QString StatementOfAcctController::windowTitle() const
 {
-    tableListView = outlet<OutlineView>(QStringLiteral("tableListView"));
+    return titleFor(acctCode_, currencyCode_, asAtDate_);
+}
+
+void StatementOfAcctController::awakeReportParts()
+{
     progress = outlet<QProgressBar>(QStringLiteral("progress"));
-    acctAddress = outlet<QLabel>(QStringLiteral("acctAddress"));
     noOfRowsText = outlet<QLabel>(QStringLiteral("noOfRowsText"));
-    ttlAmt = outlet<QLabel>(QStringLiteral("ttlAmt"));
-    ttlAmtTax = outlet<QLabel>(QStringLiteral("ttlAmtTax"));
-    ttlAmtNet = outlet<QLabel>(QStringLiteral("ttlAmtNet"));
-    ttlAmtNetDue = outlet<QLabel>(QStringLiteral("ttlAmtNetDue"));
     agCurrent = outlet<QLabel>(QStringLiteral("agCurrent"));
     agExceed30 = outlet<QLabel>(QStringLiteral("agExceed30"));
     agExceed60 = outlet<QLabel>(QStringLiteral("agExceed60"));
@@ -107,23 +107,49 @@ void StatementOfAcctController::awakeFromNib()
     agExceed180 = outlet<QLabel>(QStringLiteral("agExceed180"));
     agExceed360 = outlet<QLabel>(QStringLiteral("agExceed360"));
     agTotalDue = outlet<QLabel>(QStringLiteral("agTotalDue"));
-    btnExpandAll = outlet<QAbstractButton>(QStringLiteral("btnExpandAll"));
     exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
     exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
     exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
-    exportAddress = outlet<QCheckBox>(QStringLiteral("exportAddress"));
     exportTotals = outlet<QCheckBox>(QStringLiteral("exportTotals"));
     acctFilterSheet = outlet<QWidget>(QStringLiteral("acctFilterSheet"));
-    acctSheetAcctCode = outlet<QLineEdit>(QStringLiteral("acctSheetAcctCode"));
     acctSheetCurrency = outlet<QComboBox>(QStringLiteral("acctSheetCurrency"));
     acctSheetAsAtDate = outlet<QDateEdit>(QStringLiteral("acctSheetAsAtDate"));
     acctSheetMessage = outlet<QLabel>(QStringLiteral("acctSheetMessage"));
     btnAcctSheetOK = outlet<QAbstractButton>(QStringLiteral("btnAcctSheetOK"));
+    progress->hide();
+    connect(acctSheetCurrency, &QComboBox::currentIndexChanged, this, [this] { setAcctSheetButtonStatus(); });
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    const auto observe = [this, &center](const QString& name, void (StatementOfAcctController::*handler)(const Notification&)) {
+        center.addObserver(this, name, [this, handler](const Notification& notification) { (this->*handler)(notification); });
+    };
+    observe(VoucherNotifications::voucherSaved, &StatementOfAcctController::handleVoucherSavedNotification);
+    observe(VoucherNotifications::voucherDeleted, &StatementOfAcctController::handleVoucherDeletedNotification);
+    observe(VoucherNotifications::paymentLinkSaved, &StatementOfAcctController::handlePaymentLinkNotification);
+    observe(VoucherNotifications::paymentLinkDeleted, &StatementOfAcctController::handlePaymentLinkNotification);
+    observe(AccountNotifications::accountSaved, &StatementOfAcctController::handleAccountSavedNotification);
+    observe(AccountNotifications::accountAddressSaved, &StatementOfAcctController::handleAccountAddressSavedNotification);
+    observe(AccountNotifications::accountDeletedCloseAccountWindow,
+            &StatementOfAcctController::handleAccountDeletedNotification);
+    window()->installEventFilter(this);
+}
+
+void StatementOfAcctController::awakeFromNib()
+{
+    awakeReportParts();
+    tableListView = outlet<OutlineView>(QStringLiteral("tableListView"));
+    acctAddress = outlet<QLabel>(QStringLiteral("acctAddress"));
+    ttlAmt = outlet<QLabel>(QStringLiteral("ttlAmt"));
+    ttlAmtTax = outlet<QLabel>(QStringLiteral("ttlAmtTax"));
+    ttlAmtNet = outlet<QLabel>(QStringLiteral("ttlAmtNet"));
+    ttlAmtNetDue = outlet<QLabel>(QStringLiteral("ttlAmtNetDue"));
+    btnExpandAll = outlet<QAbstractButton>(QStringLiteral("btnExpandAll"));
+    exportAddress = outlet<QCheckBox>(QStringLiteral("exportAddress"));
+    acctSheetAcctCode = outlet<QLineEdit>(QStringLiteral("acctSheetAcctCode"));
     QWidget* pickerHome = outlet<QWidget>(QStringLiteral("acctSheetPicker"));
 
     // The address block is account data: plain text, a line per piece.
     acctAddress->setTextFormat(Qt::PlainText);
-    progress->hide();
     const auto amounts = std::make_shared<NumberValueFormatter>(currencyFormatter_);
     for (const QString& column : amountColumns)
         tableListView->setFormatter(column, amounts);
@@ -143,21 +169,6 @@ void StatementOfAcctController::awakeFromNib()
             acctSheetOutlineView->setDelegate(this);
     }
     connect(acctSheetAcctCode, &QLineEdit::textChanged, this, [this] { setAcctSheetButtonStatus(); });
-    connect(acctSheetCurrency, &QComboBox::currentIndexChanged, this, [this] { setAcctSheetButtonStatus(); });
-
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    const auto observe = [this, &center](const QString& name, void (StatementOfAcctController::*handler)(const Notification&)) {
-        center.addObserver(this, name, [this, handler](const Notification& notification) { (this->*handler)(notification); });
-    };
-    observe(VoucherNotifications::voucherSaved, &StatementOfAcctController::handleVoucherSavedNotification);
-    observe(VoucherNotifications::voucherDeleted, &StatementOfAcctController::handleVoucherDeletedNotification);
-    observe(VoucherNotifications::paymentLinkSaved, &StatementOfAcctController::handlePaymentLinkNotification);
-    observe(VoucherNotifications::paymentLinkDeleted, &StatementOfAcctController::handlePaymentLinkNotification);
-    observe(AccountNotifications::accountSaved, &StatementOfAcctController::handleAccountSavedNotification);
-    observe(AccountNotifications::accountAddressSaved, &StatementOfAcctController::handleAccountAddressSavedNotification);
-    observe(AccountNotifications::accountDeletedCloseAccountWindow,
-            &StatementOfAcctController::handleAccountDeletedNotification);
-    window()->installEventFilter(this);
     setTitle(windowTitle());
     redisplayAll();
 }
@@ -186,15 +197,17 @@ bool StatementOfAcctController::isSheetUp() const
     return acctFilterSheet && Sheet::attachedSheet(const_cast<StatementOfAcctController*>(this)->window()) == acctFilterSheet;
 }
 
+QString StatementOfAcctController::currenciesStatement() const
+{
+    return QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers` "
+                          "WHERE `vouJournalType` in ('AR','AP')");
+}
+
 void StatementOfAcctController::fillCurrencies(const QString& selected)
 {
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
     QString error;
-    const std::optional<Array> rows =
-        modeller ? modeller->lookup(QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM "
-                                                   "`act_vouchers` WHERE `vouJournalType` in ('AR','AP')"),
-                                    &error)
-                 : std::nullopt;
+    const std::optional<Array> rows = modeller ? modeller->lookup(currenciesStatement(), &error) : std::nullopt;
     if (!rows) {
         showFailure(modeller ? error : L("There is no connection to the book."));
         return;
@@ -207,6 +220,16 @@ void StatementOfAcctController::fillCurrencies(const QString& selected)
     acctSheetCurrency->addItem(QString());
     acctSheetCurrency->addItems(codes);
     acctSheetCurrency->setCurrentIndex(qMax(0, acctSheetCurrency->findText(selected)));
+}
+
+void StatementOfAcctController::noteSheetCurrency(const Record& voucher)
+{
+    const QString currency = textOf(voucher, VoucherKeys::vouCurrencyCode);
+    if (!isSheetUp() || acctSheetCurrency->findText(currency) >= 0)
+        return;
+    const QString selected = acctSheetCurrency->currentText();
+    acctSheetCurrency->addItem(currency);
+    acctSheetCurrency->setCurrentIndex(acctSheetCurrency->findText(selected));
 }
 
 void StatementOfAcctController::showAcctSheet()
@@ -289,10 +312,15 @@ void StatementOfAcctController::handleDoubleClickDebtorsCreditorsDataSource(Outl
 
 // --- Statement --------------------------------------------------------------------------
 
+QString StatementOfAcctController::readFailureText() const
+{
+    return L("The statement could not be read.");
+}
+
 void StatementOfAcctController::showFailure(const QString& error)
 {
     Alert alert;
-    alert.setMessageText(L("The statement could not be read."));
+    alert.setMessageText(readFailureText());
     alert.setInformativeText(error);
     alert.beginSheetModalForWindow(window(), [](int) {});
 }
@@ -525,11 +553,7 @@ void StatementOfAcctController::handleVoucherSavedNotification(const Notificatio
 // read that fails changes nothing.
 void StatementOfAcctController::handleUpdateVoucherSaved(const Record& voucher)
 {
-    if (isSheetUp() && acctSheetCurrency->findText(textOf(voucher, VoucherKeys::vouCurrencyCode)) < 0) {
-        const QString selected = acctSheetCurrency->currentText();
-        acctSheetCurrency->addItem(textOf(voucher, VoucherKeys::vouCurrencyCode));
-        acctSheetCurrency->setCurrentIndex(acctSheetCurrency->findText(selected));
-    }
+    noteSheetCurrency(voucher);
     if (!concernsStatement(voucher))
         return;
     const QString key = textOf(voucher, VoucherKeys::vouKey);
@@ -606,7 +630,7 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 void StatementOfAcctController::handleAccountAddressSavedNotification(const Notification& notification)
 {
     const std::optional<Record> address = AcctOverviewController::payloadRecord(notification, QString());
-    if (address && textOf(*address, AccountKeys::acctCode) == acctCode_)
+    if (address && !acctCode_.isEmpty() && textOf(*address, AccountKeys::acctCode) == acctCode_)
         showAddress();
 }
 

@@ -47,8 +47,13 @@ class StatementOfAcctController : public platform::WindowController,
 public:
     static inline const QString windowNibName = QStringLiteral("StatementOfAcct");
 
-    StatementOfAcctController();
+    // A subclass made from another window file passes its name.
+    explicit StatementOfAcctController(const QString& nibName = windowNibName);
     ~StatementOfAcctController() override;
+
+    // "Statement of Accounts as at <date> (for <code> in <currency>)": the
+    // title by which a statement window is found again.
+    static QString titleFor(const QString& acctCode, const QString& currencyCode, const QDate& asAtDate);
 
     QString acctCode() const { return acctCode_; }
     QString currencyCode() const { return currencyCode_; }
@@ -100,7 +105,7 @@ public:
     virtual bool loadRecords();
     void redisplayTotals();
     void setAgingViewData(const QList<Record>& agingTotals);
-    void redisplayNoOfRowsText();
+    virtual void redisplayNoOfRowsText();
 
     // --- Outline ---------------------------------------------------------------
     int numberOfChildrenOfItem(platform::OutlineView* outlineView, const std::optional<Record>& item) override;
@@ -119,7 +124,7 @@ public:
 
     // --- Notifications -------------------------------------------------------------
     virtual void handleVoucherSavedNotification(const platform::Notification& notification);
-    void handleUpdateVoucherSaved(const Record& voucher);
+    virtual void handleUpdateVoucherSaved(const Record& voucher);
     virtual void handleVoucherDeletedNotification(const platform::Notification& notification);
     void handlePaymentLinkNotification(const platform::Notification& notification);
     virtual void handleAccountSavedNotification(const platform::Notification& notification);
@@ -139,8 +144,23 @@ public slots:
 
 protected:
     void awakeFromNib() override;
+    // What every report of this kind has: the busy indicator, the row count,
+    // the ageing fields, the export accessory, the sheet's currency, date,
+    // message and OK, the observations and the sheet on first showing.
+    void awakeReportParts();
     void windowWillClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The currencies the sheet offers.
+    virtual QString currenciesStatement() const;
+    // The message of the alert on a failed read.
+    virtual QString readFailureText() const;
+    // Fills the sheet's currencies (an empty item first) and selects one; a
+    // failed read leaves them and says so in an alert.
+    void fillCurrencies(const QString& selected);
+    // A voucher's currency joins the sheet's items while the sheet is up.
+    void noteSheetCurrency(const Record& voucher);
+    bool isSheetUp() const;
 
     // The open items of the statement's account (all, or one voucher);
     // none and an alert when the read failed.
@@ -154,12 +174,6 @@ protected:
     ColumnTexts agingFieldTexts() const;
     QList<QLabel*> agingFields() const;
 
-private:
-    void showAddress();
-    bool isSheetUp() const;
-    void fillCurrencies(const QString& selected);
-    void acceptStatement(const QString& code);
-
     QString acctCode_;
     QString currencyCode_;
     QString costCentre1_;
@@ -167,8 +181,13 @@ private:
     Array records_;
     bool acctSheetIsFirstLoaded_ = true;
     std::shared_ptr<RVDecimalNumberFormatter> currencyFormatter_;
+    platform::SavePanel* savePanel_ = nullptr;
+
+private:
+    void showAddress();
+    void acceptStatement(const QString& code);
+
     DebtorsCreditorsDataSource* picker_ = nullptr;
     std::unique_ptr<SOAPrintHandler> printHandler_;
     std::unique_ptr<SOAExportTableView> exportView_;
-    platform::SavePanel* savePanel_ = nullptr;
 };

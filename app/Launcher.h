@@ -177,6 +177,8 @@ public slots:
     void launchJournalList(QObject* sender = nullptr);
     // A new statement of account, which asks for its account first.
     void launchStatementOfAcct(QObject* sender = nullptr);
+    // A new aging report, which asks for its currency and date first.
+    void launchAgingReport(QObject* sender = nullptr);
 
     // Closes every window, front to back (when the book changes; windows are
     // opened again afterwards, and the application keeps running meanwhile).

@@ -3,6 +3,7 @@
 // window.
 #include "app/Launcher.h"
 
+#include "accounts/AgingReportController.h"
 #include "accounts/ChartOfAccountsController.h"
 #include "accounts/StatementOfAcctController.h"
 #include "app/Preferences.h"
@@ -94,4 +95,9 @@ void Launcher::loadURL(QObject*)
 void Launcher::launchStatementOfAcct(QObject*)
 {
     (new StatementOfAcctController)->showWindow();
+}
+
+void Launcher::launchAgingReport(QObject*)
+{
+    (new AgingReportController)->showWindow();
 }

@@ -44,6 +44,29 @@ public:
         invoice("K", QDate(2024, 3, 25), "30", "0");
     }
 
+    // Beside D100: D200 settled before March, D300 without vouchers, C400 the
+    // bank account of a cash payment, N500 no debtor but named as receivable
+    // account, D600 with an invoice after the as-at date, D700 in euros only.
+    void addAgingAccounts()
+    {
+        const auto account = [this](const char* code, const char* mark) {
+            book_.addAccount(code, QStringLiteral("Account %1").arg(QLatin1String(code)), "Chart of Accounts",
+                             "Assets", "Debit", "Detail",
+                             Record{{QStringLiteral("acctDebtorCreditor"), QString::fromUtf8(mark)}});
+        };
+        for (const char* code : {"D200", "D300", "D600", "D700"})
+            account(code, "Debtor");
+        account("C400", "Creditor");
+        account("N500", "");
+        invoice("D200 invoice", QDate(2024, 1, 5), "20", "0", Record{{"vouArapCode", "D200"}});
+        pay("D200 invoice", QDate(2024, 2, 1), "20", "0");
+        vouchers_["C400 payment"] =
+            book_.addVoucher("CP", QDate(2024, 2, 2), Record{{"vouCheckAcctOut", "C400"}, {"vouAmt", Decimal(15)}});
+        invoice("N500 invoice", QDate(2024, 3, 1), "12", "0", Record{{"vouArapCode", "N500"}});
+        invoice("D600 invoice", QDate(2024, 3, 25), "60", "0", Record{{"vouArapCode", "D600"}});
+        invoice("D700 invoice", QDate(2024, 2, 7), "70", "0", Record{{"vouArapCode", "D700"}, {"vouCurrencyCode", "EUR"}});
+    }
+
     void invoice(const QString& name, const QDate& date, const char* amount, const char* tax,
                  const Record& fields = Record())
     {

@@ -4,6 +4,7 @@
 
 #include "StatementBook.h"
 #include "accounts/StatementOfAccount.h"
+#include "bench/generator/BookGenerator.h"
 #include "datakit/DataKitTestSupport.h"
 #include "support/TestBook.h"
 
@@ -11,6 +12,8 @@
 
 namespace {
 
+using quor::bench::BookGenerator;
+using quor::bench::BookShape;
 using quor::test::FixedTimeZone;
 using quor::test::StatementBook;
 using quor::test::TestBook;
@@ -144,28 +147,6 @@ TEST_P(Statement, LoadingManyItemsRunsAsManyStatementsAsOne)
     EXPECT_EQ(many, 2u);
 }
 
-// Beside D100: D200 settled before March, D300 without vouchers, C400 the
-// bank account of a cash payment, N500 no debtor but named as receivable
-// account, D600 with an invoice after the as-at date, D700 in euros only.
-void addAgingAccounts(TestBook& book, StatementBook& vouchers)
-{
-    const auto debtor = [&book](const char* code, const char* mark) {
-        book.addAccount(code, QStringLiteral("Account %1").arg(QLatin1String(code)), "Chart of Accounts", "Assets",
-                        "Debit", "Detail", Record{{QStringLiteral("acctDebtorCreditor"), QString::fromUtf8(mark)}});
-    };
-    for (const char* code : {"D200", "D300", "D600", "D700"})
-        debtor(code, "Debtor");
-    debtor("C400", "Creditor");
-    debtor("N500", "");
-    vouchers.invoice("D200 invoice", QDate(2024, 1, 5), "20", "0", Record{{"vouArapCode", "D200"}});
-    vouchers.pay("D200 invoice", QDate(2024, 2, 1), "20", "0");
-    book.addVoucher("CP", QDate(2024, 2, 2), Record{{"vouCheckAcctOut", "C400"}, {"vouAmt", Decimal(15)}});
-    vouchers.invoice("N500 invoice", QDate(2024, 3, 1), "12", "0", Record{{"vouArapCode", "N500"}});
-    vouchers.invoice("D600 invoice", QDate(2024, 3, 25), "60", "0", Record{{"vouArapCode", "D600"}});
-    vouchers.invoice("D700 invoice", QDate(2024, 2, 7), "70", "0",
-                     Record{{"vouArapCode", "D700"}, {"vouCurrencyCode", "EUR"}});
-}
-
 StatementOfAccount::AgingQuery agingQuery(bool includeAccountsWithNoItems)
 {
     StatementOfAccount::AgingQuery query;
@@ -191,7 +172,7 @@ TEST_P(Statement, AgesEveryCandidateAccountInOneLoad)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     StatementBook vouchers(*book);
-    addAgingAccounts(*book, vouchers);
+    vouchers.addAgingAccounts();
     const struct {
         bool includeAccountsWithNoItems;
         QStringList rows;
@@ -215,7 +196,7 @@ TEST_P(Statement, EachAgingRowEqualsItsAccountsStatementAndTheLoadIsBounded)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     StatementBook vouchers(*book);
-    addAgingAccounts(*book, vouchers);
+    vouchers.addAgingAccounts();
     quint64 few = 0;
     agingRows(*book, agingQuery(false), &few);
     for (int debtor = 0; debtor < 15; ++debtor) {
@@ -239,6 +220,44 @@ TEST_P(Statement, EachAgingRowEqualsItsAccountsStatementAndTheLoadIsBounded)
         for (const QString& key : StatementOfAccount::agingKeys())
             EXPECT_EQ(row.objectForKey(key).toDecimal(), expected.objectForKey(key).toDecimal())
                 << row.objectForKey("acctCode").toString().toStdString() << " " << key.toStdString();
+    }
+}
+
+// On a generated book (many debtors and creditors, invoices of both kinds,
+// payments dated before and after their invoices) every row of a load equals
+// the ageing of that account's statement read alone; with accounts without
+// open items every debtor and creditor has its row.
+TEST_P(Statement, OnAGeneratedBookEachAgingRowEqualsItsAccountsStatement)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    BookGenerator generator(book->modeller(), BookShape::small());
+    QString error;
+    ASSERT_TRUE(generator.generate(&error)) << error.toStdString();
+    const qint64 debtorsAndCreditors =
+        book->lookup("SELECT COUNT(*) AS n FROM act_accounts WHERE `acctDebtorCreditor`<>''").recordAt(0)
+            .objectForKey("n").toInteger();
+    for (const QDate& asAt : {QDate(2020, 9, 30), QDate(2021, 12, 31)}) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(asAt.toString(Qt::ISODate).toStdString() + (all ? " all" : " with items"));
+            StatementOfAccount::AgingQuery query = agingQuery(all);
+            query.asAt = asAt;
+            const Array rows = agingRows(*book, query);
+            if (all)
+                EXPECT_EQ(rows.count(), debtorsAndCreditors);
+            int withAmounts = 0;
+            for (const Value& value : rows) {
+                const Record row = value.record();
+                StatementOfAccount::Query alone = queryOf("USD", "ALL", asAt);
+                alone.accounts = QStringList{row.objectForKey("acctCode").toString()};
+                const Array items = load(*book, alone);
+                withAmounts += items.isEmpty() ? 0 : 1;
+                const Record expected = StatementOfAccount::generateAgingTotals(items, asAt);
+                for (const QString& key : StatementOfAccount::agingKeys())
+                    EXPECT_EQ(row.objectForKey(key).toDecimal(), expected.objectForKey(key).toDecimal())
+                        << row.objectForKey("acctCode").toString().toStdString() << " " << key.toStdString();
+            }
+            EXPECT_GT(withAmounts, 5);
+        }
     }
 }
 

@@ -45,6 +45,8 @@ TEST_F(Launchers, EachMenuItemOpensItsWindowOnTheBook)
     } cases[] = {
         {"actionPreferences", "Preferences", "Preferences", nullptr},
         {"actionChartOfAccounts", "ChartOfAccountsController", "ChartOfAccounts", nullptr},
+        {"actionStatementOfAcct", "StatementOfAcctController", "StatementOfAcct", nullptr},
+        {"actionAgingReport", "AgingReportController", "AgingReport", nullptr},
         {"actionVoucherList", "VoucherListController", "VoucherList", ""},
         {"actionGeneralVouchers", "JournalListController", "JournalList", "GE"},
         {"actionCashDisbursements", "JournalListController", "JournalList", "CP"},

@@ -1,0 +1,349 @@
+#include "accounts/AgingReportController.h"
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountNotifications.h"
+#include "accounts/AcctOverviewController.h"
+#include "accounts/BalancesEngine.h"
+#include "accounts/RecordRows.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/WindowRegistry.h"
+#include "printing/ExportTableView.h"
+#include "printing/PrintHandler.h"
+#include "vouchers/VoucherKeys.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace platform;
+using RecordRows::textOf;
+
+AgingReportController::AgingReportController() : StatementOfAcctController(windowNibName) {}
+
+AgingReportController::~AgingReportController()
+{
+    if (isWindowLoaded() && tableListView)
+        tableListView->setDataSource(nullptr);
+}
+
+void AgingReportController::setReport(const QString& currencyCode, const QDate& asAtDate,
+                                      bool includeAcctsWithNoTrans)
+{
+    currencyCode_ = currencyCode;
+    asAtDate_ = asAtDate;
+    costCentre1_ = BalancesEngine::allCostCentres();
+    shouldIncludeAcctsWithNoTrans_ = includeAcctsWithNoTrans;
+}
+
+QString AgingReportController::windowTitle() const
+{
+    return format(L("Aging Report as at %@ (%@)"),
+                  {Launcher::localeDateFormatter().stringFromDate(QDateTime(asAtDate_, QTime(0, 0))), currencyCode_});
+}
+
+void AgingReportController::awakeFromNib()
+{
+    awakeReportParts();
+    tableListView = outlet<TableView>(QStringLiteral("tableListView"));
+    acctSheetIncludeNoTrans = outlet<QCheckBox>(QStringLiteral("acctSheetIncludeNoTrans"));
+    const auto amounts = std::make_shared<NumberValueFormatter>(currencyFormatter_);
+    for (const QString& key : StatementOfAccount::agingKeys())
+        tableListView->setFormatter(key, amounts);
+    tableListView->setDataSource(this);
+    tableListView->setDoubleAction([this] { handleDoubleClick(); });
+    setTitle(windowTitle());
+    redisplayRows();
+}
+
+QString AgingReportController::currenciesStatement() const
+{
+    return QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers`");
+}
+
+QString AgingReportController::readFailureText() const
+{
+    return L("The aging report could not be read.");
+}
+
+// --- Sheet ------------------------------------------------------------------------------
+
+void AgingReportController::setAcctSheetButtonStatus()
+{
+    btnAcctSheetOK->setEnabled(!acctSheetCurrency->currentText().isEmpty());
+}
+
+// A load that fails leaves the report as it was, of the same currency and date.
+void AgingReportController::acceptAcctSheet()
+{
+    if (acctSheetCurrency->currentText().isEmpty()) {
+        Alert alert;
+        alert.setInformativeText(L("Please select a valid Currency Code."));
+        alert.beginSheetModalForWindow(acctFilterSheet, [](int) {});
+        return;
+    }
+    const QString previousCurrency = currencyCode_;
+    const QDate previousAsAt = asAtDate_;
+    const bool previousInclude = shouldIncludeAcctsWithNoTrans_;
+    setReport(acctSheetCurrency->currentText(), acctSheetAsAtDate->date(), acctSheetIncludeNoTrans->isChecked());
+    Sheet::end(acctFilterSheet, Sheet::OK);
+    if (!loadRecords())
+        setReport(previousCurrency, previousAsAt, previousInclude);
+}
+
+// --- Rows -------------------------------------------------------------------------------
+
+std::optional<Array> AgingReportController::readRows(const QString& acctCode)
+{
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        showFailure(L("There is no connection to the book."));
+        return std::nullopt;
+    }
+    StatementOfAccount::AgingQuery query;
+    query.currency = currencyCode_;
+    query.costCentre = costCentre1_;
+    query.asAt = asAtDate_;
+    query.includeAccountsWithNoItems = shouldIncludeAcctsWithNoTrans_;
+    query.account = acctCode;
+    QString error;
+    std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, query, &error);
+    if (!rows)
+        showFailure(error);
+    return rows;
+}
+
+bool AgingReportController::loadRecords()
+{
+    progress->setRange(0, 0);
+    progress->show();
+    const std::optional<Array> rows = readRows();
+    if (rows) {
+        records_ = *rows;
+        loaded_ = true;
+        setTitle(windowTitle());
+        currencyFormatter_->setFormatForCurrencyCode(currencyCode_);
+        sortRows();
+        redisplayRows();
+    }
+    progress->hide();
+    return rows.has_value();
+}
+
+std::optional<Record> AgingReportController::getRecordForAccount(const QString& acctCode)
+{
+    const std::optional<Array> rows = readRows(acctCode);
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->recordAt(0);
+}
+
+void AgingReportController::sortRows()
+{
+    const QList<SortDescriptor> descriptors = tableListView->sortDescriptors();
+    SortDescriptor::sortArray(records_, descriptors.isEmpty()
+                                            ? QList<SortDescriptor>{{AccountKeys::acctCode, true}}
+                                            : descriptors);
+}
+
+void AgingReportController::redisplayRows()
+{
+    tableListView->reloadData();
+    redisplayNoOfRowsText();
+    QList<Record> rows;
+    for (const Value& row : records_)
+        rows << row.record();
+    setAgingViewData(rows);
+}
+
+void AgingReportController::redisplayNoOfRowsText()
+{
+    noOfRowsText->setText(format(L("%d rows displayed"), {tableListView->numberOfRows()}));
+}
+
+void AgingReportController::replaceRow(const QString& acctCode, const std::optional<Record>& row)
+{
+    const int index = RecordRows::indexOfRow(records_, AccountKeys::acctCode, acctCode);
+    if (row && index >= 0)
+        records_.replace(index, *row);
+    else if (row)
+        records_.append(*row);
+    else if (index >= 0)
+        records_.removeAt(index);
+    sortRows();
+    redisplayRows();
+}
+
+void AgingReportController::removeRow(const QString& acctCode)
+{
+    const int index = RecordRows::indexOfRow(records_, AccountKeys::acctCode, acctCode);
+    if (index >= 0)
+        records_.removeAt(index);
+    redisplayRows();
+}
+
+// --- Table ------------------------------------------------------------------------------
+
+int AgingReportController::numberOfRowsInTableView(TableView*)
+{
+    return int(records_.count());
+}
+
+Value AgingReportController::objectValueForTableColumn(TableView*, const QString& identifier, int row)
+{
+    return RecordRows::recordAt(records_, row).objectForKey(identifier);
+}
+
+void AgingReportController::sortDescriptorsDidChange(TableView* tableView, const QList<SortDescriptor>&)
+{
+    SortDescriptor::sortArray(records_, tableView->sortDescriptors());
+    tableView->reloadData();
+}
+
+// The account's statement for the report's currency and date: the one open
+// comes forward, else a new one loads at once without its sheet.
+void AgingReportController::handleDoubleClick()
+{
+    const int row = tableListView->selectedRow();
+    if (row < 0 || row >= records_.count())
+        return;
+    const QString code = textOf(records_.recordAt(row), AccountKeys::acctCode);
+    if (WindowRegistry::find(titleFor(code, currencyCode_, asAtDate_)))
+        return;
+    auto* statement = new StatementOfAcctController;
+    statement->setStatement(code, currencyCode_, asAtDate_);
+    statement->setAcctSheetIsFirstLoaded(false);
+    statement->showWindow();
+    statement->loadRecords();
+}
+
+// --- Print and export ---------------------------------------------------------------------
+
+void AgingReportController::printList()
+{
+    printHandler_ = std::make_unique<PrintHandler>();
+    printHandler_->initTableViewForWindow(window(), {title()}, tableListView, ColumnTexts(), agingFieldTexts(), true,
+                                          ColumnTexts(), PrintInfo::Landscape);
+}
+
+void AgingReportController::exportList()
+{
+    exportView_ = std::make_unique<ExportTableView>();
+    delete savePanel_;
+    savePanel_ = ExportTableView::exportPanel(this, exportParamView, title(), exportFormat->currentText());
+    savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) {
+        if (returnCode != SavePanel::OK)
+            return;
+        exportView_->initWithTitles({title()}, window(), tableListView, exportFieldNames->isChecked(), ColumnTexts(),
+                                    exportTotals->isChecked() ? std::optional<ColumnTexts>(agingFieldTexts())
+                                                              : std::nullopt,
+                                    true, ColumnTexts());
+        exportView_->doExport(*savePanel_, returnCode, ExportTableView::contextInfoForFormat(exportFormat->currentText()));
+    });
+}
+
+// --- Notifications ------------------------------------------------------------------------
+
+QString AgingReportController::accountConcerned(const Record& voucher)
+{
+    if (!loaded_ || textOf(voucher, VoucherKeys::vouCurrencyCode) != currencyCode_
+        || (costCentre1_ != BalancesEngine::allCostCentres()
+            && textOf(voucher, VoucherKeys::vouCostCentre1) != costCentre1_)
+        || StatementOfAccount::localDay(voucher.objectForKey(VoucherKeys::vouTransDate)) > asAtDate_)
+        return QString();
+    const QString journal = textOf(voucher, VoucherKeys::vouJournalType);
+    QString code;
+    if (journal == QLatin1String("AR") || journal == QLatin1String("AP"))
+        code = textOf(voucher, QStringLiteral("vouArapCode"));
+    else if (!textOf(voucher, QStringLiteral("vouCheckAcctIn")).isEmpty())
+        code = textOf(voucher, QStringLiteral("vouCheckAcctIn"));
+    else
+        code = textOf(voucher, QStringLiteral("vouCheckAcctOut"));
+    if (code.isEmpty())
+        return QString();
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    if (!modeller) {
+        showFailure(L("There is no connection to the book."));
+        return QString();
+    }
+    QString error;
+    const std::optional<Array> accounts = modeller->lookup(
+        QStringLiteral("SELECT `acctDebtorCreditor` FROM `act_accounts` WHERE `acctCode`=%1")
+            .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())),
+        &error);
+    if (!accounts) {
+        showFailure(error);
+        return QString();
+    }
+    if (accounts->isEmpty() || textOf(accounts->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
+        return QString();
+    return code;
+}
+
+// The account's row is read again; a read that fails keeps it.
+void AgingReportController::handleUpdateVoucherSaved(const Record& voucher)
+{
+    noteSheetCurrency(voucher);
+    const QString code = accountConcerned(voucher);
+    if (code.isEmpty())
+        return;
+    const std::optional<Array> rows = readRows(code);
+    if (rows)
+        replaceRow(code, rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0)));
+}
+
+// The row is computed from the book without the voucher; the sheet drops a
+// currency no voucher has any more.
+void AgingReportController::handleVoucherDeletedNotification(const Notification& notification)
+{
+    const std::optional<Record> voucher = AcctOverviewController::payloadRecord(notification, QString());
+    if (!voucher)
+        return;
+    if (const QString code = accountConcerned(*voucher); !code.isEmpty()) {
+        if (const std::optional<Array> rows = readRows(code))
+            replaceRow(code, rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0)));
+    }
+    if (isSheetUp() && acctSheetCurrency->findText(textOf(*voucher, VoucherKeys::vouCurrencyCode)) >= 0)
+        fillCurrencies(acctSheetCurrency->currentText());
+}
+
+// 1. A deletion, or a debtor or creditor turned ordinary: its row goes.
+// 2. A debtor or creditor still: its row follows a new code and title.
+// 3. An account turned debtor or creditor (or a new one): its row is read.
+void AgingReportController::handleAccountSavedNotification(const Notification& notification)
+{
+    const auto old = AcctOverviewController::payloadRecord(notification, AccountNotifications::oldObject);
+    const auto saved = AcctOverviewController::payloadRecord(notification, AccountNotifications::newObject);
+    const auto isDebtorOrCreditor = [](const std::optional<Record>& account) {
+        return account && !textOf(*account, AccountKeys::acctDebtorCreditor).isEmpty();
+    };
+    if (!isDebtorOrCreditor(saved)) {
+        if (isDebtorOrCreditor(old))
+            removeRow(textOf(*old, AccountKeys::acctCode));
+        return;
+    }
+    if (isDebtorOrCreditor(old)) {
+        const int index = RecordRows::indexOfRow(records_, AccountKeys::acctCode, textOf(*old, AccountKeys::acctCode));
+        if (index < 0)
+            return;
+        Record row = records_.recordAt(index);
+        row.setObject(saved->objectForKey(AccountKeys::acctCode), AccountKeys::acctCode);
+        row.setObject(saved->objectForKey(AccountKeys::acctTitle), AccountKeys::acctTitle);
+        sortRows();
+        redisplayRows();
+        return;
+    }
+    if (!loaded_)
+        return;
+    const QString code = textOf(*saved, AccountKeys::acctCode);
+    if (const std::optional<Record> row = getRecordForAccount(code))
+        replaceRow(code, row);
+}

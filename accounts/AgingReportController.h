@@ -1,0 +1,101 @@
+#pragma once
+
+#include "accounts/StatementOfAcctController.h"
+#include "platform/ui/TableViewDataSource.h"
+
+#include <memory>
+#include <optional>
+
+class ExportTableView;
+class PrintHandler;
+
+namespace platform {
+class TableView;
+}
+
+// One row per debtor or creditor account with the ageing of its open items
+// in one currency as at a date (the eight sums of the statement of account
+// and their total), the sums of the buckets over all rows below the table.
+// A double-click opens that account's statement for the same currency and
+// date, or brings it forward. Prints and exports the table with the bucket
+// sums as totals; kept current by voucher, payment-link and account
+// notifications, each recomputing only the account concerned.
+//
+// Opened by the menu it shows its sheet first (currency, as-at date, whether
+// accounts without open items get a row) and stays empty until the sheet is
+// accepted. The rows come from StatementOfAccount::agingRows (three
+// statements however many accounts), so a row always equals the ageing of
+// its account's statement. A failed read shows an alert and changes nothing:
+// the rows, the sums and what the report is of stay as they were.
+class AgingReportController : public StatementOfAcctController, public platform::TableViewDataSource {
+    Q_OBJECT
+
+public:
+    static inline const QString windowNibName = QStringLiteral("AgingReport");
+
+    AgingReportController();
+    ~AgingReportController() override;
+
+    bool shouldIncludeAcctsWithNoTrans() const { return shouldIncludeAcctsWithNoTrans_; }
+    void setShouldIncludeAcctsWithNoTrans(bool include) { shouldIncludeAcctsWithNoTrans_ = include; }
+    // Sets what the report shows; loadRecords() reads it.
+    void setReport(const QString& currencyCode, const QDate& asAtDate, bool includeAcctsWithNoTrans);
+
+    QString windowTitle() const override;
+
+    // The report's table; the statement's outline of the same name stays
+    // unset here.
+    platform::TableView* tableListView = nullptr;
+    QCheckBox* acctSheetIncludeNoTrans = nullptr;
+
+    // Reads every row again; false (and an alert, the rows kept) when a read
+    // failed.
+    bool loadRecords() override;
+    // The row of one account (none when it gets no row); also none when the
+    // read failed, after an alert.
+    std::optional<Record> getRecordForAccount(const QString& acctCode);
+    void redisplayNoOfRowsText() override;
+
+    // --- Table ------------------------------------------------------------------
+    int numberOfRowsInTableView(platform::TableView* tableView) override;
+    Value objectValueForTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
+    void sortDescriptorsDidChange(platform::TableView* tableView,
+                                  const QList<platform::SortDescriptor>& oldDescriptors) override;
+
+    // --- Notifications ----------------------------------------------------------
+    void handleUpdateVoucherSaved(const Record& voucher) override;
+    void handleVoucherDeletedNotification(const platform::Notification& notification) override;
+    void handleAccountSavedNotification(const platform::Notification& notification) override;
+
+public slots:
+    void acceptAcctSheet() override;
+    void setAcctSheetButtonStatus() override;
+    void handleDoubleClick() override;
+    void printList() override;
+    void exportList() override;
+
+protected:
+    void awakeFromNib() override;
+    QString currenciesStatement() const override;
+    QString readFailureText() const override;
+
+private:
+    // The rows of every candidate, or of one account (none or one row); none
+    // and an alert when a read failed.
+    std::optional<Array> readRows(const QString& acctCode = QString());
+    // The debtor or creditor a voucher concerns, when the report shows its
+    // currency and date: empty when none.
+    QString accountConcerned(const Record& voucher);
+    // The account's row replaced, added or removed after its row was read.
+    void replaceRow(const QString& acctCode, const std::optional<Record>& row);
+    void removeRow(const QString& acctCode);
+    // Sorted as the table asks, else by account code.
+    void sortRows();
+    void redisplayRows();
+
+    bool shouldIncludeAcctsWithNoTrans_ = false;
+    // Set once a load succeeded: until then there are no rows to keep current.
+    bool loaded_ = false;
+    std::unique_ptr<PrintHandler> printHandler_;
+    std::unique_ptr<ExportTableView> exportView_;
+};
