@@ -18,7 +18,7 @@ class PaymentHistoryController : public ServiceRecordController {
 public:
     explicit PaymentHistoryController(QObject* parent = nullptr);
 
-    // Algorithm of the totals: the applied amounts of the rows, and the
+    // The totals: the applied amounts of the rows, and the
     // invoice's own amounts (from its record) less them.
     void redisplayTotals() override;
     // The sheet saves nothing: no Save to enable, and nothing to ask about
