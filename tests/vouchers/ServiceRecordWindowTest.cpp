@@ -109,6 +109,7 @@ TEST_P(ServiceRecordWindow, EntersSavesAndReopensAnInvoiceOfEachJournal)
         SCOPED_TRACE(c.journal);
         ServiceRecordController* editor = openNewInvoice(seed(c.journal));
         EXPECT_EQ(control<QLabel>(editor, "labelPayorPayee")->text(), c.label);
+        EXPECT_FALSE(enabled(editor, "txtPaymentHistory")) << "nothing is applied to an invoice not stored";
         setDebtor(editor, c.arap);
         typeInto(editor, "vouAmt", "100");
         EXPECT_EQ(shown(editor, "vouAmtTax"), "7.00");
@@ -141,11 +142,14 @@ TEST_P(ServiceRecordWindow, EntersSavesAndReopensAnInvoiceOfEachJournal)
         EXPECT_FALSE(enabled(again, "btnSave"));
         EXPECT_TRUE(enabled(again, "btnDelete"));
         EXPECT_EQ(enabled(again, "btnShowInvoice"), c.showInvoice);
-        EXPECT_FALSE(enabled(again, "btnNewPayment"));
+        // A new payment is offered once the payments journal has its editor.
+        EXPECT_EQ(enabled(again, "btnNewPayment"), VoucherRecordController::editorForJournalType("PA").has_value());
+        EXPECT_TRUE(enabled(again, "txtPaymentHistory"));
 
         typeInto(again, "vouInvoiceNo", "INV-9");
         ASSERT_TRUE(enabled(again, "btnSave"));
         EXPECT_FALSE(enabled(again, "btnShowInvoice"));
+        EXPECT_FALSE(enabled(again, "btnNewPayment"));
         click(again, "btnSave");
         ASSERT_FALSE(isOpen(again)) << message(again).toStdString();
         EXPECT_EQ(storedVoucher(stored.objectForKey("vouKey"))->objectForKey("vouInvoiceNo").text(), "INV-9");
