@@ -203,11 +203,22 @@ void AcctOverviewController::doSearch(const QString& text, const QString& scope)
 
 AcctOverviewController::Search AcctOverviewController::searchFor(const QString& text, const QString& scope)
 {
-    Search search;
+    Search search = currentParameters();
     search.number = ++lastSearchNumber_;
     search.text = text;
     search.scope = scope;
     search.treeMode = isTreeSearch(text, scope);
+    return search;
+}
+
+AcctOverviewController::Search AcctOverviewController::currentParameters() const
+{
+    Search search;
+    search.treeMode = treeMode_;
+    if (searchField) {
+        search.text = searchField->text();
+        search.scope = searchField->placeholderText();
+    }
     search.root = rootObject_.deepCopy();
     search.costCentre = costCentre1_;
     search.periodFrom = periodFrom_;
@@ -272,10 +283,18 @@ AcctOverviewController::SearchResult AcctOverviewController::doSearchOp(const Se
             return result;
         rows = *found;
     }
-    for (const Value& row : rows)
-        setBalancesForAccount(row.record(), search.costCentre, search.periodFrom, search.periodTo, modeller, *accounts);
+    if (!setBalancesForRows(rows, search, modeller, *accounts, &result.error))
+        return result;
     result.rows = rows;
     return result;
+}
+
+bool AcctOverviewController::setBalancesForRows(const Array& rows, const Search& search, RVDataModeller& modeller,
+                                                const AccountTree& accounts, QString*)
+{
+    for (const Value& row : rows)
+        setBalancesForAccount(row.record(), search.costCentre, search.periodFrom, search.periodTo, modeller, accounts);
+    return true;
 }
 
 QString AcctOverviewController::deriveWhereClauseFromString(const Search& search, const AccountTree& accounts,
@@ -622,19 +641,21 @@ std::optional<Record> AcctOverviewController::topLevelRowOf(const Record& item) 
     return std::nullopt;
 }
 
-void AcctOverviewController::reloadFigures(const QList<Record>& rows)
+bool AcctOverviewController::reloadFigures(const QList<Record>& rows)
 {
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
     QString error;
     const std::optional<AccountTree> accounts =
         modeller ? AccountTree::load(*modeller, QString(), &error) : std::nullopt;
-    if (!accounts) {
-        showSearchError(modeller ? error : L("There is no connection to the book."));
-        return;
-    }
+    Array list;
     for (const Record& row : rows)
-        setBalancesForAccount(row, costCentre1_, periodFrom_, periodTo_, *modeller, *accounts);
+        list.append(row);
+    if (!accounts || !setBalancesForRows(list, currentParameters(), *modeller, *accounts, &error)) {
+        showSearchError(modeller ? error : L("There is no connection to the book."));
+        return false;
+    }
     redisplayTotals();
+    return true;
 }
 
 void AcctOverviewController::reloadItemAndChildren(const Record& item)

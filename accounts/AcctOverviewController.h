@@ -148,6 +148,15 @@ public:
     virtual void setBalancesForAccount(Record row, const QString& costCentre, const QString& periodFrom,
                                        const QString& periodTo, RVDataModeller& modeller,
                                        const AccountTree& accounts);
+    // Gives every row its sub-tree and figures for the search's period, cost
+    // centre and flag: here setBalancesForAccount on each row. Balance
+    // windows compute all rows at once. False with *error when the book
+    // could not be read.
+    virtual bool setBalancesForRows(const Array& rows, const Search& search, RVDataModeller& modeller,
+                                    const AccountTree& accounts, QString* error);
+    // The window's period, cost centre and flag as a search would take them
+    // (no search number, mode of the search field's text and scope).
+    Search currentParameters() const;
     // Shows the rows (main thread): selection kept, sort cleared, row count.
     virtual void refreshOutlineView(const Array& rows);
 
@@ -217,17 +226,18 @@ protected:
     platform::MenuItem scopeItem(const QString& title, bool on);
     // Stops observing and drops what searches are still under way.
     void stopSearching();
+    // Gives the rows their figures again with a fresh read of the chart; a
+    // failure shows in the message line. Returns whether it succeeded.
+    bool reloadFigures(const QList<Record>& rows);
+    void showSearchError(const QString& error);
 
 private:
     void finishSearch(const Search& search, const SearchResult& result);
     void showMode(bool treeMode);
-    void showSearchError(const QString& error);
     // The top-level row that holds the item (the item itself at the top).
     std::optional<Record> topLevelRowOf(const Record& item) const;
     // The parent row shown for a code: a top-level row or one below.
     std::optional<Record> shownRowWithCode(const QString& code) const;
-    // Runs setBalancesForAccount on the rows with a fresh read of the chart.
-    void reloadFigures(const QList<Record>& rows);
     void reloadItemAndChildren(const Record& item);
     QStringList allowedFileTypes() const;
 

@@ -59,7 +59,11 @@ QString ExportTableView::exportDefaultFile(const QString& title)
 
 QString ExportTableView::exportDefaultFile(const QString& title, const QDate& today)
 {
-    return title + QLatin1Char('-') + today.toString(QStringLiteral("yyyyMMdd"));
+    // Titles hold the user's codes and names: a "/" in one would make the
+    // panel aim at a folder that does not exist.
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name + QLatin1Char('-') + today.toString(QStringLiteral("yyyyMMdd"));
 }
 
 QStringList ExportTableView::allowedFileTypesForFormat(const QString& formatTitle)

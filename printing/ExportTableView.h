@@ -47,7 +47,8 @@ public:
 
     // The save panel's prompt.
     static QString exportButtonTitle();
-    // "<title>-YYYYMMDD" of the application's today (Launcher::today()).
+    // "<title>-YYYYMMDD" of the application's today (Launcher::today()),
+    // every "/" of the title turned into "-".
     static QString exportDefaultFile(const QString& title);
     static QString exportDefaultFile(const QString& title, const QDate& today);
     // "csv" for the format chooser's item "Comma Separated Values", "xls" for

@@ -1,0 +1,308 @@
+#include "accounts/LedgerRecordController.h"
+
+#include "accounts/AccountKeys.h"
+#include "accounts/AccountNotifications.h"
+#include "accounts/AccountTree.h"
+#include "accounts/AcctDetailController.h"
+#include "accounts/LedgerLines.h"
+#include "accounts/RecordRows.h"
+#include "accounts/TransactionsController.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SortDescriptor.h"
+#include "platform/ui/WindowRegistry.h"
+
+#include <QLabel>
+
+using namespace platform;
+using namespace AccountKeys;
+using RecordRows::textOf;
+
+LedgerRecordController::LedgerRecordController(QObject* parent)
+    : TrialBalanceController(windowNibName, parent), transactionsController_(new TransactionsController(this))
+{
+    setReportName(L("Ledger Record"));
+}
+
+LedgerRecordController::~LedgerRecordController() = default;
+
+LedgerRecordController* LedgerRecordController::showLedger(const QString& code, const QString& costCentre,
+                                                           const QString& periodFrom, const QString& periodTo,
+                                                           bool showEquityTransfers)
+{
+    const QString title = LedgerLines::ledgerTitle(code, periodFrom, periodTo, costCentre);
+    if (auto* open = qobject_cast<LedgerRecordController*>(WindowRegistry::find(title)))
+        return open;
+    std::optional<Record> account;
+    {
+        QString error;
+        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+        if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error))
+            return nullptr;
+    }
+    if (!account)
+        return nullptr;
+    auto* ledger = new LedgerRecordController;
+    ledger->setRootObject(*account);
+    ledger->setCostCentre1(costCentre);
+    ledger->setPeriod(periodFrom, periodTo);
+    ledger->setShowEquityTransfers(showEquityTransfers);
+    ledger->showWindow();
+    return ledger;
+}
+
+QString LedgerRecordController::windowTitle() const
+{
+    return LedgerLines::ledgerTitle(textOf(rootObject(), acctCode), periodFrom(), periodTo(), costCentre1());
+}
+
+void LedgerRecordController::awakeFromNib()
+{
+    TrialBalanceController::awakeFromNib();
+    selectedAccount = outlet<QLabel>(QStringLiteral("selectedAccount"));
+    // The row count is the transactions pane's; the outline shows none.
+    noOfRowsText = nullptr;
+    transactionsController_->awakeInWindow(window(), baseCurrencyFormatter());
+    transactionsController_->setFilter({periodFrom(), periodTo(), costCentre1(), showEquityTransfers()});
+}
+
+// --- Searching -----------------------------------------------------------------------
+
+void LedgerRecordController::doSearch(const QString& text, const QString& scope)
+{
+    runSearchNow(searchFor(text, scope));
+}
+
+// The tree is the ledger's own account on top, with its sub-tree read again.
+AcctOverviewController::SearchResult LedgerRecordController::doSearchOp(const Search& search,
+                                                                        RVDataModeller& modeller)
+{
+    if (!search.treeMode)
+        return TrialBalanceController::doSearchOp(search, modeller);
+    SearchResult result;
+    const std::optional<AccountTree> accounts = AccountTree::load(modeller, QString(), &result.error);
+    if (!accounts)
+        return result;
+    Record account = search.root.deepCopy();
+    account.removeObjectForKey(AccountTree::subAccountsKey);
+    const Array rows{account};
+    if (!setBalancesForRows(rows, search, modeller, *accounts, &result.error))
+        return result;
+    result.rows = rows;
+    return result;
+}
+
+void LedgerRecordController::refreshOutlineView(const Array& rows)
+{
+    // The base keeps the old selection; the lines are read once, below.
+    selecting_ = true;
+    TrialBalanceController::refreshOutlineView(rows);
+    selecting_ = false;
+    if (subObjects().isEmpty()) {
+        if (selectedAccount)
+            selectedAccount->clear();
+        transactionsController_->clear();
+        return;
+    }
+    if (isTreeMode() && acctOutlineView)
+        acctOutlineView->expandItem(subObjects().recordAt(0));
+    selectAndShow(QString());
+}
+
+// --- Selection -------------------------------------------------------------------------
+
+std::optional<Record> LedgerRecordController::selectedRow() const
+{
+    if (!acctOutlineView)
+        return std::nullopt;
+    return acctOutlineView->itemAtRow(acctOutlineView->selectedRow());
+}
+
+void LedgerRecordController::outlineViewSelectionDidChange(OutlineView*)
+{
+    if (selecting_)
+        return;
+    if (const std::optional<Record> row = selectedRow())
+        showAccount(*row);
+}
+
+void LedgerRecordController::showAccount(const Record& row)
+{
+    if (selectedAccount)
+        selectedAccount->setText(format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)}));
+    transactionsController_->displayTransactionsForAccount(row, true);
+}
+
+void LedgerRecordController::selectAndShow(const QString& key)
+{
+    if (!acctOutlineView || acctOutlineView->numberOfRows() == 0)
+        return;
+    int target = 0;
+    for (int row = 0; !key.isEmpty() && row < acctOutlineView->numberOfRows(); ++row) {
+        const std::optional<Record> item = acctOutlineView->itemAtRow(row);
+        if (item && textOf(*item, acctKey) == key) {
+            target = row;
+            break;
+        }
+    }
+    selecting_ = true;
+    acctOutlineView->selectRowIndexes({target}, false);
+    acctOutlineView->scrollRowToVisible(target);
+    selecting_ = false;
+    if (const std::optional<Record> item = acctOutlineView->itemAtRow(target))
+        showAccount(*item);
+}
+
+// --- Live update --------------------------------------------------------------------------
+
+// The selected row's lines are read again when it was recomputed or lies
+// inside a recomputed row: in tree mode the recomputed row is the top one.
+void LedgerRecordController::didRecomputeRows(const QList<Record>& rows)
+{
+    const std::optional<Record> selected = selectedRow();
+    if (!selected)
+        return;
+    for (const Record& row : rows) {
+        if (row.identity() == selected->identity() || searchChildrenOfItem(row, textOf(*selected, acctCode))) {
+            showAccount(*selected);
+            return;
+        }
+    }
+}
+
+void LedgerRecordController::handleSaveAccountNotification(const Notification& notification)
+{
+    const std::optional<Record> oldAccount = payloadRecord(notification, AccountNotifications::oldObject);
+    const std::optional<Record> newAccount = payloadRecord(notification, AccountNotifications::newObject);
+    if (newAccount && textOf(*newAccount, acctKey) == textOf(rootObject(), acctKey)) {
+        updateOwnAccount(*newAccount);
+        return;
+    }
+    if (!oldAccount && !newAccount)
+        return;
+    const QString savedKey = newAccount ? textOf(*newAccount, acctKey) : QString();
+    if (!isTreeMode()) {
+        // The search field still holds the text and scope of the search.
+        search();
+        Array rows = subObjects();
+        SortDescriptor::sortArray(rows, acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty()
+                                            ? acctOutlineView->sortDescriptors()
+                                            : QList<SortDescriptor>{{acctCode, true}});
+        if (acctOutlineView)
+            acctOutlineView->reloadData();
+        selectAndShow(savedKey);
+        return;
+    }
+    bool changed = false;
+    if (oldAccount)
+        changed = removeFromTree(*oldAccount);
+    if (newAccount)
+        changed = addToTree(*newAccount) || changed;
+    if (!changed || subObjects().isEmpty())
+        return;
+    if (!reloadFigures({subObjects().recordAt(0)}))
+        return;
+    if (acctOutlineView)
+        acctOutlineView->reloadData();
+    selectAndShow(savedKey);
+}
+
+std::optional<Record> LedgerRecordController::parentInTree(const QString& parentCode) const
+{
+    if (subObjects().isEmpty())
+        return std::nullopt;
+    const Record top = subObjects().recordAt(0);
+    if (textOf(top, acctCode) == parentCode)
+        return top;
+    return searchChildrenOfItem(top, parentCode);
+}
+
+bool LedgerRecordController::removeFromTree(const Record& account)
+{
+    const std::optional<Record> parent = parentInTree(textOf(account, acctParent));
+    if (!parent)
+        return false;
+    Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
+    const int index = RecordRows::indexOfRow(siblings, acctKey, textOf(account, acctKey));
+    if (index < 0)
+        return false;
+    siblings.removeAt(index);
+    return true;
+}
+
+// The window's own copy joins the tree: several windows hear the same
+// payload, and each writes its figures into its rows.
+bool LedgerRecordController::addToTree(const Record& account)
+{
+    std::optional<Record> parent = parentInTree(textOf(account, acctParent));
+    if (!parent)
+        return false;
+    Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
+    if (!parent->objectForKey(AccountTree::subAccountsKey).isArray())
+        parent->setObject(siblings, AccountTree::subAccountsKey);
+    if (RecordRows::indexOfRow(siblings, acctKey, textOf(account, acctKey)) >= 0)
+        return false;
+    Record row = account.clone();
+    row.removeObjectForKey(AccountTree::subAccountsKey);
+    siblings.append(row);
+    SortDescriptor::sortArray(siblings, acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty()
+                                            ? acctOutlineView->sortDescriptors()
+                                            : QList<SortDescriptor>{{acctCode, true}});
+    return true;
+}
+
+// The ledger's own account: its stored columns reach the shown row, whose
+// figures stay; a new code renames the window, by which openers find it.
+void LedgerRecordController::updateOwnAccount(const Record& account)
+{
+    setRootObject(account.clone());
+    const int index = RecordRows::indexOfRow(subObjects(), acctKey, textOf(account, acctKey));
+    if (index >= 0) {
+        const Record row = subObjects().recordAt(index);
+        replaceValuesOfOldAccount(row, account);
+        if (acctOutlineView)
+            acctOutlineView->reloadData();
+        const std::optional<Record> selected = selectedRow();
+        if (selectedAccount && selected && selected->identity() == row.identity())
+            selectedAccount->setText(format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)}));
+    }
+    setTitle(windowTitle());
+}
+
+void LedgerRecordController::handleCostCentreSavedNotification(const Notification& notification)
+{
+    const QString before = costCentre1();
+    const bool deletesShown = !payloadRecord(notification, AccountNotifications::newObject)
+                              && payloadRecord(notification, AccountNotifications::oldObject)
+                              && textOf(*payloadRecord(notification, AccountNotifications::oldObject),
+                                        QStringLiteral("code")) == before;
+    TrialBalanceController::handleCostCentreSavedNotification(notification);
+    if (deletesShown || costCentre1() == before)
+        return;
+    // The lines follow the renamed code, as the figures do.
+    LedgerLines::Filter filter = transactionsController_->filter();
+    filter.costCentre = costCentre1();
+    transactionsController_->setFilter(filter);
+    setTitle(windowTitle());
+}
+
+// --- Print and export ----------------------------------------------------------------------
+
+void LedgerRecordController::printList()
+{
+    transactionsController_->setTransParentAccount(selectedAccount ? selectedAccount->text() : QString());
+    transactionsController_->printList(window());
+}
+
+void LedgerRecordController::exportList()
+{
+    transactionsController_->setTransParentAccount(selectedAccount ? selectedAccount->text() : QString());
+    transactionsController_->exportList(window());
+}
+
+void LedgerRecordController::selectExportFormat()
+{
+    transactionsController_->selectExportFormat();
+}

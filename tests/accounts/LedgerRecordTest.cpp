@@ -1,0 +1,364 @@
+// The ledger window on a real book, headless: opened from a balance window's
+// double-click and found again, the account's tree and figures with the lines
+// of the selected row, sorting, a line opening its voucher, the live update
+// by saved vouchers, accounts and cost centres, print and export.
+
+#include "AccountBook.h"
+#include "accounts/AcctDetailController.h"
+#include "accounts/LedgerRecordController.h"
+#include "accounts/TransactionsController.h"
+#include "accounts/TrialBalanceController.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/PrintPanel.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
+#include "support/TempDir.h"
+#include "vouchers/VoucherNotifications.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace platform;
+using namespace AccountKeys;
+
+// Vouchers of the chart (lines as account debit/credit):
+//   2023-12-20  "Before"     1110 50/0, 2100 0/50
+//   2024-01-10  "Capital"    1110 500/0, 2100 0/500
+//   2024-01-15  "Deposit"    1120 200/0, 1110 0/200
+//   2024-01-20  "Equipment"  1200 300/0, 1120 0/300
+class LedgerWindow : public AccountBook {
+protected:
+    void SetUp() override
+    {
+        AccountBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        voucher(QDate(2023, 12, 20), "Before", {{"1110", "50", "0"}, {"2100", "0", "50"}});
+        voucher(QDate(2024, 1, 10), "Capital", {{"1110", "500", "0"}, {"2100", "0", "500"}});
+        voucher(QDate(2024, 1, 15), "Deposit", {{"1120", "200", "0"}, {"1110", "0", "200"}});
+        voucher(QDate(2024, 1, 20), "Equipment", {{"1200", "300", "0"}, {"1120", "0", "300"}});
+    }
+
+    void TearDown() override
+    {
+        WindowRegistry::closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AccountBook::TearDown();
+    }
+
+    struct Line {
+        const char* code;
+        const char* debit;
+        const char* credit;
+    };
+    Record voucher(const QDate& date, const char* description, const QList<Line>& lines)
+    {
+        const Record header = book_->addVoucher("GE", date, Record{{"vouDescription", description}});
+        for (const Line& line : lines)
+            book_->addLine(header, line.code, line.debit, line.credit);
+        return header;
+    }
+
+    LedgerRecordController* open(const QString& code, const QString& costCentre = QStringLiteral("ALL"))
+    {
+        LedgerRecordController* ledger =
+            LedgerRecordController::showLedger(code, costCentre, QStringLiteral("202401"), QStringLiteral("202401"), false);
+        QApplication::processEvents();
+        return ledger;
+    }
+
+    static QStringList outlineCodes(LedgerRecordController* ledger)
+    {
+        QStringList codes;
+        for (int row = 0; row < ledger->acctOutlineView->numberOfRows(); ++row)
+            codes << ledger->acctOutlineView->itemAtRow(row)->objectForKey(acctCode).toString();
+        return codes;
+    }
+
+    static void selectAccount(LedgerRecordController* ledger, const QString& code)
+    {
+        OutlineView* outline = ledger->acctOutlineView;
+        for (int row = 0; row < outline->numberOfRows(); ++row) {
+            if (outline->itemAtRow(row)->objectForKey(acctCode).toString() == code) {
+                outline->selectRowIndexes({row}, false);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << code.toStdString();
+    }
+
+    // "<description> <debit>/<credit>" of each line as the table shows it.
+    static QStringList shownLines(LedgerRecordController* ledger)
+    {
+        TableView* table = ledger->transactionsController()->transactionsTableView;
+        QStringList lines;
+        for (int row = 0; row < table->numberOfRows(); ++row)
+            lines << QStringLiteral("%1 %2/%3")
+                         .arg(table->stringValue("vouDescription", row), table->stringValue("vouDebit", row),
+                              table->stringValue("vouCredit", row));
+        return lines;
+    }
+
+    static QString selectedLine(LedgerRecordController* ledger)
+    {
+        TableView* table = ledger->transactionsController()->transactionsTableView;
+        const int row = table->selectedRow();
+        return row < 0 ? QString()
+                       : QStringLiteral("%1 %2/%3")
+                             .arg(table->stringValue("vouDescription", row), table->stringValue("vouDebit", row),
+                                  table->stringValue("vouCredit", row));
+    }
+
+    static QString figure(LedgerRecordController* ledger, int row, const QString& key)
+    {
+        return ledger->acctOutlineView->stringValue(key, row);
+    }
+
+    static QString label(LedgerRecordController* ledger, const char* name)
+    {
+        return ledger->window()->findChild<QLabel*>(QLatin1String(name))->text();
+    }
+};
+
+TEST_P(LedgerWindow, OpensFromABalanceWindowsDoubleClickAndIsFoundAgain)
+{
+    auto* balances = new TrialBalanceController(QStringLiteral("AccountBrowserTestWindow"));
+    balances->setPeriod(QStringLiteral("202401"), QStringLiteral("202401"));
+    balances->setCostCentre1(QStringLiteral("ALL"));
+    balances->showWindow();
+    while (balances->pendingSearches() > 0)
+        QApplication::processEvents();
+    balances->acctOutlineView->selectRowIndexes({0}, false);
+    balances->handleDoubleClick();
+    QApplication::processEvents();
+
+    auto* ledger = qobject_cast<LedgerRecordController*>(WindowRegistry::find("Acct 1000 (202401) (ALL)"));
+    ASSERT_NE(ledger, nullptr) << WindowRegistry::titles().join(" | ").toStdString();
+    EXPECT_EQ(ledger->missingOutlets(), QStringList());
+    EXPECT_EQ(ledger->missingActions(), QStringList());
+    EXPECT_EQ(ledger->transactionsController()->missingOutlets(), QStringList());
+    EXPECT_EQ(ledger->reportName(), "Ledger Record");
+    const int windows = int(WindowRegistry::windows().size());
+    balances->handleDoubleClick();
+    EXPECT_EQ(WindowRegistry::windows().size(), windows);
+    EXPECT_EQ(WindowRegistry::windows().value(0), ledger);
+
+    // The account on top, opened, with its figures; its lines and those of
+    // every account below it, by date.
+    EXPECT_EQ(outlineCodes(ledger), (QStringList{"1000", "1100", "1200"}));
+    EXPECT_EQ(figure(ledger, 0, "acctOpeningBalance"), "50.00");
+    EXPECT_EQ(figure(ledger, 0, "acctDebit"), "1,000.00");
+    EXPECT_EQ(figure(ledger, 0, "acctCredit"), "500.00");
+    EXPECT_EQ(figure(ledger, 0, "acctClosingBalance"), "550.00");
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1000 Assets");
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Capital 500.00/0.00", "Deposit 200.00/0.00", "Deposit 0.00/200.00",
+                                               "Equipment 300.00/0.00", "Equipment 0.00/300.00"}));
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "5 rows displayed");
+    EXPECT_EQ(label(ledger, "transTotalDebit"), "1,000.00");
+    EXPECT_EQ(label(ledger, "transTotalCredit"), "500.00");
+
+    // The ledger's own double-click opens a sub-account's ledger.
+    selectAccount(ledger, "1200");
+    ledger->handleDoubleClick();
+    EXPECT_NE(WindowRegistry::find("Acct 1200 (202401) (ALL)"), nullptr);
+}
+
+TEST_P(LedgerWindow, ShowsTheSelectedRowsLinesSortsAndOpensALine)
+{
+    LedgerRecordController* ledger = open("1000");
+    ASSERT_NE(ledger, nullptr);
+    selectAccount(ledger, "1100");
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1100 Current Assets");
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Capital 500.00/0.00", "Deposit 200.00/0.00", "Deposit 0.00/200.00",
+                                               "Equipment 0.00/300.00"}));
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "4 rows displayed");
+
+    // The selected line stays selected, not the first line of its voucher.
+    TableView* table = ledger->transactionsController()->transactionsTableView;
+    table->selectRowIndexes({1}, false);
+    table->setSortDescriptors({{"vouDebit", true}});
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Deposit 0.00/200.00", "Equipment 0.00/300.00", "Deposit 200.00/0.00",
+                                               "Capital 500.00/0.00"}));
+    EXPECT_EQ(selectedLine(ledger), "Deposit 200.00/0.00");
+
+    // A flat search stays within the ledger's account.
+    ledger->doSearch(QStringLiteral("a"), QStringLiteral("Chart of Accounts"));
+    EXPECT_EQ(outlineCodes(ledger), (QStringList{"1100", "1110", "1120"}));
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1100 Current Assets");
+    ledger->doSearch(QStringLiteral("nothing like it"), QStringLiteral("Chart of Accounts"));
+    EXPECT_EQ(label(ledger, "selectedAccount"), "");
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "0 rows displayed");
+
+    ledger->doSearch(QString(), QStringLiteral("Chart of Accounts"));
+    table->selectRowIndexes({3}, false);
+    ledger->transactionsController()->handleDoubleClick();
+    QApplication::processEvents();
+    auto* editor = qobject_cast<VoucherRecordController*>(WindowRegistry::windows().value(0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowNibName(), "VoucherRecord");
+    EXPECT_EQ(editor->title(), VoucherRecordController::windowTitleForRootObject(
+                                   ledger->transactionsController()->transactions().recordAt(3)));
+}
+
+TEST_P(LedgerWindow, FollowsVouchersSavedOnItsAccounts)
+{
+    LedgerRecordController* ledger = open("1000");
+    ASSERT_NE(ledger, nullptr);
+    ledger->acctOutlineView->expandItem(ledger->acctOutlineView->itemAtRow(1).value());
+    selectAccount(ledger, "1120");
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Deposit 200.00/0.00", "Equipment 0.00/300.00"}));
+
+    // A line on the selected sub-account: the top row is recomputed, and the
+    // selected row inside it shows its lines again.
+    voucher(QDate(2024, 1, 25), "Fees", {{"1120", "0", "15"}, {"5110", "15", "0"}});
+    center().post(VoucherNotifications::voucherDetailSaved,
+                  QVariant::fromValue(Record{{"vouYearMonth", "202401"}, {"vouAcctCodes", Array{"1120", "5110"}}}));
+    EXPECT_EQ(shownLines(ledger),
+              (QStringList{"Deposit 200.00/0.00", "Equipment 0.00/300.00", "Fees 0.00/15.00"}));
+    EXPECT_EQ(figure(ledger, 0, "acctCredit"), "515.00");
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1120 Bank");
+
+    // A month before the period changes the opening balance.
+    voucher(QDate(2023, 11, 5), "Older", {{"1200", "30", "0"}, {"2100", "0", "30"}});
+    center().post(VoucherNotifications::voucherDetailSaved,
+                  QVariant::fromValue(Record{{"vouYearMonth", "202311"}, {"vouAcctCodes", Array{"1200", "2100"}}}));
+    EXPECT_EQ(figure(ledger, 0, "acctOpeningBalance"), "80.00");
+    // A month after it changes nothing.
+    voucher(QDate(2024, 2, 5), "Later", {{"1200", "70", "0"}, {"2100", "0", "70"}});
+    center().post(VoucherNotifications::voucherDetailSaved,
+                  QVariant::fromValue(Record{{"vouYearMonth", "202402"}, {"vouAcctCodes", Array{"1200"}}}));
+    EXPECT_EQ(figure(ledger, 0, "acctDebit"), "1,000.00");
+}
+
+TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)
+{
+    LedgerRecordController* ledger = open("1100");
+    ASSERT_NE(ledger, nullptr);
+    AcctDetailController maintenance;
+    QString error;
+
+    // A new sub-account joins the tree and is selected.
+    Record added = AcctDetailController::newAccountSeed(stored("1100"));
+    added.setObject(QStringLiteral("1130"), acctCode);
+    added.setObject(QStringLiteral("Petty Cash"), acctTitle);
+    ASSERT_EQ(maintenance.saveAccount(added, true, &error), AcctDetailController::saved) << error.toStdString();
+    EXPECT_EQ(outlineCodes(ledger), (QStringList{"1100", "1110", "1120", "1130"}));
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1130 Petty Cash");
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "0 rows displayed");
+
+    // A new code and title of the ledger's own account: the top row and the
+    // title follow, the figures stay; account text shows as it is.
+    ASSERT_EQ(maintenance.saveAccount(edited("1100", {{acctCode, "1101"}, {acctTitle, "<b>x</b>"}}), true, &error),
+              AcctDetailController::saved)
+        << error.toStdString();
+    EXPECT_EQ(ledger->title(), "Acct 1101 (202401) (ALL)");
+    EXPECT_EQ(figure(ledger, 0, "acctTitle"), "<b>x</b>");
+    EXPECT_EQ(figure(ledger, 0, "acctDebit"), "700.00");
+    selectAccount(ledger, "1101");
+    auto* selected = ledger->window()->findChild<QLabel*>("selectedAccount");
+    EXPECT_EQ(selected->text(), "1101 <b>x</b>");
+    EXPECT_EQ(selected->textFormat(), Qt::PlainText);
+    EXPECT_EQ(open("1101"), ledger);
+
+    QPointer<QWidget> window = ledger->window();
+    center().post(AccountNotifications::accountDeletedCloseAccountWindow, QVariant::fromValue(stored("1101")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_P(LedgerWindow, FollowsARenamedCostCentre)
+{
+    LedgerRecordController* ledger = open("1000", QStringLiteral("CC1"));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->title(), "Acct 1000 (202401) (CC1)");
+    center().post(AccountNotifications::costCentreSaved,
+                  QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(Record{{"code", "CC1"}})},
+                              {AccountNotifications::newObject, QVariant::fromValue(Record{{"code", "CC2"}})}});
+    EXPECT_EQ(ledger->title(), "Acct 1000 (202401) (CC2)");
+    EXPECT_EQ(ledger->transactionsController()->filter().costCentre, "CC2");
+    QPointer<QWidget> window = ledger->window();
+    center().post(AccountNotifications::costCentreSaved,
+                  QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(Record{{"code", "CC2"}})}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_P(LedgerWindow, ShowsAFailedReadOfLinesInsteadOfZeros)
+{
+    LedgerRecordController* ledger = open("1000");
+    ASSERT_NE(ledger, nullptr);
+    book_->execute("DROP TABLE act_v_details");
+    selectAccount(ledger, "1200");
+    EXPECT_TRUE(label(ledger, "message").startsWith("The transactions could not be read: "))
+        << label(ledger, "message").toStdString();
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "");
+    EXPECT_EQ(label(ledger, "transTotalDebit"), "");
+    EXPECT_EQ(shownLines(ledger), QStringList());
+}
+
+TEST_P(LedgerWindow, PrintsAndExportsTheLines)
+{
+    LedgerRecordController* ledger = open("1100");
+    ASSERT_NE(ledger, nullptr);
+    quor::test::TempDir folder;
+
+    const QString pdf = folder.filePath("ledger.pdf");
+    TestResponder<PrintPanel> printer([&](PrintPanel& shown) {
+        shown.printToPdfFile(pdf);
+        return int(PrintPanel::OK);
+    });
+    ledger->window()->findChild<QPushButton*>("btnPrint")->click();
+    QCoreApplication::processEvents();
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("Transactions for the Period 202401 Under Account: 1100 Current Assets"))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+700\\.00\\s+500\\.00"))) << printed.toStdString();
+
+    QStringList proposed;
+    TestResponder<SavePanel> saver([&](SavePanel& shown) {
+        proposed << shown.nameFieldStringValue();
+        shown.setDirectory(folder.path());
+        shown.setNameFieldStringValue(QStringLiteral("ledger.csv"));
+        return int(SavePanel::OK);
+    });
+    ledger->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(true);
+    ledger->window()->findChild<QCheckBox*>("exportTotals")->setChecked(true);
+    ledger->window()->findChild<QPushButton*>("btnExport")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed.at(0).startsWith("Transactions under Account 1100 Current Assets-"))
+        << proposed.at(0).toStdString();
+    QFile file(folder.filePath("ledger.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TableView* table = ledger->transactionsController()->transactionsTableView;
+    const auto date = [table](int row) { return table->stringValue("vouTransDate", row); };
+    const auto ref = [table](int row) { return table->stringValue("vouRefNo", row); };
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("\"Date\",\"Reference\",\"Journal\",\"Description\",\"Debit\",\"Credit\"\n"
+                             "\"%1\",\"%2\",\"GE\",\"Capital\",\"500.00\",\"0.00\"\n"
+                             "\"%3\",\"%4\",\"GE\",\"Deposit\",\"200.00\",\"0.00\"\n"
+                             "\"%3\",\"%4\",\"GE\",\"Deposit\",\"0.00\",\"200.00\"\n"
+                             "\"%5\",\"%6\",\"GE\",\"Equipment\",\"0.00\",\"300.00\"\n"
+                             "\"\",\"\",\"\",\"Total\",\"700.00\",\"500.00\"\n"
+                             "\n")
+                  .arg(date(0), ref(0), date(1), ref(1), date(3), ref(3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, LedgerWindow, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
+
+} // namespace
