@@ -4,6 +4,7 @@
 #include "accounts/AccountNotifications.h"
 #include "accounts/AcctOverviewController.h"
 #include "accounts/BalancesEngine.h"
+#include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
@@ -327,10 +328,16 @@ void AcctPostingsController::sortDescriptorsDidChange(TableView* tableView, cons
     tableView->reloadData();
 }
 
+// The ledger of the row's month and cost centre; an account gone opens nothing.
 void AcctPostingsController::handleDoubleClick()
 {
-    // The ledger window is not part of this build: nothing opens yet.
-    beep();
+    const int row = postingsTableView ? postingsTableView->selectedRow() : -1;
+    if (row < 0 || row >= postings_.count())
+        return;
+    const Record posting = postings_.recordAt(row);
+    const QString month = posting.objectForKey(MonthlyPostings::yearMonthKey).toString();
+    LedgerRecordController::showLedger(textOf(posting, acctCode), textOf(posting, BalancesEngine::costCentreKey),
+                                       month, month, showEquityTransfers_);
 }
 
 // --- Notifications -------------------------------------------------------------------------

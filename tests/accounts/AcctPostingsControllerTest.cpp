@@ -1,6 +1,8 @@
 #include "PostingsBook.h"
 
 #include "accounts/AcctPostingsController.h"
+#include "accounts/LedgerRecordController.h"
+#include "accounts/TransactionsController.h"
 #include "app/SettingKeys.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/AmountEditor.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -350,6 +353,28 @@ TEST_P(PostingsWindow, PrintAndExportTheMonthsUnderTheWindowsTitle)
                               "\"Budget\",\"Difference\"");
     EXPECT_EQ(lines.value(8).toStdString(), "\"202408\",\"ALL\",\"100.00\",\"50.00\",\"0.00\",\"150.00\",\"80.00\",\"(70.00)\"");
     EXPECT_EQ(lines.size(), 11); // titles, nine months, the last line end
+}
+
+TEST_P(PostingsWindow, ADoubleClickOpensTheLedgerOfTheMonthOrBringsItForward)
+{
+    show("1000");
+    controller_->postingsTableView->selectRowIndexes({7}, false); // 202408
+    controller_->handleDoubleClick();
+    QApplication::processEvents();
+    auto* ledger = qobject_cast<LedgerRecordController*>(platform::WindowRegistry::find("Acct 1000 (202408) (ALL)"));
+    ASSERT_NE(ledger, nullptr) << platform::WindowRegistry::titles().join(" | ").toStdString();
+    EXPECT_EQ(ledger->transactionsController()->transactions().count(), 1);
+    const qsizetype windows = platform::WindowRegistry::windows().size();
+    controller_->handleDoubleClick();
+    EXPECT_EQ(platform::WindowRegistry::windows().size(), windows);
+
+    // An account gone opens nothing.
+    book_->execute("DELETE FROM act_accounts WHERE `acctCode` = '1000'");
+    controller_->postingsTableView->selectRowIndexes({6}, false); // 202409
+    controller_->handleDoubleClick();
+    EXPECT_EQ(platform::WindowRegistry::windows().size(), windows);
+    platform::WindowRegistry::closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PostingsWindow, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
