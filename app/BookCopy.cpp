@@ -12,6 +12,10 @@
 
 #include <QRandomGenerator>
 
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <QRegularExpression>
 
@@ -154,6 +158,227 @@ private:
     bool done_ = false;
 };
 
+// Writes source cells straight into the target's text: a literal of an
+// INSERT, or a field of COPY's text form (PostgreSQL). The text is exactly
+// what RVDataModeller::quotedStringForColumn (and RVDatabasePostgreSQL::
+// copyField over it) makes of the value; the common kinds (text, numbers,
+// dates in date columns) are written into the caller's buffer without a
+// string of their own, the rest go through the builders.
+class CellWriter {
+public:
+    CellWriter(const Array& schema, const QString& driver) : driver_(driver)
+    {
+        for (const Value& item : schema) {
+            const Record column = item.record();
+            const bool date = column.objectForKey(QStringLiteral("Class")).text() == Value::dateKind;
+            const bool day =
+                column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive)
+                == 0;
+            columns_.append({column, date, day});
+        }
+        mysql_ = driver == mysqlDriver;
+        postgresql_ = driver == postgresqlDriver;
+    }
+
+    QString literal(qsizetype column, const Value& value) const
+    {
+        return RVDataModeller::quotedStringForColumn(value, columns_.at(column).description, driver_);
+    }
+
+    void appendLiteral(QString& out, qsizetype column, const Value& value)
+    {
+        char buffer[48];
+        switch (value.kind()) {
+        case Value::Kind::Text:
+            appendQuotedText(out, value.text());
+            return;
+        case Value::Kind::Integer:
+        case Value::Kind::Unsigned:
+            out += QLatin1StringView(buffer, numberText(value, buffer));
+            return;
+        case Value::Kind::Date:
+            if (isNoDate(column, value)) {
+                out += QLatin1String("NULL");
+                return;
+            }
+            if (const int length = dateText(column, value.date(), buffer)) {
+                out += QLatin1Char('\'');
+                out += QLatin1StringView(buffer, length);
+                out += QLatin1Char('\'');
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        out += literal(column, value);
+    }
+
+    void appendCopyField(QByteArray& out, qsizetype column, const Value& value)
+    {
+        char buffer[48];
+        switch (value.kind()) {
+        case Value::Kind::Text:
+            appendCopyText(out, value.text());
+            return;
+        case Value::Kind::Integer:
+        case Value::Kind::Unsigned:
+            out.append(buffer, numberText(value, buffer));
+            return;
+        case Value::Kind::Date:
+            if (isNoDate(column, value)) {
+                out.append("\\N", 2);
+                return;
+            }
+            if (const int length = dateText(column, value.date(), buffer)) {
+                out.append(buffer, length);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        out += RVDatabasePostgreSQL::copyField(literal(column, value)).toUtf8();
+    }
+
+private:
+    struct Column {
+        Record description;
+        bool date; // a date column: dates are written in local time
+        bool day;  // of type date: the day alone
+    };
+
+    static constexpr int noSingleOffset = INT_MIN;
+    static constexpr qint64 secondsPerDay = 86400;
+    static constexpr qint64 unixEpochJulianDay = 2440588;
+
+    static int numberText(const Value& value, char* buffer)
+    {
+        const auto result = value.isInteger() ? std::to_chars(buffer, buffer + 24, value.integer())
+                                              : std::to_chars(buffer, buffer + 24, value.unsignedInteger());
+        return int(result.ptr - buffer);
+    }
+
+    // A text between single quotes, each quote doubled; on MySQL, which reads
+    // a backslash as an escape, each backslash doubled too.
+    void appendQuotedText(QString& out, const QString& text) const
+    {
+        out += QLatin1Char('\'');
+        qsizetype start = 0;
+        for (qsizetype index = 0; index < text.size(); ++index) {
+            const QChar c = text.at(index);
+            if (c == QLatin1Char('\'') || (mysql_ && c == QLatin1Char('\\'))) {
+                out += QStringView(text).sliced(start, index + 1 - start);
+                out += c;
+                start = index + 1;
+            }
+        }
+        out += QStringView(text).sliced(start);
+        out += QLatin1Char('\'');
+    }
+
+    // A text as a field of COPY's text form: UTF-8 with backslash, tab, line
+    // feed and carriage return escaped. These bytes never occur inside a
+    // multi-byte UTF-8 sequence, so the escaping can run over the bytes.
+    static void appendCopyText(QByteArray& out, const QString& text)
+    {
+        const auto escaped = [&out](char c) {
+            switch (c) {
+            case '\\':
+                out.append("\\\\", 2);
+                return;
+            case '\t':
+                out.append("\\t", 2);
+                return;
+            case '\n':
+                out.append("\\n", 2);
+                return;
+            case '\r':
+                out.append("\\r", 2);
+                return;
+            default:
+                out.append(c);
+            }
+        };
+        const char16_t* const units = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
+        qsizetype index = 0;
+        while (index < size && units[index] < 0x80)
+            ++index;
+        if (index == size) {
+            for (qsizetype at = 0; at < size; ++at)
+                escaped(char(units[at]));
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8)
+            escaped(c);
+    }
+
+    // No date in a date column: written as NULL.
+    bool isNoDate(qsizetype column, const Value& value) const
+    {
+        return columns_.at(column).date && isDistantPast(value.date());
+    }
+
+    // The date text of a date column without its quotes, as the builders
+    // write it: local time, "yyyy-MM-dd" for a day, else "yyyy-MM-dd
+    // HH:mm:ss" with " +hhmm" (the offset) on PostgreSQL. Its length, or 0
+    // when the builders must write it (not a date column, a day on which the
+    // local offset changes, a year without four digits).
+    int dateText(qsizetype column, const QDateTime& date, char* buffer)
+    {
+        const Column& described = columns_.at(column);
+        if (!described.date)
+            return 0;
+        const qint64 seconds = date.toMSecsSinceEpoch() / 1000 - (date.toMSecsSinceEpoch() % 1000 < 0 ? 1 : 0);
+        const qint64 utcDay = seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
+        const int offset = offsetOfUtcDay(utcDay);
+        if (offset == noSingleOffset)
+            return 0;
+        const qint64 local = seconds + offset;
+        const qint64 localDay = local / secondsPerDay - (local % secondsPerDay < 0 ? 1 : 0);
+        const qint64 time = local - localDay * secondsPerDay;
+        int year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        QDate::fromJulianDay(localDay + unixEpochJulianDay).getDate(&year, &month, &dayOfMonth);
+        if (year < 1 || year > 9999)
+            return 0;
+        if (described.day)
+            return std::snprintf(buffer, 48, "%04d-%02d-%02d", year, month, dayOfMonth);
+        int length = std::snprintf(buffer, 48, "%04d-%02d-%02d %02d:%02d:%02d", year, month, dayOfMonth,
+                                   int(time / 3600), int(time / 60 % 60), int(time % 60));
+        if (postgresql_) {
+            const int minutes = std::abs(offset) / 60;
+            length += std::snprintf(buffer + length, 48 - length, " %c%02d%02d", offset < 0 ? '-' : '+', minutes / 60,
+                                    minutes % 60);
+        }
+        return length;
+    }
+
+    // The local zone's offset from UTC (seconds) throughout a UTC day, or
+    // noSingleOffset when it changes that day. Looked up once per day.
+    int offsetOfUtcDay(qint64 utcDay)
+    {
+        auto found = offsets_.constFind(utcDay);
+        if (found == offsets_.constEnd()) {
+            const qint64 start = utcDay * secondsPerDay * 1000;
+            const int first = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC).toLocalTime().offsetFromUtc();
+            const int last =
+                QDateTime::fromMSecsSinceEpoch(start + secondsPerDay * 1000 - 1, Qt::UTC).toLocalTime().offsetFromUtc();
+            found = offsets_.insert(utcDay, first == last ? first : noSingleOffset);
+        }
+        return *found;
+    }
+
+    QList<Column> columns_;
+    QString driver_;
+    bool mysql_ = false;
+    bool postgresql_ = false;
+    QHash<qint64, int> offsets_;
+};
+
 } // namespace
 
 QString BookCopy::sameBookMessage()
@@ -275,10 +500,18 @@ struct BookCopy::Job {
         QString insert; // "INSERT INTO t (columns) VALUES "
         QString copy;   // "COPY t (columns) FROM STDIN"
     };
+    // One batch: its rows, and their text in the form it is sent in (COPY
+    // lines on PostgreSQL, the multi-row INSERT elsewhere), grown row by row.
+    struct Batch {
+        QList<QList<Value>> rows;
+        QByteArray lines;
+        QString insert;
+        qsizetype bytes() const { return lines.size() + insert.size(); } // about, in characters
+    };
     bool copyTable(const QString& table);
-    static QString tuple(const QStringList& literals);
-    bool writeAll(const Statements& statements, const QList<QStringList>& rows, QString* error);
-    bool writeBatch(const Statements& statements, const QList<QStringList>& rows);
+    void add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row) const;
+    bool writeAll(const Statements& statements, const Batch& batch, QString* error);
+    bool writeBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
     void cleanUp();
 };
 
@@ -362,27 +595,26 @@ bool BookCopy::Job::copyTable(const QString& table)
     const qint64 total = count->first().record().objectForKey(QStringLiteral("rows")).toInteger();
 
     QStringList columns;
-    QList<Record> columnsOfSchema;
-    for (const Value& item : *schema) {
-        columnsOfSchema << item.record();
-        columns << identifier(columnsOfSchema.last().objectForKey(QStringLiteral("Field")).text());
-    }
+    for (const Value& item : *schema)
+        columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
     const QString columnList = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
     const Statements statements{QStringLiteral("INSERT INTO ") + identifier(table) + columnList
                                     + QStringLiteral(" VALUES "),
                                 QStringLiteral("COPY ") + identifier(table) + columnList + QStringLiteral(" FROM STDIN")};
     PagedReader reader(source, table, *schema, batchRows);
-    QList<QStringList> batch;
-    qsizetype bytes = 0;
+    CellWriter writer(*schema, driver);
+    Batch batch;
     qint64 done = 0;
     const auto flush = [&] {
-        if (batch.isEmpty())
+        if (batch.rows.isEmpty())
             return true;
-        if (stopRequested() || !writeBatch(statements, batch))
+        if (stopRequested() || !writeBatch(statements, writer, batch))
             return false;
-        done += batch.size();
-        batch.clear();
-        bytes = 0;
+        done += batch.rows.size();
+        // Emptied, keeping the buffers' room for the next batch.
+        batch.rows.resize(0);
+        batch.lines.resize(0);
+        batch.insert.resize(0);
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
     };
@@ -390,14 +622,8 @@ bool BookCopy::Job::copyTable(const QString& table)
     const auto take = [&](const PagedReader::Row& row) {
         if (!written)
             return;
-        QStringList literals;
-        literals.reserve(columnsOfSchema.size());
-        for (qsizetype index = 0; index < columnsOfSchema.size(); ++index) {
-            literals << RVDataModeller::quotedStringForColumn(row.value(index), columnsOfSchema.at(index), driver);
-            bytes += literals.last().size() + 2;
-        }
-        batch << literals;
-        if (batch.size() >= batchRows || bytes >= batchBytes)
+        add(batch, writer, statements, row);
+        if (batch.rows.size() >= batchRows || batch.bytes() >= batchBytes)
             written = flush();
     };
     for (;;) {
@@ -412,45 +638,54 @@ bool BookCopy::Job::copyTable(const QString& table)
     return flush();
 }
 
-// The row as the values of an INSERT.
-QString BookCopy::Job::tuple(const QStringList& literals)
+// The row's text appended to the batch: a line of COPY fields separated by
+// tabs, or a tuple of literals after the INSERT's head.
+void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& statements,
+                        const QList<Value>& row) const
 {
-    return QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+    batch.rows.append(row);
+    if (copier) {
+        for (qsizetype index = 0; index < row.size(); ++index) {
+            if (index > 0)
+                batch.lines += '\t';
+            writer.appendCopyField(batch.lines, index, row.at(index));
+        }
+        batch.lines += '\n';
+        return;
+    }
+    batch.insert += batch.insert.isEmpty() ? statements.insert : QStringLiteral(",\n");
+    batch.insert += QLatin1Char('(');
+    for (qsizetype index = 0; index < row.size(); ++index) {
+        if (index > 0)
+            batch.insert += QLatin1String(", ");
+        writer.appendLiteral(batch.insert, index, row.at(index));
+    }
+    batch.insert += QLatin1Char(')');
 }
 
 // Rows in one statement: COPY on PostgreSQL (the server parses a multi-row
 // INSERT several times slower), a multi-row INSERT elsewhere.
-bool BookCopy::Job::writeAll(const Statements& statements, const QList<QStringList>& rows, QString* error)
+bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, QString* error)
 {
-    if (copier) {
-        QByteArray data;
-        for (const QStringList& row : rows) {
-            QStringList fields;
-            for (const QString& literal : row)
-                fields << RVDatabasePostgreSQL::copyField(literal);
-            data += fields.join(QLatin1Char('\t')).toUtf8() + '\n';
-        }
-        return copier->copyFromStdin(statements.copy, data, error);
-    }
-    QStringList tuples;
-    for (const QStringList& row : rows)
-        tuples << tuple(row);
-    return book->execute(statements.insert + tuples.join(QStringLiteral(",\n")), error);
+    if (copier)
+        return copier->copyFromStdin(statements.copy, batch.lines, error);
+    return book->execute(batch.insert, error);
 }
 
 // 1. The batch in one statement behind a savepoint.
 // 2. Refused: back to the savepoint, and each row alone in an INSERT, so that
 //    exactly the refused rows are listed with their statements. A savepoint
 //    that cannot be rolled back (a lost connection) fails the copy.
-bool BookCopy::Job::writeBatch(const Statements& statements, const QList<QStringList>& rows)
+bool BookCopy::Job::writeBatch(const Statements& statements, CellWriter& writer, const Batch& batch)
 {
+    const QList<QList<Value>>& rows = batch.rows;
     const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
     const QString release = QStringLiteral("RELEASE SAVEPOINT ") + savepoint;
     if (!run(*book, set))
         return false;
     QString error;
-    if (writeAll(statements, rows, &error)) {
+    if (writeAll(statements, batch, &error)) {
         copied += rows.size();
         return run(*book, release);
     }
@@ -460,11 +695,15 @@ bool BookCopy::Job::writeBatch(const Statements& statements, const QList<QString
     }
     if (!run(*book, release))
         return false;
-    for (const QStringList& row : rows) {
+    for (const QList<Value>& row : rows) {
         if (!run(*book, set))
             return false;
         error.clear();
-        if (book->execute(statements.insert + tuple(row), &error)) {
+        QStringList literals;
+        for (qsizetype index = 0; index < row.size(); ++index)
+            literals << writer.literal(index, row.at(index));
+        const QString tuple = QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (book->execute(statements.insert + tuple, &error)) {
             ++copied;
             if (!run(*book, release))
                 return false;

@@ -4,8 +4,10 @@
 // (psql's \copy, mariadb's LOAD DATA LOCAL INFILE) in the same run.
 //
 //   eval "$(scripts/test-servers start)"
-//   bench_BookCopy [folder]   (default /tmp/quor-bench; the books there are
-//                              generated once and then reused)
+//   bench_BookCopy [folder [book]]   (default /tmp/quor-bench; the books there
+//                                    are generated once and then reused; with
+//                                    a book name, Book-100k.sqlite or
+//                                    Book-1M.sqlite, only that book is copied)
 //
 // Each copy runs in a child process of its own, so its peak memory is its own.
 
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -191,10 +194,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quor-bench");
-    const struct {
+    struct BookSize {
         QString name;
         qint64 lines;
-    } books[] = {{QStringLiteral("Book-100k.sqlite"), 100000}, {QStringLiteral("Book-1M.sqlite"), 1000000}};
+    };
+    std::vector<BookSize> books{{QStringLiteral("Book-100k.sqlite"), 100000},
+                                {QStringLiteral("Book-1M.sqlite"), 1000000}};
+    if (argc > 2)
+        std::erase_if(books, [&](const BookSize& book) { return book.name != QString::fromLocal8Bit(argv[2]); });
+    if (books.empty()) {
+        std::fprintf(stderr, "no such book: %s\n", argv[2]);
+        return 1;
+    }
     for (const auto& book : books) {
         if (!QFileInfo::exists(folder + QLatin1Char('/') + book.name)
             && !inChild([&] { return makeBook(folder, book.name, book.lines); }).first)
@@ -208,8 +219,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no server: run eval \"$(scripts/test-servers start)\" first\n");
         return 1;
     }
-    const QString lines = folder + QStringLiteral("/lines-1M.tsv");
-    const qint64 lineCount = writeLines(folder, books[1].name, lines);
+    // The lines of the largest book copied.
+    const QString lines = folder + QStringLiteral("/lines.tsv");
+    const qint64 lineCount = writeLines(folder, books.back().name, lines);
     bool ok = true;
     for (const Server& server : servers) {
         std::printf("%s\n", qPrintable(server.driver));

@@ -6,6 +6,7 @@
 #include "app/BookCopy.h"
 #include "app/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
+#include "support/FixedTimeZone.h"
 #include "support/TempDir.h"
 #include "support/TestBook.h"
 
@@ -193,6 +194,47 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BookCopyBetween,
                                            BackEnds{"SQLite", "PostgreSQL"}, BackEnds{"MySQL", "PostgreSQL"},
                                            BackEnds{"PostgreSQL", "MySQL"}, BackEnds{"PostgreSQL", "SQLite"}),
                          backEndsName);
+
+// Dates are written in local time: in a zone behind UTC with daylight
+// saving, instants on a day the offset changes, late in the evening (another
+// day in UTC), before 1970, and calendar days all keep their value.
+TEST(BookCopyDates, KeepTheirInstantsInAZoneWithDaylightSaving)
+{
+    const quor::test::FixedTimeZone zone("America/New_York");
+    for (const char* databaseType : {"SQLite", "MySQL", "PostgreSQL"}) {
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        QUOR_TEST_BOOK_OR_SKIP(target, databaseType);
+        source->addCompany();
+        source->addAccountRoles();
+        source->addAccount("1100", "Bank", "Chart of Accounts", "Assets", "Debit");
+        const struct {
+            int month;
+            QDateTime instant;
+        } logs[] = {
+            {1, QDateTime(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC)},    // daylight saving starts that day
+            {2, QDateTime(QDate(2024, 6, 1), QTime(2, 30, 5), Qt::UTC)},  // 31 May in New York
+            {3, QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::UTC)},
+            {4, QDateTime(QDate(1950, 7, 4), QTime(16, 45), Qt::UTC)},
+            {5, QDateTime(QDate(1969, 12, 31), QTime(23, 0), Qt::UTC)},
+        };
+        for (const auto& log : logs)
+            source->insert("act_log", Record{{"logYear", qint64(2024)}, {"logMonth", qint64(log.month)},
+                                             {"logDate", log.instant}});
+        for (const QDate& day : {QDate(2024, 3, 10), QDate(2024, 11, 3), QDate(1960, 2, 29), QDate(2024, 7, 1)})
+            source->addVoucher("JE", day);
+
+        const CopyRun run = copyBook(*source, targetOf(*target));
+
+        ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << databaseType << run.log.join("\n").toStdString();
+        const auto copied = target->newModeller();
+        for (const QString& table : {QStringLiteral("act_log"), QStringLiteral("act_vouchers")})
+            EXPECT_EQ(tableRows(*copied, table), tableRows(source->modeller(), table)) << databaseType;
+        const QStringList logRows = tableRows(*copied, "act_log");
+        ASSERT_EQ(logRows.size(), 5) << databaseType;
+        EXPECT_TRUE(logRows.at(1).contains("logDate=2024-06-01T02:30:05Z")) << logRows.at(1).toStdString();
+        EXPECT_TRUE(logRows.at(3).contains("logDate=1950-07-04T16:45:00Z")) << logRows.at(3).toStdString();
+    }
+}
 
 // Schema adaptations, seen in the target's own catalogue.
 TEST(BookCopyAdaptations, EachTargetGetsTheTypesItsBackEndHas)
