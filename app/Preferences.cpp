@@ -96,15 +96,10 @@ bool isMonth(const Value& value)
     return (value.isInteger() || value.isUnsigned()) && value.toInteger() >= 1 && value.toInteger() <= 12;
 }
 
-// The rows a "CostCentreSaved" carries: {oldObject, newObject}, as a record
-// or as a map of records.
+// A row of a "CostCentreSaved" payload {oldObject, newObject}, when present.
 std::optional<Record> changedRow(const platform::Notification& notification, const QString& key)
 {
-    Value row;
-    if (notification.object.metaType() == QMetaType::fromType<Record>())
-        row = notification.object.value<Record>().objectForKey(key);
-    else if (const QVariant item = notification.object.toMap().value(key); item.canConvert<Record>())
-        row = Value(item.value<Record>());
+    const Value row = notification.object.value<Record>().objectForKey(key);
     return row.isRecord() ? std::optional<Record>(row.record()) : std::nullopt;
 }
 

@@ -1,6 +1,9 @@
 #include "datakit/Value.h"
 
 #include "datakit/HexData.h"
+#include "datakit/RVMutableOrderedDictionary.h"
+
+#include <QVariantMap>
 
 #include <limits>
 
@@ -43,13 +46,49 @@ int compareNumbers(const Value& a, const Value& b)
     return a.toDecimal().compare(b.toDecimal());
 }
 
+// The value of one entry of a map that stands for a record: records, lists
+// and values as they are, text, whole numbers, bytes and dates as such;
+// anything else is no value.
+Value valueOfEntry(const QVariant& entry)
+{
+    const QMetaType type = entry.metaType();
+    if (type == QMetaType::fromType<Record>())
+        return entry.value<Record>();
+    if (type == QMetaType::fromType<Array>())
+        return entry.value<Array>();
+    if (type == QMetaType::fromType<Value>())
+        return entry.value<Value>();
+    switch (type.id()) {
+    case QMetaType::QString:
+        return entry.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return entry.toLongLong();
+    case QMetaType::QByteArray:
+        return entry.toByteArray();
+    case QMetaType::QDateTime:
+        return entry.toDateTime();
+    default:
+        return Value();
+    }
+}
+
 // Values, decimals and records held in a QVariant show their text through
-// QVariant::toString(), and so in format strings. (Registered when this file
-// is linked, which every use of Value does.)
-const bool textConvertersRegistered = [] {
+// QVariant::toString(), and so in format strings. A map of records (a change
+// notification's {oldObject, newObject}, which some senders post as a map and
+// others as a record) reads as a record, so that every observer may read its
+// payload with value<Record>(). (Registered when this file is linked, which
+// every use of Value does.)
+const bool convertersRegistered = [] {
     QMetaType::registerConverter<Value, QString>(&Value::toString);
     QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
     QMetaType::registerConverter<Record, QString>(&Record::description);
+    QMetaType::registerConverter<QVariantMap, Record>([](const QVariantMap& map) {
+        Record record;
+        for (auto entry = map.constBegin(); entry != map.constEnd(); ++entry)
+            record.setObject(valueOfEntry(entry.value()), entry.key());
+        return record;
+    });
     return true;
 }();
 

@@ -6,6 +6,7 @@
 #include "datakit/RVMutableOrderedDictionary.h"
 
 #include <QVariant>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,30 @@ TEST(Record, ReportsTheKindOfEachValue)
                         {"nested", Record()}};
     EXPECT_EQ(record.allDataTypes().join(QLatin1Char(',')).toStdString(),
               "NSString,NSDecimalNumber,NSNumber,NSNumber,NSDate,NSData,NSData,NSData");
+}
+
+// A change notification's {oldObject, newObject} may travel as a map of
+// records; it reads as a record all the same, and the rows in it are the
+// records posted (shared, not copied).
+TEST(Record, AMapOfRecordsInAVariantReadsAsARecord)
+{
+    Record before{{"code", "SHOP"}};
+    QVariantMap map;
+    map.insert(QStringLiteral("oldObject"), QVariant::fromValue(before));
+    map.insert(QStringLiteral("newObject"), QVariant::fromValue(Record{{"code", "STORE"}}));
+    map.insert(QStringLiteral("note"), QStringLiteral("renamed"));
+    map.insert(QStringLiteral("level"), 1);
+    const Record read = QVariant(map).value<Record>();
+    EXPECT_EQ(keysOf(read), "level,newObject,note,oldObject");
+    EXPECT_EQ(read.objectForKey(QStringLiteral("oldObject")).record().objectForKey(QStringLiteral("code")).toString(),
+              QStringLiteral("SHOP"));
+    before.setObject(QStringLiteral("SHOPS"), QStringLiteral("code"));
+    EXPECT_EQ(read.objectForKey(QStringLiteral("oldObject")).record().objectForKey(QStringLiteral("code")).toString(),
+              QStringLiteral("SHOPS"));
+    EXPECT_EQ(read.objectForKey(QStringLiteral("newObject")).record().objectForKey(QStringLiteral("code")).toString(),
+              QStringLiteral("STORE"));
+    EXPECT_EQ(read.objectForKey(QStringLiteral("note")).toString(), QStringLiteral("renamed"));
+    EXPECT_EQ(read.objectForKey(QStringLiteral("level")).toInteger(), 1);
 }
 
 TEST(Record, TextFormIndentsByLevel)

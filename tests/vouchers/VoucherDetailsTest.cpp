@@ -6,6 +6,7 @@
 #include "platform/ui/SearchField.h"
 
 #include <QApplication>
+#include <QVariantMap>
 
 using quor::test::TestBook;
 
@@ -205,6 +206,13 @@ TEST_P(VoucherDetails, FollowsAccountsAndCostCentresChangedElsewhere)
     EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|SHOP|80|0", "4000|Sales|SHOP|0|80"}));
     EXPECT_EQ(editor->voucherDetailsController()->costCentreArray(), QStringList({"HQ", "SHOP"}));
     EXPECT_FALSE(enabled(editor, "btnSave"));
+
+    // The cost-centre list posts its rows as a map of records.
+    center().post(AccountNotifications::costCentreSaved,
+                  QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(Record{{"code", "SHOP"}})},
+                              {AccountNotifications::newObject, QVariant::fromValue(Record{{"code", "DEPOT"}})}});
+    settle();
+    EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|DEPOT|80|0", "4000|Sales|DEPOT|0|80"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
