@@ -1,0 +1,687 @@
+// A bookkeeper's first month, walked through the real windows on a fresh
+// profile as a user meets them: the application starts on its book and every
+// menu item opens its window; an account is added, renamed, refused a code in
+// use and given a new code that follows into its voucher lines; a general
+// voucher is refused while unbalanced, saved, reopened from its journal list
+// and changed; a cash disbursement with two amount lines; a monthly series
+// saved and deleted; a month closed under an open editor and re-opened; a
+// financial year closed. The same walk runs on a book in SQLite, MariaDB and
+// PostgreSQL; a server book starts as a copy of the template book with its
+// vouchers moved into this month, as the default book is made.
+
+#include "../app/FreshProfile.h"
+
+#include "accounts/AccountRecordController.h"
+#include "accounts/ChartOfAccountsController.h"
+#include "app/BookCopy.h"
+#include "app/Preferences.h"
+#include "app/SavedConnections.h"
+#include "app/ZiradoBook.h"
+#include "platform/core/CredentialStore.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TestResponder.h"
+#include "platform/ui/UserActions.h"
+#include "platform/ui/WindowRegistry.h"
+#include "support/TestServers.h"
+#include "vouchers/JournalListController.h"
+#include "vouchers/StatusListController.h"
+#include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using platform::ApplicationMenus;
+using platform::WindowController;
+using platform::WindowRegistry;
+using quor::test::TestBook;
+
+// Lets background searches finish and their results reach the windows.
+void settle(int milliseconds = 300)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(5);
+    }
+}
+
+template <typename Controller>
+Controller* frontmost()
+{
+    for (WindowController* window : WindowRegistry::windows())
+        if (auto* found = qobject_cast<Controller*>(window))
+            return found;
+    return nullptr;
+}
+
+template <typename Widget = QLineEdit>
+Widget* control(WindowController* window, const char* name)
+{
+    return window->window()->findChild<Widget*>(QString::fromLatin1(name));
+}
+
+void click(WindowController* window, const char* button)
+{
+    QPushButton* pushButton = control<QPushButton>(window, button);
+    ASSERT_TRUE(pushButton) << button;
+    ASSERT_TRUE(pushButton->isEnabled()) << button;
+    useractions::click(pushButton);
+    settle();
+}
+
+void type(WindowController* window, const char* field, const QString& text)
+{
+    QLineEdit* edit = control(window, field);
+    ASSERT_TRUE(edit) << field;
+    edit->selectAll();
+    useractions::type(edit, text);
+    emit edit->editingFinished();
+    settle(50);
+}
+
+// The sheet on a window and its parts.
+QWidget* sheetOn(WindowController* window)
+{
+    return platform::Sheet::attachedSheet(window->window());
+}
+
+template <typename Widget = QLineEdit>
+Widget* sheetControl(WindowController* window, const char* name)
+{
+    QWidget* sheet = sheetOn(window);
+    return sheet ? sheet->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// Replaces a sheet field's text as the user does: select all, type.
+void typeInSheet(WindowController* window, const char* field, const QString& text)
+{
+    QLineEdit* edit = sheetControl(window, field);
+    ASSERT_TRUE(edit) << field;
+    edit->setFocus();
+    edit->selectAll();
+    useractions::type(edit, text);
+}
+
+void clickInSheet(WindowController* window, const char* button)
+{
+    QPushButton* pushButton = sheetControl<QPushButton>(window, button);
+    ASSERT_TRUE(pushButton) << button;
+    ASSERT_TRUE(pushButton->isEnabled()) << button;
+    pushButton->click();
+    settle(100);
+}
+
+// The message box on a window, answered by clicking its button titled so.
+void answerBox(WindowController* window, const QString& buttonTitle)
+{
+    QMessageBox* box = nullptr;
+    for (QMessageBox* shown : window->window()->findChildren<QMessageBox*>())
+        if (shown->isVisible())
+            box = shown;
+    ASSERT_TRUE(box) << "no message on " << window->title().toStdString();
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == buttonTitle) {
+            button->click();
+            settle();
+            return;
+        }
+    FAIL() << "no button " << buttonTitle.toStdString() << " on " << box->text().toStdString();
+}
+
+void choose(const char* menuItem)
+{
+    QAction* item = ApplicationMenus::instance().action(QLatin1String(menuItem));
+    ASSERT_TRUE(item) << menuItem;
+    ASSERT_TRUE(item->isEnabled()) << menuItem;
+    item->trigger();
+    settle();
+}
+
+// A line's cell typed as the user types it: through the column's formatter.
+void typeCell(VoucherRecordController* editor, int row, const QString& column, const QString& text)
+{
+    auto* lines = control<platform::TableView>(editor, "detailsTableView");
+    const QList<platform::TableColumn> columns = lines->tableColumns();
+    for (int index = 0; index < columns.size(); ++index)
+        if (columns[index].identifier == column)
+            lines->model()->setData(lines->model()->index(row, index), text, Qt::EditRole);
+    settle(50);
+}
+
+// A new line on an account picked from the account list, with its amounts.
+void addLine(VoucherRecordController* editor, const QString& code, const QString& title, const QString& debit,
+             const QString& credit)
+{
+    click(editor, "btnAddDetail");
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    auto* view = control<platform::TableView>(editor, "detailsTableView");
+    const int row = lines->numberOfRowsInTableView(view) - 1;
+    view->selectRowIndexes({row}, false);
+    lines->handleDoubleClickAcctDataSource(Record{{QStringLiteral("acctCode"), code}, {QStringLiteral("acctTitle"), title}});
+    typeCell(editor, row, QStringLiteral("vouDebit"), debit);
+    typeCell(editor, row, QStringLiteral("vouCredit"), credit);
+}
+
+// Chooses the item whose data (or else title) is `value` in a pop-up, as
+// the user picks it.
+void pick(QComboBox* menu, const QString& value)
+{
+    int index = menu->findData(value);
+    if (index < 0)
+        index = menu->findText(value);
+    ASSERT_GE(index, 0) << value.toStdString();
+    menu->setCurrentIndex(index);
+    emit menu->activated(index);
+    settle(50);
+}
+
+// A new voucher of the journal list's period, from its New button.
+template <typename Editor = VoucherRecordController>
+Editor* newFrom(JournalListController* list)
+{
+    const QList<WindowController*> before = WindowRegistry::windows();
+    click(list, "btnNew");
+    for (WindowController* window : WindowRegistry::windows())
+        if (!before.contains(window))
+            return qobject_cast<Editor*>(window);
+    return nullptr;
+}
+
+QStringList shownRefNos(JournalListController* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->tableListView->numberOfRows(); ++row)
+        texts.append(list->tableListView->stringValue(QStringLiteral("vouRefNo"), row));
+    return texts;
+}
+
+// The connection record of a server book, as a user types it.
+QVariantMap connectionOf(const TestBook& book)
+{
+    const QString location = book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
+    return {{SettingKeys::databaseDriver, book.databaseType()}, {SettingKeys::databaseURL, location},
+            {SettingKeys::databaseName, book.databaseName()},   {SettingKeys::databaseUserName, book.user()},
+            {SettingKeys::databasePassword, book.password()}};
+}
+
+class FirstMonth : public FreshProfile, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        FreshProfile::SetUp();
+        if (QLatin1String(GetParam()) != QLatin1String("SQLite"))
+            placeTemplateOnServer();
+    }
+
+    void TearDown() override
+    {
+        WindowRegistry::closeAll();
+        settle(50);
+        modeller_.reset();
+        if (launcher_)
+            launcher_->applicationWillTerminate();
+        launcher_.reset();
+        if (!credential_.isEmpty())
+            platform::CredentialStore::remove(credential_);
+        FreshProfile::TearDown();
+    }
+
+    // The template book copied into a fresh server database, and the
+    // settings and the credential store pointing at it.
+    void placeTemplateOnServer()
+    {
+        QString problem;
+        server_ = TestBook::create(QLatin1String(GetParam()), &problem);
+        if (!server_) {
+            if (TestBook::serverMissing(QLatin1String(GetParam())) && !quor::test::TestServers::required())
+                GTEST_SKIP() << problem.toStdString();
+            FAIL() << problem.toStdString();
+        }
+        const QString copy = folder_.filePath(QStringLiteral("Template.sqlite"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Zirado.sqlite"), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        // Its vouchers moved into this month, as a new default book's are.
+        QString moved;
+        ASSERT_TRUE(ZiradoBook::updateTransactionDatesAtPath(copy, fixedToday(), &moved)) << moved.toStdString();
+        const std::shared_ptr<RVDataModeller> source =
+            Launcher::dataModellerForDriver(QStringLiteral("SQLite"), folder_.path(), QStringLiteral("Template.sqlite"),
+                                            QString(), QString());
+        ASSERT_TRUE(source);
+        QStringList log;
+        BookCopy::Observer observer;
+        observer.progress = [](const QString&) {};
+        observer.log = [&log](const QString& text) { log << text; };
+        observer.cancelled = [] { return false; };
+        const QVariantMap target = connectionOf(*server_);
+        ASSERT_EQ(BookCopy(source, target).run(observer).outcome, BookCopy::Outcome::Done)
+            << log.join(QLatin1Char('\n')).toStdString();
+        storeConnection(server_->databaseType(), target.value(SettingKeys::databaseURL).toString(),
+                        server_->databaseName(), server_->user());
+        credential_ = SavedConnections::makeConnectionLabel(target);
+        ASSERT_TRUE(platform::CredentialStore::store(credential_, server_->password()));
+    }
+
+    // A connection of the test's own to the book the application uses.
+    RVDataModeller& book()
+    {
+        if (!modeller_)
+            modeller_ = Launcher::dataModeller();
+        return *modeller_;
+    }
+    QString quoted(const Value& value) { return RVDataModeller::quotedStringForObject(value, book().databaseType()); }
+
+    QString accountKey(const QString& code)
+    {
+        const Array rows = book().lookup(QStringLiteral("SELECT `acctKey` FROM act_accounts WHERE `acctCode` = '%1'").arg(code))
+                               .value_or(Array());
+        return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(QStringLiteral("acctKey")).toString();
+    }
+
+    // An account as "title|parent|group|side|header or detail"; empty when gone.
+    QString accountRow(const QString& code)
+    {
+        const Array rows = book().lookup(QStringLiteral("SELECT * FROM act_accounts WHERE `acctCode` = '%1'").arg(code))
+                               .value_or(Array());
+        if (rows.count() != 1)
+            return QString();
+        QStringList cells;
+        for (const char* column : {"acctTitle", "acctParent", "acctGroup", "acctDebitCredit", "acctHeaderDetail"})
+            cells.append(rows.recordAt(0).objectForKey(QLatin1String(column)).text());
+        return cells.join(QLatin1Char('|'));
+    }
+
+    int count(const QString& sql)
+    {
+        const Array rows = book().lookup(sql).value_or(Array());
+        if (rows.isEmpty())
+            return -1;
+        const Record row = rows.recordAt(0);
+        return int(row.objectForKey(row.allKeys().value(0)).toInteger());
+    }
+
+    // A voucher's lines in their order, each as "account debit credit".
+    QStringList storedLines(const Value& key)
+    {
+        QStringList lines;
+        const Array rows = book().lookup(
+            QStringLiteral("SELECT * FROM act_v_details WHERE `vouKey` = %1 ORDER BY `vouSequenceNo`").arg(quoted(key))).value_or(Array());
+        for (const Value& row : rows) {
+            const Record line = row.record();
+            lines.append(QStringList{line.objectForKey(QStringLiteral("vouAcctCode")).text(),
+                                     line.objectForKey(QStringLiteral("vouDebit")).toDecimal().toString(),
+                                     line.objectForKey(QStringLiteral("vouCredit")).toDecimal().toString()}
+                             .join(QLatin1Char(' ')));
+        }
+        return lines;
+    }
+
+    std::unique_ptr<TestBook> server_;
+    QString credential_;
+    std::unique_ptr<Launcher> launcher_;
+    std::shared_ptr<RVDataModeller> modeller_;
+};
+
+TEST_P(FirstMonth, ABookkeepersFirstMonth)
+{
+    const bool onSQLite = QLatin1String(GetParam()) == QLatin1String("SQLite");
+
+    // First start: the book is there (the default one made from the template
+    // on SQLite) and the chart of accounts opens on it.
+    launcher_ = std::make_unique<Launcher>();
+    ASSERT_TRUE(startUp(*launcher_));
+    settle();
+    if (onSQLite)
+        EXPECT_TRUE(QFileInfo::exists(defaultBookPath()));
+    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseDriver).toString(), QLatin1String(GetParam()));
+    EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")))
+        << WindowRegistry::titles().join(", ").toStdString();
+
+    // Every item of the menus that launches a window opens one; only the
+    // balance windows, not yet part of the application, stay disabled.
+    QStringList disabled;
+    for (QAction* item : ApplicationMenus::instance().actions()) {
+        if (!item->isEnabled()) {
+            disabled.append(item->objectName());
+            continue;
+        }
+        if (!item->property("action").toString().startsWith(QLatin1String("launch")))
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        const QList<WindowController*> before = WindowRegistry::windows();
+        item->trigger();
+        settle(100);
+        QList<WindowController*> opened;
+        for (WindowController* window : WindowRegistry::windows())
+            if (!before.contains(window))
+                opened.append(window);
+        EXPECT_EQ(opened.size(), 1) << WindowRegistry::titles().join(", ").toStdString();
+        for (WindowController* window : opened) {
+            EXPECT_TRUE(window->window()->isVisible()) << window->title().toStdString();
+            window->close();
+        }
+        settle(50);
+    }
+
+    EXPECT_EQ(disabled, (QStringList{"actionTrialBalance", "actionBalanceSheet", "actionProfitAndLoss"}));
+
+    // Chart of accounts: a new account under the Expenses header, from the
+    // header's own window.
+    auto* chart = frontmost<ChartOfAccountsController>();
+    ASSERT_TRUE(chart);
+    chart->window()->show();
+    chart->selectCurrentRecordInTable(accountKey(QStringLiteral("5000")));
+    settle(50);
+    chart->handleDoubleClick();
+    settle();
+    auto* expenses = frontmost<AccountRecordController>();
+    ASSERT_TRUE(expenses);
+    click(expenses, "btnNew");
+    ASSERT_TRUE(sheetOn(expenses));
+    typeInSheet(expenses, "acctCode", QStringLiteral("5600"));
+    typeInSheet(expenses, "acctTitle", QStringLiteral("Insurance"));
+    clickInSheet(expenses, "btnAccSheetSave");
+    EXPECT_FALSE(sheetOn(expenses));
+    EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance|5000|Profit and Loss|Debit|Detail"));
+
+    // Its title changed; then a code already in use, refused in the sheet.
+    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
+    settle(50);
+    click(expenses, "btnModify");
+    typeInSheet(expenses, "acctTitle", QStringLiteral("Insurance Premiums"));
+    clickInSheet(expenses, "btnAccSheetSave");
+    EXPECT_FALSE(sheetOn(expenses));
+    EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance Premiums|5000|Profit and Loss|Debit|Detail"));
+    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
+    settle(50);
+    click(expenses, "btnModify");
+    typeInSheet(expenses, "acctCode", QStringLiteral("5100"));
+    clickInSheet(expenses, "btnAccSheetSave");
+    ASSERT_TRUE(sheetOn(expenses));
+    EXPECT_EQ(sheetControl<QLabel>(expenses, "accSheetMessage")->text(),
+              QStringLiteral("Account Code already exists in the database."));
+    clickInSheet(expenses, "btnAccSheetCancel");
+    if (sheetOn(expenses)) // asked whether to drop the change
+        clickInSheet(expenses, "btnAccSheetCancel");
+
+    // A used account's new code follows into the voucher lines on it.
+    const int linesOnRent = count(QStringLiteral("SELECT COUNT(*) FROM act_v_details WHERE `vouAcctCode` = '5100'"));
+    ASSERT_GT(linesOnRent, 0);
+    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5100")));
+    settle(50);
+    click(expenses, "btnModify");
+    typeInSheet(expenses, "acctCode", QStringLiteral("5150"));
+    {
+        platform::TestResponder<platform::Alert> confirm({platform::Alert::FirstButton});
+        clickInSheet(expenses, "btnAccSheetSave");
+        ASSERT_EQ(confirm.shown().size(), 1);
+        EXPECT_EQ(confirm.shown().at(0).messageText, QStringLiteral("Confirm Save?"));
+    }
+    EXPECT_FALSE(sheetOn(expenses));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_v_details WHERE `vouAcctCode` = '5100'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_v_details WHERE `vouAcctCode` = '5150'")), linesOnRent);
+    EXPECT_EQ(accountRow(QStringLiteral("5150")), QStringLiteral("Rent|5000|Profit and Loss|Debit|Detail"));
+    expenses->close();
+    settle(50);
+
+    // A general voucher from its journal list: refused while unbalanced,
+    // saved once balanced, listed at once.
+    choose("actionGeneralVouchers");
+    auto* journal = frontmost<JournalListController>();
+    ASSERT_TRUE(journal);
+    const QStringList listedBefore = shownRefNos(journal);
+    click(journal, "btnNew");
+    auto* editor = frontmost<VoucherRecordController>();
+    ASSERT_TRUE(editor);
+    type(editor, "vouTransDay", QStringLiteral("20"));
+    type(editor, "vouDescription", QStringLiteral("Owner's capital paid in"));
+    addLine(editor, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("5000"),
+            QStringLiteral("0"));
+    addLine(editor, QStringLiteral("3100"), QStringLiteral("Share Capital"), QStringLiteral("0"),
+            QStringLiteral("4000"));
+    EXPECT_FALSE(control<QPushButton>(editor, "btnSave")->isEnabled());
+    EXPECT_EQ(editor->validateVoucher(), 8);
+    typeCell(editor, 1, QStringLiteral("vouCredit"), QStringLiteral("5000"));
+    click(editor, "btnSave");
+    EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+    const Array saved = book().lookup(QStringLiteral(
+        "SELECT `vouKey`, `vouRefNo` FROM act_vouchers WHERE `vouDescription` = 'Owner''s capital paid in'")).value_or(Array());
+    ASSERT_EQ(saved.count(), 1);
+    const QString refNo = saved.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString();
+    EXPECT_TRUE(refNo.startsWith(QLatin1String("G2403/"))) << refNo.toStdString();
+    QStringList listed = shownRefNos(journal);
+    EXPECT_EQ(listed.size(), listedBefore.size() + 1);
+    ASSERT_TRUE(listed.contains(refNo)) << listed.join(", ").toStdString();
+
+    // Reopened from the list by a double click, one amount changed on both
+    // sides, saved again.
+    journal->window()->show();
+    settle(50);
+    int shownColumn = 0;
+    useractions::doubleClickCell(dynamic_cast<QAbstractItemView*>(journal->tableListView), shownColumn, int(listed.indexOf(refNo)));
+    settle();
+    editor = frontmost<VoucherRecordController>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->title(), QStringLiteral("General Voucher ") + refNo);
+    typeCell(editor, 0, QStringLiteral("vouDebit"), QStringLiteral("6000"));
+    typeCell(editor, 1, QStringLiteral("vouCredit"), QStringLiteral("6000"));
+    click(editor, "btnSave");
+    EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+    const Value key = saved.recordAt(0).objectForKey(QStringLiteral("vouKey"));
+    EXPECT_EQ(storedLines(key), (QStringList{"1120 6000 0", "3100 0 6000"}));
+    const Array resaved = book().lookup(
+        QStringLiteral("SELECT `vouStatus` FROM act_vouchers WHERE `vouKey` = %1").arg(quoted(key))).value_or(Array());
+    ASSERT_EQ(resaved.count(), 1);
+    EXPECT_EQ(resaved.recordAt(0).objectForKey(QStringLiteral("vouStatus")).toString(), QStringLiteral("Modified"));
+
+    // Cash: a disbursement from the operating bank account with two amount
+    // lines.
+    choose("actionCashDisbursements");
+    auto* disbursements = frontmost<JournalListController>();
+    ASSERT_TRUE(disbursements);
+    ASSERT_EQ(disbursements->journalType(), QStringLiteral("CP"));
+    auto* cash = newFrom(disbursements);
+    ASSERT_TRUE(cash);
+    type(cash, "vouTransDay", QStringLiteral("21"));
+    type(cash, "vouPayorPayee", QStringLiteral("City Power and Light"));
+    type(cash, "vouDescription", QStringLiteral("Power and paper"));
+    pick(control<QComboBox>(cash, "vouCheckAcctTitle"), QStringLiteral("1120"));
+    type(cash, "vouAmount", QStringLiteral("300"));
+    for (const auto& [code, amount] : {std::pair{"5200", "200"}, std::pair{"5300", "100"}}) {
+        click(cash, "btnAddDetail");
+        auto* view = control<platform::TableView>(cash, "detailsTableView");
+        const int row = cash->voucherDetailsController()->numberOfRowsInTableView(view) - 1;
+        view->selectRowIndexes({row}, false);
+        cash->voucherDetailsController()->handleDoubleClickAcctDataSource(
+            Record{{QStringLiteral("acctCode"), QString::fromLatin1(code)}, {QStringLiteral("acctTitle"), QString::fromLatin1(code)}});
+        typeCell(cash, row, QStringLiteral("vouAmount"), QString::fromLatin1(amount));
+    }
+    click(cash, "btnSave");
+    EXPECT_FALSE(WindowRegistry::windows().contains(cash));
+    const Array paid = book().lookup(QStringLiteral("SELECT `vouKey`, `vouRefNo` FROM act_vouchers WHERE "
+                                                    "`vouDescription` = 'Power and paper'"))
+                           .value_or(Array());
+    ASSERT_EQ(paid.count(), 1);
+    EXPECT_TRUE(paid.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString().startsWith(QLatin1String("P2403/")));
+    EXPECT_EQ(storedLines(paid.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+              (QStringList{"5200 200 0", "5300 100 0", "1120 0 300"}));
+    EXPECT_TRUE(shownRefNos(disbursements).contains(paid.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString()));
+    disbursements->close();
+    settle(50);
+
+    // Repeat: a monthly voucher three times, in three months; deleting the
+    // series from its first voucher removes all three.
+    auto* monthly = newFrom(journal);
+    ASSERT_TRUE(monthly);
+    type(monthly, "vouTransDay", QStringLiteral("25"));
+    type(monthly, "vouDescription", QStringLiteral("Monthly insurance"));
+    addLine(monthly, QStringLiteral("5600"), QStringLiteral("Insurance Premiums"), QStringLiteral("80"), QStringLiteral("0"));
+    addLine(monthly, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("0"), QStringLiteral("80"));
+    {
+        auto* frequency = control<QComboBox>(monthly, "vouRepeatFreqMenu");
+        ASSERT_TRUE(frequency);
+        frequency->setCurrentIndex(frequency->count() - 1); // "Edit..."
+        emit frequency->activated(frequency->currentIndex());
+        settle(100);
+        QWidget* panel = monthly->window()->findChild<QWidget*>(QStringLiteral("repeatPanel"));
+        ASSERT_TRUE(panel && panel->isVisible());
+        pick(panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu")), QStringLiteral("Monthly"));
+        for (const auto& [field, text] : {std::pair{"repeatIntervalField", "1"}, std::pair{"repeatCountField", "3"}}) {
+            auto* edit = panel->findChild<QLineEdit*>(QLatin1String(field));
+            edit->selectAll();
+            useractions::type(edit, QLatin1String(text));
+        }
+        panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton"))->click();
+        settle(100);
+    }
+    click(monthly, "btnSave");
+    EXPECT_FALSE(WindowRegistry::windows().contains(monthly));
+    const QString series = QStringLiteral("SELECT `vouRefNo` FROM act_vouchers WHERE `vouDescription` = 'Monthly insurance' "
+                                          "ORDER BY `vouTransDate`");
+    QStringList seriesRefNos;
+    for (const Value& row : book().lookup(series).value_or(Array()))
+        seriesRefNos.append(row.record().objectForKey(QStringLiteral("vouRefNo")).toString().left(6));
+    EXPECT_EQ(seriesRefNos, (QStringList{"G2403/", "G2404/", "G2405/"}));
+    listed = shownRefNos(journal);
+    ASSERT_EQ(listed.size(), listedBefore.size() + 2);
+    {
+        const Array first = book().lookup(series).value_or(Array());
+        ASSERT_FALSE(first.isEmpty());
+        const QString firstRefNo = first.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString();
+        useractions::doubleClickCell(dynamic_cast<QAbstractItemView*>(journal->tableListView), shownColumn, int(listed.indexOf(firstRefNo)));
+        settle();
+        auto* head = frontmost<VoucherRecordController>();
+        ASSERT_TRUE(head);
+        click(head, "btnDelete");
+        answerBox(head, QStringLiteral("Delete"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_vouchers WHERE `vouDescription` = 'Monthly insurance'")), 0);
+    EXPECT_EQ(shownRefNos(journal).size(), listedBefore.size() + 1);
+
+    // Close the month from the periods tab: an open editor of a voucher of
+    // March locks, a new March voucher being entered cannot be saved and the
+    // list offers no new one; re-opened, the editor unlocks.
+    listed = shownRefNos(journal);
+    useractions::doubleClickCell(dynamic_cast<QAbstractItemView*>(journal->tableListView), shownColumn, int(listed.indexOf(refNo)));
+    settle();
+    auto* march = frontmost<VoucherRecordController>();
+    ASSERT_TRUE(march);
+    EXPECT_FALSE(march->periodIsClosed());
+    auto* refused = newFrom(journal);
+    ASSERT_TRUE(refused);
+    type(refused, "vouTransDay", QStringLiteral("28"));
+    addLine(refused, QStringLiteral("5200"), QStringLiteral("Utilities"), QStringLiteral("10"), QStringLiteral("0"));
+    addLine(refused, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("0"),
+            QStringLiteral("10"));
+    EXPECT_TRUE(control<QPushButton>(refused, "btnSave")->isEnabled());
+    choose("actionPreferences");
+    auto* preferences = frontmost<Preferences>();
+    ASSERT_TRUE(preferences);
+    auto* tabs = preferences->window()->findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    for (int index = 0; index < tabs->count(); ++index)
+        if (tabs->tabText(index).remove(QLatin1Char('&')) == QStringLiteral("Financial Periods"))
+            tabs->setCurrentIndex(index);
+    settle();
+    StatusListController* periods = preferences->statusListController();
+    const auto runPeriodJob = [&](int year, int month, QPushButton* button, const QString& done) {
+        int row = -1;
+        for (int index = 0; index < periods->records().count(); ++index) {
+            const Record each = periods->records().recordAt(index);
+            if (each.objectForKey(QStringLiteral("logYear")).toInteger() == year &&
+                each.objectForKey(QStringLiteral("logMonth")).toInteger() == month)
+                row = index;
+        }
+        ASSERT_GE(row, 0) << year << "/" << month << " among " << periods->records().count() << " months from "
+                          << periods->records().recordAt(0).objectForKey(QStringLiteral("logYear")).toString().toStdString();
+        useractions::clickCell(periods->tableListView, 0, row);
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        button->click();
+        settle(50);
+        QPushButton* ok = preferences->window()->findChild<QPushButton*>(QStringLiteral("btnPeriodSheetOK"));
+        ASSERT_TRUE(ok && ok->isVisible());
+        ok->click();
+        periods->waitUntilJobsAreFinished();
+        settle();
+        EXPECT_EQ(periods->message->text(), done);
+    };
+    runPeriodJob(2024, 3, periods->btnCloseAccount, QStringLiteral("Account closing completed."));
+    EXPECT_TRUE(march->periodIsClosed());
+    EXPECT_FALSE(control<QPushButton>(march, "btnSave")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(march, "btnDelete")->isEnabled());
+    EXPECT_TRUE(control(march, "vouDescription")->isReadOnly());
+    EXPECT_FALSE(control<QPushButton>(journal, "btnNew")->isEnabled());
+    EXPECT_TRUE(refused->periodIsClosed());
+    EXPECT_FALSE(control<QPushButton>(refused, "btnSave")->isEnabled());
+    refused->close();
+    settle(50);
+    if (WindowRegistry::windows().contains(refused))
+        answerBox(refused, QStringLiteral("Don't Save"));
+    EXPECT_FALSE(WindowRegistry::windows().contains(refused));
+    runPeriodJob(2024, 3, periods->btnReopenAccount, QStringLiteral("Account re-opening completed."));
+    EXPECT_FALSE(march->periodIsClosed());
+    EXPECT_TRUE(control<QPushButton>(march, "btnSave")->isEnabled());
+    EXPECT_FALSE(control(march, "vouDescription")->isReadOnly());
+    march->close();
+    settle(50);
+
+    // Close the financial year: the company's year now ends with March (its
+    // closing month, the first of the next year, typed on the company tab),
+    // so March offers the year-end close; the retained-earnings voucher
+    // appears and the profit-and-loss accounts start April at zero.
+    const auto showTab = [&](const QString& label) {
+        for (int index = 0; index < tabs->count(); ++index)
+            if (tabs->tabText(index).remove(QLatin1Char('&')) == label)
+                tabs->setCurrentIndex(index);
+        settle();
+    };
+    showTab(QStringLiteral("Company"));
+    type(preferences, "comFYClosingMonth", QStringLiteral("4"));
+    click(preferences, "btnSave");
+    EXPECT_EQ(count(QStringLiteral("SELECT `comFYClosingMonth` FROM act_company WHERE `comCode` = 'MAIN'")), 4);
+    showTab(QStringLiteral("Financial Periods"));
+    runPeriodJob(2024, 3, periods->btnCloseFinYear, QStringLiteral("Account closing completed."));
+    EXPECT_EQ(rowTexts(book(), QStringLiteral("SELECT `vouRefNo`, `vouJournalType`, `vouDescription`, `vouStatus` FROM act_vouchers "
+                                              "WHERE `vouType` = 'S' ORDER BY `vouRefNo`")),
+              (QStringList{"S2403/0001 GE Auto transfer of P&L balances to Retained Earnings for period ending 2024/03 Closed",
+                           "S2403/0002 GE Auto transfer of P&L balances to Retained Earnings for period ending 2024/03 Closed"}))
+        << "one voucher for each cost centre with movement, ADMIN and SALES";
+    QMap<QString, Decimal> balances;
+    for (const Value& row :
+         book().lookup(QStringLiteral("SELECT d.`vouAcctCode`, d.`vouDebit`, d.`vouCredit` "
+                                      "FROM act_v_details d JOIN act_vouchers v ON v.`vouKey` = d.`vouKey` "
+                                      "JOIN act_accounts a ON a.`acctCode` = d.`vouAcctCode` "
+                                      "WHERE a.`acctGroup` = 'Profit and Loss' AND v.`vouYearMonth` <= '202403'"))
+             .value_or(Array())) {
+        const Record line = row.record();
+        balances[line.objectForKey(QStringLiteral("vouAcctCode")).toString()] +=
+            line.objectForKey(QStringLiteral("vouDebit")).toDecimal() - line.objectForKey(QStringLiteral("vouCredit")).toDecimal();
+    }
+    EXPECT_GE(balances.size(), 4);
+    for (auto each = balances.cbegin(); each != balances.cend(); ++each)
+        EXPECT_TRUE(each.value().isZero()) << each.key().toStdString() << " " << each.value().toString().toStdString();
+    preferences->close();
+    settle(50);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, FirstMonth, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+} // namespace
