@@ -355,6 +355,7 @@ void StatementOfAcctController::showAddress()
         showFailure(modeller ? error : L("There is no connection to the book."));
         return;
     }
+    addressBlock_ = *block;
     // Qt breaks lines at line feeds only; the block keeps carriage returns.
     QString shown = *block;
     acctAddress->setText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
@@ -492,7 +493,7 @@ void StatementOfAcctController::handleDoubleClick()
 void StatementOfAcctController::printList()
 {
     printHandler_ = std::make_unique<SOAPrintHandler>();
-    printHandler_->initOutlineViewForWindow(window(), {title()}, tableListView, acctAddress->text(), ColumnTexts(),
+    printHandler_->initOutlineViewForWindow(window(), {title()}, tableListView, addressBlock_, ColumnTexts(),
                                             agingFieldTexts(), true, ageingLabels(), PrintInfo::Landscape);
 }
 
@@ -506,7 +507,7 @@ void StatementOfAcctController::exportList()
             return;
         const bool totals = exportTotals->isChecked();
         exportView_->initWithTitles({title()}, window(), tableListView, exportFieldNames->isChecked(),
-                                    exportAddress->isChecked() ? acctAddress->text() : QString(), ColumnTexts(),
+                                    exportAddress->isChecked() ? addressBlock_ : QString(), ColumnTexts(),
                                     totals ? std::optional<ColumnTexts>(agingFieldTexts()) : std::nullopt, true,
                                     totals ? ageingLabels() : ColumnTexts());
         exportView_->doExport(*savePanel_, returnCode, ExportTableView::contextInfoForFormat(exportFormat->currentText()));

@@ -175,6 +175,10 @@ protected:
     QList<QLabel*> agingFields() const;
 
     QString acctCode_;
+    // The address block as read, its lines ended by carriage returns: the
+    // print and the export lay out one line per piece, while the window's
+    // label shows it with line feeds.
+    QString addressBlock_;
     QString currencyCode_;
     QString costCentre1_;
     QDate asAtDate_;

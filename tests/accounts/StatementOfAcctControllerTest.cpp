@@ -176,9 +176,11 @@ TEST_F(StatementWindow, ExportWritesTheAddressTheRowsAndTheAgeing)
     QApplication::processEvents();
     QFile file(folder.path() + "/statement.csv");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    // As at 20 March A is 70 days old, the others 31 to 48.
+    // The address block of an account without address lines is its title
+    // and an empty line. As at 20 March A is 70 days old, the others 31 to 48.
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               "\"Debtor One\"\n"
+              "\"\"\n"
               "\"Date\",\"Reference\",\"Invoice No.\",\"Description\",\"Amount\",\"Tax\",\"Net Amount\",\"Amount Due\"\n"
               "\"Jan 10, 2024\",\"J2401/0001\",\"\",\"A\",\"100.00\",\"10.00\",\"110.00\",\"44.00\"\n"
               "\"Feb 1, 2024\",\"J2402/0001\",\"\",\"C\",\"50.00\",\"5.00\",\"55.00\",\"55.00\"\n"
