@@ -255,13 +255,15 @@ bool SetupListController::storeChange(RVDataModeller& modeller, const std::optio
     if (newRow && oldRow) {
         const QString from = literal(oldRow->objectForKey(codeKey).toString(), modeller);
         const QString to = literal(newRow->objectForKey(codeKey).toString(), modeller);
-        const QString carried = platform::format(
-            "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@;\n"
-            "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@;\n"
-            "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@;\n",
-            {to, from, to, from, to, from});
-        for (const QString& statement : carried.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (!modeller.execute(statement, &problem))
+        // One statement at a time, each made whole: a code may hold a line
+        // feed, so a text of several statements is never split at one.
+        const char* const carried[] = {
+            "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
+            "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
+            "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@",
+        };
+        for (const char* statement : carried) {
+            if (!modeller.execute(platform::format(statement, {to, from}), &problem))
                 return fail(error, problem);
         }
     }
@@ -364,7 +366,7 @@ bool SetupListController::textShouldEndEditing(TableView*, const QString& identi
 QString SetupListController::refusalOfText(const QString& identifier, int row, const QString& text)
 {
     const int length = lengthOfColumn(identifier);
-    if (length > 0 && text.size() > length)
+    if (length > 0 && text.toUcs4().size() > length)
         return platform::format(L("The text is longer than the %@ characters the column holds."),
                                 {QString::number(length)});
     if (identifier != codeKey || row < 0 || row >= records_.count())
