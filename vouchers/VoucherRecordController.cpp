@@ -54,6 +54,48 @@ bool insertRow(RVDataModeller& modeller, const QString& table, const Record& row
                             error);
 }
 
+// What the user calls a text column of a voucher or a line.
+QString fieldNameOfColumn(const QString& table, const QString& column)
+{
+    static const QHash<QString, const char*> names{
+        {vouDescription, "Description"},
+        {QStringLiteral("vouPayorPayee"), "Payee"},
+        {QStringLiteral("vouInvoiceNo"), "Invoice Number"},
+        {QStringLiteral("vouYourRefNo"), "Your Reference"},
+        {QStringLiteral("vouChequeNo"), "Cheque Number"},
+        {QStringLiteral("vouChequeNoIn"), "Cheque Number"},
+        {QStringLiteral("vouChequeNoOut"), "Cheque Number"},
+        {vouRefNo, "Reference"},
+    };
+    if (table == linesTable && column == vouDescription)
+        return L("Line remarks");
+    const auto name = names.constFind(column);
+    return name == names.cend() ? column : L(*name);
+}
+
+// A text longer than its column holds (in characters, as the back ends
+// count them) is refused before anything is written: MySQL outside strict
+// mode would cut it silently, and SQLite would keep what no other back end
+// can take.
+bool fitsColumns(const QString& table, const Record& row, const Array& schema, QString* error)
+{
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        const QString name = column.objectForKey(QStringLiteral("Field")).text();
+        const Value value = row.objectForKey(name);
+        if (!value.isText())
+            continue;
+        bool whole = false;
+        const qsizetype length = column.objectForKey(QStringLiteral("Length")).text().toLongLong(&whole);
+        if (!whole || length <= 0 || value.text().toUcs4().size() <= length)
+            continue;
+        *error = platform::format(L("%@ must not be longer than %ld characters."),
+                                  {fieldNameOfColumn(table, name), qint64(length)});
+        return false;
+    }
+    return true;
+}
+
 // The account codes of the lines, each once, in the order of first appearance.
 void appendDistinctCodes(const Array& lines, QSet<QString>& seen, Array& codes)
 {
@@ -285,6 +327,15 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
     const Array savingDetails = createVoucherDetailsForSavingFromVoucher(*saving, details);
     if (!isBalancedPosting(savingDetails, error))
         return false;
+    Array headerSchema;
+    Array lineSchema;
+    if (!readSchema(modeller, vouchersTable, &headerSchema, error)
+        || !readSchema(modeller, linesTable, &lineSchema, error)
+        || !fitsColumns(vouchersTable, *saving, headerSchema, error))
+        return false;
+    for (qsizetype index = 0; index < savingDetails.count(); ++index)
+        if (!fitsColumns(linesTable, savingDetails.recordAt(index), lineSchema, error))
+            return false;
     const std::optional<Record> period =
         getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
     if (!period)
