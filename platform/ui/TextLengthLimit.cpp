@@ -18,7 +18,9 @@ public:
 
     State validate(QString& input, int&) const override
     {
-        return input.size() > maximum_ ? Invalid : Acceptable;
+        // Characters as the book's columns count them: a character outside
+        // the Basic Multilingual Plane is one, though two UTF-16 units.
+        return input.toUcs4().size() > maximum_ ? Invalid : Acceptable;
     }
 
 private:
