@@ -17,6 +17,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/HostileText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -205,6 +206,36 @@ TEST_F(ConnectionPanelTest, SavesAnEntryInPlaceOrAtTheEndAndThePasswordOnlyInThe
     emit shown->savedConnectionsMenu->activated(1);
     EXPECT_EQ(shown->databaseURL->text(), QStringLiteral("db.example"));
     EXPECT_EQ(shown->databasePassword->text(), QStringLiteral("changed"));
+}
+
+// Labels are made of what the user typed: every text of the corpus as user
+// and database name gives its own entry, its password found under its label,
+// and the entry shows its fields as typed when chosen again.
+TEST_F(ConnectionPanelTest, ConnectionsOfHostileNamesKeepTheirLabelsFieldsAndPasswords)
+{
+    ConnectionPanel* shown = panel();
+    QStringList labels;
+    for (const quor::test::HostileText& text : quor::test::hostileTexts()) {
+        const QVariantMap typed = connection("PostgreSQL", "db.example", text.text, text.text,
+                                             QStringLiteral("secret ") + QString::fromLatin1(text.name));
+        shown->saveConnection(typed);
+        labels.append(SavedConnections::makeConnectionLabel(typed));
+        EXPECT_EQ(labels.last(), QStringLiteral("PostgreSQL %1@db.example/%1").arg(text.text));
+    }
+    const QStringList saved = savedLabels();
+    for (qsizetype index = 0; index < labels.size(); ++index) {
+        const quor::test::HostileText& text = quor::test::hostileTexts().at(index);
+        SCOPED_TRACE(text.name);
+        ASSERT_TRUE(saved.contains(labels.at(index)));
+        EXPECT_EQ(platform::CredentialStore::find(labels.at(index)),
+                  QStringLiteral("secret ") + QString::fromLatin1(text.name));
+        const int item = shown->savedConnectionsMenu->findText(labels.at(index));
+        ASSERT_GE(item, 0);
+        shown->savedConnectionsMenu->setCurrentIndex(item);
+        emit shown->savedConnectionsMenu->activated(item);
+        EXPECT_EQ(shown->databaseName->text(), text.text);
+        EXPECT_EQ(shown->databaseUserName->text(), text.text);
+    }
 }
 
 TEST_F(ConnectionPanelTest, AFailedConnectionIsRefusedWithTheSettingsKeptAndTheFieldsAsTyped)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ui/PrintPanel.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TestResponder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// For the binaries that link the window layer: what a print or an export
+// that a window runs leaves behind, with its panel answered.
+namespace quor::test {
+
+// Runs `print` with the print panel answering by printing to `pdf`, and
+// returns the text pdftotext reads from it (a test failure and the empty
+// text when nothing is printed within ten seconds).
+inline QString printedText(const QString& pdf, const std::function<void()>& print)
+{
+    platform::TestResponder<platform::PrintPanel> panel([&](platform::PrintPanel& shown) {
+        shown.printToPdfFile(pdf);
+        return int(platform::PrintPanel::OK);
+    });
+    print();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(pdf) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    if (!QFile::exists(pdf)) {
+        ADD_FAILURE() << "nothing printed to " << pdf.toStdString();
+        return {};
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000) || text.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << pdf.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// Runs `exportList` with the save panel confirming `file` (its folder and
+// name), and returns the file's text (a test failure and the empty text when
+// nothing was written).
+inline QString exportedText(const QString& folder, const QString& name, const std::function<void()>& exportList)
+{
+    platform::TestResponder<platform::SavePanel> panels([&](platform::SavePanel& panel) {
+        panel.setDirectory(folder);
+        panel.setNameFieldStringValue(name);
+        return int(platform::SavePanel::OK);
+    });
+    exportList();
+    QCoreApplication::processEvents();
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "nothing exported to " << name.toStdString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace quor::test
