@@ -4,6 +4,7 @@
 #include "platform/ui/TestResponder.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,8 +19,13 @@ namespace {
 QMessageBox* makeBox(const Alert& alert, QWidget* parent, QList<QAbstractButton*>& buttons)
 {
     auto* box = new QMessageBox(parent);
+    // Messages carry texts from the book (codes, titles, failed statements):
+    // shown as typed, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setText(alert.messageText());
     box->setInformativeText(alert.informativeText());
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     for (const QString& title : alert.buttons()) {
         QPushButton* button = box->addButton(title, QMessageBox::ActionRole);
         if (title == L("Cancel"))

@@ -3,6 +3,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -112,6 +113,32 @@ TEST(Alert, ARealSheetAnswersWithTheButtonTheUserClicks)
     ASSERT_NE(keep, nullptr);
     click(keep);
     EXPECT_EQ(answer, 1002);
+}
+
+// Texts from the book reach alerts: a message or an informative text that
+// looks like markup shows as typed.
+TEST(Alert, ARealSheetShowsItsTextsAsPlainText)
+{
+    QWidget window;
+    show(&window);
+    Alert alert;
+    alert.setMessageText(QStringLiteral("<b>Account</b> <script>alert(1)</script>"));
+    alert.setInformativeText(QStringLiteral("<i>O'Brien</i> &amp; {DETAILS}"));
+    alert.beginSheetModalForWindow(&window, nullptr);
+    settle();
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    int plain = 0;
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == alert.messageText() || label->text() == alert.informativeText()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            ++plain;
+        }
+    }
+    EXPECT_EQ(plain, 2);
+    box->close();
+    settle();
 }
 
 } // namespace
