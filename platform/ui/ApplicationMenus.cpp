@@ -221,7 +221,9 @@ void ApplicationMenus::refreshWindowMenu(QMenu* menu)
     menu->addSeparator();
     QWidget* host = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
     for (WindowController* controller : open) {
-        QAction* item = menu->addAction(controller->title());
+        // A title holds what the user typed (an account's title, say): an
+        // ampersand in it is shown, not taken as the item's mnemonic.
+        QAction* item = menu->addAction(QString(controller->title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setCheckable(true);
         item->setChecked(controller->isWindowLoaded() && controller->window() == host);
         connect(item, &QAction::triggered, controller, &WindowController::showWindow);

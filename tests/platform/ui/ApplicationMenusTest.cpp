@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -171,6 +172,12 @@ TEST_F(ApplicationMenusTest, TheWindowMenuFollowsWindowsOpeningAndClosingAndBrin
 
     target.opened.value(0)->setTitle(QStringLiteral("Renamed"));
     EXPECT_EQ(titlesOf(windowMenu->actions()).last(), QStringLiteral("Renamed"));
+
+    // An ampersand typed into a title shows as itself, never as a mnemonic.
+    target.opened.value(0)->setTitle(QStringLiteral("1200 O'Brien & Sons <b>&amp;</b>"));
+    QAction* renamed = windowMenu->actions().last();
+    EXPECT_EQ(renamed->text(), QStringLiteral("1200 O'Brien && Sons <b>&&amp;</b>"));
+    EXPECT_TRUE(QKeySequence::mnemonic(renamed->text()).isEmpty());
 }
 
 TEST_F(ApplicationMenusTest, AWindowFileWithMenusOfItsOwnGetsTheSharedSetInstead)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QKeySequence>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,17 @@ TEST_F(SearchFieldTest, ChoosingARecentSearchSearchesForItAgainAndClearForgetsTh
 
     choose(QStringLiteral("Clear"));
     EXPECT_EQ(field.recentSearches(), QStringList());
+}
+
+// A recent search is shown as typed: an ampersand in it is no mnemonic, and
+// choosing the item searches for the text typed.
+TEST_F(SearchFieldTest, ARecentSearchWithAnAmpersandShowsAndSearchesAsTyped)
+{
+    field.setRecentSearches({QStringLiteral("O'Brien & Sons")});
+    EXPECT_EQ(menu().at(5), QStringLiteral("    O'Brien && Sons"));
+    EXPECT_TRUE(QKeySequence::mnemonic(menu().at(5)).isEmpty());
+    choose(QStringLiteral("    O'Brien && Sons"));
+    EXPECT_EQ(field.text(), QStringLiteral("O'Brien & Sons"));
 }
 
 TEST_F(SearchFieldTest, RecentSearchesAreNewestFirstWithoutRepeatsAndLimited)
