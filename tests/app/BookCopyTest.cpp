@@ -7,6 +7,7 @@
 #include "app/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "support/FixedTimeZone.h"
+#include "support/HostileText.h"
 #include "support/TempDir.h"
 #include "support/TestBook.h"
 
@@ -235,6 +236,62 @@ TEST(BookCopyDates, KeepTheirInstantsInAZoneWithDaylightSaving)
         EXPECT_TRUE(logRows.at(3).contains("logDate=1950-07-04T16:45:00Z")) << logRows.at(3).toStdString();
     }
 }
+
+// A book holding every text of the hostile corpus in the columns people type
+// into (company, account codes and titles, addresses, voucher descriptions,
+// payees, invoice and cheque numbers, line remarks, cost centres), and texts
+// that fill their columns exactly, arrives equal on another back end.
+class BookCopyOfHostileTexts : public ::testing::TestWithParam<BackEnds> {};
+
+TEST_P(BookCopyOfHostileTexts, EveryTextArrivesAsTyped)
+{
+    QUOR_TEST_BOOK_OR_SKIP(source, GetParam().source);
+    QUOR_TEST_BOOK_OR_SKIP(target, GetParam().target);
+    using quor::test::HostileText;
+    using quor::test::textOfLength;
+    const QList<HostileText>& corpus = quor::test::hostileTexts();
+    source->addCompany(Record{{"comName", QStringLiteral("O'Brien & <b>Sons</b> \"漢字\" 😀 שלום")},
+                              {"comAddressLine1", corpus.at(3).text},
+                              {"comAddressLine2", corpus.at(11).text},
+                              {"comAddressLine3", corpus.at(17).text},
+                              {"comAddressLine4", textOfLength(255)}});
+    source->addAccount("1000", "Cash", "Chart of Accounts", "Assets", "Debit");
+    QList<HostileText> texts = quor::test::hostileTextsExceptEmpty();
+    texts.append({"AtColumnLength", textOfLength(50, 1)});
+    for (const HostileText& text : texts) {
+        source->addAccount(text.text, text.text, "Chart of Accounts", "Assets", "Debit");
+        source->insert("act_address", Record{{"acctCode", text.text},
+                                             {"acctAddressLine1", text.text},
+                                             {"acctAddressLine4", text.text},
+                                             {"acctAddressCountry", text.text}});
+        source->addCostCentre(text.text, text.text);
+        const Record voucher = source->addVoucher("GE", QDate(2024, 3, 15),
+                                                  Record{{"vouDescription", text.text},
+                                                         {"vouPayorPayee", text.text},
+                                                         {"vouInvoiceNo", text.text},
+                                                         {"vouChequeNo", text.text}});
+        source->addLine(voucher, text.text, "1", "0", Record{{"vouDescription", text.text}});
+        source->addLine(voucher, "1000", "0", "1", Record{{"vouDescription", textOfLength(255, 2)}});
+    }
+
+    const CopyRun run = copyBook(*source, targetOf(*target));
+
+    ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
+    const auto copied = target->newModeller();
+    for (const QString& table : BookCopy::bookTables) {
+        // Ordered here: the back ends order text keys by different collations.
+        QStringList sourceRows = tableRows(source->modeller(), table);
+        QStringList targetRows = tableRows(*copied, table);
+        sourceRows.sort();
+        targetRows.sort();
+        EXPECT_EQ(targetRows, sourceRows) << table.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, BookCopyOfHostileTexts,
+                         ::testing::Values(BackEnds{"SQLite", "MySQL"}, BackEnds{"MySQL", "PostgreSQL"},
+                                           BackEnds{"PostgreSQL", "SQLite"}),
+                         backEndsName);
 
 // Schema adaptations, seen in the target's own catalogue.
 TEST(BookCopyAdaptations, EachTargetGetsTheTypesItsBackEndHas)

@@ -4,6 +4,7 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "vouchers/ServiceRecordController.h"
+#include "support/HostileText.h"
 
 using quor::test::TestBook;
 
@@ -178,6 +179,74 @@ TEST_P(ServiceRecordWindow, ThePickerFillsTheCodeAndThePayee)
     EXPECT_EQ(shown(editor, "vouArapCode"), "1100");
     EXPECT_EQ(shown(editor, "vouPayorPayee"), "Debtors");
     EXPECT_FALSE(editor->customPopover());
+}
+
+// Texts typed or pasted into the invoice's fields are saved and shown again
+// as typed; a text of exactly a field's length is taken (characters outside
+// the Basic Multilingual Plane count once), one character more is not.
+TEST_P(ServiceRecordWindow, HostileTextsInAnInvoiceAreSavedAndReopenedAsTyped)
+{
+    const struct {
+        const char* name;
+        QString payee;
+        QString invoiceNo;
+        QString description;
+        QString remark;
+    } cases[] = {
+        {"quotes and escapes", "O'Brien \"Big\" ''", "INV-'%_\\", "C:\\new\\table `x` end\\", "a,b;c \"q\""},
+        {"markup, placeholders, formats", "<script>alert(1)</script>", "%@ %d %1 {SNO}",
+         "<b>bold</b> &amp; <!-- {DETAILS} --> {COMPANY_NAME}", "=SUM(A1:A9)"},
+        {"beyond ASCII", "é ß Ω 漢字 😀", "שלום עולם 😀", "two\nlines\rand\ttab", "   "},
+        {"at the column's length", quor::test::textOfLength(255), quor::test::textOfLength(50, 1),
+         quor::test::textOfLength(255, 2), quor::test::textOfLength(255, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceRecordController* editor = openNewInvoice(seed("AR"));
+        control(editor, "vouArapCode")->setText(QStringLiteral("1100"));
+        // Pasted, so that the field's length limit has its say.
+        for (const auto& [field, text] : {std::pair{"vouPayorPayee", c.payee}, std::pair{"vouInvoiceNo", c.invoiceNo},
+                                          std::pair{"vouDescription", c.description}}) {
+            QLineEdit* edit = control(editor, field);
+            edit->clear();
+            edit->insert(text);
+            EXPECT_EQ(edit->text(), text) << field;
+            emit edit->editingFinished();
+        }
+        if (c.invoiceNo.toUcs4().size() == 50) {
+            QLineEdit* invoiceNo = control(editor, "vouInvoiceNo");
+            invoiceNo->insert(QStringLiteral("x"));
+            EXPECT_EQ(invoiceNo->text(), c.invoiceNo) << "one character over is refused whole";
+        }
+        typeInto(editor, "vouAmt", "100");
+        typeInto(editor, "vouAmtTax", "0");
+        addAmountLine(editor, "4000", "100");
+        editCell(editor, 0, QStringLiteral("vouDescription"), c.remark);
+        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
+        click(editor, "btnSave");
+        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+
+        const Array rows = book_->lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouInvoiceNo` = %1")
+                                             .arg(RVDataModeller::quotedStringForObject(c.invoiceNo,
+                                                                                        book_->databaseType())));
+        ASSERT_EQ(rows.count(), 1);
+        const Record stored = rows.recordAt(0);
+        EXPECT_EQ(stored.objectForKey("vouPayorPayee").text(), c.payee);
+        EXPECT_EQ(stored.objectForKey("vouDescription").text(), c.description);
+        const Array lines = book_->lookup(
+            QStringLiteral("SELECT `vouDescription` FROM act_v_details WHERE `vouKey` = %1 AND `vouAcctCode` = '4000'")
+                .arg(RVDataModeller::quotedStringForObject(stored.objectForKey("vouKey"), book_->databaseType())));
+        ASSERT_EQ(lines.count(), 1);
+        EXPECT_EQ(lines.recordAt(0).objectForKey("vouDescription").text(), c.remark);
+
+        ServiceRecordController* again = reopen(stored);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(shown(again, "vouPayorPayee"), c.payee);
+        EXPECT_EQ(shown(again, "vouInvoiceNo"), c.invoiceNo);
+        EXPECT_EQ(shown(again, "vouDescription"), c.description);
+        again->close();
+        settle();
+    }
 }
 
 // A tax typed after the amount stays; the total follows it.
