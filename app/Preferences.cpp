@@ -8,6 +8,7 @@
 #include "app/SettingKeys.h"
 #include "app/SetupListController.h"
 #include "datakit/RVDataModeller.h"
+#include "datakit/TextColumnLength.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutletResolver.h"
+#include "platform/ui/TextLengthLimit.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/StatusListController.h"
@@ -23,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,6 +228,16 @@ void Preferences::resolveCompanyOutlets()
         if (!field)
             continue;
         companyFields_.append({key, field});
+        // The window file gives each text field its column's length. A line
+        // edit's own limit would cut a longer paste silently and count UTF-16
+        // units; the limit of the text fields refuses it whole and counts
+        // characters as the columns do.
+        constexpr int noLimit = 32767; // a line edit's own default
+        if (field->maxLength() < noLimit && !field->validator()) {
+            const int length = field->maxLength();
+            field->setMaxLength(noLimit);
+            platform::limitTextLength(field, length);
+        }
         // Every change reaches the record at once, so that Save is enabled
         // while the user types, and a click on it saves what is typed.
         connect(field, &QLineEdit::textEdited, this, [this, key] {
@@ -373,6 +386,23 @@ std::optional<QString> Preferences::companyFieldProblem(const Record& record, co
     return std::nullopt;
 }
 
+QString Preferences::companyFieldName(const QString& column)
+{
+    static const QHash<QString, const char*> names{
+        {QStringLiteral("comName"), "Company Name"},
+        {QStringLiteral("comAddressLine1"), "Address line 1"},
+        {QStringLiteral("comAddressLine2"), "Address line 2"},
+        {QStringLiteral("comAddressLine3"), "Address line 3"},
+        {QStringLiteral("comAddressLine4"), "Address line 4"},
+        {QStringLiteral("comAddressCountry"), "Country"},
+        {QStringLiteral("comAddressPostal"), "Postal Code"},
+        {QStringLiteral("comEmail"), "Email"},
+        {QStringLiteral("comTaxReg"), "Tax Reg. No."},
+    };
+    const auto name = names.constFind(column);
+    return name == names.cend() ? column : L(*name);
+}
+
 std::optional<qint64> Preferences::logoCapacity(RVDataModeller& modeller)
 {
     if (modeller.databaseType() != QLatin1String("MySQL"))
@@ -435,6 +465,9 @@ void Preferences::saveRecord()
     if (!schema)
         return fail(platform::format(L("The table %@ cannot be read."), {companyTable}));
     const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(backup.value_or(Record()), record);
+    if (const std::optional<TextTooLong> tooLong = firstTextTooLong(record, *schema, changed))
+        return fail(platform::format(L("%@ must not be longer than %ld characters."),
+                                     {companyFieldName(tooLong->column), tooLong->length}));
     if (!changed.isEmpty()) {
         if (changed.contains(comImageKey)) {
             const qint64 size = record.objectForKey(comImageKey).data().size();

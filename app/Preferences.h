@@ -76,6 +76,8 @@ public:
     // hold. Bytes travel and are kept as hexadecimal text, two characters a
     // byte: a MySQL/MariaDB blob of 65535 characters holds 32767 bytes, and
     // would cut anything longer in silence.
+    // What the user calls a text column of the company record.
+    static QString companyFieldName(const QString& column);
     static std::optional<qint64> logoCapacity(RVDataModeller& modeller);
     // The five tables that hold vouchers and what follows from them, in the
     // order they are emptied.

@@ -2,6 +2,7 @@
 
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
+#include "datakit/TextColumnLength.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -73,27 +74,15 @@ QString fieldNameOfColumn(const QString& table, const QString& column)
     return name == names.cend() ? column : L(*name);
 }
 
-// A text longer than its column holds (in characters, as the back ends
-// count them) is refused before anything is written: MySQL outside strict
-// mode would cut it silently, and SQLite would keep what no other back end
-// can take.
+// A text longer than its column holds is refused before anything is written.
 bool fitsColumns(const QString& table, const Record& row, const Array& schema, QString* error)
 {
-    for (const Value& item : schema) {
-        const Record column = item.record();
-        const QString name = column.objectForKey(QStringLiteral("Field")).text();
-        const Value value = row.objectForKey(name);
-        if (!value.isText())
-            continue;
-        bool whole = false;
-        const qsizetype length = column.objectForKey(QStringLiteral("Length")).text().toLongLong(&whole);
-        if (!whole || length <= 0 || value.text().toUcs4().size() <= length)
-            continue;
-        *error = platform::format(L("%@ must not be longer than %ld characters."),
-                                  {fieldNameOfColumn(table, name), qint64(length)});
-        return false;
-    }
-    return true;
+    const std::optional<TextTooLong> tooLong = firstTextTooLong(row, schema);
+    if (!tooLong)
+        return true;
+    *error = platform::format(L("%@ must not be longer than %ld characters."),
+                              {fieldNameOfColumn(table, tooLong->column), tooLong->length});
+    return false;
 }
 
 // The account codes of the lines, each once, in the order of first appearance.

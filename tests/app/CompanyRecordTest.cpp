@@ -3,6 +3,7 @@
 // and refusals of a save.
 
 #include "support/DelegateBook.h"
+#include "support/HostileText.h"
 #include "support/TestImages.h"
 
 #include "app/Preferences.h"
@@ -292,6 +293,50 @@ TEST_P(CompanyTab, ABookWithoutCompanyRowOffersNothingToEdit)
     EXPECT_EQ(messageText(), "This book has no company record.");
     EXPECT_FALSE(saveAndRevertEnabled());
     EXPECT_TRUE(book_->lookup("SELECT * FROM act_company").isEmpty());
+}
+
+// The company's texts as the user pastes them: each text of the corpus is
+// saved and shown again as typed; a text one character over its column is
+// refused with the field's limit, and nothing is written.
+TEST_P(CompanyTab, HostileTextsAreSavedAndShownAsTypedAndOverLongOnesAreRefused)
+{
+    book_->addCompany(Record{{"comName", "Harbour Trading"}});
+    Preferences& preferences = openTab();
+    const auto paste = [this](const char* name, const QString& text) {
+        QLineEdit* edit = field(name);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    };
+    const char* const texts[] = {"comName", "comAddressLine1", "comAddressLine2", "comAddressLine3",
+                                 "comAddressLine4", "comAddressCountry", "comEmail"};
+    for (const quor::test::HostileText& text : quor::test::hostileTexts()) {
+        SCOPED_TRACE(text.name);
+        for (const char* name : texts)
+            paste(name, text.text);
+        preferences.saveRecord();
+        EXPECT_EQ(messageText(), "Record has been successfully saved.");
+        for (const char* name : texts) {
+            EXPECT_EQ(storedColumn(QString::fromLatin1(name)).toString(), text.text) << name;
+            EXPECT_EQ(field(name)->text(), text.text) << name;
+        }
+    }
+    paste("comName", quor::test::textOfLength(255));
+    paste("comAddressPostal", quor::test::textOfLength(20, 1));
+    preferences.saveRecord();
+    EXPECT_EQ(messageText(), "Record has been successfully saved.");
+    EXPECT_EQ(storedColumn("comName").toString(), quor::test::textOfLength(255));
+    EXPECT_EQ(storedColumn("comAddressPostal").toString(), quor::test::textOfLength(20, 1));
+
+    // Pasted into the field, a text one over is refused whole, never cut.
+    field("comAddressLine1")->selectAll();
+    field("comAddressLine1")->insert(quor::test::textOfLength(256));
+    EXPECT_EQ(field("comAddressLine1")->text(), quor::test::hostileTexts().last().text);
+    // Set past the field, the save refuses it.
+    paste("comAddressLine2", quor::test::textOfLength(256));
+    preferences.saveRecord();
+    EXPECT_EQ(messageText(), "The record has not been saved: Address line 2 must not be longer than 255 characters.");
+    EXPECT_EQ(storedColumn("comAddressLine2").toString(), quor::test::hostileTexts().last().text);
+    EXPECT_TRUE(saveAndRevertEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, CompanyTab, ::testing::ValuesIn(TestBook::databaseTypes()),
