@@ -224,6 +224,7 @@ AcctOverviewController::Search AcctOverviewController::currentParameters() const
     search.periodFrom = periodFrom_;
     search.periodTo = periodTo_;
     search.showEquityTransfers = showEquityTransfers_;
+    search.accountCondition = accountCondition();
     search.accountChanges = accountChanges_;
     return search;
 }
@@ -269,7 +270,7 @@ AcctOverviewController::SearchResult AcctOverviewController::doSearchOp(const Se
                                                                         RVDataModeller& modeller)
 {
     SearchResult result;
-    const std::optional<AccountTree> accounts = AccountTree::load(modeller, QString(), &result.error);
+    const std::optional<AccountTree> accounts = AccountTree::load(modeller, search.accountCondition, &result.error);
     if (!accounts)
         return result;
     Array rows;
@@ -646,7 +647,7 @@ bool AcctOverviewController::reloadFigures(const QList<Record>& rows)
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
     QString error;
     const std::optional<AccountTree> accounts =
-        modeller ? AccountTree::load(*modeller, QString(), &error) : std::nullopt;
+        modeller ? AccountTree::load(*modeller, accountCondition(), &error) : std::nullopt;
     Array list;
     for (const Record& row : rows)
         list.append(row);
@@ -773,9 +774,16 @@ void AcctOverviewController::redisplayNoOfRowsText()
 
 void AcctOverviewController::printList()
 {
+    printOutline(ColumnTexts(), std::nullopt, false, ColumnTexts(), PrintInfo::Portrait);
+}
+
+void AcctOverviewController::printOutline(const ColumnTexts& totalLabel, const std::optional<ColumnTexts>& totalColumns,
+                                          bool columnLabelFlag, const ColumnTexts& columnLabels,
+                                          PrintInfo::Orientation orientation)
+{
     printHandler_ = std::make_unique<PrintHandler>();
-    printHandler_->initOutlineViewForWindow(window(), {title()}, acctOutlineView, ColumnTexts(), std::nullopt, false,
-                                            ColumnTexts(), PrintInfo::Portrait);
+    printHandler_->initOutlineViewForWindow(window(), {title()}, acctOutlineView, totalLabel, totalColumns,
+                                            columnLabelFlag, columnLabels, orientation);
 }
 
 QStringList AcctOverviewController::allowedFileTypes() const

@@ -7,7 +7,9 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OutlineViewDataSource.h"
 #include "platform/ui/OutlineViewDelegate.h"
+#include "platform/ui/PrintInfo.h"
 #include "platform/ui/WindowController.h"
+#include "printing/ColumnTexts.h"
 
 #include <QHash>
 #include <QString>
@@ -71,6 +73,9 @@ public:
         QString periodFrom;
         QString periodTo;
         bool showEquityTransfers = false;
+        // What every account read by the search must meet besides the
+        // search's own condition (a report's group); empty for none.
+        QString accountCondition;
         // The window's count of live-update changes when the search was asked for.
         quint64 accountChanges = 0;
     };
@@ -102,6 +107,10 @@ public:
     void setShowEquityTransfers(bool show) { showEquityTransfers_ = show; }
     // Column header title -> identifier, for the column menu.
     QHash<QString, QString> dictionaryOfTableColumns() const { return dictionaryOfTableColumns_; }
+    // The condition (without WHERE) every account the window shows must
+    // meet, at every level of the tree; empty here. A constant of the
+    // window, never outside input.
+    virtual QString accountCondition() const { return QString(); }
     // Tree mode: the expand-all button is shown.
     bool isTreeMode() const { return treeMode_; }
     PrintHandler* printHandler() const { return printHandler_.get(); }
@@ -230,6 +239,11 @@ protected:
     // failure shows in the message line. Returns whether it succeeded.
     bool reloadFigures(const QList<Record>& rows);
     void showSearchError(const QString& error);
+    // Prints the outline under the window title with a new print handler,
+    // kept until the next print.
+    void printOutline(const ColumnTexts& totalLabel, const std::optional<ColumnTexts>& totalColumns,
+                      bool columnLabelFlag, const ColumnTexts& columnLabels,
+                      platform::PrintInfo::Orientation orientation);
 
 private:
     void finishSearch(const Search& search, const SearchResult& result);

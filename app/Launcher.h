@@ -179,6 +179,11 @@ public slots:
     void launchStatementOfAcct(QObject* sender = nullptr);
     // A new aging report, which asks for its currency and date first.
     void launchAgingReport(QObject* sender = nullptr);
+    // A new trial balance of the default report period and cost centre.
+    void launchTrialBalance(QObject* sender = nullptr);
+    // A new balance sheet for the sender's tag 63, else a new
+    // profit-and-loss statement.
+    void launchBalSheetProfLoss(QObject* sender = nullptr);
 
     // Closes every window, front to back (when the book changes; windows are
     // opened again afterwards, and the application keeps running meanwhile).

@@ -4,12 +4,15 @@
 #include "app/Launcher.h"
 
 #include "accounts/AgingReportController.h"
+#include "accounts/BalSheetProfLossController.h"
 #include "accounts/ChartOfAccountsController.h"
 #include "accounts/StatementOfAcctController.h"
+#include "accounts/TrialBalanceController.h"
 #include "app/Preferences.h"
 #include "app/SettingKeys.h"
 #include "app/UpdateCheck.h"
 #include "platform/core/CodeSigning.h"
+#include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowRegistry.h"
@@ -100,4 +103,21 @@ void Launcher::launchStatementOfAcct(QObject*)
 void Launcher::launchAgingReport(QObject*)
 {
     (new AgingReportController)->showWindow();
+}
+
+void Launcher::launchTrialBalance(QObject*)
+{
+    auto* controller = new TrialBalanceController;
+    controller->setReportName(L("Trial Balance"));
+    controller->showWindow();
+}
+
+void Launcher::launchBalSheetProfLoss(QObject* sender)
+{
+    const int balanceSheetTag = 63;
+    auto* controller = new BalSheetProfLossController;
+    controller->setReportName(sender && sender->property("tag").toInt() == balanceSheetTag
+                                  ? L("Balance Sheet")
+                                  : L("Profit and Loss Statement"));
+    controller->showWindow();
 }

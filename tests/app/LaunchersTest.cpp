@@ -3,6 +3,7 @@
 
 #include "LauncherBook.h"
 
+#include "accounts/TrialBalanceController.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/JournalListController.h"
@@ -42,11 +43,15 @@ TEST_F(Launchers, EachMenuItemOpensItsWindowOnTheBook)
         const char* controller;
         const char* windowFile;
         const char* journalType; // nullptr: not a journal list
+        const char* reportName = nullptr; // nullptr: not a balance window
     } cases[] = {
         {"actionPreferences", "Preferences", "Preferences", nullptr},
         {"actionChartOfAccounts", "ChartOfAccountsController", "ChartOfAccounts", nullptr},
         {"actionStatementOfAcct", "StatementOfAcctController", "StatementOfAcct", nullptr},
         {"actionAgingReport", "AgingReportController", "AgingReport", nullptr},
+        {"actionTrialBalance", "TrialBalanceController", "TrialBalance", nullptr, "Trial Balance"},
+        {"actionBalanceSheet", "BalSheetProfLossController", "BalSheetProfLoss", nullptr, "Balance Sheet"},
+        {"actionProfitAndLoss", "BalSheetProfLossController", "BalSheetProfLoss", nullptr, "Profit and Loss Statement"},
         {"actionVoucherList", "VoucherListController", "VoucherList", ""},
         {"actionGeneralVouchers", "JournalListController", "JournalList", "GE"},
         {"actionCashDisbursements", "JournalListController", "JournalList", "CP"},
@@ -68,6 +73,13 @@ TEST_F(Launchers, EachMenuItemOpensItsWindowOnTheBook)
         if (each.journalType)
             EXPECT_EQ(qobject_cast<JournalListController*>(opened)->journalType(), QLatin1String(each.journalType))
                 << each.item;
+        if (each.reportName) {
+            auto* report = qobject_cast<TrialBalanceController*>(opened);
+            ASSERT_NE(report, nullptr) << each.item;
+            EXPECT_EQ(report->reportName(), QLatin1String(each.reportName)) << each.item;
+            EXPECT_TRUE(opened->title().startsWith(QLatin1String(each.reportName) + QLatin1String(" for the Period ")))
+                << each.item;
+        }
         opened->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
