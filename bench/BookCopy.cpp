@@ -67,8 +67,15 @@ std::shared_ptr<RVDataModeller> onServer(const Server& server, const QString& na
                                                                      server.password, server.port);
 }
 
-// Runs `work` in a child process; its exit status and peak memory (MB).
-std::pair<bool, double> inChild(const std::function<bool()>& work)
+struct ChildRun {
+    bool done;
+    double megabytes;  // peak memory
+    double cpuSeconds; // user and system time of the child
+};
+
+// Runs `work` in a child process: its exit status, peak memory and CPU time.
+// CPU time well below the wall time means the copy waits on the server.
+ChildRun inChild(const std::function<bool()>& work)
 {
     std::fflush(stdout);
     const pid_t child = fork();
@@ -80,7 +87,9 @@ std::pair<bool, double> inChild(const std::function<bool()>& work)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0};
+    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 bool makeBook(const QString& folder, const QString& name, qint64 lines)
@@ -208,7 +217,7 @@ int main(int argc, char** argv)
     }
     for (const auto& book : books) {
         if (!QFileInfo::exists(folder + QLatin1Char('/') + book.name)
-            && !inChild([&] { return makeBook(folder, book.name, book.lines); }).first)
+            && !inChild([&] { return makeBook(folder, book.name, book.lines); }).done)
             return 1;
     }
     std::vector<Server> servers;
@@ -226,9 +235,10 @@ int main(int argc, char** argv)
     for (const Server& server : servers) {
         std::printf("%s\n", qPrintable(server.driver));
         for (const auto& book : books) {
-            const auto [done, megabytes] = inChild([&] { return copyInto(server, folder, book.name); });
-            std::printf("   peak memory %.1f MB%s\n", megabytes, done ? "" : "   FAILED");
-            ok = ok && done;
+            const ChildRun run = inChild([&] { return copyInto(server, folder, book.name); });
+            std::printf("   peak memory %.1f MB   our CPU %.2f s%s\n", run.megabytes, run.cpuSeconds,
+                        run.done ? "" : "   FAILED");
+            ok = ok && run.done;
         }
         const double bulk = bulkLoad(server, lines, lineCount);
         std::printf("  bulk load of the %lld lines alone: %.0f rows/s\n", static_cast<long long>(lineCount), bulk);
