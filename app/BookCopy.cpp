@@ -502,14 +502,22 @@ struct BookCopy::Job {
     };
     // One batch: its rows, and their text in the form it is sent in (COPY
     // lines on PostgreSQL, the multi-row INSERT elsewhere), grown row by row.
+    // On PostgreSQL the batch's savepoint is set and its COPY begun with its
+    // first row, and its lines are sent in pieces as they are made, so the
+    // server reads them while the next ones are made.
     struct Batch {
         QList<QList<Value>> rows;
-        QByteArray lines;
+        QByteArray lines;  // made, not sent yet
+        qsizetype sent = 0; // bytes of lines sent
         QString insert;
-        qsizetype bytes() const { return lines.size() + insert.size(); } // about, in characters
+        bool begun = false;          // PostgreSQL: savepoint set, COPY begun
+        bool noSavepoint = false;    // the savepoint could not be set
+        QString copyFailure;         // why the COPY failed before its end
+        qsizetype bytes() const { return sent + lines.size() + insert.size(); } // about, in characters
     };
+    static constexpr qsizetype copyPiece = 64 * 1024; // bytes of COPY lines sent at once
     bool copyTable(const QString& table);
-    void add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row) const;
+    void add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
     bool writeBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
     void cleanUp();
@@ -615,6 +623,9 @@ bool BookCopy::Job::copyTable(const QString& table)
         batch.rows.resize(0);
         batch.lines.resize(0);
         batch.insert.resize(0);
+        batch.sent = 0;
+        batch.begun = false;
+        batch.copyFailure.clear();
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
     };
@@ -640,17 +651,27 @@ bool BookCopy::Job::copyTable(const QString& table)
 
 // The row's text appended to the batch: a line of COPY fields separated by
 // tabs, or a tuple of literals after the INSERT's head.
-void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& statements,
-                        const QList<Value>& row) const
+void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row)
 {
     batch.rows.append(row);
     if (copier) {
+        if (!batch.begun) {
+            batch.begun = true;
+            batch.noSavepoint = !run(*book, QStringLiteral("SAVEPOINT ") + savepoint);
+            if (!batch.noSavepoint)
+                copier->beginCopy(statements.copy, &batch.copyFailure);
+        }
         for (qsizetype index = 0; index < row.size(); ++index) {
             if (index > 0)
                 batch.lines += '\t';
             writer.appendCopyField(batch.lines, index, row.at(index));
         }
         batch.lines += '\n';
+        if (batch.lines.size() >= copyPiece && copier->isCopying()) {
+            copier->sendCopyData(batch.lines, &batch.copyFailure);
+            batch.sent += batch.lines.size();
+            batch.lines.resize(0);
+        }
         return;
     }
     batch.insert += batch.insert.isEmpty() ? statements.insert : QStringLiteral(",\n");
@@ -667,8 +688,17 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
 // INSERT several times slower), a multi-row INSERT elsewhere.
 bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, QString* error)
 {
-    if (copier)
-        return copier->copyFromStdin(statements.copy, batch.lines, error);
+    if (copier) {
+        if (!copier->isCopying()) {
+            *error = batch.copyFailure;
+            return false;
+        }
+        copier->sendCopyData(batch.lines, error);
+        const bool done = copier->endCopy(error);
+        if (!done && !batch.copyFailure.isEmpty())
+            *error = batch.copyFailure;
+        return done;
+    }
     return book->execute(batch.insert, error);
 }
 
@@ -682,7 +712,7 @@ bool BookCopy::Job::writeBatch(const Statements& statements, CellWriter& writer,
     const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
     const QString release = QStringLiteral("RELEASE SAVEPOINT ") + savepoint;
-    if (!run(*book, set))
+    if (copier ? batch.noSavepoint : !run(*book, set))
         return false;
     QString error;
     if (writeAll(statements, batch, &error)) {
@@ -721,6 +751,8 @@ bool BookCopy::Job::writeBatch(const Statements& statements, CellWriter& writer,
 // tables the copy made dropped; a database the copy made dropped.
 void BookCopy::Job::cleanUp()
 {
+    if (copier && copier->isCopying())
+        copier->endCopy(nullptr, "the copy ended");
     if (book) {
         book->execute(QStringLiteral("ROLLBACK"), nullptr);
         if (driver == mysqlDriver && madeTables) {

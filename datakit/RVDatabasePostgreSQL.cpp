@@ -148,15 +148,25 @@ std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::executeQuery(const QString& s
 // 3. The server's verdict, draining every result so the connection is free.
 bool RVDatabasePostgreSQL::copyFromStdin(const QString& sql, const QByteArray& rows, QString* error)
 {
-    const QString statement = doubleQuotedIdentifiers(sql);
+    if (!beginCopy(sql, error))
+        return false;
+    // A failed send is reported by endCopy, which ends the COPY anyway.
+    sendCopyData(rows, error);
+    return endCopy(error);
+}
+
+bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
+{
+    copyStatement_ = doubleQuotedIdentifiers(sql);
+    copySendFailed_ = false;
     const auto fail = [&](const char* message) {
-        const QString failure = errorText(driverName(), QString::fromUtf8(message), statement);
+        const QString failure = errorText(driverName(), QString::fromUtf8(message), copyStatement_);
         platform::log(failure);
         if (error)
             *error = failure;
         return false;
     };
-    pg_result* started = PQexec(sqlHandler_, statement.toUtf8().constData());
+    pg_result* started = PQexec(sqlHandler_, copyStatement_.toUtf8().constData());
     if (!started)
         return fail(PQerrorMessage(sqlHandler_));
     if (PQresultStatus(started) != PGRES_COPY_IN) {
@@ -165,10 +175,42 @@ bool RVDatabasePostgreSQL::copyFromStdin(const QString& sql, const QByteArray& r
         return false;
     }
     PQclear(started);
-    const bool sent = PQputCopyData(sqlHandler_, rows.constData(), int(rows.size())) == 1;
-    if (PQputCopyEnd(sqlHandler_, sent ? nullptr : "the rows could not be sent") != 1 || !sent)
+    copying_ = true;
+    return true;
+}
+
+bool RVDatabasePostgreSQL::sendCopyData(const QByteArray& rows, QString* error)
+{
+    if (!copying_ || copySendFailed_)
+        return false;
+    if (rows.isEmpty() || PQputCopyData(sqlHandler_, rows.constData(), int(rows.size())) == 1)
+        return true;
+    copySendFailed_ = true;
+    const QString failure = errorText(driverName(), QString::fromUtf8(PQerrorMessage(sqlHandler_)), copyStatement_);
+    platform::log(failure);
+    if (error)
+        *error = failure;
+    return false;
+}
+
+bool RVDatabasePostgreSQL::endCopy(QString* error, const char* abortReason)
+{
+    if (!copying_)
+        return false;
+    copying_ = false;
+    const auto fail = [&](const char* message) {
+        const QString failure = errorText(driverName(), QString::fromUtf8(message), copyStatement_);
+        platform::log(failure);
+        if (error)
+            *error = failure;
+        return false;
+    };
+    const bool sent = !copySendFailed_;
+    if (!sent && !abortReason)
+        abortReason = "the rows could not be sent";
+    if (PQputCopyEnd(sqlHandler_, abortReason) != 1 && sent)
         fail(PQerrorMessage(sqlHandler_));
-    bool done = sent;
+    bool done = sent && !abortReason;
     while (pg_result* result = PQgetResult(sqlHandler_)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK && done)
             done = fail(PQresultErrorMessage(result));

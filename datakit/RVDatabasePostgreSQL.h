@@ -94,6 +94,16 @@ public:
     // false, with the server's error text in *error (also logged), when it
     // refuses any of them or the connection breaks.
     bool copyFromStdin(const QString& sql, const QByteArray& rows, QString* error);
+    // The same in steps, so that rows can be made while the server reads the
+    // earlier ones: beginCopy, sendCopyData any number of times, endCopy
+    // (the server's verdict on all rows sent). No other statement may run on
+    // the connection in between. After a failed begin there is nothing to
+    // end; after a failed send, endCopy still ends the COPY and gives false.
+    // endCopy with an abort reason makes the server refuse all rows.
+    bool beginCopy(const QString& sql, QString* error);
+    bool sendCopyData(const QByteArray& rows, QString* error);
+    bool endCopy(QString* error, const char* abortReason = nullptr);
+    bool isCopying() const { return copying_; }
     // The field of COPY's text form for the literal that the clause builders
     // write for PostgreSQL: NULL is \N, a quoted text its content with
     // backslash, tab, line feed and carriage return escaped, anything else
@@ -110,4 +120,7 @@ private:
     std::optional<Array> rows(const QString& sql, const QStringList& parameters = {}, QString* error = nullptr);
 
     pg_conn* sqlHandler_ = nullptr;
+    bool copying_ = false;        // between beginCopy and endCopy
+    bool copySendFailed_ = false; // a send of this COPY failed
+    QString copyStatement_;       // the COPY running, for error texts
 };
