@@ -3,7 +3,9 @@
 // menu item opens its window; an account is added, renamed, refused a code in
 // use and given a new code that follows into its voucher lines; a general
 // voucher is refused while unbalanced, saved, reopened from its journal list
-// and changed; a cash disbursement with two amount lines; a monthly series
+// and changed; an invoice with tax for a debtor, open at once in the aging
+// report; the journal list printed to
+// PDF; a cash disbursement with two amount lines; a monthly series
 // saved and deleted; a month closed under an open editor and re-opened; a
 // financial year closed. The same walk runs on a book in SQLite, MariaDB and
 // PostgreSQL; a server book starts as a copy of the template book with its
@@ -12,6 +14,7 @@
 #include "../app/FreshProfile.h"
 
 #include "accounts/AccountRecordController.h"
+#include "accounts/AgingReportController.h"
 #include "accounts/ChartOfAccountsController.h"
 #include "app/BookCopy.h"
 #include "app/Preferences.h"
@@ -19,6 +22,7 @@
 #include "app/ZiradoBook.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/PrintPanel.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "support/TestServers.h"
 #include "vouchers/JournalListController.h"
+#include "vouchers/ServiceRecordController.h"
 #include "vouchers/StatusListController.h"
 #include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherRecordController.h"
@@ -34,11 +39,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QThread>
@@ -404,6 +411,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     // Its title changed; then a code already in use, refused in the sheet.
     expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
     settle(50);
+    ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctTitle", QStringLiteral("Insurance Premiums"));
     clickInSheet(expenses, "btnAccSheetSave");
@@ -411,21 +419,28 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance Premiums|5000|Profit and Loss|Debit|Detail"));
     expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
     settle(50);
+    ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctCode", QStringLiteral("5100"));
     clickInSheet(expenses, "btnAccSheetSave");
     ASSERT_TRUE(sheetOn(expenses));
     EXPECT_EQ(sheetControl<QLabel>(expenses, "accSheetMessage")->text(),
               QStringLiteral("Account Code already exists in the database."));
-    clickInSheet(expenses, "btnAccSheetCancel");
-    if (sheetOn(expenses)) // asked whether to drop the change
+    {
+        platform::TestResponder<platform::Alert> dropChange({platform::Alert::SecondButton});
         clickInSheet(expenses, "btnAccSheetCancel");
+        ASSERT_EQ(dropChange.shown().size(), 1);
+        EXPECT_EQ(dropChange.shown().at(0).buttons, (QStringList{"Cancel", "Don't Save"}));
+    }
+    EXPECT_FALSE(sheetOn(expenses));
+    EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance Premiums|5000|Profit and Loss|Debit|Detail"));
 
     // A used account's new code follows into the voucher lines on it.
     const int linesOnRent = count(QStringLiteral("SELECT COUNT(*) FROM act_v_details WHERE `vouAcctCode` = '5100'"));
     ASSERT_GT(linesOnRent, 0);
     expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5100")));
     settle(50);
+    ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctCode", QStringLiteral("5150"));
     {
@@ -490,6 +505,85 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         QStringLiteral("SELECT `vouStatus` FROM act_vouchers WHERE `vouKey` = %1").arg(quoted(key))).value_or(Array());
     ASSERT_EQ(resaved.count(), 1);
     EXPECT_EQ(resaved.recordAt(0).objectForKey(QStringLiteral("vouStatus")).toString(), QStringLiteral("Modified"));
+
+    // The aging report as at the end of March, open while the invoice is
+    // entered.
+    choose("actionAgingReport");
+    auto* aging = frontmost<AgingReportController>();
+    ASSERT_TRUE(aging);
+    if (!sheetOn(aging))
+        click(aging, "btnOptions");
+    ASSERT_TRUE(sheetOn(aging));
+    pick(sheetControl<QComboBox>(aging, "acctSheetCurrency"), QStringLiteral("USD"));
+    sheetControl<QDateEdit>(aging, "acctSheetAsAtDate")->setDate(QDate(2024, 3, 31));
+    clickInSheet(aging, "btnAcctSheetOK");
+    settle();
+    const auto dueOf = [aging](const QString& code) {
+        for (int row = 0; row < aging->tableListView->numberOfRows(); ++row)
+            if (aging->tableListView->stringValue(QStringLiteral("acctCode"), row) == code)
+                return Decimal::fromString(
+                    aging->tableListView->stringValue(QStringLiteral("sumDue"), row).remove(QLatin1Char(',')));
+        return Decimal();
+    };
+    const Decimal dueBefore = dueOf(QStringLiteral("1210"));
+
+    // Receivables: an invoice with the company's tax for a debtor, its lines
+    // making the total with the tax.
+    choose("actionReceivables");
+    auto* receivables = frontmost<JournalListController>();
+    ASSERT_TRUE(receivables);
+    ASSERT_EQ(receivables->journalType(), QStringLiteral("AR"));
+    auto* invoice = newFrom<ServiceRecordController>(receivables);
+    ASSERT_TRUE(invoice);
+    type(invoice, "vouTransDay", QStringLiteral("22"));
+    control(invoice, "vouArapCode")->setText(QStringLiteral("1210"));
+    type(invoice, "vouPayorPayee", QStringLiteral("Acme Retail Ltd"));
+    type(invoice, "vouDescription", QStringLiteral("Shelving for the shop"));
+    type(invoice, "vouAmt", QStringLiteral("1000"));
+    EXPECT_EQ(control(invoice, "vouAmtTax")->text(), QStringLiteral("70.00"));
+    EXPECT_EQ(control(invoice, "vouAmount")->text(), QStringLiteral("1,070.00"));
+    for (const auto& [code, amount] : {std::pair{"4100", "1000"}, std::pair{"2200", "70"}}) {
+        click(invoice, "btnAddDetail");
+        auto* view = control<platform::TableView>(invoice, "detailsTableView");
+        const int row = invoice->voucherDetailsController()->numberOfRowsInTableView(view) - 1;
+        view->selectRowIndexes({row}, false);
+        invoice->voucherDetailsController()->handleDoubleClickAcctDataSource(
+            Record{{QStringLiteral("acctCode"), QString::fromLatin1(code)}, {QStringLiteral("acctTitle"), QString::fromLatin1(code)}});
+        typeCell(invoice, row, QStringLiteral("vouAmount"), QString::fromLatin1(amount));
+    }
+    click(invoice, "btnSave");
+    EXPECT_FALSE(WindowRegistry::windows().contains(invoice));
+    const Array invoiced = book().lookup(QStringLiteral("SELECT `vouKey`, `vouRefNo` FROM act_vouchers WHERE "
+                                                        "`vouDescription` = 'Shelving for the shop'"))
+                               .value_or(Array());
+    ASSERT_EQ(invoiced.count(), 1);
+    EXPECT_EQ(storedLines(invoiced.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+              (QStringList{"1210 1070 0", "4100 0 1000", "2200 0 70"}));
+    EXPECT_TRUE(shownRefNos(receivables).contains(invoiced.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString()));
+    receivables->close();
+    settle(50);
+    // The open invoice reaches the aging report at once.
+    EXPECT_EQ(dueOf(QStringLiteral("1210")).toString(), (dueBefore + Decimal::fromString(u"1070")).toString());
+    aging->close();
+    settle(50);
+
+    // The journal list prints to PDF under its title with its vouchers.
+    {
+        quor::test::TempDir printed;
+        const QString pdf = printed.filePath(QStringLiteral("journal.pdf"));
+        platform::TestResponder<platform::PrintPanel> printer([&](platform::PrintPanel& panel) {
+            panel.printToPdfFile(pdf);
+            return int(platform::PrintPanel::OK);
+        });
+        click(journal, "btnPrint");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished());
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(page.contains(QStringLiteral("General Vouchers for the Period 202403"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(refNo)) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Owner's capital paid in"))) << page.toStdString();
+    }
 
     // Cash: a disbursement from the operating bank account with two amount
     // lines.
