@@ -337,8 +337,6 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
     return true;
 }
 
-// Inserts a new header, or updates a stored one and deletes its lines; the
-// payload of "VoucherSaved" receives the stored row and the header as written.
 bool VoucherRecordController::writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payload,
                                           QString* error)
 {
@@ -388,6 +386,13 @@ bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataMode
             return false;
     }
     return true;
+}
+
+bool VoucherRecordController::insertRecord(RVDataModeller& modeller, const QString& table, const Record& row,
+                                           QString* error)
+{
+    Array schema;
+    return readSchema(modeller, table, &schema, error) && insertRow(modeller, table, row, schema, error);
 }
 
 // --- Deleting -------------------------------------------------------------------

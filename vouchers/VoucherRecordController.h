@@ -142,8 +142,11 @@ public:
     // month (for a voucher with a repeat rule, any month from its own on),
     // lines that do not balance or lack an account.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
-    bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
-                     PendingNotifications& notifications, QString* error);
+    // The statements of the save, joining the transaction open on
+    // `modeller`. The payment editor writes its links and note besides; a
+    // subclass that overrides this brings the other forms into scope (using).
+    virtual bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
+                             PendingNotifications& notifications, QString* error);
 
     // Deletes the voucher and its lines on a new connection in one
     // transaction, then posts "VoucherDeleted", "VoucherDetailSaved" and
@@ -224,6 +227,9 @@ public:
     // 0 when the voucher may be saved, else the code of the first failure,
     // whose message is shown with a beep.
     virtual int validateVoucher();
+    // The transaction-date tests (3 to 6) and the period test (7) that every
+    // editor runs first.
+    int validateDateAndPeriod();
     virtual int validateDelete() { return 0; }
     // The objection to printing the posting lines; empty for none.
     virtual QString validatePrint() { return QString(); }
@@ -364,14 +370,20 @@ protected:
     // notifications after the commit.
     static bool runOnNewConnection(const Work& work, QString* error);
 
-private:
+    // Inserts a new header, or updates a stored one where it changed and
+    // deletes its lines; the payload of "VoucherSaved" receives the stored
+    // row and the header as written. A stored header whose row is gone is a
+    // failure.
     static bool writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payload, QString* error);
     static bool insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error);
+    // Inserts a row into a table, its columns as the table's schema has them.
+    static bool insertRecord(RVDataModeller& modeller, const QString& table, const Record& row, QString* error);
     // Takes the month lock and refuses a closed month (a voucher with a repeat
     // rule: any month from its own on).
     static bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error);
     // Every line has an account, and the debits equal the credits.
     static bool isBalancedPosting(const Array& savingDetails, QString* error);
 
+private:
     Record rootObject_;
 };

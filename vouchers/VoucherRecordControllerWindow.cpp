@@ -17,6 +17,7 @@
 #include "platform/ui/TextLengthLimit.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/CashRecordController.h"
+#include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
@@ -160,6 +161,7 @@ VoucherRecordController::editorForJournalType(const QString& journalType)
         {QStringLiteral("CR"), cash},
         {QStringLiteral("AR"), invoiceEditor},
         {QStringLiteral("AP"), invoiceEditor},
+        {QStringLiteral("PA"), PaymentRecordController::editorKind()},
     };
     const auto found = editors.constFind(journalType);
     return found == editors.cend() ? std::nullopt : std::optional<EditorKind>(*found);
@@ -496,7 +498,7 @@ void VoucherRecordController::enablePrintButton(bool flag)
 
 // --- Validation --------------------------------------------------------------------------
 
-int VoucherRecordController::validateVoucher()
+int VoucherRecordController::validateDateAndPeriod()
 {
     const auto fail = [this](int code, const QString& message) {
         showMessage(message, true);
@@ -524,12 +526,24 @@ int VoucherRecordController::validateVoucher()
     if (year.toInt() != voucherYear || month != voucherMonth)
         return fail(OtherPeriod,
                     platform::format(L("Please enter only vouchers for %@ %ld."), {voucherMonth, voucherYear}));
+    return Valid;
+}
+
+int VoucherRecordController::validateVoucher()
+{
+    const int dateCode = validateDateAndPeriod();
+    if (dateCode != Valid)
+        return dateCode;
     // The journal editors divide by the rate when they reopen a voucher.
     const std::optional<Decimal> rate = vouExchangeRate_ ? vouExchangeRate_->amount() : std::optional<Decimal>();
-    if (!rate || rate->isNaN() || rate->isNegative() || rate->isZero())
-        return fail(NoRate, L("Please enter the Exchange Rate."));
-    if (!totalsAreEqual())
-        return fail(Unbalanced, totalsMessage());
+    if (!rate || rate->isNaN() || rate->isNegative() || rate->isZero()) {
+        showMessage(L("Please enter the Exchange Rate."), true);
+        return NoRate;
+    }
+    if (!totalsAreEqual()) {
+        showMessage(totalsMessage(), true);
+        return Unbalanced;
+    }
     return Valid;
 }
 

@@ -60,6 +60,8 @@ Qt::ItemFlags ColumnsModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (columns_.at(index.column()).checkBox)
+        return flags | Qt::ItemIsUserCheckable;
     if (columns_.at(index.column()).editable)
         flags |= Qt::ItemIsEditable;
     return flags;
@@ -70,6 +72,12 @@ QVariant ColumnsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const TableColumn& column = columns_.at(index.column());
+    if (column.checkBox) {
+        if (role != Qt::CheckStateRole)
+            return {};
+        const qint64 state = valueAt(index).toInteger();
+        return state > 0 ? Qt::Checked : state < 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -83,9 +91,20 @@ QVariant ColumnsModel::data(const QModelIndex& index, int role) const
 
 bool ColumnsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid())
         return false;
     const TableColumn& column = columns_.at(index.column());
+    if (column.checkBox) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        const QPersistentModelIndex clicked(index);
+        setValueAt(index, Value(qint64(value.toInt() == Qt::Checked ? 1 : 0)));
+        if (clicked.isValid())
+            rowChanged(clicked);
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
     const QString text = value.toString();
     std::optional<Value> typed = Value(text);
     if (column.formatter && column.popUpItems.isEmpty())

@@ -32,6 +32,10 @@ struct TableColumn {
     bool editable = false;
     // Turns values into text and back; none shows ValueFormatter::plainText().
     std::shared_ptr<const ValueFormatter> formatter;
+    // A check-box cell: its value is the state, 1 on, 0 off and -1 mixed; a
+    // click hands the data source 1 (turned on) or 0 (turned off). It is
+    // clicked, not edited as text.
+    bool checkBox = false;
     // A pop-up cell: the value is one of these titles, chosen from a menu.
     QStringList popUpItems;
     // The most characters a text cell takes (its column's length); 0: no limit.

@@ -33,6 +33,7 @@ QList<TableColumn> declaredColumns(const QObject& view)
     const QStringList widths = view.property(TabularView::columnWidthsProperty).toStringList();
     const QStringList alignments = view.property(TabularView::columnAlignmentsProperty).toStringList();
     const QStringList editable = view.property(TabularView::editableColumnsProperty).toStringList();
+    const QStringList checkBoxes = view.property(TabularView::checkBoxColumnsProperty).toStringList();
     QList<TableColumn> columns;
     for (int index = 0; index < identifiers.size(); ++index) {
         const QString& identifier = identifiers.at(index);
@@ -41,6 +42,7 @@ QList<TableColumn> declaredColumns(const QObject& view)
         TableColumn column(identifier, titles.value(index, identifier), hasWidth ? width : 100);
         column.alignment = alignmentNamed(alignments.value(index));
         column.editable = editable.contains(identifier);
+        column.checkBox = checkBoxes.contains(identifier);
         columns.append(column);
     }
     return columns;
@@ -50,7 +52,8 @@ bool isColumnProperty(const QByteArray& name)
 {
     for (const char* property :
          {TabularView::columnIdentifiersProperty, TabularView::columnTitlesProperty, TabularView::columnWidthsProperty,
-          TabularView::columnAlignmentsProperty, TabularView::editableColumnsProperty})
+          TabularView::columnAlignmentsProperty, TabularView::editableColumnsProperty,
+          TabularView::checkBoxColumnsProperty})
         if (name == property)
             return true;
     return false;
@@ -284,13 +287,21 @@ void TabularView::takeColumnProperty(const QEvent* event)
 
 void TabularView::notePress(const QMouseEvent* event)
 {
-    clickedRow_ = rowForIndex(view_->indexAt(event->position().toPoint()));
+    noteClick(view_->indexAt(event->position().toPoint()));
+}
+
+void TabularView::noteClick(const QModelIndex& index)
+{
+    clickedRow_ = rowForIndex(index);
+    clickedColumn_ = index.isValid() && index.column() < model_->columns().size()
+                         ? model_->columns().at(index.column()).identifier
+                         : QString();
 }
 
 bool TabularView::handleDoubleClick(const QMouseEvent* event)
 {
     const QModelIndex index = view_->indexAt(event->position().toPoint());
-    clickedRow_ = rowForIndex(index);
+    noteClick(index);
     if (index.isValid() && mayEdit(index))
         return false;
     if (doubleAction_)

@@ -36,6 +36,7 @@ class ColumnsModel;
 //   "columnWidths"      (stringlist) widths in pixels; default 100
 //   "columnAlignments"  (stringlist) "left", "right" or "center"; default left
 //   "editableColumns"   (stringlist) identifiers of the columns edited in place
+//   "checkBoxColumns"   (stringlist) identifiers of the check-box columns
 // Every declared column sorts ascending by its identifier when its header is
 // clicked; a second click on the same header turns the direction round.
 //
@@ -50,6 +51,7 @@ public:
     static constexpr const char* columnWidthsProperty = "columnWidths";
     static constexpr const char* columnAlignmentsProperty = "columnAlignments";
     static constexpr const char* editableColumnsProperty = "editableColumns";
+    static constexpr const char* checkBoxColumnsProperty = "checkBoxColumns";
 
     virtual ~TabularView() = default;
 
@@ -98,6 +100,9 @@ public:
 
     // The row of the last click or double click, -1 outside the rows.
     int clickedRow() const { return clickedRow_; }
+    // The identifier of the column of the last click or double click, empty
+    // outside the columns.
+    QString clickedColumn() const { return clickedColumn_; }
     void setDoubleAction(std::function<void()> action) { doubleAction_ = std::move(action); }
 
     void setCornerMenu(const QList<MenuItem>& items);
@@ -120,6 +125,7 @@ protected:
     // For the view's event handlers.
     void takeColumnProperty(const QEvent* event);
     void notePress(const QMouseEvent* event);
+    void noteClick(const QModelIndex& index);
     // True when the double click ran the double action (and is done with).
     bool handleDoubleClick(const QMouseEvent* event);
     bool mayEdit(const QModelIndex& index);
@@ -149,6 +155,7 @@ private:
     QList<SortDescriptor> sortDescriptors_;
     std::function<void()> doubleAction_;
     int clickedRow_ = -1;
+    QString clickedColumn_;
     QList<MenuItem> cornerMenuItems_;
     QMenu* cornerMenu_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "vouchers/CashRecordController.h"
+#include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
@@ -340,13 +341,20 @@ TEST_P(JournalListWindowTest, ThePaymentsSheetWantsACurrencyAndADebtorOrCreditor
     list->window()->findChild<QPushButton*>("btnArapSheetCancel")->click();
     EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), nullptr);
 
-    // A double-click on it accepts the sheet; the payment editor does not exist yet.
+    // A double-click on it accepts the sheet and opens a new receipt of that
+    // debtor in that currency.
     list->btnNew->click();
-    platform::BeepRecorder beeps;
     picker->selectRowIndexes({0}, false);
     list->handleDoubleClickDebtorsCreditorsDataSource(picker);
     EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), nullptr);
-    EXPECT_EQ(beeps.count(), 1);
+    auto* payment = qobject_cast<PaymentRecordController*>(
+        platform::WindowRegistry::find("New Payment/Receipt for the Period 202403"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->rootObject().objectForKey("vouArapCode").toString(), "1100");
+    EXPECT_EQ(payment->rootObject().objectForKey("vouPayorPayee").toString(), "Receivables");
+    EXPECT_EQ(payment->rootObject().objectForKey("vouCurrencyCode").toString(), "USD");
+    EXPECT_EQ(payment->rootObject().objectForKey("vouType").toString(), "R");
+    payment->close();
 }
 
 TEST_P(JournalListWindowTest, AFailedQueryIsShownInAnAlertAndTheListIsEmpty)

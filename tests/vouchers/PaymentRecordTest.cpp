@@ -1,0 +1,352 @@
+// Payments and receipts on real books: the open items and the lines of a
+// stored payment, the editor worked as a user would, and the save and delete
+// with their links, note and notifications.
+
+#include "VoucherWindow.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/TestResponder.h"
+#include "vouchers/CashRecordController.h"
+#include "vouchers/PaymentDetailsController.h"
+#include "vouchers/PaymentRecordController.h"
+#include "vouchers/ServiceRecordController.h"
+
+#include <QRadioButton>
+
+using quor::test::TestBook;
+
+namespace {
+
+// A voucher book with the debtor 1100, the creditor 2000, the checking
+// account 1200 "Bank", the bank-charges account 6100 and the gain/loss
+// account 7100; the link notifications are recorded with the others.
+class PaymentRecord : public VoucherWindow {
+protected:
+    void SetUp() override
+    {
+        VoucherWindow::SetUp();
+        if (!book_)
+            return;
+        book_->addAccount("1100", "Acme", "Chart of Accounts", "Assets", "Debit", "Detail",
+                          Record{{"acctDebtorCreditor", "Debtor"}});
+        book_->addAccount("2000", "Supplies Ltd", "Chart of Accounts", "Liabilities", "Credit", "Detail",
+                          Record{{"acctDebtorCreditor", "Creditor"}});
+        book_->addAccount("1200", "Bank", "Chart of Accounts", "Assets", "Debit", "Detail",
+                          Record{{"acctRole", "CheckingAcct"}});
+        book_->addAccount("6100", "Bank charges", "Chart of Accounts", "Profit and Loss", "Debit", "Detail",
+                          Record{{"acctRole", "BankChargesAcct"}});
+        book_->addAccount("7100", "Exchange", "Chart of Accounts", "Profit and Loss", "Credit", "Detail",
+                          Record{{"acctRole", "ExchangeGainLossAcct"}});
+        for (const QString& name : {VoucherNotifications::paymentLinkSaved, VoucherNotifications::paymentLinkDeleted})
+            center().addObserver(this, name, [this](const platform::Notification& notification) {
+                links_.append(notification.name + " " + notification.object.value<Record>().objectForKey("vouInvoiceKey").text());
+            });
+    }
+
+    static Decimal d(const char* text) { return Decimal::fromString(QString::fromLatin1(text)); }
+
+    // A stored invoice of the debtor ("AR") or creditor ("AP") of 10 March
+    // 2024, amounts as stored (an "AP" one negative).
+    Record invoice(const char* journal, const char* amount, const char* tax, const Record& fields = Record())
+    {
+        Record values{{"vouArapCode", QString::fromLatin1(journal) == "AR" ? "1100" : "2000"},
+                      {"vouType", "J"},
+                      {"vouAmt", d(amount)},
+                      {"vouAmtTax", d(tax)},
+                      {"vouCostCentre1", "HQ"}};
+        for (const QString& key : fields.allKeys())
+            values.setObject(fields.objectForKey(key), key);
+        return book_->addVoucher(QString::fromLatin1(journal), QDate(2024, 3, 10), values);
+    }
+
+    // A stored payment of a day of March 2024.
+    Record storedPayment(int day, const Record& fields = Record())
+    {
+        Record values{{"vouArapCode", "1100"}, {"vouCheckAcctCurr", "USD"}};
+        for (const QString& key : fields.allKeys())
+            values.setObject(fields.objectForKey(key), key);
+        return book_->addVoucher("PA", QDate(2024, 3, day), values);
+    }
+
+    static Record seed(const char* arap, const Record& invoiceRow = Record())
+    {
+        Record values{{"vouJournalType", "PA"}, {"vouYear", 2024}, {"vouMonth", 3},
+                      {"vouArapCode", arap},    {"vouCurrencyCode", "USD"}};
+        if (invoiceRow.contains("vouKey"))
+            values.setObject(Record{{"vouKey", invoiceRow.objectForKey("vouKey")},
+                                    {"vouJournalType", invoiceRow.objectForKey("vouJournalType")}},
+                             "invoiceDetails");
+        return values;
+    }
+
+    PaymentRecordController* openNew(const Record& fromSeed)
+    {
+        auto* editor = new PaymentRecordController();
+        editor->setRootObject(PaymentRecordController::createObjectWithDict(fromSeed));
+        editor->showWindow();
+        settle();
+        typeInto(editor, "vouTransDay", "15");
+        return editor;
+    }
+
+    static void chooseChecking(VoucherRecordController* editor, const char* popUp, const char* code)
+    {
+        auto* accounts = control<QComboBox>(editor, popUp);
+        accounts->setCurrentIndex(accounts->findData(QString::fromLatin1(code)));
+        emit accounts->activated(accounts->currentIndex());
+        settle();
+    }
+
+    // Clicks the check box of a row as the user would.
+    static void tickRow(VoucherRecordController* editor, int row)
+    {
+        platform::TableView* view = table(editor);
+        const QList<platform::TableColumn> columns = view->tableColumns();
+        for (int column = 0; column < columns.size(); ++column)
+            if (columns[column].identifier == "vouClickAppAmt")
+                view->model()->setData(view->model()->index(row, column), Qt::Checked, Qt::CheckStateRole);
+        settle();
+    }
+
+    static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
+    static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
+
+    // The lines as "refNo due/taxDue applied/appliedTax".
+    static QStringList lineTexts(const Array& lines)
+    {
+        QStringList texts;
+        for (const Value& item : lines) {
+            const Record line = item.record();
+            texts << QStringLiteral("%1 %2/%3 %4/%5")
+                         .arg(line.objectForKey("vouRefNo").text(),
+                              line.objectForKey("vouAmtDue").toDecimal().toString(),
+                              line.objectForKey("vouAmtTaxDue").toDecimal().toString(),
+                              line.objectForKey("vouAppAmt").toDecimal().toString(),
+                              line.objectForKey("vouAppAmtTax").toDecimal().toString());
+        }
+        return texts;
+    }
+
+    std::optional<Array> openItems(const QString& account, const QString& currency, const QString& key = QString())
+    {
+        QString error;
+        const std::optional<Array> lines = PaymentDetailsController::getOutstandingVoucherDetailsOfAcct(
+            account, currency, std::nullopt, key, 2, *book_->newModeller(), &error);
+        EXPECT_EQ(error, "");
+        return lines;
+    }
+
+    // The stored links of a payment as "invoice refNo applied/tax".
+    QStringList storedLinks(const Value& paymentKey)
+    {
+        QStringList texts;
+        const Array rows = book_->lookup(
+            QStringLiteral("SELECT v.`vouRefNo` AS `refNo`, p.`vouAppAmt` AS `applied`, p.`vouAppAmtTax` AS `tax` "
+                           "FROM act_payments p JOIN act_vouchers v ON v.`vouKey` = p.`vouInvoiceKey` "
+                           "WHERE p.`vouKey` = %1 ORDER BY v.`vouRefNo`")
+                .arg(RVDataModeller::quotedStringForObject(paymentKey, book_->databaseType())));
+        for (const Value& row : rows)
+            texts << row.record().objectForKey("refNo").text() + " " +
+                         row.record().objectForKey("applied").toDecimal().toString() + "/" +
+                         row.record().objectForKey("tax").toDecimal().toString();
+        return texts;
+    }
+
+    QStringList links_;
+};
+
+// --- Open items and stored lines ----------------------------------------------------------
+
+// Dues are the amounts less every link; settled items, other currencies and
+// other parties are left out; the checking-account branch lists cash
+// vouchers; a key limits the list to one item.
+TEST_P(PaymentRecord, OpenItemsAreTheDuesOfTheAccountInTheCurrency)
+{
+    const Record settled = invoice("AR", "100", "7");
+    const Record partly = invoice("AR", "1000", "70");
+    const Record inEuro = invoice("AR", "50", "0", Record{{"vouCurrencyCode", "EUR"}});
+    invoice("AP", "-40", "0");
+    // Floating-point sums in SQLite leave 0.30000000000000004 for 0.1 + 0.2.
+    const Record cents = invoice("AR", "0.3", "0");
+    const Record cash = book_->addVoucher("CP", QDate(2024, 3, 12),
+                                          Record{{"vouCheckAcctOut", "1100"}, {"vouAmt", d("-25")}});
+    const Record first = storedPayment(11);
+    const Record second = storedPayment(12);
+    book_->addPaymentLink(first, settled, "60", "7");
+    book_->addPaymentLink(second, settled, "40", "0");
+    book_->addPaymentLink(first, partly, "300", "21");
+    book_->addPaymentLink(second, partly, "200", "0");
+    book_->addPaymentLink(first, cents, "0.1", "0");
+    book_->addPaymentLink(second, cents, "0.2", "0");
+
+    const std::optional<Array> items = openItems("1100", "USD");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(lineTexts(*items), (QStringList{partly.objectForKey("vouRefNo").text() + " 500/49 0/0",
+                                              cash.objectForKey("vouRefNo").text() + " -25/0 0/0"}));
+    EXPECT_EQ(lineTexts(*openItems("1100", "EUR")), (QStringList{inEuro.objectForKey("vouRefNo").text() + " 50/0 0/0"}));
+    EXPECT_EQ(openItems("1100", "USD", settled.objectForKey("vouKey").text())->count(), 0);
+    EXPECT_EQ(openItems("1100", "USD", partly.objectForKey("vouKey").text())->count(), 1);
+}
+
+// A stored payment shows the items it settled with the dues before it: an
+// earlier payment counts, a later one does not, a deleted item is left out.
+TEST_P(PaymentRecord, AStoredPaymentShowsItsItemsWithTheDuesBeforeIt)
+{
+    const Record big = invoice("AR", "1000", "70");
+    const Record small = invoice("AR", "100", "0");
+    const Record gone = invoice("AR", "10", "0");
+    const Record earlier = storedPayment(11);
+    const Record payment = storedPayment(12);
+    const Record later = storedPayment(13);
+    book_->addPaymentLink(earlier, big, "300", "21");
+    book_->addPaymentLink(payment, big, "200", "14");
+    book_->addPaymentLink(later, big, "500", "35");
+    book_->addPaymentLink(payment, small, "100", "0");
+    book_->addPaymentLink(payment, gone, "10", "0");
+    book_->execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey` = %1")
+                       .arg(RVDataModeller::quotedStringForObject(gone.objectForKey("vouKey"), book_->databaseType())));
+
+    QString error;
+    const std::optional<Array> lines =
+        PaymentDetailsController::getStoredPaymentDetails(payment, *book_->newModeller(), &error);
+    ASSERT_TRUE(lines) << error.toStdString();
+    QStringList expected{big.objectForKey("vouRefNo").text() + " 700/49 200/14",
+                         small.objectForKey("vouRefNo").text() + " 100/0 100/0"};
+    expected.sort();
+    QStringList texts = lineTexts(*lines);
+    texts.sort();
+    EXPECT_EQ(texts, expected);
+}
+
+// --- The editor and the store ---------------------------------------------------------------
+
+// A receipt started from an invoice lists only that invoice; the tick with
+// nothing entered applies its whole dues, the money received leaves a
+// surplus that becomes a credit note, and Save stores the receipt, its
+// posting, its links and the note, announcing the links after the vouchers.
+TEST_P(PaymentRecord, AReceiptFromAnInvoiceIsTickedGivenItsNoteAndSaved)
+{
+    const Record billed = invoice("AR", "1000", "70");
+    const Record other = invoice("AR", "500", "35");
+    PaymentRecordController* editor = openNew(seed("1100", billed));
+    EXPECT_EQ(editor->title(), "New Payment/Receipt for the Period 202403");
+    EXPECT_EQ(shown(editor, "vouPayorPayee"), "Acme");
+    EXPECT_TRUE(control<QRadioButton>(editor, "vouReceipt")->isChecked());
+    ASSERT_EQ(lineTexts(editor->voucherDetailsController()->voucherDetails()),
+              QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 0/0"});
+
+    tickRow(editor, 0);
+    EXPECT_EQ(table(editor)->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(shown(editor, "vouUnallocAmt"), "(1,070.00)");
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+    typeInto(editor, "vouPaidAmtIn", "1100");
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    EXPECT_EQ(shown(editor, "vouUnallocAmt"), "30.00");
+    EXPECT_EQ(shown(editor, "vouTotalAmtDue"), "1,070.00");
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+    ASSERT_TRUE(enabled(editor, "btnCreateDebitCreditNote"));
+    click(editor, "btnCreateDebitCreditNote");
+    const Array lines = editor->voucherDetailsController()->voucherDetails();
+    ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(lines.recordAt(1).objectForKey("vouInvoiceType").text(), "CN");
+    EXPECT_EQ(lines.recordAt(1).objectForKey("vouDescription").text(), "CREDIT NOTE");
+    EXPECT_EQ(shown(editor, "vouOverPaidAmt"), "30.00");
+    EXPECT_EQ(shown(editor, "vouUnallocAmt"), "0.00");
+    ASSERT_TRUE(enabled(editor, "btnSave"));
+
+    forgetHeard();
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    click(editor, "btnSave");
+    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const std::optional<Record> stored = storedVoucher(key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->objectForKey("vouRefNo").text(), "R2403/0001");
+    EXPECT_EQ(stored->objectForKey("vouAmt").toDecimal(), d("1100"));
+    EXPECT_EQ(stored->objectForKey("vouCheckAcctIn").text(), "1200");
+    EXPECT_EQ(storedLines(key), (QStringList{"1:1200:1100:0", "2:1100:0:1100"}));
+    const Array notes = book_->lookup("SELECT * FROM act_vouchers WHERE `vouInvoiceType` = 'CN'");
+    ASSERT_EQ(notes.count(), 1);
+    const Record note = notes.recordAt(0);
+    EXPECT_EQ(note.objectForKey("vouJournalType").text(), "AP");
+    EXPECT_EQ(note.objectForKey("vouRefNo").text(), "J2403/0003");
+    EXPECT_EQ(note.objectForKey("vouInvoiceNo").text(), "R2403/0001");
+    EXPECT_EQ(note.objectForKey("vouAmt").toDecimal(), d("-30"));
+    EXPECT_EQ(storedLines(note.objectForKey("vouKey")), QStringList());
+    EXPECT_EQ(storedLinks(key), (QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70", "J2403/0003 0/0"}));
+    EXPECT_EQ(heardNames(), (QStringList{"VoucherSaved", "VoucherDetailSaved", "PeriodSaved", "VoucherSaved"}));
+    EXPECT_EQ(heard().last().object.value<Record>().objectForKey("newObject").record().objectForKey("vouRefNo").text(),
+              "J2403/0003");
+    EXPECT_EQ(links_, (QStringList{"PaymentLinkSaved " + billed.objectForKey("vouKey").text(),
+                                   "PaymentLinkSaved " + note.objectForKey("vouKey").text()}));
+
+    // The note is an open item of the debtor now; the invoice is settled.
+    EXPECT_EQ(lineTexts(*openItems("1100", "USD")),
+              (QStringList{other.objectForKey("vouRefNo").text() + " 500/35 0/0", "J2403/0003 -30/0 0/0"}));
+}
+
+// Reopened, a receipt shows what it settled; saved again unchanged it
+// replaces its links (every old one deleted, then the new ones saved);
+// deleted, it takes its note along and announces only its invoice's link.
+TEST_P(PaymentRecord, AStoredReceiptIsSavedAgainAndDeletedWithItsNote)
+{
+    const Record billed = invoice("AR", "1000", "70");
+    PaymentRecordController* editor = openNew(seed("1100", billed));
+    tickRow(editor, 0);
+    typeInto(editor, "vouPaidAmtIn", "1100");
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    click(editor, "btnCreateDebitCreditNote");
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    click(editor, "btnSave");
+    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const Record note = book_->lookup("SELECT * FROM act_vouchers WHERE `vouInvoiceType` = 'CN'").recordAt(0);
+
+    auto* again = qobject_cast<PaymentRecordController*>(
+        VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
+    ASSERT_TRUE(again);
+    settle();
+    EXPECT_EQ(again->title(), "Receipt R2403/0001");
+    EXPECT_EQ(lineTexts(again->voucherDetailsController()->voucherDetails()),
+              (QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 1000/70", "J2403/0002 -30/0 0/0"}));
+    EXPECT_EQ(shown(again, "vouPaidAmtIn"), "1,100.00");
+    EXPECT_EQ(shown(again, "vouUnallocAmt"), "0.00");
+    EXPECT_FALSE(enabled(again, "btnSave"));
+    EXPECT_TRUE(enabled(again, "btnDelete"));
+    EXPECT_TRUE(enabled(again, "btnShowReceipt"));
+
+    typeInto(again, "vouDescription", "March receipt");
+    ASSERT_TRUE(enabled(again, "btnSave"));
+    forgetHeard();
+    links_.clear();
+    click(again, "btnSave");
+    ASSERT_FALSE(isOpen(again)) << message(again).toStdString();
+    const QString invoiceKey = billed.objectForKey("vouKey").text();
+    const QString noteKey = note.objectForKey("vouKey").text();
+    EXPECT_EQ(links_, (QStringList{"PaymentLinkDeleted " + invoiceKey, "PaymentLinkDeleted " + noteKey,
+                                   "PaymentLinkSaved " + invoiceKey, "PaymentLinkSaved " + noteKey}));
+    EXPECT_EQ(storedVoucher(key)->objectForKey("vouDescription").text(), "March receipt");
+    EXPECT_EQ(count("act_vouchers"), 3);
+
+    auto* doomed = qobject_cast<PaymentRecordController*>(
+        VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
+    ASSERT_TRUE(doomed);
+    settle();
+    forgetHeard();
+    links_.clear();
+    platform::TestResponder<platform::Alert> confirm(QList<int>{platform::Alert::SecondButton});
+    click(doomed, "btnDelete");
+    settle();
+    ASSERT_FALSE(isOpen(doomed)) << message(doomed).toStdString();
+    EXPECT_EQ(heardNames(), (QStringList{"VoucherDeleted", "VoucherDetailSaved", "PeriodSaved", "VoucherDeleted"}));
+    EXPECT_EQ(heard().last().object.value<Record>().objectForKey("vouKey").text(), noteKey);
+    EXPECT_EQ(links_, QStringList{"PaymentLinkDeleted " + invoiceKey});
+    EXPECT_EQ(count("act_vouchers"), 1);
+    EXPECT_EQ(count("act_payments"), 0);
+    EXPECT_EQ(count("act_v_details"), 0);
+    EXPECT_EQ(lineTexts(*openItems("1100", "USD")), QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 0/0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, PaymentRecord, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+} // namespace

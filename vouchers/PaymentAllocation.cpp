@@ -1,0 +1,177 @@
+#include "vouchers/PaymentAllocation.h"
+
+#include "platform/core/Localization.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherKeys.h"
+
+namespace PaymentAllocation {
+
+Decimal amountOf(const Record& record, const QString& key)
+{
+    const Decimal amount = record.objectForKey(key).toDecimal();
+    return amount.isNaN() ? Decimal() : amount;
+}
+
+bool isOwnNoteLine(const Record& line, const QString& paymentRefNo)
+{
+    const QString type = line.objectForKey(InvoicePosting::vouInvoiceType).toString();
+    if (type != creditNote && type != debitNote)
+        return false;
+    return line.objectForKey(InvoicePosting::vouInvoiceNo).toString() == paymentRefNo ||
+           line.objectForKey(VoucherKeys::vouRefNo).toString().isEmpty();
+}
+
+// Applies `due` when `available` exceeds it, else `available`, and returns
+// what is left. Money paid out (`outgoing`) is negative and is compared by
+// size with the size of the due.
+static Decimal applyUpTo(const Decimal& available, const Decimal& due, bool outgoing, Decimal& applied)
+{
+    const bool moreThanDue = outgoing ? (-available).compare(due.abs()) > 0 : available > due;
+    applied = moreThanDue ? due : available;
+    return available - applied;
+}
+
+void tick(Record& line, const Decimal& unallocated)
+{
+    if (!amountOf(line, vouAppAmt).isZero()) {
+        line.setObject(Decimal(), vouAppAmt);
+        line.setObject(Decimal(), vouAppAmtTax);
+        return;
+    }
+    const Decimal due = amountOf(line, vouAmtDue);
+    const Decimal taxDue = amountOf(line, vouAmtTaxDue);
+    if (unallocated.isZero()) {
+        line.setObject(due, vouAppAmt);
+        line.setObject(taxDue, vouAppAmtTax);
+        return;
+    }
+    Decimal amount;
+    Decimal tax;
+    const bool outgoing = unallocated.isNegative();
+    const Decimal rest = applyUpTo(unallocated, due, outgoing, amount);
+    applyUpTo(rest, taxDue, outgoing, tax);
+    line.setObject(amount, vouAppAmt);
+    line.setObject(tax, vouAppAmtTax);
+}
+
+int checkBoxState(const Record& line)
+{
+    const Decimal amount = amountOf(line, vouAppAmt);
+    const Decimal tax = amountOf(line, vouAppAmtTax);
+    if (amount == amountOf(line, vouAmtDue) && tax == amountOf(line, vouAmtTaxDue))
+        return 1;
+    return amount.isZero() && tax.isZero() ? 0 : -1;
+}
+
+// 1. A and L: what the lines apply, in the payment's currency and in base
+//    units at each line's own rate.
+// 2. O and N: the own note's surplus, likewise.
+// 3. T: all dues.
+// 4. U = M - A - O; G = the money at the payment's rate less what it
+//    settles at the items' rates (U counted only in the same currency).
+Totals totals(const Array& lines, const Money& money)
+{
+    Decimal applied;
+    Decimal appliedBase;
+    Decimal overPaid;
+    Decimal overPaidBase;
+    Totals result;
+    for (const Value& item : lines) {
+        const Record line = item.record();
+        const Decimal rate = amountOf(line, VoucherKeys::vouExchangeRate);
+        const Decimal lineApplied = amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax);
+        applied += lineApplied;
+        appliedBase += lineApplied * rate;
+        if (isOwnNoteLine(line, money.paymentRefNo)) {
+            const Decimal surplus = -amountOf(line, vouAmtDue);
+            overPaid += surplus;
+            overPaidBase += surplus * rate;
+        }
+        result.totalDue += amountOf(line, vouAmtDue) + amountOf(line, vouAmtTaxDue);
+    }
+    const Decimal net = money.received - money.paidOut;
+    const Decimal unallocated = net - applied - overPaid;
+    result.overPaid = overPaid;
+    if (money.sameCurrency) {
+        result.unallocated = unallocated;
+        result.gainLoss = net * money.rate - unallocated * money.rate - (appliedBase + overPaidBase);
+    } else {
+        result.gainLoss = net * money.rate - (appliedBase + overPaidBase);
+    }
+    return result;
+}
+
+Decimal overPaymentAmount(const Record& payment, const Array& lines)
+{
+    if (payment.objectForKey(VoucherKeys::vouCurrencyCode).toString() !=
+        payment.objectForKey(vouCheckAcctCurr).toString())
+        return Decimal();
+    Decimal surplus = amountOf(payment, vouPaidAmtIn) - amountOf(payment, vouPaidAmtOut);
+    for (const Value& item : lines)
+        surplus -= amountOf(item.record(), vouAppAmt) + amountOf(item.record(), vouAppAmtTax);
+    return surplus;
+}
+
+void fillNoteLine(Record& note, const Record& payment, const Decimal& surplus)
+{
+    note.setObject(payment.objectForKey(VoucherKeys::vouRefNo).toString(), InvoicePosting::vouInvoiceNo);
+    for (const QString& key : {VoucherKeys::vouTransDate, VoucherKeys::vouCurrencyCode,
+                               VoucherKeys::vouExchangeRate, vouArapCode, vouPayorPayee})
+        note.setObject(payment.objectForKey(key), key);
+    const Decimal amount = -surplus;
+    note.setObject(amount, InvoicePosting::vouAmt);
+    note.setObject(amount, vouAmtDue);
+    for (const QString& key : {InvoicePosting::vouAmtTax, vouAmtTaxDue, vouAppAmt, vouAppAmtTax})
+        note.setObject(Decimal(), key);
+    if (amount.isNegative()) {
+        note.setObject(creditNote, InvoicePosting::vouInvoiceType);
+        note.setObject(L("CREDIT NOTE"), VoucherKeys::vouDescription);
+    } else if (!amount.isZero()) {
+        note.setObject(debitNote, InvoicePosting::vouInvoiceType);
+        note.setObject(L("DEBIT NOTE"), VoucherKeys::vouDescription);
+    }
+}
+
+int validationCode(const PaymentEntry& entry)
+{
+    const Decimal zero;
+    if (!entry.currencyChosen)
+        return 13;
+    if (entry.rate.isNaN() || entry.rate <= zero)
+        return 14;
+    if (entry.received.isNegative() || entry.paidOut.isNegative())
+        return 20;
+    if ((entry.received > zero && !entry.accountIn) || (entry.paidOut > zero && !entry.accountOut))
+        return 9;
+    if (!entry.bankCharges.isZero() && !entry.accountIn && !entry.accountOut)
+        return 15;
+    if (!entry.unallocated.isZero())
+        return 16;
+    if (!entry.overPaid.isZero() && !entry.sameCurrency)
+        return 17;
+    return 0;
+}
+
+QString validationMessage(int code)
+{
+    switch (code) {
+    case 9:
+        return L("Please select a Checking Account.");
+    case 13:
+        return L("Please enter the Currency Code.");
+    case 14:
+        return L("Please enter the Exchange Rate.");
+    case 15:
+        return L("Please select a Checking Account for the bank charges.");
+    case 16:
+        return L("The total invoice paid amount is not equal to the cheque amount.");
+    case 17:
+        return L("An over-payment record exists. You cannot use a different currency.");
+    case 20:
+        return L("Money received or paid out cannot be below zero.");
+    default:
+        return QString();
+    }
+}
+
+} // namespace PaymentAllocation

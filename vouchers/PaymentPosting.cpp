@@ -1,0 +1,197 @@
+#include "vouchers/PaymentPosting.h"
+
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/PaymentAllocation.h"
+#include "vouchers/VoucherKeys.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace VoucherKeys;
+using namespace PaymentAllocation;
+
+namespace PaymentPosting {
+
+namespace {
+
+const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).toString();
+}
+
+struct Posting {
+    const Record& payment;
+    Array lines;
+
+    void add(const QString& account, const QString& centre, const Decimal& debit, const Decimal& credit)
+    {
+        lines.append(Record{{vouKey, payment.objectForKey(vouKey)},
+                            {vouSequenceNo, qint64(lines.count() + 1)},
+                            {vouAcctCode, account},
+                            {vouCostCentre1, centre},
+                            {vouCostCentre2, QString()},
+                            {vouCostCentre3, QString()},
+                            {vouDebit, debit},
+                            {vouCredit, credit},
+                            {vouDescription, QString()}});
+    }
+};
+
+// A line's allocation in base units at the item's own rate.
+Decimal appliedBase(const Record& line)
+{
+    return (amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax)) * amountOf(line, vouExchangeRate);
+}
+
+Decimal appliedAmount(const Record& line)
+{
+    return amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax);
+}
+
+// The lines made for a gain or loss G (base currency).
+Array build(const Record& payment, const Array& details, const RoleAccounts& roles, const Decimal& gainLoss)
+{
+    const Decimal zero;
+    const Decimal in = amountOf(payment, vouPaidAmtIn);
+    const Decimal out = amountOf(payment, vouPaidAmtOut);
+    const Decimal charges = amountOf(payment, vouBankCharges);
+    const Decimal rate = amountOf(payment, vouExchangeRate);
+    const bool noMoney = in.isZero() && out.isZero();
+    const bool chargesOnIn = !charges.isZero() && in > zero && (text(payment, vouType) == receipt || !(out > zero));
+    const bool chargesOnOut = !charges.isZero() && out > zero && !chargesOnIn;
+    const QString centre = text(payment, vouCostCentre1);
+    const QString arap = text(payment, vouArapCode);
+    const QString refNo = text(payment, vouRefNo);
+    Posting posting{payment, {}};
+
+    if (in > zero)
+        posting.add(text(payment, vouCheckAcctIn), centre, in * rate - (chargesOnIn ? charges : zero), zero);
+    if (gainLoss.isNegative())
+        posting.add(roles.gainLoss, centre, -gainLoss, zero);
+    if (charges > zero)
+        posting.add(roles.bankCharges, centre, charges, zero);
+
+    QStringList centres;
+    for (const Value& item : details)
+        if (!centres.contains(text(item.record(), vouCostCentre1)))
+            centres.append(text(item.record(), vouCostCentre1));
+    std::sort(centres.begin(), centres.end());
+    // A line's share of its centre's debit or credit side; none when it does
+    // not count there (without money each side takes its own sign only).
+    const auto share = [&](const Record& line, bool debitSide) -> std::optional<Decimal> {
+        if (noMoney) {
+            const Decimal applied = appliedAmount(line);
+            if (debitSide ? applied.isNegative() : applied > zero)
+                return appliedBase(line);
+            return std::nullopt;
+        }
+        if (isOwnNoteLine(line, refNo))
+            return -(amountOf(line, InvoicePosting::vouAmt) * amountOf(line, vouExchangeRate));
+        return appliedBase(line);
+    };
+    const auto centreSum = [&](const QString& costCentre, bool debitSide) {
+        Decimal sum;
+        for (const Value& item : details)
+            if (text(item.record(), vouCostCentre1) == costCentre)
+                if (const std::optional<Decimal> part = share(item.record(), debitSide))
+                    sum += *part;
+        return sum;
+    };
+    for (const QString& costCentre : centres) {
+        const Decimal sum = centreSum(costCentre, true);
+        if (sum.isNegative())
+            posting.add(arap, costCentre, -sum, zero);
+    }
+    for (const QString& costCentre : centres) {
+        const Decimal sum = centreSum(costCentre, false);
+        if (sum > zero)
+            posting.add(arap, costCentre, zero, sum);
+    }
+
+    if (out > zero)
+        posting.add(text(payment, vouCheckAcctOut), centre, zero, out * rate + (chargesOnOut ? charges : zero));
+    if (charges.isNegative())
+        posting.add(roles.bankCharges, centre, zero, -charges);
+    if (gainLoss > zero)
+        posting.add(roles.gainLoss, centre, zero, gainLoss);
+    return posting.lines;
+}
+
+Decimal imbalanceOf(const Array& lines)
+{
+    Decimal difference;
+    for (const Value& item : lines)
+        difference += amountOf(item.record(), vouDebit) - amountOf(item.record(), vouCredit);
+    return difference;
+}
+
+QString missingRoleMessage(const QString& role)
+{
+    return platform::format(L("No account holds the role %@. Assign it under Special Accounts and save again."),
+                            {role});
+}
+
+} // namespace
+
+// 1. G from the model: the money at the payment's rate less the allocations
+//    and the own note at the items' rates.
+// 2. The lines for G; a rounding difference between the money and the
+//    allocations moves into G, so the lines balance.
+// 3. Refuse charges without money, and a needed role without its account.
+std::optional<Array> postingLines(const Record& payment, const Array& lines, const RoleAccounts& roles,
+                                  int fractionDigits, QString* error)
+{
+    Money money;
+    money.received = amountOf(payment, vouPaidAmtIn);
+    money.paidOut = amountOf(payment, vouPaidAmtOut);
+    money.rate = amountOf(payment, vouExchangeRate);
+    money.paymentRefNo = text(payment, vouRefNo);
+    money.sameCurrency = text(payment, vouCurrencyCode) == text(payment, vouCheckAcctCurr);
+    Decimal gainLoss = totals(lines, money).gainLoss;
+    Array posted = build(payment, lines, roles, gainLoss);
+    const Decimal imbalance = imbalanceOf(posted);
+    if (!imbalance.isZero() &&
+        imbalance.abs() <= InvoicePosting::residueLimit(fractionDigits, posted.count() + 1)) {
+        gainLoss += imbalance;
+        posted = build(payment, lines, roles, gainLoss);
+    }
+    const Decimal charges = amountOf(payment, vouBankCharges);
+    if (!charges.isZero() && !(money.received > Decimal()) && !(money.paidOut > Decimal())) {
+        *error = L("Bank charges need money received or paid out.");
+        return std::nullopt;
+    }
+    if (!charges.isZero() && roles.bankCharges.isEmpty()) {
+        *error = missingRoleMessage(bankChargesRole);
+        return std::nullopt;
+    }
+    if (!gainLoss.isZero() && roles.gainLoss.isEmpty()) {
+        *error = missingRoleMessage(gainLossRole);
+        return std::nullopt;
+    }
+    return posted;
+}
+
+Array paymentLinks(const Record& payment, const Array& lines)
+{
+    const QString refNo = text(payment, vouRefNo);
+    Array links;
+    for (const Value& item : lines) {
+        const Record line = item.record();
+        if (!isOwnNoteLine(line, refNo) && amountOf(line, vouAppAmt).isZero() &&
+            amountOf(line, vouAppAmtTax).isZero())
+            continue;
+        links.append(Record{{vouKey, payment.objectForKey(vouKey)},
+                            {vouTransDate, payment.objectForKey(vouTransDate)},
+                            {vouInvoiceKey, line.objectForKey(vouKey)},
+                            {vouAppAmt, amountOf(line, vouAppAmt)},
+                            {vouAppAmtTax, amountOf(line, vouAppAmtTax)}});
+    }
+    return links;
+}
+
+} // namespace PaymentPosting

@@ -1,0 +1,513 @@
+#include "vouchers/PaymentRecordController.h"
+
+#include "accounts/AccountNotifications.h"
+#include "app/Launcher.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/AmountEditor.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/DateValueFormatter.h"
+#include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/TableView.h"
+#include "printing/PrintViewController.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/PaymentDetailsController.h"
+#include "vouchers/ServiceRecordController.h"
+#include "vouchers/VoucherKeys.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace VoucherKeys;
+using namespace PaymentAllocation;
+
+namespace {
+
+const QString checkingRole = QStringLiteral("CheckingAcct");
+const QString acctCodeKey = QStringLiteral("acctCode");
+const QString acctTitleKey = QStringLiteral("acctTitle");
+const QString acctRoleKey = QStringLiteral("acctRole");
+const int receiptTag = 25;
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).toString();
+}
+
+template <typename T = QWidget>
+T* child(QWidget* window, const char* name)
+{
+    return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void setText(QWidget* window, const char* name, const QString& value)
+{
+    if (auto* field = child<QLineEdit>(window, name))
+        field->setText(value);
+}
+
+QString fieldText(QWidget* window, const char* name)
+{
+    const auto* field = child<QLineEdit>(window, name);
+    return field ? field->text() : QString();
+}
+
+void showAmount(QWidget* window, const char* name, const Decimal& amount)
+{
+    if (auto* field = child<platform::AmountEditor>(window, name))
+        field->setAmount(amount);
+}
+
+} // namespace
+
+PaymentRecordController::PaymentRecordController(const QString& windowNibName, QObject* parent)
+    : VoucherRecordController(windowNibName, parent)
+{
+}
+
+PaymentRecordController::~PaymentRecordController() = default;
+
+// --- Class operations ---------------------------------------------------------------
+
+Record PaymentRecordController::createObjectWithDict(const Record& seed)
+{
+    Record payment = VoucherRecordController::createObjectWithDict(seed);
+    const QString code = text(seed, vouArapCode);
+    QString title;
+    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+        const std::optional<Array> rows =
+            modeller->lookup(QStringLiteral("SELECT `acctTitle` FROM act_accounts WHERE `acctCode` = %1")
+                                 .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
+        if (rows && !rows->isEmpty())
+            title = text(rows->recordAt(0), acctTitleKey);
+    }
+    payment.setObject(code, vouArapCode);
+    payment.setObject(seed.objectForKey(vouCurrencyCode), vouCurrencyCode);
+    payment.setObject(title, vouPayorPayee);
+    payment.setObject(seed.objectForKey(vouCurrencyCode), vouCheckAcctCurr);
+    payment.setObject(Decimal(), vouBankCharges);
+    for (const QString& key : {vouCheckAcctIn, vouChequeNoIn})
+        payment.setObject(QString(), key);
+    payment.setObject(Decimal(), vouPaidAmtIn);
+    for (const QString& key : {vouCheckAcctOut, vouChequeNoOut})
+        payment.setObject(QString(), key);
+    payment.setObject(Decimal(), vouPaidAmtOut);
+    payment.setObject(receipt, vouType);
+    const Value invoice = seed.objectForKey(invoiceDetails);
+    if (invoice.isRecord()) {
+        payment.setObject(invoice.record().clone(), invoiceDetails);
+        if (text(invoice.record(), vouJournalType) == InvoicePosting::payable)
+            payment.setObject(PaymentAllocation::payment, vouType);
+    }
+    return payment;
+}
+
+VoucherRecordController::EditorKind PaymentRecordController::editorKind()
+{
+    return EditorKind{QStringLiteral("PaymentRecord"),
+                      [](const QString& windowNibName) -> VoucherRecordController* {
+                          return new PaymentRecordController(windowNibName);
+                      },
+                      &PaymentRecordController::createObjectWithDict};
+}
+
+// --- Opening ------------------------------------------------------------------------
+
+VoucherDetailsController* PaymentRecordController::makeVoucherDetailsController()
+{
+    return new PaymentDetailsController(this, this);
+}
+
+PaymentDetailsController* PaymentRecordController::paymentDetailsController() const
+{
+    return static_cast<PaymentDetailsController*>(voucherDetailsController());
+}
+
+void PaymentRecordController::resolvePaymentOutlets()
+{
+    if (vouCostCentre1_)
+        return;
+    vouCostCentre1_ = outlet<QComboBox>(QStringLiteral("vouCostCentre1"));
+    vouAcctTitleIn_ = outlet<QComboBox>(QStringLiteral("vouAcctTitleIn"));
+    vouAcctTitleOut_ = outlet<QComboBox>(QStringLiteral("vouAcctTitleOut"));
+    vouReceipt_ = outlet<QRadioButton>(QStringLiteral("vouReceipt"));
+    vouPayment_ = outlet<QRadioButton>(QStringLiteral("vouPayment"));
+    btnCreateDebitCreditNote_ = outlet<QPushButton>(QStringLiteral("btnCreateDebitCreditNote"));
+    btnShowReceipt_ = outlet<QPushButton>(QStringLiteral("btnShowReceipt"));
+}
+
+// The money fields are in the payment's currency, the bank charges and the
+// gain or loss in the base currency.
+void PaymentRecordController::initCurrencyFormatters()
+{
+    resolvePaymentOutlets();
+    VoucherRecordController::initCurrencyFormatters();
+    baseCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
+    const Launcher* launcher = Launcher::shared();
+    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    baseCurrencyFormatter_->setFormatForCurrencyCode(company ? text(*company, QStringLiteral("comLocalCurrency"))
+                                                             : QString());
+    invoiceCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
+    invoiceCurrencyFormatter_->setFormatForCurrencyCode(text(rootObject(), vouCheckAcctCurr));
+    for (const char* name : {"vouPaidAmtIn", "vouPaidAmtOut", "vouTotalAmtDue", "vouOverPaidAmt", "vouUnallocAmt"})
+        if (auto* field = child<platform::AmountEditor>(window(), name))
+            field->setFormatter(vouCurrencyFormatter());
+    for (const char* name : {"vouBankCharges", "vouExchGainLoss"})
+        if (auto* field = child<platform::AmountEditor>(window(), name))
+            field->setFormatter(baseCurrencyFormatter_);
+}
+
+// The amount columns show in the payment's currency, the dates in the
+// locale's form; a double click opens the item.
+void PaymentRecordController::awakeFromNib()
+{
+    resolvePaymentOutlets();
+    VoucherRecordController::awakeFromNib();
+    if (platform::TableView* table = voucherDetailsController()->detailsTableView()) {
+        const auto numbers = std::make_shared<platform::NumberValueFormatter>(vouCurrencyFormatter());
+        for (const QString& key : {vouAmtDue, vouAmtTaxDue, vouAppAmt, vouAppAmtTax})
+            table->setFormatter(key, numbers);
+        table->setFormatter(vouTransDate,
+                            std::make_shared<platform::DateValueFormatter>(
+                                std::make_shared<platform::DateFormatter>(Launcher::localeDateFormatter())));
+        PaymentDetailsController* lines = paymentDetailsController();
+        table->setDoubleAction([lines] { lines->handleDoubleClick(); });
+    }
+}
+
+// --- Showing and reading back ----------------------------------------------------------
+
+// 1. The party, the currencies, the charges and both sides' cheques and money.
+// 2. The level-1 cost centres with the payment's.
+// 3. Both checking-account pop-ups, each with its account selected.
+// 4. The receipt or payment choice.
+void PaymentRecordController::updateRootObjectView()
+{
+    resolvePaymentOutlets();
+    VoucherRecordController::updateRootObjectView();
+    QWidget* view = window();
+    const Record payment = rootObject();
+    for (const QString& key : {vouPayorPayee, vouArapCode, vouCheckAcctCurr, vouChequeNoIn, vouChequeNoOut})
+        setText(view, qPrintable(key), text(payment, key));
+    for (const QString& key : {vouBankCharges, vouPaidAmtIn, vouPaidAmtOut})
+        showAmount(view, qPrintable(key), amountOf(payment, key));
+    if (vouCostCentre1_) {
+        vouCostCentre1_->clear();
+        vouCostCentre1_->addItems(voucherDetailsController() ? voucherDetailsController()->costCentreArray()
+                                                             : QStringList());
+        if (!text(payment, vouCostCentre1).isEmpty())
+            vouCostCentre1_->setCurrentText(text(payment, vouCostCentre1));
+    }
+    fillCheckingAccounts(vouAcctTitleIn_, text(payment, vouCheckAcctIn));
+    fillCheckingAccounts(vouAcctTitleOut_, text(payment, vouCheckAcctOut));
+    const bool isReceipt = text(payment, vouType) != PaymentAllocation::payment;
+    if (vouReceipt_)
+        vouReceipt_->setChecked(isReceipt);
+    if (vouPayment_)
+        vouPayment_->setChecked(!isReceipt);
+    showReceiptChoice(isReceipt);
+}
+
+// Titles need not be unique: each item holds its account's code, and a title
+// shared by two accounts shows the code beside it.
+void PaymentRecordController::fillCheckingAccounts(QComboBox* popUp, const QString& code)
+{
+    if (!popUp)
+        return;
+    popUp->clear();
+    popUp->addItem(QString(), QString());
+    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::optional<Array> rows =
+        modeller ? modeller->lookup(
+                       QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctRole` = %1 "
+                                      "ORDER BY `acctTitle`, `acctCode`")
+                           .arg(RVDataModeller::quotedStringForObject(checkingRole, modeller->databaseType())))
+                 : std::nullopt;
+    QHash<QString, int> titles;
+    for (const Value& row : rows.value_or(Array()))
+        ++titles[text(row.record(), acctTitleKey)];
+    for (const Value& row : rows.value_or(Array())) {
+        const QString title = text(row.record(), acctTitleKey);
+        const QString accountCode = text(row.record(), acctCodeKey);
+        popUp->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
+                       accountCode);
+    }
+    popUp->setCurrentIndex(qMax(0, popUp->findData(code)));
+}
+
+void PaymentRecordController::showReceiptChoice(bool isReceipt)
+{
+    if (auto* label = child<QLabel>(window(), "txtShowReceipt"))
+        label->setText(isReceipt ? L("Show Receipt") : QString());
+    if (btnShowReceipt_)
+        btnShowReceipt_->setEnabled(isReceipt && !text(rootObject(), vouRefNo).isEmpty());
+}
+
+Decimal PaymentRecordController::typedAmount(const char* name) const
+{
+    const auto* field = child<platform::AmountEditor>(const_cast<PaymentRecordController*>(this)->window(), name);
+    const std::optional<Decimal> amount = field ? field->amount() : std::nullopt;
+    return amount && !amount->isNaN() ? *amount : Decimal();
+}
+
+// 1. The party, the checking account's currency, the charges, the centre.
+// 2. The money sides start empty; a side holds money only when its amount is
+//    above zero, and then its account and cheque.
+// 3. The header's amount: received, or paid out negated; the cheque of the
+//    side that moved money.
+// 4. Receipt or payment as chosen.
+void PaymentRecordController::unloadViewDataToObject(Record& voucher)
+{
+    VoucherRecordController::unloadViewDataToObject(voucher);
+    QWidget* view = window();
+    voucher.setObject(fieldText(view, "vouPayorPayee"), vouPayorPayee);
+    voucher.setObject(fieldText(view, "vouArapCode"), vouArapCode);
+    voucher.setObject(fieldText(view, "vouArapCode"), vouAcctCode);
+    voucher.setObject(fieldText(view, "vouCheckAcctCurr"), vouCheckAcctCurr);
+    voucher.setObject(typedAmount("vouBankCharges"), vouBankCharges);
+    if (vouCostCentre1_)
+        voucher.setObject(vouCostCentre1_->currentText(), vouCostCentre1);
+    for (const QString& key : {vouCheckAcctIn, vouChequeNoIn, vouCheckAcctOut, vouChequeNoOut})
+        voucher.setObject(QString(), key);
+    voucher.setObject(Decimal(), vouPaidAmtIn);
+    voucher.setObject(Decimal(), vouPaidAmtOut);
+    if (vouAcctTitleIn_)
+        voucher.setObject(vouAcctTitleIn_->currentData().toString(), vouCheckAcctIn);
+    if (vouAcctTitleOut_)
+        voucher.setObject(vouAcctTitleOut_->currentData().toString(), vouCheckAcctOut);
+    const Decimal received = typedAmount("vouPaidAmtIn");
+    if (received > Decimal()) {
+        voucher.setObject(fieldText(view, "vouChequeNoIn"), vouChequeNo);
+        voucher.setObject(fieldText(view, "vouChequeNoIn"), vouChequeNoIn);
+        voucher.setObject(received, vouPaidAmtIn);
+        voucher.setObject(received, InvoicePosting::vouAmt);
+        voucher.setObject(Decimal(), InvoicePosting::vouAmtTax);
+    }
+    const Decimal paidOut = typedAmount("vouPaidAmtOut");
+    if (paidOut > Decimal()) {
+        voucher.setObject(fieldText(view, "vouChequeNoOut"), vouChequeNo);
+        voucher.setObject(fieldText(view, "vouChequeNoOut"), vouChequeNoOut);
+        voucher.setObject(paidOut, vouPaidAmtOut);
+        voucher.setObject(-paidOut, InvoicePosting::vouAmt);
+        voucher.setObject(Decimal(), InvoicePosting::vouAmtTax);
+    }
+    if (vouReceipt_ && vouReceipt_->isChecked())
+        voucher.setObject(receipt, vouType);
+    else if (vouPayment_ && vouPayment_->isChecked())
+        voucher.setObject(PaymentAllocation::payment, vouType);
+}
+
+// --- Totals and enabling -------------------------------------------------------------------
+
+PaymentAllocation::Money PaymentRecordController::money() const
+{
+    Money entered;
+    entered.received = typedAmount("vouPaidAmtIn");
+    entered.paidOut = typedAmount("vouPaidAmtOut");
+    const std::optional<Decimal> rate = vouExchangeRate_ ? vouExchangeRate_->amount() : std::nullopt;
+    entered.rate = rate && !rate->isNaN() ? *rate : Decimal();
+    entered.paymentRefNo = vouRefNo_ ? vouRefNo_->text() : text(rootObject(), vouRefNo);
+    const QString currency = vouCurrencyCode_ ? vouCurrencyCode_->currentText() : text(rootObject(), vouCurrencyCode);
+    entered.sameCurrency =
+        currency == fieldText(const_cast<PaymentRecordController*>(this)->window(), "vouCheckAcctCurr");
+    return entered;
+}
+
+void PaymentRecordController::redisplayTotals()
+{
+    totals_ = PaymentAllocation::totals(voucherDetailsController()->voucherDetails(), money());
+    QWidget* view = window();
+    showAmount(view, "vouTotalAmtDue", totals_.totalDue);
+    showAmount(view, "vouOverPaidAmt", totals_.overPaid);
+    showAmount(view, "vouUnallocAmt", totals_.unallocated);
+    showAmount(view, "vouExchGainLoss", totals_.gainLoss);
+    if (btnCreateDebitCreditNote_)
+        btnCreateDebitCreditNote_->setEnabled(!totals_.unallocated.isZero());
+    enableSaveButton(true);
+}
+
+// The money is shown again in its format (the currency may have changed
+// it); then the totals, which settle Save.
+void PaymentRecordController::fieldDidChange(QObject*)
+{
+    for (const char* name : {"vouPaidAmtIn", "vouPaidAmtOut", "vouBankCharges"})
+        showAmount(window(), name, typedAmount(name));
+    redisplayTotals();
+}
+
+void PaymentRecordController::receiptOrPaymentDidChange(QObject* sender)
+{
+    showReceiptChoice(sender && sender->property("tag").toInt() == receiptTag);
+    fieldDidChange(sender);
+}
+
+void PaymentRecordController::checkingAccountDidChange()
+{
+    fieldDidChange(nullptr);
+}
+
+// Save while the month is open and every unit of money is applied.
+void PaymentRecordController::enableSaveButton(bool flag)
+{
+    const bool save = flag && !periodIsClosed() && totals_.unallocated.isZero();
+    if (btnSave_)
+        btnSave_->setEnabled(save);
+    enableDeleteButton(!save);
+    enablePrintButton(!save);
+    if (save)
+        recordDidChange_ = true;
+}
+
+void PaymentRecordController::enablePrintButton(bool flag)
+{
+    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    if (btnPrint_)
+        btnPrint_->setEnabled(flag && stored);
+    if (!stored) {
+        if (btnShowReceipt_)
+            btnShowReceipt_->setEnabled(false);
+        return;
+    }
+    if (btnShowReceipt_ && text(rootObject(), vouType) == receipt)
+        btnShowReceipt_->setEnabled(flag);
+}
+
+// --- Validation ------------------------------------------------------------------------------
+
+int PaymentRecordController::validateVoucher()
+{
+    // The base's date and period tests; its rate test comes after the currency.
+    const int dateCode = validateDateAndPeriod();
+    if (dateCode != Valid)
+        return dateCode;
+    const std::optional<Decimal> rate = vouExchangeRate_ ? vouExchangeRate_->amount() : std::nullopt;
+    const QString currency = vouCurrencyCode_ ? vouCurrencyCode_->currentText() : QString();
+    PaymentEntry entry;
+    entry.currencyChosen = !currency.isEmpty();
+    entry.rate = rate && !rate->isNaN() ? *rate : Decimal();
+    entry.received = typedAmount("vouPaidAmtIn");
+    entry.paidOut = typedAmount("vouPaidAmtOut");
+    entry.accountIn = vouAcctTitleIn_ && !vouAcctTitleIn_->currentData().toString().isEmpty();
+    entry.accountOut = vouAcctTitleOut_ && !vouAcctTitleOut_->currentData().toString().isEmpty();
+    entry.bankCharges = typedAmount("vouBankCharges");
+    entry.unallocated = totals_.unallocated;
+    entry.overPaid = totals_.overPaid;
+    entry.sameCurrency = currency == fieldText(window(), "vouCheckAcctCurr");
+    const int code = validationCode(entry);
+    if (code != Valid)
+        showMessage(validationMessage(code), true);
+    return code;
+}
+
+// --- The over-payment note ---------------------------------------------------------------------
+
+// 1. Only a surplus in the direction the money went makes a note.
+// 2. The payment as the window shows it, and its surplus c.
+// 3. The payment's own note is reused, else a new one is made in the payable
+//    journal for a receipt's surplus (c above zero), the receivable one for a
+//    payment's.
+// 4. The note carries the surplus negated as its amount and its due.
+void PaymentRecordController::createDebitCreditNotesForOverPayment()
+{
+    const Decimal unallocated = totals_.unallocated;
+    const bool moneyIn = typedAmount("vouPaidAmtIn") > Decimal() || (vouReceipt_ && vouReceipt_->isChecked());
+    const bool moneyOut = typedAmount("vouPaidAmtOut") > Decimal() || (vouPayment_ && vouPayment_->isChecked());
+    if (unallocated.isZero() || (moneyIn && unallocated.isNegative()) ||
+        (moneyOut && unallocated > Decimal())) {
+        showMessage(L("There is no over-payment."), true);
+        return;
+    }
+    const Record payment = voucherFromWindow();
+    const Array lines = voucherDetailsController()->voucherDetails();
+    const Decimal surplus = overPaymentAmount(payment, lines);
+    if (surplus.isZero())
+        return;
+    std::optional<Record> note;
+    const QString refNo = text(payment, vouRefNo);
+    for (const Value& line : lines)
+        if (isOwnNoteLine(line.record(), refNo)) {
+            note = line.record();
+            break;
+        }
+    const bool isNew = !note;
+    if (isNew)
+        note = ServiceRecordController::createObjectWithDict(
+            Record{{vouYear, payment.objectForKey(vouYear)},
+                   {vouMonth, payment.objectForKey(vouMonth)},
+                   {vouCostCentre1, payment.objectForKey(vouCostCentre1)},
+                   {vouJournalType, surplus > Decimal() ? InvoicePosting::payable : InvoicePosting::receivable}});
+    Record noteLine = *note;
+    fillNoteLine(noteLine, payment, surplus);
+    if (isNew) {
+        paymentDetailsController()->appendDetail(noteLine);
+    } else {
+        if (platform::TableView* table = voucherDetailsController()->detailsTableView())
+            table->reloadData();
+        fieldDidChange(nullptr);
+    }
+}
+
+void PaymentRecordController::showReceipt()
+{
+    emit printDocumentRequested(L(PrintViewController::customerReceipt), voucherFromWindow(),
+                                voucherDetailsController()->voucherDetails());
+}
+
+// --- Changes made elsewhere ---------------------------------------------------------------------
+
+// 1. The party follows a changed code and title.
+// 2. A checking account added, changed or removed: both pop-ups are read
+//    again and keep their choice by code (following a changed code).
+void PaymentRecordController::handleAccountSavedNotification(const platform::Notification& notification)
+{
+    const auto [before, after] = VoucherDetailsController::changeOf(notification);
+    if (before && after) {
+        const QString oldCode = text(*before, acctCodeKey);
+        Record payment = rootObject();
+        if (text(payment, vouArapCode) == oldCode) {
+            payment.setObject(after->objectForKey(acctCodeKey), vouArapCode);
+            payment.setObject(after->objectForKey(acctTitleKey), vouPayorPayee);
+        }
+        if (fieldText(window(), "vouArapCode") == oldCode) {
+            setText(window(), "vouArapCode", text(*after, acctCodeKey));
+            setText(window(), "vouPayorPayee", text(*after, acctTitleKey));
+        }
+    }
+    const auto isChecking = [](const std::optional<Record>& account) {
+        return account && text(*account, acctRoleKey) == checkingRole;
+    };
+    if (!isChecking(before) && !isChecking(after))
+        return;
+    for (QComboBox* popUp : {vouAcctTitleIn_.data(), vouAcctTitleOut_.data()}) {
+        if (!popUp)
+            continue;
+        QString selected = popUp->currentData().toString();
+        if (before && after && selected == text(*before, acctCodeKey))
+            selected = text(*after, acctCodeKey);
+        fillCheckingAccounts(popUp, selected);
+    }
+}
+
+// The cost-centre pop-up follows a changed or deleted code in place.
+void PaymentRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)
+{
+    VoucherRecordController::handleCostCentreSavedNotification(notification);
+    if (!vouCostCentre1_)
+        return;
+    const auto [before, after] = VoucherDetailsController::changeOf(notification);
+    const int selected = vouCostCentre1_->currentIndex();
+    int removed = -1;
+    if (before) {
+        removed = vouCostCentre1_->findText(text(*before, QStringLiteral("code")));
+        if (removed >= 0)
+            vouCostCentre1_->removeItem(removed);
+    }
+    if (after)
+        vouCostCentre1_->insertItem(removed >= 0 ? removed : vouCostCentre1_->count(),
+                                    text(*after, QStringLiteral("code")));
+    if (removed >= 0 && removed == selected)
+        vouCostCentre1_->setCurrentIndex(qMin(removed, vouCostCentre1_->count() - 1));
+}
