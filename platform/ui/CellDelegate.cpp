@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 
@@ -79,6 +80,21 @@ bool CellDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// A check-box cell takes a click anywhere in it, not only on its box: the
+// box is small, and the cell holds nothing else.
+bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.isValid() && columnOf(index).checkBox) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -6,7 +6,7 @@ namespace platform {
 
 // Edits the cells of a table or outline view: a line edit with the cell's
 // text (an AmountEditor in a number column), or for a pop-up column a menu of
-// its items that commits on choice. A text editor ends (Return, Tab, leaving
+// its items that commits on choice; a check-box cell is clicked, anywhere in it. A text editor ends (Return, Tab, leaving
 // it) only when the view's delegate lets it; refused, it stays open with the
 // text typed and the cell is not changed.
 class CellDelegate : public QStyledItemDelegate {
@@ -18,6 +18,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include "VoucherWindow.h"
 
+#include "accounts/AccountNotifications.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/TestResponder.h"
@@ -153,6 +154,29 @@ protected:
         return texts;
     }
 
+    // A receipt of 1,100 against an invoice of 1,000 and tax 70 saved through
+    // the window with its credit note of 30; its key.
+    Value saveReceiptWithNote(const Record& billed)
+    {
+        PaymentRecordController* editor = openNew(seed("1100", billed));
+        tickRow(editor, 0);
+        typeInto(editor, "vouPaidAmtIn", "1100");
+        chooseChecking(editor, "vouAcctTitleIn", "1200");
+        click(editor, "btnCreateDebitCreditNote");
+        const Value key = editor->rootObject().objectForKey("vouKey");
+        click(editor, "btnSave");
+        EXPECT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        return key;
+    }
+
+    PaymentRecordController* reopen(const Value& key)
+    {
+        auto* editor = qobject_cast<PaymentRecordController*>(
+            VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
+        settle();
+        return editor;
+    }
+
     QStringList links_;
 };
 
@@ -291,20 +315,11 @@ TEST_P(PaymentRecord, AReceiptFromAnInvoiceIsTickedGivenItsNoteAndSaved)
 TEST_P(PaymentRecord, AStoredReceiptIsSavedAgainAndDeletedWithItsNote)
 {
     const Record billed = invoice("AR", "1000", "70");
-    PaymentRecordController* editor = openNew(seed("1100", billed));
-    tickRow(editor, 0);
-    typeInto(editor, "vouPaidAmtIn", "1100");
-    chooseChecking(editor, "vouAcctTitleIn", "1200");
-    click(editor, "btnCreateDebitCreditNote");
-    const Value key = editor->rootObject().objectForKey("vouKey");
-    click(editor, "btnSave");
-    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const Value key = saveReceiptWithNote(billed);
     const Record note = book_->lookup("SELECT * FROM act_vouchers WHERE `vouInvoiceType` = 'CN'").recordAt(0);
 
-    auto* again = qobject_cast<PaymentRecordController*>(
-        VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
+    PaymentRecordController* again = reopen(key);
     ASSERT_TRUE(again);
-    settle();
     EXPECT_EQ(again->title(), "Receipt R2403/0001");
     EXPECT_EQ(lineTexts(again->voucherDetailsController()->voucherDetails()),
               (QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 1000/70", "J2403/0002 -30/0 0/0"}));
@@ -327,10 +342,8 @@ TEST_P(PaymentRecord, AStoredReceiptIsSavedAgainAndDeletedWithItsNote)
     EXPECT_EQ(storedVoucher(key)->objectForKey("vouDescription").text(), "March receipt");
     EXPECT_EQ(count("act_vouchers"), 3);
 
-    auto* doomed = qobject_cast<PaymentRecordController*>(
-        VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
+    PaymentRecordController* doomed = reopen(key);
     ASSERT_TRUE(doomed);
-    settle();
     forgetHeard();
     links_.clear();
     platform::TestResponder<platform::Alert> confirm(QList<int>{platform::Alert::SecondButton});
@@ -344,6 +357,179 @@ TEST_P(PaymentRecord, AStoredReceiptIsSavedAgainAndDeletedWithItsNote)
     EXPECT_EQ(count("act_payments"), 0);
     EXPECT_EQ(count("act_v_details"), 0);
     EXPECT_EQ(lineTexts(*openItems("1100", "USD")), QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 0/0"});
+}
+
+// Another payment applied the note: the delete is refused in the window, and
+// again inside the store's transaction, with the book unchanged.
+TEST_P(PaymentRecord, APaymentWhoseNoteWasAppliedElsewhereIsNotDeleted)
+{
+    const Record billed = invoice("AR", "1000", "70");
+    const Value key = saveReceiptWithNote(billed);
+    const Record note = book_->lookup("SELECT * FROM act_vouchers WHERE `vouInvoiceType` = 'CN'").recordAt(0);
+    book_->addPaymentLink(storedPayment(20), note, "-30", "0");
+    const qint64 vouchers = count("act_vouchers");
+
+    PaymentRecordController* editor = reopen(key);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->validateDelete(), PaymentRecordController::NoteHasPayments);
+    platform::BeepRecorder beeps;
+    platform::TestResponder<platform::Alert> confirm(QList<int>{platform::Alert::SecondButton});
+    click(editor, "btnDelete");
+    EXPECT_TRUE(isOpen(editor));
+    EXPECT_EQ(message(editor), "This voucher created a Debit or Credit Note which already has payments associated "
+                               "with it.");
+    EXPECT_EQ(beeps.count(), 1);
+
+    forgetHeard();
+    links_.clear();
+    PaymentRecordController store;
+    QString error;
+    EXPECT_FALSE(store.saveDeleteVoucher(*storedVoucher(key), &error));
+    EXPECT_EQ(error, PaymentRecordController::noteHasPaymentsMessage());
+    EXPECT_EQ(count("act_vouchers"), vouchers);
+    EXPECT_EQ(count("act_payments"), 3);
+    EXPECT_EQ(heardNames(), QStringList());
+    EXPECT_EQ(links_, QStringList());
+}
+
+// A link the book refuses undoes the whole save: no payment, no lines, no
+// note, nothing announced; the window stays with the reason.
+TEST_P(PaymentRecord, AFailedLinkLeavesTheBookUnchangedAndPostsNothing)
+{
+    const Record billed = invoice("AR", "1000", "70");
+    book_->refuseStatements("INSERT", "act_payments", "links are closed");
+    PaymentRecordController* editor = openNew(seed("1100", billed));
+    tickRow(editor, 0);
+    typeInto(editor, "vouPaidAmtIn", "1100");
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    click(editor, "btnCreateDebitCreditNote");
+    forgetHeard();
+    platform::TestResponder<platform::Alert> alerts(QList<int>{});
+    click(editor, "btnSave");
+    EXPECT_TRUE(isOpen(editor));
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().first().messageText, "The voucher was not saved.");
+    EXPECT_TRUE(alerts.shown().first().informativeText.contains("links are closed"))
+        << alerts.shown().first().informativeText.toStdString();
+    EXPECT_EQ(count("act_vouchers"), 1);
+    EXPECT_EQ(count("act_v_details"), 0);
+    EXPECT_EQ(count("act_payments"), 0);
+    EXPECT_EQ(heardNames(), QStringList());
+    EXPECT_EQ(links_, QStringList());
+}
+
+// Money below zero has no checking line to balance it: validation refuses
+// it. A note made without money leaves the allocations unbalanced: the
+// store refuses it. Neither writes anything.
+TEST_P(PaymentRecord, NegativeMoneyAndANoteWithoutMoneyAreRefused)
+{
+    invoice("AP", "-50", "0", Record{{"vouArapCode", "1100"}, {"vouInvoiceType", "CN"}, {"vouInvoiceNo", "R2402/0007"}});
+    PaymentRecordController* editor = openNew(seed("1100"));
+    typeInto(editor, "vouPaidAmtIn", "(50)");
+    EXPECT_EQ(shown(editor, "vouPaidAmtIn"), "(50.00)");
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    tickRow(editor, 0);
+    EXPECT_EQ(shown(editor, "vouUnallocAmt"), "0.00");
+    ASSERT_TRUE(enabled(editor, "btnSave"));
+    click(editor, "btnSave");
+    EXPECT_TRUE(isOpen(editor));
+    EXPECT_EQ(message(editor), "Money received or paid out cannot be below zero.");
+    EXPECT_EQ(count("act_vouchers"), 1);
+
+    const Record billed = invoice("AR", "100", "0");
+    Record payment = PaymentRecordController::createObjectWithDict(seed("1100"));
+    Record applied = billed.clone();
+    applied.setObject(d("100"), "vouAmtDue");
+    applied.setObject(Decimal(), "vouAmtTaxDue");
+    applied.setObject(d("100"), "vouAppAmt");
+    applied.setObject(Decimal(), "vouAppAmtTax");
+    Record note = ServiceRecordController::createObjectWithDict(
+        Record{{"vouJournalType", "AR"}, {"vouYear", 2024}, {"vouMonth", 3}});
+    PaymentAllocation::fillNoteLine(note, payment, d("-100"));
+    PaymentRecordController store;
+    QString error;
+    EXPECT_FALSE(store.saveVoucher(payment, Array{applied, note}, &error));
+    EXPECT_EQ(error, VoucherRecordController::unbalancedMessage());
+    EXPECT_EQ(count("act_vouchers"), 2);
+    EXPECT_EQ(count("act_payments"), 0);
+}
+
+// Money in and out at a rate other than 1: each product rounds to the cent,
+// and the difference goes into the exchange line so the posting balances.
+TEST_P(PaymentRecord, MoneyInAndOutAtARateBalancesToTheCent)
+{
+    Decimal::setRoundingScale(2);
+    const Record billed = invoice("AR", "50.01", "0", Record{{"vouExchangeRate", d("1.2")}});
+    Record payment = PaymentRecordController::createObjectWithDict(seed("1100"));
+    payment.setObject(d("1.2"), "vouExchangeRate");
+    payment.setObject(d("100.08"), "vouPaidAmtIn");
+    payment.setObject("1200", "vouCheckAcctIn");
+    payment.setObject(d("50.07"), "vouPaidAmtOut");
+    payment.setObject("1200", "vouCheckAcctOut");
+    Record applied = billed.clone();
+    applied.setObject(d("50.01"), "vouAppAmt");
+    applied.setObject(Decimal(), "vouAppAmtTax");
+    PaymentRecordController store;
+    QString error;
+    const bool saved = store.saveVoucher(payment, Array{applied}, &error);
+    Decimal::clearRoundingScale();
+    ASSERT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(storedLines(payment.objectForKey("vouKey")),
+              (QStringList{"1:1200:120.1:0", "2:1100:0:60.01", "3:1200:0:60.08", "4:7100:0:0.01"}));
+}
+
+// The open items of a checking account include cash vouchers: a double
+// click opens one in the cash editor, not the invoice editor.
+TEST_P(PaymentRecord, AnItemOpensInTheEditorOfItsJournal)
+{
+    const Record cash = book_->addVoucher("CP", QDate(2024, 3, 12),
+                                          Record{{"vouCheckAcctOut", "1200"}, {"vouAmt", d("-25")}});
+    PaymentRecordController* editor = openNew(seed("1200"));
+    ASSERT_EQ(editor->voucherDetailsController()->voucherDetails().count(), 1);
+    table(editor)->selectRowIndexes({0}, false);
+    editor->paymentDetailsController()->handleDoubleClick();
+    settle();
+    EXPECT_TRUE(qobject_cast<CashRecordController*>(
+        VoucherRecordController::windowForVoucherKey(cash.objectForKey("vouKey").text())));
+}
+
+// The totals are decimals, not the texts shown: a money format without
+// fraction digits shows an unallocated 0.25 as "(0)", and Save stays off.
+TEST_P(PaymentRecord, TheTotalsDoNotRoundToTheFormatShown)
+{
+    invoice("AR", "10.25", "0");
+    PaymentRecordController* editor = openNew(seed("1100"));
+    editor->vouCurrencyFormatter()->setMaximumFractionDigits(0);
+    editor->vouCurrencyFormatter()->setMinimumFractionDigits(0);
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    tickRow(editor, 0);
+    typeInto(editor, "vouPaidAmtIn", "10");
+    EXPECT_EQ(editor->totals().unallocated.toString(), "-0.25");
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+    EXPECT_EQ(editor->validateVoucher(), PaymentRecordController::NotAllocated);
+}
+
+// Renamed elsewhere: the party follows its account, both checking-account
+// pop-ups show the new title and keep their choice.
+TEST_P(PaymentRecord, ARenamedAccountIsFollowedInThePartyAndThePopUps)
+{
+    PaymentRecordController* editor = openNew(seed("1100"));
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    const Record before{{"acctCode", "1200"}, {"acctTitle", "Bank"}, {"acctRole", "CheckingAcct"}};
+    book_->execute("UPDATE act_accounts SET `acctTitle` = 'Main bank' WHERE `acctCode` = '1200'");
+    Record after = before.clone();
+    after.setObject("Main bank", "acctTitle");
+    center().post(AccountNotifications::accountSaved,
+                              QVariant::fromValue(Record{{"oldObject", before}, {"newObject", after}}));
+    const Record party{{"acctCode", "1100"}, {"acctTitle", "Acme"}};
+    center().post(AccountNotifications::accountSaved,
+                              QVariant::fromValue(Record{{"oldObject", party},
+                                                         {"newObject", Record{{"acctCode", "1101"}, {"acctTitle", "Acme Ltd"}}}}));
+    settle();
+    EXPECT_EQ(control<QComboBox>(editor, "vouAcctTitleIn")->currentText(), "Main bank");
+    EXPECT_EQ(control<QComboBox>(editor, "vouAcctTitleOut")->itemText(1), "Main bank");
+    EXPECT_EQ(shown(editor, "vouArapCode"), "1101");
+    EXPECT_EQ(shown(editor, "vouPayorPayee"), "Acme Ltd");
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PaymentRecord, ::testing::ValuesIn(TestBook::databaseTypes()),

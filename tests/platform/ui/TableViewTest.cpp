@@ -269,6 +269,31 @@ TEST_F(TableViewTest, APopUpCellOffersItsItemsAndHandsOverTheTitleChosen)
     EXPECT_EQ(lines.edits, (QList<std::pair<QString, Value>>{{"vouCostCentre1", Value("SALES")}}));
 }
 
+TEST_F(TableViewTest, ACheckBoxCellShowsItsStateAndHandsOverAClickAnywhereInIt)
+{
+    TableColumn paid(QStringLiteral("vouPaid"), QStringLiteral("Paid"), 60);
+    paid.checkBox = true;
+    table->addTableColumn(paid);
+    const qint64 states[] = {1, -1, 0};
+    for (int row = 0; row < 3; ++row)
+        lines.records.recordAt(row).setObject(states[row], QStringLiteral("vouPaid"));
+    table->reloadData();
+    const int column = int(identifiers().indexOf(QStringLiteral("vouPaid")));
+    const auto state = [&](int row) { return table->model()->index(row, column).data(Qt::CheckStateRole).toInt(); };
+    EXPECT_EQ(state(0), int(Qt::Checked));
+    EXPECT_EQ(state(1), int(Qt::PartiallyChecked));
+    EXPECT_EQ(state(2), int(Qt::Unchecked));
+    EXPECT_EQ(table->model()->index(0, column).data(Qt::DisplayRole), QVariant());
+
+    clickCell(table, column, 2);
+    clickCell(table, column, 0);
+    clickCell(table, column, 1);
+    EXPECT_EQ(lines.edits, (QList<std::pair<QString, Value>>{
+                               {"vouPaid", Value(qint64(1))}, {"vouPaid", Value(qint64(0))}, {"vouPaid", Value(qint64(1))}}));
+    EXPECT_EQ(state(2), int(Qt::Checked));
+    EXPECT_EQ(table->clickedColumn(), QStringLiteral("vouPaid"));
+}
+
 TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
 {
     table->setSortDescriptors({{"vouAmount", false}});
