@@ -361,8 +361,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")))
         << WindowRegistry::titles().join(", ").toStdString();
 
-    // Every item of the menus that launches a window opens one; only the
-    // balance windows, not yet part of the application, stay disabled.
+    // Every item of the menus is enabled, and each that launches a window
+    // opens one.
     QStringList disabled;
     for (QAction* item : ApplicationMenus::instance().actions()) {
         if (!item->isEnabled()) {
@@ -387,7 +387,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         settle(50);
     }
 
-    EXPECT_EQ(disabled, (QStringList{"actionTrialBalance", "actionBalanceSheet", "actionProfitAndLoss"}));
+    EXPECT_EQ(disabled, QStringList());
 
     // Chart of accounts: a new account under the Expenses header, from the
     // header's own window.
