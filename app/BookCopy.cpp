@@ -3,6 +3,7 @@
 #include "app/BookFiles.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
+#include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "datakit/SchemaScript.h"
@@ -461,6 +462,7 @@ struct BookCopy::Job {
     std::shared_ptr<RVDataModeller> server; // the server, without a database
     std::shared_ptr<RVDataModeller> book;   // the target database
     RVDatabasePostgreSQL* copier = nullptr; // its driver, on PostgreSQL
+    RVDatabaseMySQL* sender = nullptr;      // its driver, on MySQL
     bool createdDatabase = false;
     bool madeTables = false;
     bool cancelled = false;
@@ -519,7 +521,8 @@ struct BookCopy::Job {
     bool copyTable(const QString& table);
     void add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
-    bool writeBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
+    bool beginBatch(const Batch& batch);
+    bool endBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
     void cleanUp();
 };
 
@@ -545,6 +548,7 @@ bool BookCopy::Job::openTarget()
     if (!book)
         return log(error), false;
     copier = dynamic_cast<RVDatabasePostgreSQL*>(&book->connection());
+    sender = dynamic_cast<RVDatabaseMySQL*>(&book->connection());
     return true;
 }
 
@@ -612,11 +616,35 @@ bool BookCopy::Job::copyTable(const QString& table)
     PagedReader reader(source, table, *schema, batchRows);
     CellWriter writer(*schema, driver);
     Batch batch;
+    // MySQL: the batch sent, whose outcome is read once the next one is
+    // made, so the server stores rows while the next ones are made.
+    Batch sent;
     qint64 done = 0;
+    const auto finishSent = [&] {
+        if (sent.rows.isEmpty())
+            return true;
+        if (!endBatch(statements, writer, sent))
+            return false;
+        done += sent.rows.size();
+        sent.rows.resize(0);
+        sent.insert.resize(0);
+        progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
+        return true;
+    };
     const auto flush = [&] {
         if (batch.rows.isEmpty())
             return true;
-        if (stopRequested() || !writeBatch(statements, writer, batch))
+        if (stopRequested())
+            return false;
+        if (sender) {
+            if (!finishSent() || !beginBatch(batch))
+                return false;
+            std::swap(sent, batch);
+            batch.rows.resize(0);
+            batch.insert.resize(0);
+            return true;
+        }
+        if (!beginBatch(batch) || !endBatch(statements, writer, batch))
             return false;
         done += batch.rows.size();
         // Emptied, keeping the buffers' room for the next batch.
@@ -646,7 +674,7 @@ bool BookCopy::Job::copyTable(const QString& table)
         if (*rows == 0)
             break;
     }
-    return flush();
+    return flush() && finishSent();
 }
 
 // The row's text appended to the batch: a line of COPY fields separated by
@@ -688,6 +716,8 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
 // INSERT several times slower), a multi-row INSERT elsewhere.
 bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, QString* error)
 {
+    if (sender)
+        return sender->readStatementResult(error);
     if (copier) {
         if (!copier->isCopying()) {
             *error = batch.copyFailure;
@@ -706,14 +736,27 @@ bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, Q
 // 2. Refused: back to the savepoint, and each row alone in an INSERT, so that
 //    exactly the refused rows are listed with their statements. A savepoint
 //    that cannot be rolled back (a lost connection) fails the copy.
-bool BookCopy::Job::writeBatch(const Statements& statements, CellWriter& writer, const Batch& batch)
+//    On MySQL the INSERT is sent by beginBatch and its outcome read by
+//    endBatch, which may run after the next batch is made.
+bool BookCopy::Job::beginBatch(const Batch& batch)
+{
+    if (copier)
+        return !batch.noSavepoint; // set with the batch's first row
+    if (!run(*book, QStringLiteral("SAVEPOINT ") + savepoint))
+        return false;
+    // A statement that cannot even be sent means a lost connection.
+    QString error;
+    if (sender && !sender->sendStatement(batch.insert, &error))
+        return log(error), false;
+    return true;
+}
+
+bool BookCopy::Job::endBatch(const Statements& statements, CellWriter& writer, const Batch& batch)
 {
     const QList<QList<Value>>& rows = batch.rows;
     const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
     const QString release = QStringLiteral("RELEASE SAVEPOINT ") + savepoint;
-    if (copier ? batch.noSavepoint : !run(*book, set))
-        return false;
     QString error;
     if (writeAll(statements, batch, &error)) {
         copied += rows.size();
@@ -753,6 +796,8 @@ void BookCopy::Job::cleanUp()
 {
     if (copier && copier->isCopying())
         copier->endCopy(nullptr, "the copy ended");
+    if (sender && sender->isSending())
+        sender->readStatementResult(nullptr);
     if (book) {
         book->execute(QStringLiteral("ROLLBACK"), nullptr);
         if (driver == mysqlDriver && madeTables) {
@@ -767,6 +812,7 @@ void BookCopy::Job::cleanUp()
             }
         }
         copier = nullptr;
+        sender = nullptr;
         book.reset();
     }
     if (createdDatabase) {

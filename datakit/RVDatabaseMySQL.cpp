@@ -10,6 +10,7 @@
 #include <mysql.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -156,6 +157,38 @@ std::unique_ptr<RVResultSet> RVDatabaseMySQL::executeQuery(const QString& sql, Q
     if (!first)
         return nullptr;
     return RVResultSetMySQL::resultSet(first.release(), static_cast<int>(columnCount));
+}
+
+bool RVDatabaseMySQL::sendStatement(const QString& sql, QString* error)
+{
+    const QByteArray text = sql.toUtf8();
+    if (mysql_send_query(handle_, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        reportFailure(sql, error);
+        return false;
+    }
+    sending_ = true;
+    sentSql_ = sql;
+    return true;
+}
+
+bool RVDatabaseMySQL::readStatementResult(QString* error)
+{
+    if (!sending_)
+        return false;
+    sending_ = false;
+    const QString sql = std::exchange(sentSql_, QString());
+    QString failure;
+    if (mysql_read_query_result(handle_) != 0) {
+        reportFailure(sql, &failure);
+    } else {
+        StoredResult(mysql_store_result(handle_));
+        skipFurtherResults(sql, &failure);
+    }
+    if (failure.isEmpty())
+        return true;
+    if (error)
+        *error = failure;
+    return false;
 }
 
 void RVDatabaseMySQL::skipFurtherResults(const QString& sql, QString* error)

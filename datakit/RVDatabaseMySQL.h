@@ -91,6 +91,15 @@ public:
     // The type name and length of a column type as DESC shows it (above).
     static std::pair<QString, QString> splitColumnType(const QString& columnType);
 
+    // A statement sent without waiting for its outcome, so that the next one
+    // can be made meanwhile; readStatementResult waits for it (rows it
+    // returns are dropped) and gives false, with the error text in *error
+    // (also logged), when it failed. Nothing else may run on the connection
+    // in between.
+    bool sendStatement(const QString& sql, QString* error);
+    bool readStatementResult(QString* error);
+    bool isSending() const { return sending_; }
+
 private:
     explicit RVDatabaseMySQL(st_mysql* handle);
     bool configureConnection(QString* error);
@@ -100,4 +109,6 @@ private:
     void reportFailure(const QString& sql, QString* error) const;
 
     st_mysql* handle_;
+    bool sending_ = false; // a statement sent, its result not read yet
+    QString sentSql_;      // that statement, for error texts
 };
