@@ -4,6 +4,7 @@
 #include "vouchers/PaymentHistoryController.h"
 #include "vouchers/PaymentHistoryDetails.h"
 #include "vouchers/PaymentHistoryRows.h"
+#include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 
 using quor::test::TestBook;
@@ -195,6 +196,21 @@ TEST_P(PaymentHistoryWindow, ANotesHistoryLeavesOutThePaymentThatMadeIt)
     EXPECT_EQ(totalsShown(history), "(20.00) 0.00 (20.00) | 0.00 0.00 0.00");
     announce(linkSaved(), makersLink);
     EXPECT_EQ(rowsShown(history), expected);
+}
+
+// A double-click on a row opens that payment in the payment editor.
+TEST_P(PaymentHistoryWindow, ADoubleClickOpensThePaymentInItsEditor)
+{
+    const Record receipt = addPayment(QDate(2024, 3, 5));
+    book_->addPaymentLink(receipt, invoice_, "100", "7");
+    PaymentHistoryController* history = openHistory(invoice_);
+    ASSERT_TRUE(history);
+    platform::TableView* view = history->window()->findChild<platform::TableView*>("detailsTableView");
+    useractions::doubleClickCell(view, 0, 0);
+    auto* payment = qobject_cast<PaymentRecordController*>(
+        VoucherRecordController::windowForVoucherKey(receipt.objectForKey("vouKey").text()));
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->rootObject().objectForKey("vouRefNo").text(), receipt.objectForKey("vouRefNo").text());
 }
 
 // A history that cannot be read says so instead of showing nothing paid.

@@ -3,6 +3,7 @@
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
+#include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "support/HostileText.h"
 
@@ -443,6 +444,17 @@ TEST_P(ServiceRecordWindow, TheNewPaymentSheetRefusesAClosedMonth)
     click(editor, "btnPaymentSheetOK");
     EXPECT_FALSE(platform::Sheet::attachedSheet(editor->window()));
     EXPECT_EQ(beeps.count(), 1);
+    // The receipt for the invoice opens in April, for this invoice alone.
+    PaymentRecordController* payment = nullptr;
+    for (platform::WindowController* window : platform::WindowRegistry::windows())
+        if (auto* opened = qobject_cast<PaymentRecordController*>(window))
+            payment = opened;
+    ASSERT_TRUE(payment);
+    EXPECT_EQ(payment->rootObject().objectForKey("vouYear").toInteger(), 2024);
+    EXPECT_EQ(payment->rootObject().objectForKey("vouMonth").toInteger(), 4);
+    EXPECT_EQ(payment->rootObject().objectForKey("vouType").text(), "R");
+    EXPECT_EQ(payment->rootObject().objectForKey("vouArapCode").text(), "1100");
+    EXPECT_EQ(payment->voucherDetailsController()->voucherDetails().count(), 1);
 
     const Record seed = ServiceRecordController::paymentSeedForInvoice(*storedVoucher(invoice.objectForKey("vouKey")), 2024, 4);
     EXPECT_EQ(seed.objectForKey("vouJournalType").text(), "PA");
