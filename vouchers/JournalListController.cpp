@@ -416,8 +416,8 @@ void JournalListController::newVoucher()
                           {vouMonth, monthOf(periodTo_).toLongLong()}});
 }
 
-// A journal whose editor is not built beeps and opens nothing, so that no
-// voucher is edited in another journal's editor.
+// Without an editor (none is given for the journal) the list beeps and
+// opens nothing.
 void JournalListController::openNewVoucher(const Record& seed)
 {
     const std::optional<VoucherRecordController::EditorKind> editor =

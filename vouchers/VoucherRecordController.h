@@ -182,8 +182,8 @@ public:
     // "<journal name> <vouRefNo>" for a stored voucher, "New <journal name>
     // for the Period <vouYearMonth>" for a new one.
     static QString windowTitleForRootObject(const Record& voucher);
-    // The editor of a journal type; none for a journal whose editor is not
-    // built. The journal list's New uses the same table.
+    // The editor of a journal type: the general editor for a journal without
+    // one of its own. The journal list's New uses the same table.
     static std::optional<EditorKind> editorForJournalType(const QString& journalType);
     // Opens a voucher from any list: brings its open window forward (found by
     // `vouKey`), or reloads the voucher and shows it in the editor of its

@@ -163,8 +163,10 @@ VoucherRecordController::editorForJournalType(const QString& journalType)
         {QStringLiteral("AP"), invoiceEditor},
         {QStringLiteral("PA"), PaymentRecordController::editorKind()},
     };
+    // A journal without an editor of its own (a book may hold other journal
+    // types) is edited as a general voucher.
     const auto found = editors.constFind(journalType);
-    return found == editors.cend() ? std::nullopt : std::optional<EditorKind>(*found);
+    return found == editors.cend() ? editors.value(QStringLiteral("GE")) : *found;
 }
 
 VoucherRecordController* VoucherRecordController::windowForVoucherKey(const QString& key)

@@ -251,6 +251,17 @@ TEST_P(VoucherRecordWindow, TheOpenerBringsTheOneWindowOfAVoucherForward)
     EXPECT_EQ(alerts.shown()[0].informativeText, "The voucher is no longer in the book. It may have been deleted.");
 }
 
+// A journal type without an editor of its own opens in the general editor.
+TEST_P(VoucherRecordWindow, AVoucherOfAnotherJournalOpensInTheGeneralEditor)
+{
+    const Record other = book_->addVoucher("KE", QDate(2024, 3, 10), Record{{"vouDescription", "Carried"}});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(other);
+    ASSERT_TRUE(editor);
+    EXPECT_STREQ(editor->metaObject()->className(), "VoucherRecordController");
+    EXPECT_EQ(editor->windowNibName(), "VoucherRecord");
+    EXPECT_EQ(editor->rootObject().objectForKey("vouDescription").toString(), "Carried");
+}
+
 TEST_P(VoucherRecordWindow, LocksWhileTheMonthIsClosed)
 {
     const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
