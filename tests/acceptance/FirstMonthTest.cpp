@@ -3,7 +3,7 @@
 // menu item opens its window; an account is added, renamed, refused a code in
 // use and given a new code that follows into its voucher lines; a general
 // voucher is refused while unbalanced, saved, reopened from its journal list
-// and changed; an invoice with tax for a debtor, open at once in the aging
+// and changed, the open trial balance following; an invoice with tax for a debtor, open at once in the aging
 // report; the journal list printed to
 // PDF; a cash disbursement with two amount lines; a monthly series
 // saved and deleted; a month closed under an open editor and re-opened; a
@@ -16,12 +16,14 @@
 #include "accounts/AccountRecordController.h"
 #include "accounts/AgingReportController.h"
 #include "accounts/ChartOfAccountsController.h"
+#include "accounts/TrialBalanceController.h"
 #include "app/BookCopy.h"
 #include "app/Preferences.h"
 #include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/Sheet.h"
@@ -485,6 +487,20 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_EQ(listed.size(), listedBefore.size() + 1);
     ASSERT_TRUE(listed.contains(refNo)) << listed.join(", ").toStdString();
 
+    // The trial balance of March, open while the voucher is changed.
+    choose("actionTrialBalance");
+    auto* trial = frontmost<TrialBalanceController>();
+    ASSERT_TRUE(trial);
+    settle();
+    const auto creditOf = [trial](const QString& code) {
+        for (int row = 0; row < trial->acctOutlineView->numberOfRows(); ++row)
+            if (trial->acctOutlineView->itemAtRow(row)->objectForKey(QStringLiteral("acctCode")).toString() == code)
+                return Decimal::fromString(trial->acctOutlineView->stringValue(QStringLiteral("acctCredit"), row)
+                                               .remove(QLatin1Char(',')));
+        return Decimal::notANumber();
+    };
+    const Decimal equityBefore = creditOf(QStringLiteral("3000"));
+
     // Reopened from the list by a double click, one amount changed on both
     // sides, saved again.
     journal->window()->show();
@@ -499,6 +515,10 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     typeCell(editor, 1, QStringLiteral("vouCredit"), QStringLiteral("6000"));
     click(editor, "btnSave");
     EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+    // The trial balance follows without being opened again.
+    EXPECT_EQ(creditOf(QStringLiteral("3000")).toString(), (equityBefore + Decimal::fromString(u"1000")).toString());
+    trial->close();
+    settle(50);
     const Value key = saved.recordAt(0).objectForKey(QStringLiteral("vouKey"));
     EXPECT_EQ(storedLines(key), (QStringList{"1120 6000 0", "3100 0 6000"}));
     const Array resaved = book().lookup(
