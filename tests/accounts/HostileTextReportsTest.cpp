@@ -5,6 +5,7 @@
 
 #include "AccountBook.h"
 
+#include "accounts/AgingReportController.h"
 #include "accounts/BalSheetProfLossController.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,9 +33,9 @@ using quor::test::hostileTextsExceptEmpty;
 namespace {
 
 // The chart of AccountBook with a header 9000 (Assets) holding one detail
-// account per text of the corpus, its code and title the text, and for each
-// such account one voucher in January 2024 described by the text: the
-// account debited 10, 2100 credited 10.
+// debtor per text of the corpus, its code and title the text, and for each
+// such account two vouchers of 10 in January 2024 described by the text: a
+// general one debiting the account and crediting 2100, and an open invoice.
 class HostileReports : public AccountBook {
 protected:
     void SetUp() override
@@ -53,11 +56,16 @@ protected:
         account("9000", "Hostile", chartRoot, "Assets", debit, header);
         for (const HostileText& text : hostileTextsExceptEmpty()) {
             corpus_.append(text);
-            account(text.text, text.text, "9000", "Assets", debit);
+            book_->addAccount(text.text, text.text, "9000", "Assets", debit, detail,
+                              Record{{acctDebtorCreditor, debtor}});
             const Record voucher =
                 book_->addVoucher("GE", QDate(2024, 1, 10), Record{{"vouDescription", text.text}});
             book_->addLine(voucher, text.text, "10", "0");
             book_->addLine(voucher, "2100", "0", "10");
+            book_->addVoucher("AR", QDate(2024, 1, 10),
+                              Record{{"vouArapCode", text.text},
+                                     {"vouDescription", text.text},
+                                     {"vouAmt", Decimal::fromString(QStringLiteral("10"))}});
         }
     }
 
@@ -220,6 +228,50 @@ TEST_P(HostileReports, TheLedgerShowsPrintsAndExportsAccountsAndDescriptionsAsTy
             exportedDescriptions << row.at(3);
     exportedDescriptions.sort();
     EXPECT_EQ(exportedDescriptions, expected) << exported.toStdString();
+}
+
+// The aging report lists each debtor with its code and title as typed,
+// prints the titles and exports code and title read back equal.
+TEST_P(HostileReports, TheAgingReportShowsPrintsAndExportsCodesAndTitlesAsTyped)
+{
+    auto* report = new AgingReportController;
+    report->showWindow();
+    QApplication::processEvents();
+    report->acctSheetCurrency->setCurrentIndex(report->acctSheetCurrency->findText(QStringLiteral("USD")));
+    report->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+    report->acceptAcctSheet();
+    QApplication::processEvents();
+
+    QHash<QString, QString> shown;
+    for (int row = 0; row < report->tableListView->numberOfRows(); ++row)
+        shown.insert(report->tableListView->stringValue(acctCode, row),
+                     report->tableListView->stringValue(acctTitle, row));
+    for (const HostileText& text : corpus_) {
+        ASSERT_TRUE(shown.contains(text.text)) << text.name;
+        EXPECT_EQ(shown.value(text.text), text.text) << text.name;
+    }
+
+    const QString printed = quor::test::printedText(folder_.filePath(QStringLiteral("aging.pdf")),
+                                                    [report] { report->printList(); });
+    for (const HostileText& text : corpus_)
+        EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
+                                                                      << printed.toStdString();
+
+    report->exportFieldNames->setChecked(false);
+    report->exportTotals->setChecked(false);
+    const QString exported = quor::test::exportedText(folder_.path(), QStringLiteral("aging.csv"),
+                                                      [report] { report->exportList(); });
+    QString fault;
+    const QList<QStringList> rows = quor::test::readExportRows(exported, QLatin1Char(','), &fault);
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString() << " in:\n" << exported.toStdString();
+    QHash<QString, QString> exportedTitles;
+    for (const QStringList& row : rows)
+        if (row.size() >= 2)
+            exportedTitles.insert(row.at(0), row.at(1));
+    for (const HostileText& text : corpus_) {
+        ASSERT_TRUE(exportedTitles.contains(text.text)) << text.name << " in:\n" << exported.toStdString();
+        EXPECT_EQ(exportedTitles.value(text.text), text.text) << text.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileReports, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
