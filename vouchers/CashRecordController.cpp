@@ -115,9 +115,17 @@ void CashRecordController::updateRootObjectView()
 
 void CashRecordController::fillCheckingAccounts(const QString& code)
 {
-    auto* accounts = child<QComboBox>(window(), "vouCheckAcctTitle");
-    accounts->clear();
-    accounts->addItem(QString(), QString());
+    fillCheckingAccountPopUp(child<QComboBox>(window(), "vouCheckAcctTitle"), code);
+}
+
+// Titles need not be unique: each item holds its account's code, and a title
+// shared by two accounts shows the code beside it.
+void CashRecordController::fillCheckingAccountPopUp(QComboBox* popUp, const QString& code)
+{
+    if (!popUp)
+        return;
+    popUp->clear();
+    popUp->addItem(QString(), QString());
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
     const std::optional<Array> rows =
         modeller ? modeller->lookup(
@@ -131,10 +139,10 @@ void CashRecordController::fillCheckingAccounts(const QString& code)
     for (const Value& row : rows.value_or(Array())) {
         const QString title = text(row.record(), QStringLiteral("acctTitle"));
         const QString accountCode = text(row.record(), QStringLiteral("acctCode"));
-        accounts->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
-                          accountCode);
+        popUp->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
+                       accountCode);
     }
-    accounts->setCurrentIndex(qMax(0, accounts->findData(code)));
+    popUp->setCurrentIndex(qMax(0, popUp->findData(code)));
 }
 
 void CashRecordController::unloadViewDataToObject(Record& voucher)

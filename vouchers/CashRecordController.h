@@ -47,13 +47,18 @@ protected:
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
 
+public:
+    // Fills a checking-account pop-up (the payment editor has two): an empty
+    // item, then the checking accounts by title, each item holding its code
+    // (a title shared by two accounts shows the code beside it); selects
+    // `code`, or the empty item when no account has it.
+    static void fillCheckingAccountPopUp(QComboBox* popUp, const QString& code);
+
 private:
     QString journalType() const;
     // The amount typed, zero while it is not a whole amount.
     Decimal typedAmount() const;
     Decimal linesTotal() const;
-    // Fills the checking-account pop-up: an empty item, then the checking
-    // accounts by title, each item holding its code (a title shared by two
-    // accounts shows the code beside it); selects `code`.
+    // Fills this window's checking-account pop-up and selects `code`.
     void fillCheckingAccounts(const QString& code);
 };

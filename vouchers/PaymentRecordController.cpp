@@ -10,6 +10,7 @@
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/TableView.h"
 #include "printing/PrintViewController.h"
+#include "vouchers/CashRecordController.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentDetailsController.h"
 #include "vouchers/ServiceRecordController.h"
@@ -201,41 +202,14 @@ void PaymentRecordController::updateRootObjectView()
         if (!text(payment, vouCostCentre1).isEmpty())
             vouCostCentre1_->setCurrentText(text(payment, vouCostCentre1));
     }
-    fillCheckingAccounts(vouAcctTitleIn_, text(payment, vouCheckAcctIn));
-    fillCheckingAccounts(vouAcctTitleOut_, text(payment, vouCheckAcctOut));
+    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleIn_, text(payment, vouCheckAcctIn));
+    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleOut_, text(payment, vouCheckAcctOut));
     const bool isReceipt = text(payment, vouType) != PaymentAllocation::payment;
     if (vouReceipt_)
         vouReceipt_->setChecked(isReceipt);
     if (vouPayment_)
         vouPayment_->setChecked(!isReceipt);
     showReceiptChoice(isReceipt);
-}
-
-// Titles need not be unique: each item holds its account's code, and a title
-// shared by two accounts shows the code beside it.
-void PaymentRecordController::fillCheckingAccounts(QComboBox* popUp, const QString& code)
-{
-    if (!popUp)
-        return;
-    popUp->clear();
-    popUp->addItem(QString(), QString());
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
-    const std::optional<Array> rows =
-        modeller ? modeller->lookup(
-                       QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctRole` = %1 "
-                                      "ORDER BY `acctTitle`, `acctCode`")
-                           .arg(RVDataModeller::quotedStringForObject(checkingRole, modeller->databaseType())))
-                 : std::nullopt;
-    QHash<QString, int> titles;
-    for (const Value& row : rows.value_or(Array()))
-        ++titles[text(row.record(), acctTitleKey)];
-    for (const Value& row : rows.value_or(Array())) {
-        const QString title = text(row.record(), acctTitleKey);
-        const QString accountCode = text(row.record(), acctCodeKey);
-        popUp->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
-                       accountCode);
-    }
-    popUp->setCurrentIndex(qMax(0, popUp->findData(code)));
 }
 
 void PaymentRecordController::showReceiptChoice(bool isReceipt)
@@ -487,7 +461,7 @@ void PaymentRecordController::handleAccountSavedNotification(const platform::Not
         QString selected = popUp->currentData().toString();
         if (before && after && selected == text(*before, acctCodeKey))
             selected = text(*after, acctCodeKey);
-        fillCheckingAccounts(popUp, selected);
+        CashRecordController::fillCheckingAccountPopUp(popUp, selected);
     }
 }
 

@@ -138,7 +138,6 @@ private:
     PaymentAllocation::Money money() const;
     // Fills a checking-account pop-up: an empty item, then the checking
     // accounts by title, each item holding its code; selects `code`.
-    void fillCheckingAccounts(QComboBox* popUp, const QString& code);
     void showReceiptChoice(bool receipt);
 
     QPointer<QComboBox> vouCostCentre1_, vouAcctTitleIn_, vouAcctTitleOut_;
