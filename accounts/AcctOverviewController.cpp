@@ -496,6 +496,11 @@ void AcctOverviewController::handleSaveAccountNotification(const Notification& n
     }
     if (isRoot)
         return;
+    if (!meetsAccountCondition(*newAccount)) {
+        if (oldAccount)
+            removeAccount(*oldAccount);
+        return;
+    }
     if (oldAccount && textOf(*oldAccount, acctParent) == textOf(*newAccount, acctParent)) {
         handleUpdateOldAccount(*oldAccount, *newAccount);
     } else {

@@ -111,6 +111,9 @@ public:
     // meet, at every level of the tree; empty here. A constant of the
     // window, never outside input.
     virtual QString accountCondition() const { return QString(); }
+    // Whether a saved account meets accountCondition(): the live update
+    // leaves out (or takes out) one that does not.
+    virtual bool meetsAccountCondition(const Record&) const { return true; }
     // Tree mode: the expand-all button is shown.
     bool isTreeMode() const { return treeMode_; }
     PrintHandler* printHandler() const { return printHandler_.get(); }

@@ -47,6 +47,16 @@ QString BalSheetProfLossController::accountCondition() const
     return TrialBalanceController::accountCondition();
 }
 
+bool BalSheetProfLossController::meetsAccountCondition(const Record& account) const
+{
+    const bool isProfitAndLossAccount = account.objectForKey(QStringLiteral("acctGroup")).text() == profitAndLoss;
+    if (isBalanceSheet())
+        return !isProfitAndLossAccount;
+    if (isProfitAndLoss())
+        return isProfitAndLossAccount;
+    return TrialBalanceController::meetsAccountCondition(account);
+}
+
 QString BalSheetProfLossController::deriveWhereClauseFromString(const Search& search, const AccountTree& accounts,
                                                                 QStringList& searchArray,
                                                                 const QString& databaseType)

@@ -25,6 +25,7 @@ public:
     bool isProfitAndLoss() const;
     // The report's group condition; none for any other report name.
     QString accountCondition() const override;
+    bool meetsAccountCondition(const Record& account) const override;
     QString deriveWhereClauseFromString(const Search& search, const AccountTree& accounts, QStringList& searchArray,
                                         const QString& databaseType) override;
 

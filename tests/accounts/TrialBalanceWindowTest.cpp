@@ -386,6 +386,16 @@ TEST_P(BalanceWindow, BalanceSheetAndProfitAndLossKeepToTheirGroups)
     balanceSheet->btnExpandAll->click();
     EXPECT_FALSE(shownCodes(balanceSheet).contains("1300"));
     EXPECT_EQ(figure(balanceSheet, "1000", "acctNetTransactions"), "1,020.00");
+
+    // A top-level income account saved while the balance sheet is open stays
+    // out of it; the profit-and-loss statement takes it in.
+    auto* profitAndLoss = open<BalSheetProfLossController>("Profit and Loss Statement");
+    const Record income = account("6000", "Other Income", chartRoot, "Profit and Loss", "Credit");
+    center().post(AccountNotifications::accountSaved,
+                  QVariantMap{{AccountNotifications::newObject, QVariant::fromValue(income)}});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shownCodes(balanceSheet).contains("6000"));
+    EXPECT_TRUE(shownCodes(profitAndLoss).contains("6000"));
 }
 
 TEST_P(BalanceWindow, TrialBalancePrintsAndExportsWithItsTotals)
