@@ -70,11 +70,8 @@ QString BalancesEngine::codeCondition(const QString& column, const QStringList& 
 {
     if (codes.isEmpty())
         return QString();
-    QStringList literals;
-    literals.reserve(codes.size());
-    for (const QString& code : codes)
-        literals.append(quoted(code));
-    return QStringLiteral(" AND %1 IN (%2)").arg(column, literals.join(QLatin1Char(',')));
+    return QStringLiteral(" AND %1 IN (%2)")
+        .arg(column, RVDataModeller::quotedListForStrings(codes, modeller_.databaseType()));
 }
 
 QString BalancesEngine::linesSource(const QStringList& codes) const

@@ -45,17 +45,13 @@ QString statement(const QStringList& codes, const Filter& filter, const QString&
     const auto quoted = [&databaseType](const QString& text) {
         return RVDataModeller::quotedStringForObject(text, databaseType);
     };
-    QStringList literals;
-    literals.reserve(codes.size());
-    for (const QString& code : codes)
-        literals << quoted(code);
     // Columns are qualified: vouKey, vouCostCentre1 and vouDescription are in
     // both tables, and the description shown is the header's.
     QString sql = QStringLiteral("SELECT v.`vouTransDate`, v.`vouRefNo`, v.`vouJournalType`, v.`vouDescription`, "
                                  "d.`vouDebit`, d.`vouCredit`, 0 AS `vouBalance`, d.`vouKey` "
                                  "FROM act_v_details AS d JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
                                  "WHERE d.`vouAcctCode` IN (%1)")
-                      .arg(literals.join(QLatin1Char(',')));
+                      .arg(RVDataModeller::quotedListForStrings(codes, databaseType));
     if (!filter.periodFrom.isEmpty())
         sql += QStringLiteral(" AND v.`vouYearMonth`>=") + quoted(filter.periodFrom);
     if (!filter.periodTo.isEmpty())

@@ -292,6 +292,16 @@ std::optional<Value> convertedToKindOf(const Value& oldValue, const Value& newVa
 
 } // namespace
 
+QString RVDataModeller::quotedListForStrings(const QStringList& texts, const QString& databaseType)
+{
+    const Dialect dialect = dialectOf(databaseType);
+    QStringList literals;
+    literals.reserve(texts.size());
+    for (const QString& text : texts)
+        literals.append(quotedText(text, dialect));
+    return literals.join(QLatin1Char(','));
+}
+
 QString RVDataModeller::quotedStringForObject(const Value& value, const QString& databaseType)
 {
     switch (value.kind()) {

@@ -25,14 +25,6 @@ QString quoted(const Value& value, const QString& databaseType)
     return RVDataModeller::quotedStringForObject(value, databaseType);
 }
 
-QString quotedList(const QStringList& values, const QString& databaseType)
-{
-    QStringList quotedValues;
-    for (const QString& value : values)
-        quotedValues.append(quoted(value, databaseType));
-    return quotedValues.join(QLatin1Char(','));
-}
-
 struct Applied {
     Decimal amount;
     Decimal tax;
@@ -139,7 +131,7 @@ std::optional<Array> PaymentDetailsController::getStoredPaymentDetails(const Rec
     for (const Value& link : *links)
         itemKeys.append(text(link.record(), vouInvoiceKey));
     const QString databaseType = modeller.databaseType();
-    const QString inList = quotedList(itemKeys, databaseType);
+    const QString inList = RVDataModeller::quotedListForStrings(itemKeys, databaseType);
     const std::optional<Array> items =
         modeller.lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouKey` IN (%1)").arg(inList), error);
     if (!items)

@@ -30,14 +30,6 @@ QString quoted(const Value& value, const QString& databaseType)
     return RVDataModeller::quotedStringForObject(value, databaseType);
 }
 
-QString quotedKeys(const QStringList& keys, const QString& databaseType)
-{
-    QStringList quotedValues;
-    for (const QString& key : keys)
-        quotedValues.append(quoted(key, databaseType));
-    return quotedValues.join(QLatin1Char(','));
-}
-
 // The base currency's digits: the rounding a posting may absorb.
 int baseFractionDigits()
 {
@@ -85,7 +77,7 @@ bool lockItems(const Array& links, RVDataModeller& modeller, QString* error)
     if (keys.isEmpty())
         return true;
     return modeller.execute(QStringLiteral("UPDATE act_vouchers SET `vouKey` = `vouKey` WHERE `vouKey` IN (%1)")
-                                .arg(quotedKeys(keys, modeller.databaseType())),
+                                .arg(RVDataModeller::quotedListForStrings(keys, modeller.databaseType())),
                             error);
 }
 
@@ -237,7 +229,7 @@ std::optional<int> PaymentRecordController::noteGuard(const Record& payment, con
     const QString databaseType = modeller.databaseType();
     const std::optional<Array> others = modeller.lookup(
         QStringLiteral("SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` IN (%1) AND `vouKey` <> %2")
-            .arg(quotedKeys(keys, databaseType), quoted(payment.objectForKey(vouKey), databaseType)),
+            .arg(RVDataModeller::quotedListForStrings(keys, databaseType), quoted(payment.objectForKey(vouKey), databaseType)),
         error);
     if (!others)
         return std::nullopt;
