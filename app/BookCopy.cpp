@@ -1,11 +1,13 @@
 #include "app/BookCopy.h"
 
 #include "app/BookFiles.h"
+#include "app/CellWriter.h"
 #include "app/Launcher.h"
 #include "app/SettingKeys.h"
 #include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVDatabaseSQLite.h"
+#include "datakit/RVResultSetSQLite.h"
 #include "datakit/SchemaScript.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -13,11 +15,9 @@
 
 #include <QRandomGenerator>
 
-#include <charconv>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <QRegularExpression>
 
 const QStringList BookCopy::bookTables{
@@ -76,10 +76,102 @@ QString snapshotStatement(const QString& driver)
     return QStringLiteral("BEGIN");
 }
 
+// One source row handed to the copy: its values, or, from an SQLite source,
+// its cells as SQLite hands them over (valid until the reader steps on).
+struct SourceRow {
+    using Cells = QList<RVResultSetSQLite::Cell>;
+    using Conversions = QList<RVResultSetSQLite::Conversion>;
+
+    const QList<Value>* values = nullptr;
+    const Cells* cells = nullptr;
+    const Conversions* conversions = nullptr;
+
+    qsizetype size() const { return values ? values->size() : cells->size(); }
+    void appendCopyField(CellWriter& writer, std::string& out, qsizetype index) const
+    {
+        if (values)
+            writer.appendCopyField(out, index, values->at(index));
+        else
+            writer.appendCopyField(out, index, cells->at(index), conversions->at(index));
+    }
+    void appendLiteral(CellWriter& writer, QString& out, qsizetype index) const
+    {
+        if (values)
+            writer.appendLiteral(out, index, values->at(index));
+        else
+            writer.appendLiteral(out, index, cells->at(index), conversions->at(index));
+    }
+};
+
+// The rows of a batch, kept until the target has taken them, so that a
+// refused batch can be replayed row by row. SQLite cells are packed into one
+// buffer (their numbers and a copy of their bytes); a row becomes values only
+// when it is replayed.
+class KeptRows {
+public:
+    qsizetype size() const { return starts_.size() + values_.size(); }
+    bool isEmpty() const { return size() == 0; }
+
+    void append(const SourceRow& row)
+    {
+        if (row.values) {
+            values_.append(*row.values);
+            return;
+        }
+        conversions_ = *row.conversions;
+        starts_.append(packed_.size());
+        for (const RVResultSetSQLite::Cell& cell : *row.cells) {
+            const Packed head{cell.storage, cell.length, cell.integer, cell.real};
+            packed_.append(reinterpret_cast<const char*>(&head), sizeof head);
+            packed_.append(cell.bytes, std::size_t(cell.length));
+        }
+    }
+
+    // The values of a row, as the source's result set gives them.
+    QList<Value> row(qsizetype index, CellWriter& writer) const
+    {
+        if (!values_.isEmpty())
+            return values_.at(index);
+        QList<Value> values;
+        values.reserve(conversions_.size());
+        const char* at = packed_.data() + starts_.at(index);
+        for (const RVResultSetSQLite::Conversion conversion : conversions_) {
+            Packed head;
+            std::memcpy(&head, at, sizeof head);
+            at += sizeof head;
+            RVResultSetSQLite::Cell cell{head.storage, head.integer, head.real, at, head.length};
+            at += head.length;
+            values.append(writer.valueOf(cell, conversion));
+        }
+        return values;
+    }
+
+    // Emptied, keeping the room for the next batch.
+    void clear()
+    {
+        values_.resize(0);
+        packed_.clear();
+        starts_.resize(0);
+    }
+
+private:
+    struct Packed {
+        int storage;
+        int length;
+        qint64 integer;
+        double real;
+    };
+
+    QList<QList<Value>> values_;
+    std::string packed_;
+    QList<qsizetype> starts_;
+    SourceRow::Conversions conversions_;
+};
+
 // The rows of one table, read in pages ordered by the primary key: each page
 // starts after the key of the previous page's last row. Rows are handed over
-// as their values in schema order, straight from the result set: no record
-// is built for them.
+// straight from the result set, no record is built for them; from SQLite as
+// its cells, no value either.
 class PagedReader {
 public:
     using Row = QList<Value>;
@@ -106,7 +198,7 @@ public:
     // Hands each row of the next page to `take`: the number of rows, 0 at
     // the end, std::nullopt with *error when the read failed. A table
     // without a primary key comes in one page.
-    std::optional<qsizetype> next(const std::function<void(const Row&)>& take, QString* error)
+    std::optional<qsizetype> next(const std::function<void(const SourceRow&)>& take, QString* error)
     {
         if (done_)
             return 0;
@@ -123,15 +215,31 @@ public:
         }
         QString failure;
         const std::unique_ptr<RVResultSet> result = source_.connection().executeQuery(sql, &failure);
+        auto* const sqlite = dynamic_cast<RVResultSetSQLite*>(result.get());
+        if (sqlite && conversions_.isEmpty())
+            for (int index = 0; index < sqlite->columnCount(); ++index)
+                conversions_.append(sqlite->conversionAtIndex(index));
         qsizetype rows = 0;
         while (result && result->next()) {
+            ++rows;
+            if (sqlite) {
+                sqlite->rowCells(cells_);
+                take(SourceRow{nullptr, &cells_, &conversions_});
+                // Only the last row of a full page starts another page.
+                if (rows == pageRows_ && !keys_.isEmpty()) {
+                    last_ = Row(cells_.size());
+                    for (const auto& key : keys_)
+                        last_[key.index] =
+                            RVResultSetSQLite::valueOfCell(cells_.at(key.index), conversions_.at(key.index), localTime_);
+                }
+                continue;
+            }
             Row row;
             row.reserve(result->columnCount());
             for (int index = 0; index < result->columnCount(); ++index)
                 row << result->fieldAtIndex(index);
-            take(row);
+            take(SourceRow{&row});
             last_ = row;
-            ++rows;
         }
         if (result && failure.isEmpty())
             failure = result->error();
@@ -157,227 +265,9 @@ private:
     QString keyList_;
     Row last_;
     bool done_ = false;
-};
-
-// Writes source cells straight into the target's text: a literal of an
-// INSERT, or a field of COPY's text form (PostgreSQL). The text is exactly
-// what RVDataModeller::quotedStringForColumn (and RVDatabasePostgreSQL::
-// copyField over it) makes of the value; the common kinds (text, numbers,
-// dates in date columns) are written into the caller's buffer without a
-// string of their own, the rest go through the builders.
-class CellWriter {
-public:
-    CellWriter(const Array& schema, const QString& driver) : driver_(driver)
-    {
-        for (const Value& item : schema) {
-            const Record column = item.record();
-            const bool date = column.objectForKey(QStringLiteral("Class")).text() == Value::dateKind;
-            const bool day =
-                column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive)
-                == 0;
-            columns_.append({column, date, day});
-        }
-        mysql_ = driver == mysqlDriver;
-        postgresql_ = driver == postgresqlDriver;
-    }
-
-    QString literal(qsizetype column, const Value& value) const
-    {
-        return RVDataModeller::quotedStringForColumn(value, columns_.at(column).description, driver_);
-    }
-
-    void appendLiteral(QString& out, qsizetype column, const Value& value)
-    {
-        char buffer[48];
-        switch (value.kind()) {
-        case Value::Kind::Text:
-            appendQuotedText(out, value.text());
-            return;
-        case Value::Kind::Integer:
-        case Value::Kind::Unsigned:
-            out += QLatin1StringView(buffer, numberText(value, buffer));
-            return;
-        case Value::Kind::Date:
-            if (isNoDate(column, value)) {
-                out += QLatin1String("NULL");
-                return;
-            }
-            if (const int length = dateText(column, value.date(), buffer)) {
-                out += QLatin1Char('\'');
-                out += QLatin1StringView(buffer, length);
-                out += QLatin1Char('\'');
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        out += literal(column, value);
-    }
-
-    void appendCopyField(QByteArray& out, qsizetype column, const Value& value)
-    {
-        char buffer[48];
-        switch (value.kind()) {
-        case Value::Kind::Text:
-            appendCopyText(out, value.text());
-            return;
-        case Value::Kind::Integer:
-        case Value::Kind::Unsigned:
-            out.append(buffer, numberText(value, buffer));
-            return;
-        case Value::Kind::Date:
-            if (isNoDate(column, value)) {
-                out.append("\\N", 2);
-                return;
-            }
-            if (const int length = dateText(column, value.date(), buffer)) {
-                out.append(buffer, length);
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-        out += RVDatabasePostgreSQL::copyField(literal(column, value)).toUtf8();
-    }
-
-private:
-    struct Column {
-        Record description;
-        bool date; // a date column: dates are written in local time
-        bool day;  // of type date: the day alone
-    };
-
-    static constexpr int noSingleOffset = INT_MIN;
-    static constexpr qint64 secondsPerDay = 86400;
-    static constexpr qint64 unixEpochJulianDay = 2440588;
-
-    static int numberText(const Value& value, char* buffer)
-    {
-        const auto result = value.isInteger() ? std::to_chars(buffer, buffer + 24, value.integer())
-                                              : std::to_chars(buffer, buffer + 24, value.unsignedInteger());
-        return int(result.ptr - buffer);
-    }
-
-    // A text between single quotes, each quote doubled; on MySQL, which reads
-    // a backslash as an escape, each backslash doubled too.
-    void appendQuotedText(QString& out, const QString& text) const
-    {
-        out += QLatin1Char('\'');
-        qsizetype start = 0;
-        for (qsizetype index = 0; index < text.size(); ++index) {
-            const QChar c = text.at(index);
-            if (c == QLatin1Char('\'') || (mysql_ && c == QLatin1Char('\\'))) {
-                out += QStringView(text).sliced(start, index + 1 - start);
-                out += c;
-                start = index + 1;
-            }
-        }
-        out += QStringView(text).sliced(start);
-        out += QLatin1Char('\'');
-    }
-
-    // A text as a field of COPY's text form: UTF-8 with backslash, tab, line
-    // feed and carriage return escaped. These bytes never occur inside a
-    // multi-byte UTF-8 sequence, so the escaping can run over the bytes.
-    static void appendCopyText(QByteArray& out, const QString& text)
-    {
-        const auto escaped = [&out](char c) {
-            switch (c) {
-            case '\\':
-                out.append("\\\\", 2);
-                return;
-            case '\t':
-                out.append("\\t", 2);
-                return;
-            case '\n':
-                out.append("\\n", 2);
-                return;
-            case '\r':
-                out.append("\\r", 2);
-                return;
-            default:
-                out.append(c);
-            }
-        };
-        const char16_t* const units = reinterpret_cast<const char16_t*>(text.constData());
-        const qsizetype size = text.size();
-        qsizetype index = 0;
-        while (index < size && units[index] < 0x80)
-            ++index;
-        if (index == size) {
-            for (qsizetype at = 0; at < size; ++at)
-                escaped(char(units[at]));
-            return;
-        }
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8)
-            escaped(c);
-    }
-
-    // No date in a date column: written as NULL.
-    bool isNoDate(qsizetype column, const Value& value) const
-    {
-        return columns_.at(column).date && isDistantPast(value.date());
-    }
-
-    // The date text of a date column without its quotes, as the builders
-    // write it: local time, "yyyy-MM-dd" for a day, else "yyyy-MM-dd
-    // HH:mm:ss" with " +hhmm" (the offset) on PostgreSQL. Its length, or 0
-    // when the builders must write it (not a date column, a day on which the
-    // local offset changes, a year without four digits).
-    int dateText(qsizetype column, const QDateTime& date, char* buffer)
-    {
-        const Column& described = columns_.at(column);
-        if (!described.date)
-            return 0;
-        const qint64 seconds = date.toMSecsSinceEpoch() / 1000 - (date.toMSecsSinceEpoch() % 1000 < 0 ? 1 : 0);
-        const qint64 utcDay = seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
-        const int offset = offsetOfUtcDay(utcDay);
-        if (offset == noSingleOffset)
-            return 0;
-        const qint64 local = seconds + offset;
-        const qint64 localDay = local / secondsPerDay - (local % secondsPerDay < 0 ? 1 : 0);
-        const qint64 time = local - localDay * secondsPerDay;
-        int year = 0;
-        int month = 0;
-        int dayOfMonth = 0;
-        QDate::fromJulianDay(localDay + unixEpochJulianDay).getDate(&year, &month, &dayOfMonth);
-        if (year < 1 || year > 9999)
-            return 0;
-        if (described.day)
-            return std::snprintf(buffer, 48, "%04d-%02d-%02d", year, month, dayOfMonth);
-        int length = std::snprintf(buffer, 48, "%04d-%02d-%02d %02d:%02d:%02d", year, month, dayOfMonth,
-                                   int(time / 3600), int(time / 60 % 60), int(time % 60));
-        if (postgresql_) {
-            const int minutes = std::abs(offset) / 60;
-            length += std::snprintf(buffer + length, 48 - length, " %c%02d%02d", offset < 0 ? '-' : '+', minutes / 60,
-                                    minutes % 60);
-        }
-        return length;
-    }
-
-    // The local zone's offset from UTC (seconds) throughout a UTC day, or
-    // noSingleOffset when it changes that day. Looked up once per day.
-    int offsetOfUtcDay(qint64 utcDay)
-    {
-        auto found = offsets_.constFind(utcDay);
-        if (found == offsets_.constEnd()) {
-            const qint64 start = utcDay * secondsPerDay * 1000;
-            const int first = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC).toLocalTime().offsetFromUtc();
-            const int last =
-                QDateTime::fromMSecsSinceEpoch(start + secondsPerDay * 1000 - 1, Qt::UTC).toLocalTime().offsetFromUtc();
-            found = offsets_.insert(utcDay, first == last ? first : noSingleOffset);
-        }
-        return *found;
-    }
-
-    QList<Column> columns_;
-    QString driver_;
-    bool mysql_ = false;
-    bool postgresql_ = false;
-    QHash<qint64, int> offsets_;
+    SourceRow::Cells cells_;
+    SourceRow::Conversions conversions_;
+    LocalTimeConverter localTime_;
 };
 
 } // namespace
@@ -508,18 +398,18 @@ struct BookCopy::Job {
     // first row, and its lines are sent in pieces as they are made, so the
     // server reads them while the next ones are made.
     struct Batch {
-        QList<QList<Value>> rows;
-        QByteArray lines;  // made, not sent yet
+        KeptRows rows;
+        std::string lines;  // made, not sent yet
         qsizetype sent = 0; // bytes of lines sent
         QString insert;
         bool begun = false;          // PostgreSQL: savepoint set, COPY begun
         bool noSavepoint = false;    // the savepoint could not be set
         QString copyFailure;         // why the COPY failed before its end
-        qsizetype bytes() const { return sent + lines.size() + insert.size(); } // about, in characters
+        qsizetype bytes() const { return sent + qsizetype(lines.size()) + insert.size(); } // about, in characters
     };
     static constexpr qsizetype copyPiece = 64 * 1024; // bytes of COPY lines sent at once
     bool copyTable(const QString& table);
-    void add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row);
+    void add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
     bool beginBatch(const Batch& batch);
     bool endBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
@@ -626,7 +516,7 @@ bool BookCopy::Job::copyTable(const QString& table)
         if (!endBatch(statements, writer, sent))
             return false;
         done += sent.rows.size();
-        sent.rows.resize(0);
+        sent.rows.clear();
         sent.insert.resize(0);
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
@@ -640,7 +530,7 @@ bool BookCopy::Job::copyTable(const QString& table)
             if (!finishSent() || !beginBatch(batch))
                 return false;
             std::swap(sent, batch);
-            batch.rows.resize(0);
+            batch.rows.clear();
             batch.insert.resize(0);
             return true;
         }
@@ -648,8 +538,8 @@ bool BookCopy::Job::copyTable(const QString& table)
             return false;
         done += batch.rows.size();
         // Emptied, keeping the buffers' room for the next batch.
-        batch.rows.resize(0);
-        batch.lines.resize(0);
+        batch.rows.clear();
+        batch.lines.clear();
         batch.insert.resize(0);
         batch.sent = 0;
         batch.begun = false;
@@ -658,7 +548,7 @@ bool BookCopy::Job::copyTable(const QString& table)
         return true;
     };
     bool written = true;
-    const auto take = [&](const PagedReader::Row& row) {
+    const auto take = [&](const SourceRow& row) {
         if (!written)
             return;
         add(batch, writer, statements, row);
@@ -679,7 +569,7 @@ bool BookCopy::Job::copyTable(const QString& table)
 
 // The row's text appended to the batch: a line of COPY fields separated by
 // tabs, or a tuple of literals after the INSERT's head.
-void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& statements, const QList<Value>& row)
+void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row)
 {
     batch.rows.append(row);
     if (copier) {
@@ -692,13 +582,13 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
         for (qsizetype index = 0; index < row.size(); ++index) {
             if (index > 0)
                 batch.lines += '\t';
-            writer.appendCopyField(batch.lines, index, row.at(index));
+            row.appendCopyField(writer, batch.lines, index);
         }
         batch.lines += '\n';
-        if (batch.lines.size() >= copyPiece && copier->isCopying()) {
+        if (qsizetype(batch.lines.size()) >= copyPiece && copier->isCopying()) {
             copier->sendCopyData(batch.lines, &batch.copyFailure);
             batch.sent += batch.lines.size();
-            batch.lines.resize(0);
+            batch.lines.clear();
         }
         return;
     }
@@ -707,7 +597,7 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
     for (qsizetype index = 0; index < row.size(); ++index) {
         if (index > 0)
             batch.insert += QLatin1String(", ");
-        writer.appendLiteral(batch.insert, index, row.at(index));
+        row.appendLiteral(writer, batch.insert, index);
     }
     batch.insert += QLatin1Char(')');
 }
@@ -753,7 +643,7 @@ bool BookCopy::Job::beginBatch(const Batch& batch)
 
 bool BookCopy::Job::endBatch(const Statements& statements, CellWriter& writer, const Batch& batch)
 {
-    const QList<QList<Value>>& rows = batch.rows;
+    const KeptRows& rows = batch.rows;
     const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint;
     const QString release = QStringLiteral("RELEASE SAVEPOINT ") + savepoint;
@@ -768,7 +658,8 @@ bool BookCopy::Job::endBatch(const Statements& statements, CellWriter& writer, c
     }
     if (!run(*book, release))
         return false;
-    for (const QList<Value>& row : rows) {
+    for (qsizetype kept = 0; kept < rows.size(); ++kept) {
+        const QList<Value> row = rows.row(kept, writer);
         if (!run(*book, set))
             return false;
         error.clear();

@@ -8,6 +8,8 @@
 //                                    are generated once and then reused; with
 //                                    a book name, Book-100k.sqlite or
 //                                    Book-1M.sqlite, only that book is copied)
+//   QUOR_BENCH_TABLES=1 also prints when each table's copy starts (seconds
+//   into the copy), which shows where the time goes.
 //
 // Each copy runs in a child process of its own, so its peak memory is its own.
 
@@ -134,6 +136,11 @@ bool copyInto(const Server& server, const QString& folder, const QString& book)
     observer.log = [](const QString& text) { std::fprintf(stderr, "%s", qPrintable(text)); };
     QElapsedTimer timer;
     timer.start();
+    if (qEnvironmentVariableIsSet("QUOR_BENCH_TABLES"))
+        observer.progress = [&](const QString& text) {
+            if (!text.contains(QLatin1String("record")))
+                std::fprintf(stderr, "%7.3f %s\n", timer.nsecsElapsed() / 1e9, qPrintable(text));
+        };
     const BookCopy::Result result = copy.run(observer);
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("  %-10s %-18s %9lld rows in %7.2f s: %8.0f rows/s", qPrintable(server.driver), qPrintable(book),

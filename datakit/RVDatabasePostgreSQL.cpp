@@ -179,11 +179,11 @@ bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
     return true;
 }
 
-bool RVDatabasePostgreSQL::sendCopyData(const QByteArray& rows, QString* error)
+bool RVDatabasePostgreSQL::sendCopyData(QByteArrayView rows, QString* error)
 {
     if (!copying_ || copySendFailed_)
         return false;
-    if (rows.isEmpty() || PQputCopyData(sqlHandler_, rows.constData(), int(rows.size())) == 1)
+    if (rows.isEmpty() || PQputCopyData(sqlHandler_, rows.data(), int(rows.size())) == 1)
         return true;
     copySendFailed_ = true;
     const QString failure = errorText(driverName(), QString::fromUtf8(PQerrorMessage(sqlHandler_)), copyStatement_);

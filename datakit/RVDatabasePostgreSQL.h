@@ -101,7 +101,7 @@ public:
     // end; after a failed send, endCopy still ends the COPY and gives false.
     // endCopy with an abort reason makes the server refuse all rows.
     bool beginCopy(const QString& sql, QString* error);
-    bool sendCopyData(const QByteArray& rows, QString* error);
+    bool sendCopyData(QByteArrayView rows, QString* error);
     bool endCopy(QString* error, const char* abortReason = nullptr);
     bool isCopying() const { return copying_; }
     // The field of COPY's text form for the literal that the clause builders

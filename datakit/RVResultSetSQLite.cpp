@@ -141,38 +141,107 @@ RVResultSetSQLite::Conversion RVResultSetSQLite::conversionForDeclaredType(const
 
 Value RVResultSetSQLite::convertFieldAtIndex(int index)
 {
-    const int storage = sqlite3_column_type(statement_, index);
-    const auto text = [&] { return reinterpret_cast<const char*>(sqlite3_column_text(statement_, index)); };
-    const auto length = [&] { return sqlite3_column_bytes(statement_, index); };
+    sqlite3_mutex* const lock = sqlite3_db_mutex(sqlite3_db_handle(statement_));
+    sqlite3_mutex_enter(lock);
+    const Cell cell = cellAtIndex(index);
+    sqlite3_mutex_leave(lock);
+    return valueOfCell(cell, conversions_.at(index), localTime_);
+}
+
+// Only what the conversion reads is asked of SQLite: asking for text turns a
+// stored number into text inside SQLite, and the storage class is read first,
+// before any such change. The caller holds the connection's lock, which makes
+// the column's value safe to read through the value calls (one call per
+// cell takes the lock, instead of one per read).
+RVResultSetSQLite::Cell RVResultSetSQLite::cellAtIndex(int index) const
+{
+    sqlite3_value* const stored = sqlite3_column_value(statement_, index);
+    Cell cell;
+    cell.storage = sqlite3_value_type(stored);
+    const auto readText = [&] {
+        cell.bytes = reinterpret_cast<const char*>(sqlite3_value_text(stored));
+        cell.length = sqlite3_value_bytes(stored);
+    };
     switch (conversions_.at(index)) {
-    case Conversion::Text:
-        return storage == SQLITE_NULL ? QString() : QString::fromUtf8(text(), length());
     case Conversion::Integer:
-        return qint64(sqlite3_column_int64(statement_, index));
+        cell.integer = sqlite3_value_int64(stored);
+        return cell;
     case Conversion::Decimal:
-        if (storage == SQLITE_INTEGER)
-            return Decimal(static_cast<long long>(sqlite3_column_int64(statement_, index)));
-        return storage == SQLITE_NULL ? Decimal() : Decimal::fromDouble(sqlite3_column_double(statement_, index));
+        if (cell.storage == SQLITE_INTEGER)
+            cell.integer = sqlite3_value_int64(stored);
+        else if (cell.storage != SQLITE_NULL)
+            cell.real = sqlite3_value_double(stored);
+        return cell;
+    case Conversion::Text:
     case Conversion::Blob:
-        if (storage == SQLITE_NULL)
-            return QByteArray();
-        return HexData::dataWithHexadecimalRepresentation(text(), length());
     case Conversion::DateTime:
-        return storage == SQLITE_NULL ? Value(distantPast()) : dateTimeFromText(localTime_, text(), length());
     case Conversion::Date:
-        return storage == SQLITE_NULL ? Value(distantPast()) : dateFromText(localTime_, text(), length());
+        if (cell.storage != SQLITE_NULL)
+            readText();
+        return cell;
     case Conversion::ByStorage:
         break;
     }
-    switch (storage) {
+    switch (cell.storage) {
     case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement_, index));
+        cell.integer = sqlite3_value_int64(stored);
+        break;
     case SQLITE_FLOAT:
-        return Decimal::fromDouble(sqlite3_column_double(statement_, index));
+        cell.real = sqlite3_value_double(stored);
+        break;
     case SQLITE_TEXT:
-        return QString::fromUtf8(text(), length());
     case SQLITE_BLOB:
-        return HexData::dataWithHexadecimalRepresentation(text(), length());
+        readText();
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+void RVResultSetSQLite::rowCells(QList<Cell>& cells) const
+{
+    cells.resize(columnCount());
+    Cell* const into = cells.data();
+    sqlite3_mutex* const lock = sqlite3_db_mutex(sqlite3_db_handle(statement_));
+    sqlite3_mutex_enter(lock);
+    for (int index = 0; index < columnCount(); ++index)
+        into[index] = cellAtIndex(index);
+    sqlite3_mutex_leave(lock);
+}
+
+Value RVResultSetSQLite::valueOfCell(const Cell& cell, Conversion conversion, LocalTimeConverter& localTime)
+{
+    const bool null = cell.storage == SQLITE_NULL;
+    switch (conversion) {
+    case Conversion::Text:
+        return null ? QString() : QString::fromUtf8(cell.bytes, cell.length);
+    case Conversion::Integer:
+        return cell.integer;
+    case Conversion::Decimal:
+        if (cell.storage == SQLITE_INTEGER)
+            return Decimal(static_cast<long long>(cell.integer));
+        return null ? Decimal() : Decimal::fromDouble(cell.real);
+    case Conversion::Blob:
+        if (null)
+            return QByteArray();
+        return HexData::dataWithHexadecimalRepresentation(cell.bytes, cell.length);
+    case Conversion::DateTime:
+        return null ? Value(distantPast()) : dateTimeFromText(localTime, cell.bytes, cell.length);
+    case Conversion::Date:
+        return null ? Value(distantPast()) : dateFromText(localTime, cell.bytes, cell.length);
+    case Conversion::ByStorage:
+        break;
+    }
+    switch (cell.storage) {
+    case SQLITE_INTEGER:
+        return cell.integer;
+    case SQLITE_FLOAT:
+        return Decimal::fromDouble(cell.real);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(cell.bytes, cell.length);
+    case SQLITE_BLOB:
+        return HexData::dataWithHexadecimalRepresentation(cell.bytes, cell.length);
     default:
         return QString();
     }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -41,6 +42,24 @@ public:
     Value convertFieldAtIndex(int index);
     // The conversion a declared type selects (see the table above).
     static Conversion conversionForDeclaredType(const char* declaredType);
+    Conversion conversionAtIndex(int index) const { return conversions_.at(index); }
+
+    // One cell of the current row as SQLite hands it over, read as its
+    // column's conversion needs it: a caller that writes cells out as text
+    // can skip building a value. `bytes` points into SQLite's own buffer and
+    // stays valid until next(); copy the cell (bytes included) to keep it.
+    struct Cell {
+        int storage = 0;      // SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL
+        qint64 integer = 0;   // read as a 64-bit integer (integer columns; integers stored)
+        double real = 0;      // read as a double (decimal columns, by storage)
+        const char* bytes = nullptr; // read as text: UTF-8 as stored, not terminated
+        int length = 0;       // of bytes
+    };
+    // Every cell of the current row, under one hold of the connection's lock.
+    void rowCells(QList<Cell>& cells) const;
+    // The value fieldAtIndex() gives for a cell of a column with that
+    // conversion; local times are turned into instants by `localTime`.
+    static Value valueOfCell(const Cell& cell, Conversion conversion, LocalTimeConverter& localTime);
 
 private:
     RVResultSetSQLite(sqlite3_stmt* statement, int columnCount, const QString& sql);
@@ -48,6 +67,8 @@ private:
     sqlite3_stmt* statement_;
     QString sql_;
     QString error_;
+    Cell cellAtIndex(int index) const;
+
     QList<Conversion> conversions_;
     LocalTimeConverter localTime_;
 };

@@ -7,6 +7,7 @@
 #include "TempBook.h"
 
 #include "datakit/RVDatabaseSQLite.h"
+#include "datakit/RVResultSetSQLite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -106,6 +108,72 @@ TEST(SQLiteDriver, ReadsLocalTimesAcrossADaylightSavingChange)
     EXPECT_EQ(instants.join(QLatin1Char(' ')).toStdString(),
               "2024-03-09T17:00:00Z 2024-03-10T06:30:00Z 2024-03-10T07:30:00Z 2024-03-11T16:00:00Z "
               "2024-03-10T04:00:00Z");
+}
+
+// The cells a result set hands over as SQLite holds them make, row by row,
+// the very values it gives for them: every conversion, NULL, numbers stored
+// in other columns' kinds, non-ASCII text, bytes, local times on a daylight
+// saving change and in old years.
+TEST(SQLiteDriver, RowCellsMakeTheValuesTheFieldsGive)
+{
+    // Five hours west of UTC, four in summer from 2024-03-10 02:00.
+    const quor::test::FixedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
+    TempBook book;
+    book.execute(QStringLiteral(
+        "CREATE TABLE `t` (`n` integer, `name` varchar(20), `count` int, `amount` double, `price` decimal(38,18), "
+        "`image` blob, `stamp` datetime, `day` date, `other`);\n"
+        "INSERT INTO `t` VALUES (1, 'abc', 42, 0.1, 12.5, '00AB', '2024-03-10 01:30:00', '2024-03-10', 7);\n"
+        "INSERT INTO `t` VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);\n"
+        "INSERT INTO `t` VALUES (3, 'Söhne 東京 😀', '12abc', 7, -9.95, 'zz', '2024-03-10 03:30:00', '0900-06-01', "
+        "'Grüße');\n"
+        "INSERT INTO `t` VALUES (4, 15, 2.75, '3.5', '-0.000001', x'3031', '1900-01-01 00:00:00.5', "
+        "'2024-02-30', 1.5);\n"
+        "INSERT INTO `t` VALUES (5, 'line\nbreak''q', -9223372036854775808, 1e300, 9223372036854775807, '', "
+        "'86400', '2024-11-03T01:30:00', x'00ff')"));
+    const Array fields = book.lookup(QStringLiteral("SELECT * FROM `t` ORDER BY `n`"));
+    ASSERT_EQ(fields.count(), 5);
+
+    QString error;
+    const std::unique_ptr<RVResultSet> result =
+        book.modeller().connection().executeQuery(QStringLiteral("SELECT * FROM `t` ORDER BY `n`"), &error);
+    auto* const sqlite = dynamic_cast<RVResultSetSQLite*>(result.get());
+    ASSERT_TRUE(sqlite) << error.toStdString();
+    LocalTimeConverter localTime;
+    QList<RVResultSetSQLite::Cell> cells;
+    int row = 0;
+    while (sqlite->next()) {
+        sqlite->rowCells(cells);
+        ASSERT_EQ(cells.size(), 9);
+        const Record expected = fields.recordAt(row);
+        const QStringList names = expected.allKeys();
+        for (int index = 0; index < cells.size(); ++index) {
+            const Value value =
+                RVResultSetSQLite::valueOfCell(cells.at(index), sqlite->conversionAtIndex(index), localTime);
+            EXPECT_EQ(describe(value), describe(expected.objectForKey(names.at(index))))
+                << "row " << row + 1 << ", " << names.at(index).toStdString();
+        }
+        if (row == 2) {
+            // Text comes as SQLite's UTF-8 bytes, an integer column as its
+            // integer, a double as it is stored.
+            EXPECT_EQ(QByteArray(cells.at(1).bytes, cells.at(1).length), QString("Söhne 東京 😀").toUtf8());
+            EXPECT_EQ(cells.at(2).integer, 12);
+            EXPECT_EQ(cells.at(3).storage, SQLITE_FLOAT);
+            EXPECT_EQ(cells.at(3).real, 7.0);
+            EXPECT_EQ(cells.at(4).storage, SQLITE_FLOAT);
+            EXPECT_EQ(cells.at(4).real, -9.95);
+        }
+        if (row == 4) {
+            EXPECT_EQ(cells.at(4).storage, SQLITE_INTEGER);
+            EXPECT_EQ(cells.at(4).integer, std::numeric_limits<qint64>::max());
+        }
+        if (row == 1)
+            for (const RVResultSetSQLite::Cell& cell : cells.mid(1))
+                EXPECT_EQ(cell.storage, SQLITE_NULL);
+        ++row;
+    }
+    EXPECT_EQ(row, 5);
+    EXPECT_TRUE(sqlite->error().isEmpty());
+    EXPECT_EQ(sqlite->conversionAtIndex(8), RVResultSetSQLite::Conversion::ByStorage);
 }
 
 TEST(SQLiteDriver, ConvertsExpressionsByStorageClass)

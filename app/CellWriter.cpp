@@ -1,0 +1,406 @@
+#include "app/CellWriter.h"
+
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVDatabasePostgreSQL.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int noSingleOffset = INT_MIN;
+constexpr qint64 secondsPerDay = 86400;
+constexpr qint64 unixEpochJulianDay = 2440588;
+
+int integerText(qint64 number, char* buffer)
+{
+    return int(std::to_chars(buffer, buffer + 24, number).ptr - buffer);
+}
+
+// A stored double as the builders write it (through Decimal: sixteen
+// significant digits, plain, no trailing fraction zeros), when its shortest
+// form already is that text: no exponent, not "-0", not NaN or infinite.
+// Its length, or 0 when the Decimal must write it. `buffer` holds 32 bytes.
+int plainDoubleText(double number, char* buffer)
+{
+    const auto result = std::to_chars(buffer, buffer + 32, number, std::chars_format::general, 16);
+    if (result.ec != std::errc())
+        return 0;
+    const int length = int(result.ptr - buffer);
+    for (int index = 0; index < length; ++index) {
+        const char c = buffer[index];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return 0;
+    }
+    if (length == 2 && buffer[0] == '-' && buffer[1] == '0')
+        return 0;
+    return length;
+}
+
+// Whether UTF-8 bytes come back unchanged from a QString: well formed
+// (shortest forms, no surrogates, nothing past U+10FFFF) and without a
+// leading byte order mark, which QString::fromUtf8 drops.
+bool keepsItsBytes(const unsigned char* bytes, qsizetype length)
+{
+    if (length >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        return false;
+    qsizetype index = 0;
+    while (index < length) {
+        const unsigned char lead = bytes[index];
+        if (lead < 0x80) {
+            ++index;
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong forms
+            else if (lead == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // nothing past U+10FFFF
+        } else {
+            return false;
+        }
+        if (length - index <= more)
+            return false;
+        if (bytes[index + 1] < low || bytes[index + 1] > high)
+            return false;
+        for (int next = 2; next <= more; ++next)
+            if (bytes[index + next] < 0x80 || bytes[index + next] > 0xBF)
+                return false;
+        index += more + 1;
+    }
+    return true;
+}
+
+// UTF-8 bytes as a field of COPY's text form: backslash, tab, line feed and
+// carriage return escaped. These bytes never occur inside a multi-byte UTF-8
+// sequence, so the escaping can run over the bytes.
+void appendCopyBytes(std::string& out, const char* bytes, qsizetype length)
+{
+    static constexpr auto escaped = [] {
+        std::array<bool, 256> table{};
+        table['\\'] = table['\t'] = table['\n'] = table['\r'] = true;
+        return table;
+    }();
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < length; ++index) {
+        const char c = bytes[index];
+        if (!escaped[static_cast<unsigned char>(c)])
+            continue;
+        out.append(bytes + start, index - start);
+        out += '\\';
+        out += c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+        start = index + 1;
+    }
+    out.append(bytes + start, length - start);
+}
+
+// A text as a field of COPY's text form (UTF-8, escaped as above). ASCII
+// without anything to escape, the common case, is narrowed in place.
+void appendCopyText(std::string& out, QStringView text)
+{
+    const char16_t* const units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype index = 0; index < size; ++index) {
+        const char16_t c = units[index];
+        if (c >= 0x80 || c == u'\\' || c == u'\t' || c == u'\n' || c == u'\r') {
+            const QByteArray utf8 = text.toUtf8();
+            appendCopyBytes(out, utf8.constData(), utf8.size());
+            return;
+        }
+    }
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(size));
+    char* const into = out.data() + start;
+    for (qsizetype index = 0; index < size; ++index)
+        into[index] = char(units[index]);
+}
+
+// Numbers' text (ASCII) appended to COPY text.
+void appendAscii(std::string& out, const QString& text)
+{
+    for (const QChar c : text)
+        out += char(c.unicode());
+}
+
+// Two digits of a number below 100.
+char* twoDigits(char* into, int number)
+{
+    into[0] = char('0' + number / 10);
+    into[1] = char('0' + number % 10);
+    return into + 2;
+}
+
+} // namespace
+
+CellWriter::CellWriter(const Array& schema, const QString& driver) : driver_(driver)
+{
+    for (const Value& item : schema) {
+        const Record column = item.record();
+        const bool date = column.objectForKey(QStringLiteral("Class")).text() == Value::dateKind;
+        const bool day =
+            column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
+        columns_.append({column, date, day});
+    }
+    mysql_ = driver == QLatin1String("MySQL");
+    postgresql_ = driver == QLatin1String("PostgreSQL");
+}
+
+QString CellWriter::literal(qsizetype column, const Value& value) const
+{
+    return RVDataModeller::quotedStringForColumn(value, columns_.at(column).description, driver_);
+}
+
+void CellWriter::appendLiteral(QString& out, qsizetype column, const Value& value)
+{
+    char buffer[48];
+    switch (value.kind()) {
+    case Value::Kind::Text:
+        appendQuotedText(out, value.text());
+        return;
+    case Value::Kind::Integer:
+        out += QLatin1StringView(buffer, integerText(value.integer(), buffer));
+        return;
+    case Value::Kind::Unsigned:
+        out += QLatin1StringView(buffer, std::to_chars(buffer, buffer + 24, value.unsignedInteger()).ptr - buffer);
+        return;
+    case Value::Kind::Decimal: {
+        const Decimal number = value.decimal();
+        if (number.isNaN())
+            break;
+        out += number.toString();
+        return;
+    }
+    case Value::Kind::Date:
+        if (isNoDate(column, value)) {
+            out += QLatin1String("NULL");
+            return;
+        }
+        if (const int length = dateText(column, value.date(), buffer)) {
+            out += QLatin1Char('\'');
+            out += QLatin1StringView(buffer, length);
+            out += QLatin1Char('\'');
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    out += literal(column, value);
+}
+
+void CellWriter::appendLiteral(QString& out, qsizetype column, const SQLiteCell& cell, Conversion conversion)
+{
+    char buffer[48];
+    switch (conversion) {
+    case Conversion::Text: {
+        if (cell.storage == SQLITE_NULL) {
+            out += QLatin1String("''");
+            return;
+        }
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(cell.bytes);
+        bool plain = true;
+        for (int index = 0; index < cell.length && plain; ++index)
+            plain = bytes[index] < 0x80 && bytes[index] != '\'' && bytes[index] != '\\';
+        if (!plain)
+            break;
+        out += QLatin1Char('\'');
+        out += QLatin1StringView(cell.bytes, cell.length);
+        out += QLatin1Char('\'');
+        return;
+    }
+    case Conversion::Integer:
+        out += QLatin1StringView(buffer, integerText(cell.integer, buffer));
+        return;
+    case Conversion::Decimal:
+        if (cell.storage == SQLITE_INTEGER) {
+            out += QLatin1StringView(buffer, integerText(cell.integer, buffer));
+            return;
+        }
+        if (cell.storage == SQLITE_NULL) {
+            out += QLatin1Char('0');
+            return;
+        }
+        if (const int length = plainDoubleText(cell.real, buffer)) {
+            out += QLatin1StringView(buffer, length);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    appendLiteral(out, column, valueOf(cell, conversion));
+}
+
+void CellWriter::appendCopyField(std::string& out, qsizetype column, const Value& value)
+{
+    char buffer[48];
+    switch (value.kind()) {
+    case Value::Kind::Text:
+        appendCopyText(out, value.text());
+        return;
+    case Value::Kind::Integer:
+        out.append(buffer, integerText(value.integer(), buffer));
+        return;
+    case Value::Kind::Unsigned:
+        out.append(buffer, std::to_chars(buffer, buffer + 24, value.unsignedInteger()).ptr);
+        return;
+    case Value::Kind::Decimal: {
+        const Decimal number = value.decimal();
+        if (number.isNaN())
+            break;
+        appendAscii(out, number.toString());
+        return;
+    }
+    case Value::Kind::Date:
+        if (isNoDate(column, value)) {
+            out += "\\N";
+            return;
+        }
+        if (const int length = dateText(column, value.date(), buffer)) {
+            out.append(buffer, length);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    out += RVDatabasePostgreSQL::copyField(literal(column, value)).toStdString();
+}
+
+void CellWriter::appendCopyField(std::string& out, qsizetype column, const SQLiteCell& cell, Conversion conversion)
+{
+    char buffer[48];
+    switch (conversion) {
+    case Conversion::Text:
+        if (cell.storage == SQLITE_NULL)
+            return;
+        if (!keepsItsBytes(reinterpret_cast<const unsigned char*>(cell.bytes), cell.length))
+            break;
+        appendCopyBytes(out, cell.bytes, cell.length);
+        return;
+    case Conversion::Integer:
+        out.append(buffer, integerText(cell.integer, buffer));
+        return;
+    case Conversion::Decimal:
+        if (cell.storage == SQLITE_INTEGER) {
+            out.append(buffer, integerText(cell.integer, buffer));
+            return;
+        }
+        if (cell.storage == SQLITE_NULL) {
+            out += '0';
+            return;
+        }
+        if (const int length = plainDoubleText(cell.real, buffer)) {
+            out.append(buffer, length);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    appendCopyField(out, column, valueOf(cell, conversion));
+}
+
+// A text between single quotes, each quote doubled; on MySQL, which reads a
+// backslash as an escape, each backslash doubled too.
+void CellWriter::appendQuotedText(QString& out, QStringView text) const
+{
+    out += QLatin1Char('\'');
+    qsizetype start = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar c = text.at(index);
+        if (c == QLatin1Char('\'') || (mysql_ && c == QLatin1Char('\\'))) {
+            out += text.sliced(start, index + 1 - start);
+            out += c;
+            start = index + 1;
+        }
+    }
+    out += text.sliced(start);
+    out += QLatin1Char('\'');
+}
+
+// No date in a date column: written as NULL.
+bool CellWriter::isNoDate(qsizetype column, const Value& value) const
+{
+    return columns_.at(column).date && isDistantPast(value.date());
+}
+
+// The date text of a date column without its quotes, as the builders write
+// it: local time, "yyyy-MM-dd" for a day, else "yyyy-MM-dd HH:mm:ss" with
+// " +hhmm" (the offset) on PostgreSQL. Its length, or 0 when the builders
+// must write it (not a date column, a day on which the local offset changes,
+// a year without four digits).
+int CellWriter::dateText(qsizetype column, const QDateTime& date, char* buffer)
+{
+    const Column& described = columns_.at(column);
+    if (!described.date)
+        return 0;
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    const qint64 seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
+    const qint64 utcDay = seconds / secondsPerDay - (seconds % secondsPerDay < 0 ? 1 : 0);
+    const int offset = offsetOfUtcDay(utcDay);
+    if (offset == noSingleOffset)
+        return 0;
+    const qint64 local = seconds + offset;
+    const qint64 localDay = local / secondsPerDay - (local % secondsPerDay < 0 ? 1 : 0);
+    const qint64 time = local - localDay * secondsPerDay;
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    QDate::fromJulianDay(localDay + unixEpochJulianDay).getDate(&year, &month, &dayOfMonth);
+    if (year < 1 || year > 9999)
+        return 0;
+    // "yyyy-MM-dd", then " HH:mm:ss", then " +hhmm".
+    char* at = twoDigits(twoDigits(buffer, year / 100), year % 100);
+    *at++ = '-';
+    at = twoDigits(at, month);
+    *at++ = '-';
+    at = twoDigits(at, dayOfMonth);
+    if (!described.day) {
+        *at++ = ' ';
+        at = twoDigits(at, int(time / 3600));
+        *at++ = ':';
+        at = twoDigits(at, int(time / 60 % 60));
+        *at++ = ':';
+        at = twoDigits(at, int(time % 60));
+        if (postgresql_) {
+            const int minutes = std::abs(offset) / 60;
+            *at++ = ' ';
+            *at++ = offset < 0 ? '-' : '+';
+            at = twoDigits(twoDigits(at, minutes / 60), minutes % 60);
+        }
+    }
+    return int(at - buffer);
+}
+
+// The local zone's offset from UTC (seconds) throughout a UTC day, or
+// noSingleOffset when it changes that day. Looked up once per day.
+int CellWriter::offsetOfUtcDay(qint64 utcDay)
+{
+    auto found = offsets_.constFind(utcDay);
+    if (found == offsets_.constEnd()) {
+        const qint64 start = utcDay * secondsPerDay * 1000;
+        const int first = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC).toLocalTime().offsetFromUtc();
+        const int last =
+            QDateTime::fromMSecsSinceEpoch(start + secondsPerDay * 1000 - 1, Qt::UTC).toLocalTime().offsetFromUtc();
+        found = offsets_.insert(utcDay, first == last ? first : noSingleOffset);
+    }
+    return *found;
+}

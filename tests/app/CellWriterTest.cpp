@@ -1,0 +1,154 @@
+// The text a copy writes for each source cell: written straight from the
+// cells SQLite hands over, or from their values, it is byte for byte what
+// the statement builders make of the value, for COPY on PostgreSQL and for
+// the INSERT literals of every back end.
+
+#include "app/CellWriter.h"
+#include "datakit/RVDataModeller.h"
+#include "datakit/RVDatabasePostgreSQL.h"
+#include "datakit/RVResultSetSQLite.h"
+#include "support/FixedTimeZone.h"
+#include "support/TestBook.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using quor::test::TestBook;
+
+// Literals of one column, row by row (missing ones are NULL).
+struct Column {
+    const char* definition;
+    std::vector<const char*> literals;
+};
+
+const std::vector<Column> columns{
+    {"`name` varchar(40)",
+     {"'plain'", "'tab\there'", "'back\\slash'", "'line\nfeed\rreturn'", "'O''Brien'", "'Söhne & 東京'", "'😀'",
+      "''", "NULL", "15", "CAST(x'ff41' AS TEXT)", "CAST(x'eda080' AS TEXT)", "CAST(x'c0af' AS TEXT)",
+      "CAST(x'f4908080' AS TEXT)", "CAST(x'efbbbf41' AS TEXT)", "CAST(x'41efbbbf' AS TEXT)", "CAST(x'410042' AS TEXT)",
+      "CAST(x'e282' AS TEXT)", "x'4142'"}},
+    {"`count` int", {"42", "-1", "0", "NULL", "9223372036854775807", "-9223372036854775808", "'12abc'", "2.75"}},
+    {"`amount` double",
+     {"0.1", "-9.95", "45768.99", "0", "-0.0", "1e16", "1e15", "0.0001", "0.00001", "123456789012345.6", "1e300",
+      "5e-324", "9007199254740993", "NULL", "7", "'3.5'", "9e999", "-9e999", "-9223372036854775808", "'abc'"}},
+    {"`price` decimal(38,18)", {"12.5", "NULL", "-0.000001", "9223372036854775807", "1234567890.12"}},
+    {"`image` blob", {"'00AB'", "NULL", "'zz'", "x'3031'", "''"}},
+    {"`stamp` datetime",
+     {"'2024-03-10 01:30:00'", "'2024-03-10 03:30:00'", "'2024-03-09 23:00:00'", "'2024-11-03 01:30:00'",
+      "'0900-06-01 12:00:00'", "'1900-01-01 00:00:00.5'", "'86400'", "'yesterday'", "'0000-00-00 00:00:00'", "NULL",
+      "'2024-01-05'"}},
+    {"`day` date", {"'2024-03-10'", "'2024-11-03'", "'0900-06-01'", "'2024-02-30'", "NULL", "'1969-12-31T23:00:00'"}},
+    {"`other`", {"7", "1.5", "'Grüße'", "x'00ff'", "NULL", "1e20"}},
+};
+
+// The source table, with one row per literal of its longest column.
+void makeTable(TestBook& book)
+{
+    QStringList definitions{"`n` integer PRIMARY KEY"};
+    std::size_t rows = 0;
+    for (const Column& column : columns) {
+        definitions << QString::fromUtf8(column.definition);
+        rows = std::max(rows, column.literals.size());
+    }
+    ASSERT_TRUE(book.execute("CREATE TABLE `cells` (" + definitions.join(", ") + ")"));
+    for (std::size_t row = 0; row < rows; ++row) {
+        QStringList literals{QString::number(row + 1)};
+        for (const Column& column : columns)
+            literals << (row < column.literals.size() ? QString::fromUtf8(column.literals[row]) : "NULL");
+        ASSERT_TRUE(book.execute("INSERT INTO `cells` VALUES (" + literals.join(", ") + ")"));
+    }
+}
+
+struct Written {
+    std::string copyLine;   // COPY fields joined by tabs (PostgreSQL)
+    QString literals;       // INSERT literals joined by ", " (the writer's driver)
+};
+
+TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
+{
+    // Five hours west of UTC, four in summer from 2024-03-10 02:00.
+    const quor::test::FixedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
+    QUOR_TEST_BOOK_OR_SKIP(book, "SQLite");
+    makeTable(*book);
+    const std::optional<Array> schema = book->modeller().schemaArrayForTable("cells");
+    ASSERT_TRUE(schema);
+    QStringList firstLines;
+    for (const char* driver : {"PostgreSQL", "MySQL", "SQLite"}) {
+        SCOPED_TRACE(driver);
+        CellWriter fromCells(*schema, driver);
+        CellWriter fromValues(*schema, driver);
+        QString error;
+        const std::unique_ptr<RVResultSet> result =
+            book->modeller().connection().executeQuery("SELECT * FROM `cells` ORDER BY `n`", &error);
+        auto* const sqlite = dynamic_cast<RVResultSetSQLite*>(result.get());
+        ASSERT_TRUE(sqlite) << error.toStdString();
+        QList<RVResultSetSQLite::Cell> cells;
+        int row = 0;
+        while (sqlite->next()) {
+            ++row;
+            sqlite->rowCells(cells);
+            Written raw;
+            Written valued;
+            Written built;
+            for (int index = 0; index < cells.size(); ++index) {
+                const RVResultSetSQLite::Conversion conversion = sqlite->conversionAtIndex(index);
+                const Value value = fromValues.valueOf(cells.at(index), conversion);
+                const QString literal =
+                    RVDataModeller::quotedStringForColumn(value, schema->recordAt(index), driver);
+                const QString separator = index > 0 ? ", " : "";
+                raw.literals += separator;
+                valued.literals += separator;
+                built.literals += separator + literal;
+                fromCells.appendLiteral(raw.literals, index, cells.at(index), conversion);
+                fromValues.appendLiteral(valued.literals, index, value);
+                if (QString(driver) != "PostgreSQL")
+                    continue;
+                if (index > 0) {
+                    raw.copyLine += '\t';
+                    valued.copyLine += '\t';
+                    built.copyLine += '\t';
+                }
+                fromCells.appendCopyField(raw.copyLine, index, cells.at(index), conversion);
+                fromValues.appendCopyField(valued.copyLine, index, value);
+                built.copyLine += RVDatabasePostgreSQL::copyField(literal).toStdString();
+            }
+            EXPECT_EQ(raw.literals.toStdString(), built.literals.toStdString()) << "row " << row;
+            EXPECT_EQ(valued.literals.toStdString(), built.literals.toStdString()) << "row " << row;
+            EXPECT_EQ(raw.copyLine, built.copyLine) << "row " << row;
+            EXPECT_EQ(valued.copyLine, built.copyLine) << "row " << row;
+            if (row <= 2 && QString(driver) == "PostgreSQL")
+                firstLines << QString::fromStdString(raw.copyLine);
+        }
+        EXPECT_EQ(row, 20);
+    }
+    // Doubles that a stored row does not hold (SQLite stores -0 as 0) but an
+    // expression can give.
+    const int amount = 3;
+    ASSERT_EQ(schema->recordAt(amount).objectForKey("Field").text(), "amount");
+    CellWriter writer(*schema, "PostgreSQL");
+    for (const double number : {-0.0, std::nan(""), -1e-300}) {
+        const RVResultSetSQLite::Cell cell{SQLITE_FLOAT, 0, number};
+        const QString literal = RVDataModeller::quotedStringForColumn(
+            writer.valueOf(cell, RVResultSetSQLite::Conversion::Decimal), schema->recordAt(amount), "PostgreSQL");
+        std::string field;
+        writer.appendCopyField(field, amount, cell, RVResultSetSQLite::Conversion::Decimal);
+        EXPECT_EQ(field, RVDatabasePostgreSQL::copyField(literal).toStdString()) << number;
+        QString inserted;
+        writer.appendLiteral(inserted, amount, cell, RVResultSetSQLite::Conversion::Decimal);
+        EXPECT_EQ(inserted.toStdString(), literal.toStdString()) << number;
+    }
+    // What the text is, for two rows: escapes, sixteen significant digits, local
+    // times with their offset (the second one after the change to summer time),
+    // NULL dates, bytes in hexadecimal.
+    EXPECT_EQ(firstLines.join("\n").toStdString(),
+              "1\tplain\t42\t0.1\t12.5\t00AB\t2024-03-10 01:30:00 -0500\t2024-03-10\t7\n"
+              "2\ttab\\there\t-1\t-9.949999999999999\t0\t\t2024-03-10 03:30:00 -0400\t2024-11-03\t1.5");
+}
+
+} // namespace
