@@ -1,4 +1,4 @@
-#include "VoucherWindow.h"
+#include "PaymentWindow.h"
 
 #include "platform/ui/Sheet.h"
 #include "vouchers/PaymentHistoryController.h"
@@ -13,11 +13,11 @@ namespace {
 
 // A voucher book with the debtor 1100 and the creditor 2000, a receivable
 // invoice of 1,000 plus tax 70 and a second one of 300, both of 1 March 2024.
-class PaymentHistoryWindow : public VoucherWindow {
+class PaymentHistoryWindow : public PaymentWindow {
 protected:
     void SetUp() override
     {
-        VoucherWindow::SetUp();
+        PaymentWindow::SetUp();
         if (!book_)
             return;
         book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
@@ -44,20 +44,6 @@ protected:
     Record addPayment(const QDate& date, const char* type = "R")
     {
         return book_->addVoucher("PA", date, Record{{"vouType", type}, {"vouArapCode", "1100"}});
-    }
-
-    // The invoice in its window with its history sheet up.
-    PaymentHistoryController* openHistory(const Record& invoice)
-    {
-        auto* editor = qobject_cast<ServiceRecordController*>(VoucherRecordController::showVoucherRecordWindow(
-            Record{{"vouKey", invoice.objectForKey("vouKey")}, {"vouJournalType", invoice.objectForKey("vouJournalType")}}));
-        settle();
-        if (!editor)
-            return nullptr;
-        invoiceWindow_ = editor;
-        EXPECT_TRUE(enabled(editor, "txtPaymentHistory"));
-        click(editor, "txtPaymentHistory");
-        return editor->paymentHistory();
     }
 
     // What another window's save of a payment announces: its old links
@@ -95,7 +81,6 @@ protected:
 
     Record invoice_;
     Record other_;
-    ServiceRecordController* invoiceWindow_ = nullptr;
 };
 
 // The sheet lists the receipts applied to the invoice in date order with

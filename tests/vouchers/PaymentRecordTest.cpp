@@ -2,7 +2,7 @@
 // stored payment, the editor worked as a user would, and the save and delete
 // with their links, note and notifications.
 
-#include "VoucherWindow.h"
+#include "PaymentWindow.h"
 
 #include "accounts/AccountNotifications.h"
 #include "platform/ui/Alert.h"
@@ -22,11 +22,11 @@ namespace {
 // A voucher book with the debtor 1100, the creditor 2000, the checking
 // account 1200 "Bank", the bank-charges account 6100 and the gain/loss
 // account 7100; the link notifications are recorded with the others.
-class PaymentRecord : public VoucherWindow {
+class PaymentRecord : public PaymentWindow {
 protected:
     void SetUp() override
     {
-        VoucherWindow::SetUp();
+        PaymentWindow::SetUp();
         if (!book_)
             return;
         book_->addAccount("1100", "Acme", "Chart of Accounts", "Assets", "Debit", "Detail",
@@ -68,46 +68,6 @@ protected:
         for (const QString& key : fields.allKeys())
             values.setObject(fields.objectForKey(key), key);
         return book_->addVoucher("PA", QDate(2024, 3, day), values);
-    }
-
-    static Record seed(const char* arap, const Record& invoiceRow = Record())
-    {
-        Record values{{"vouJournalType", "PA"}, {"vouYear", 2024}, {"vouMonth", 3},
-                      {"vouArapCode", arap},    {"vouCurrencyCode", "USD"}};
-        if (invoiceRow.contains("vouKey"))
-            values.setObject(Record{{"vouKey", invoiceRow.objectForKey("vouKey")},
-                                    {"vouJournalType", invoiceRow.objectForKey("vouJournalType")}},
-                             "invoiceDetails");
-        return values;
-    }
-
-    PaymentRecordController* openNew(const Record& fromSeed)
-    {
-        auto* editor = new PaymentRecordController();
-        editor->setRootObject(PaymentRecordController::createObjectWithDict(fromSeed));
-        editor->showWindow();
-        settle();
-        typeInto(editor, "vouTransDay", "15");
-        return editor;
-    }
-
-    static void chooseChecking(VoucherRecordController* editor, const char* popUp, const char* code)
-    {
-        auto* accounts = control<QComboBox>(editor, popUp);
-        accounts->setCurrentIndex(accounts->findData(QString::fromLatin1(code)));
-        emit accounts->activated(accounts->currentIndex());
-        settle();
-    }
-
-    // Clicks the check box of a row as the user would.
-    static void tickRow(VoucherRecordController* editor, int row)
-    {
-        platform::TableView* view = table(editor);
-        const QList<platform::TableColumn> columns = view->tableColumns();
-        for (int column = 0; column < columns.size(); ++column)
-            if (columns[column].identifier == "vouClickAppAmt")
-                view->model()->setData(view->model()->index(row, column), Qt::Checked, Qt::CheckStateRole);
-        settle();
     }
 
     static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
@@ -167,14 +127,6 @@ protected:
         click(editor, "btnSave");
         EXPECT_FALSE(isOpen(editor)) << message(editor).toStdString();
         return key;
-    }
-
-    PaymentRecordController* reopen(const Value& key)
-    {
-        auto* editor = qobject_cast<PaymentRecordController*>(
-            VoucherRecordController::showVoucherRecordWindow(Record{{"vouKey", key}, {"vouJournalType", "PA"}}));
-        settle();
-        return editor;
     }
 
     QStringList links_;
