@@ -156,6 +156,7 @@ bool PaymentRecordController::writeNote(const Record& note, RVDataModeller& mode
 //    linked are locked.
 // 2. H, the payment numbered when new; D its posting lines, which must
 //    balance on accounts; N the period object; K the links; O the note.
+//    A text of H, D or O longer than its column refuses the whole save.
 // 3. The header and D, the old links replaced by K, the note written.
 // 4. Notifications in order: the payment's, the note's, then the links'.
 bool PaymentRecordController::saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
@@ -181,6 +182,8 @@ bool PaymentRecordController::saveVoucher(const Record& voucher, const Array& de
         *error = noteError;
         return false;
     }
+    if (!fitsColumns(*saving, *posting, modeller, error) || (note && !fitsColumns(*note, Array(), modeller, error)))
+        return false;
     Record payload;
     if (!writeHeader(*saving, modeller, payload, error) || !insertLines(*posting, modeller, error))
         return false;

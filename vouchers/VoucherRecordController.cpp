@@ -75,7 +75,7 @@ QString fieldNameOfColumn(const QString& table, const QString& column)
 }
 
 // A text longer than its column holds is refused before anything is written.
-bool fitsColumns(const QString& table, const Record& row, const Array& schema, QString* error)
+bool fitsColumn(const QString& table, const Record& row, const Array& schema, QString* error)
 {
     const std::optional<TextTooLong> tooLong = firstTextTooLong(row, schema);
     if (!tooLong)
@@ -316,15 +316,8 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
     const Array savingDetails = createVoucherDetailsForSavingFromVoucher(*saving, details);
     if (!isBalancedPosting(savingDetails, error))
         return false;
-    Array headerSchema;
-    Array lineSchema;
-    if (!readSchema(modeller, vouchersTable, &headerSchema, error)
-        || !readSchema(modeller, linesTable, &lineSchema, error)
-        || !fitsColumns(vouchersTable, *saving, headerSchema, error))
+    if (!fitsColumns(*saving, savingDetails, modeller, error))
         return false;
-    for (qsizetype index = 0; index < savingDetails.count(); ++index)
-        if (!fitsColumns(linesTable, savingDetails.recordAt(index), lineSchema, error))
-            return false;
     const std::optional<Record> period =
         getNotificationObjectForVoucher(*saving, savingDetails, modeller, error);
     if (!period)
@@ -334,6 +327,24 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
         return false;
     notifications.add(VoucherNotifications::voucherSaved, QVariant::fromValue(payload));
     addPeriodNotifications(notifications, *period);
+    return true;
+}
+
+bool VoucherRecordController::fitsColumns(const Record& savingVoucher, const Array& savingDetails,
+                                          RVDataModeller& modeller, QString* error)
+{
+    Array headerSchema;
+    Array lineSchema;
+    if (!readSchema(modeller, vouchersTable, &headerSchema, error) ||
+        !fitsColumn(vouchersTable, savingVoucher, headerSchema, error))
+        return false;
+    if (savingDetails.isEmpty())
+        return true;
+    if (!readSchema(modeller, linesTable, &lineSchema, error))
+        return false;
+    for (qsizetype index = 0; index < savingDetails.count(); ++index)
+        if (!fitsColumn(linesTable, savingDetails.recordAt(index), lineSchema, error))
+            return false;
     return true;
 }
 

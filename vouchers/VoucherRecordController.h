@@ -383,6 +383,11 @@ protected:
     static bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error);
     // Every line has an account, and the debits equal the credits.
     static bool isBalancedPosting(const Array& savingDetails, QString* error);
+    // Every text of a header and of its lines fits its column (characters
+    // counted as the columns count them); else false with the first field
+    // too long and its limit. Nothing is written either way.
+    static bool fitsColumns(const Record& savingVoucher, const Array& savingDetails, RVDataModeller& modeller,
+                            QString* error);
 
 private:
     Record rootObject_;
