@@ -62,7 +62,10 @@ std::optional<Array> PaymentDetailsController::getVoucherDetailsForTransaction(c
                                               currency.maximumFractionDigits(), *modeller, error);
 }
 
-// 1. The items of the account in the currency, in date and key order.
+// 1. The items of the account in the currency, in date and key order. A
+//    voucher without a checking account holds the empty text there, which
+//    MariaDB's comparison (trailing blanks ignored) finds equal to a code of
+//    blanks: only a named checking account matches.
 // 2. What their links applied, summed per item in one query.
 // 3. An item stays while its due or tax due, rounded to the currency's
 //    digits, is not zero: sums of floating-point amounts (SQLite) leave
@@ -75,8 +78,9 @@ std::optional<Array> PaymentDetailsController::getOutstandingVoucherDetailsOfAcc
     const QString account = quoted(accountCode, databaseType);
     QString condition =
         QStringLiteral("((`vouArapCode` = %1 AND `vouJournalType` IN ('AR','AP','KE')) OR "
-                       "(`vouCheckAcctIn` = %1 AND `vouJournalType` IN ('CP','CR','PA')) OR "
-                       "(`vouCheckAcctOut` = %1 AND `vouJournalType` IN ('CP','CR','PA'))) AND `vouCurrencyCode` = %2")
+                       "(`vouCheckAcctIn` = %1 AND `vouCheckAcctIn` <> '' AND `vouJournalType` IN ('CP','CR','PA')) OR "
+                       "(`vouCheckAcctOut` = %1 AND `vouCheckAcctOut` <> '' AND `vouJournalType` IN ('CP','CR','PA'))) "
+                       "AND `vouCurrencyCode` = %2")
             .arg(account, quoted(currencyCode, databaseType));
     if (date)
         condition += QStringLiteral(" AND `vouTransDate` <= %1")

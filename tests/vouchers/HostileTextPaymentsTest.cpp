@@ -140,6 +140,35 @@ TEST_P(HostilePayments, TheStoreRefusesAnOverLongTextAndWritesNothing)
     }
 }
 
+// A party whose code is blanks lists its own items only: cash vouchers and
+// payments that name no checking account are no items of it, on MariaDB too,
+// whose comparison ignores trailing blanks.
+TEST_P(HostilePayments, APartyWhoseCodeIsBlanksListsOnlyItsOwnItems)
+{
+    book_->addVoucher("CP", QDate(2024, 3, 11),
+                      Record{{"vouCheckAcctIn", QString()}, {"vouCheckAcctOut", QString()},
+                             {"vouAmt", Decimal::fromString(QStringLiteral("-25"))}});
+    book_->addVoucher("PA", QDate(2024, 3, 12),
+                      Record{{"vouArapCode", parties_.first().code}, {"vouCheckAcctIn", QString()},
+                             {"vouCheckAcctOut", QString()}, {"vouAmt", Decimal::fromString(QStringLiteral("40"))}});
+    const QString blanks = QStringLiteral("   ");
+    QStringList expected;
+    for (const Party& party : parties_)
+        if (party.code == blanks)
+            expected << party.receivable.objectForKey("vouRefNo").text() << party.payable.objectForKey("vouRefNo").text();
+    ASSERT_EQ(expected.size(), 2);
+    QString error;
+    const std::optional<Array> items = PaymentDetailsController::getOutstandingVoucherDetailsOfAcct(
+        blanks, QStringLiteral("USD"), std::nullopt, QString(), 2, *book_->newModeller(), &error);
+    ASSERT_TRUE(items) << error.toStdString();
+    QStringList listed;
+    for (const Value& item : *items)
+        listed << item.record().objectForKey("vouRefNo").text();
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostilePayments, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);
 
