@@ -97,6 +97,96 @@ protected:
     QList<Party> parties_;
 };
 
+// A new payment of each party lists its open items with their invoice
+// numbers as typed and shows the party's title as its payee; the texts
+// pasted into the description and the cheque number of the side that moves
+// money are saved with the payee, and the payment reopens showing them and
+// its item's invoice number as typed.
+TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
+{
+    const struct Side {
+        const char* name;
+        const char* cheque;
+        const char* money;
+        const char* checking;
+        bool receivable;
+    } sides[] = {
+        {"receipt", "vouChequeNoIn", "vouPaidAmtIn", "vouAcctTitleIn", true},
+        {"payment", "vouChequeNoOut", "vouPaidAmtOut", "vouAcctTitleOut", false},
+    };
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        for (const Party& party : parties_) {
+            SCOPED_TRACE(party.name);
+            PaymentRecordController* editor = openNew(seed(party.code));
+            EXPECT_EQ(shown(editor, "vouArapCode"), party.code);
+            EXPECT_EQ(shown(editor, "vouPayorPayee"), party.text);
+            const Record invoice = side.receivable ? party.receivable : party.payable;
+            const QString invoiceRefNo = invoice.objectForKey("vouRefNo").text();
+            // The receipts settled the receivable invoices before the payments.
+            QHash<QString, QString> open{{party.payable.objectForKey("vouRefNo").text(), party.text}};
+            if (side.receivable)
+                open.insert(party.receivable.objectForKey("vouRefNo").text(), party.text);
+            EXPECT_EQ(shownInvoiceNumbers(editor), open);
+            if (!side.receivable) {
+                control<QRadioButton>(editor, "vouPayment")->click();
+                settle();
+            }
+            for (const char* field : {"vouDescription", side.cheque}) {
+                paste(editor, field, party.text);
+                EXPECT_EQ(shown(editor, field), party.text) << field;
+            }
+            for (int row = 0; row < table(editor)->numberOfRows(); ++row)
+                if (table(editor)->stringValue("vouRefNo", row) == invoiceRefNo)
+                    tickRow(editor, row);
+            typeInto(editor, side.money, "100");
+            chooseChecking(editor, side.checking, "1200");
+            ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
+            const Value key = editor->rootObject().objectForKey("vouKey");
+            click(editor, "btnSave");
+            ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+
+            const std::optional<Record> stored = storedVoucher(key);
+            ASSERT_TRUE(stored);
+            EXPECT_EQ(stored->objectForKey("vouArapCode").text(), party.code);
+            for (const char* column : {"vouPayorPayee", "vouDescription", "vouChequeNo", side.cheque})
+                EXPECT_EQ(stored->objectForKey(column).text(), party.text) << column;
+
+            PaymentRecordController* again = reopen(key);
+            ASSERT_TRUE(again);
+            for (const char* field : {"vouPayorPayee", "vouDescription", side.cheque})
+                EXPECT_EQ(shown(again, field), party.text) << field;
+            ASSERT_EQ(table(again)->numberOfRows(), 1);
+            EXPECT_EQ(table(again)->stringValue("vouRefNo", 0), invoiceRefNo);
+            EXPECT_EQ(table(again)->stringValue("vouInvoiceNo", 0), party.text);
+            again->close();
+            settle();
+        }
+    }
+}
+
+// The payee is the party's title, not typed here. A pasted text one
+// character longer than its field's column is refused whole with the limit
+// on the message line; a text of exactly the length (characters outside the
+// Basic Multilingual Plane counting once) is taken.
+TEST_P(HostilePayments, AnOverLongPasteIsRefusedWholeWithItsLimit)
+{
+    const struct {
+        const char* field;
+        int length;
+    } fields[] = {{"vouDescription", 255}, {"vouChequeNoIn", 50}, {"vouChequeNoOut", 50}};
+    PaymentRecordController* editor = openNew(seed(parties_.first().code));
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.field);
+        paste(editor, field.field, QStringLiteral("kept"));
+        paste(editor, field.field, textOfLength(field.length + 1));
+        EXPECT_EQ(shown(editor, field.field), "kept");
+        EXPECT_EQ(message(editor), QStringLiteral("This text can have at most %1 characters.").arg(field.length));
+        paste(editor, field.field, textOfLength(field.length, 1));
+        EXPECT_EQ(shown(editor, field.field), textOfLength(field.length, 1));
+    }
+}
+
 // Below the window, the store refuses a payment whose text is longer than
 // its column, naming the field and its limit, and writes nothing: no
 // payment, no posting, no link, no note.
@@ -167,6 +257,37 @@ TEST_P(HostilePayments, APartyWhoseCodeIsBlanksListsOnlyItsOwnItems)
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);
+}
+
+// An invoice's payment history shows the invoice's number, reference and
+// payee and each payment's reference and cheque number as typed.
+TEST_P(HostilePayments, ThePaymentHistoryShowsReferencesAndChequeNumbersAsTyped)
+{
+    for (const Party& item : parties_) {
+        SCOPED_TRACE(item.name);
+        // A reference number holds 20 characters and is never empty; any
+        // other text keeps the payment's own number.
+        Record fields{{"vouType", "R"}, {"vouArapCode", item.code}, {"vouChequeNo", item.text},
+                      {"vouDescription", item.text}};
+        if (!item.text.isEmpty() && item.text.toUcs4().size() <= 20)
+            fields.setObject(item.text, "vouRefNo");
+        const Record receipt = book_->addVoucher("PA", QDate(2024, 3, 12), fields);
+        book_->addPaymentLink(receipt, item.receivable, "40", "0");
+
+        PaymentHistoryController* history = openHistory(item.receivable);
+        ASSERT_TRUE(history);
+        QWidget* sheet = history->window();
+        for (const char* field : {"vouInvoiceNo", "vouYourRefNo", "vouPayorPayee"})
+            EXPECT_EQ(sheet->findChild<QLineEdit*>(field)->text(), item.text) << field;
+        auto* rows = sheet->findChild<platform::TableView*>("detailsTableView");
+        ASSERT_EQ(rows->numberOfRows(), 1);
+        EXPECT_EQ(rows->stringValue("vouRefNo", 0), receipt.objectForKey("vouRefNo").text());
+        EXPECT_EQ(rows->stringValue("vouChequeNo", 0), item.text);
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        invoiceWindow_->close();
+        settle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostilePayments, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
