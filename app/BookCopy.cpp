@@ -394,24 +394,17 @@ struct BookCopy::Job {
     };
     // One batch: its rows, and their text in the form it is sent in (COPY
     // lines on PostgreSQL, the multi-row INSERT elsewhere), grown row by row.
-    // On PostgreSQL the batch's savepoint is set and its COPY begun with its
-    // first row, and its lines are sent in pieces as they are made, so the
-    // server reads them while the next ones are made.
     struct Batch {
         KeptRows rows;
-        std::string lines;  // made, not sent yet
-        qsizetype sent = 0; // bytes of lines sent
-        QString insert;
-        bool begun = false;          // PostgreSQL: savepoint set, COPY begun
-        bool noSavepoint = false;    // the savepoint could not be set
-        QString copyFailure;         // why the COPY failed before its end
-        qsizetype bytes() const { return sent + qsizetype(lines.size()) + insert.size(); } // about, in characters
+        std::string lines; // PostgreSQL
+        QString insert;    // elsewhere
+        QString copyFailure; // why its COPY failed before its end
+        qsizetype bytes() const { return qsizetype(lines.size()) + insert.size(); } // about, in characters
     };
-    static constexpr qsizetype copyPiece = 64 * 1024; // bytes of COPY lines sent at once
     bool copyTable(const QString& table);
     void add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
-    bool beginBatch(const Batch& batch);
+    bool beginBatch(const Statements& statements, Batch& batch);
     bool endBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
     void cleanUp();
 };
@@ -506,8 +499,8 @@ bool BookCopy::Job::copyTable(const QString& table)
     PagedReader reader(source, table, *schema, batchRows);
     CellWriter writer(*schema, driver);
     Batch batch;
-    // MySQL: the batch sent, whose outcome is read once the next one is
-    // made, so the server stores rows while the next ones are made.
+    // On the servers, the batch sent, whose outcome is read once the next
+    // one is made, so the server stores rows while the next ones are made.
     Batch sent;
     qint64 done = 0;
     const auto finishSent = [&] {
@@ -517,33 +510,35 @@ bool BookCopy::Job::copyTable(const QString& table)
             return false;
         done += sent.rows.size();
         sent.rows.clear();
-        sent.insert.resize(0);
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
+    };
+    // Emptied, keeping the buffers' room for the next batch.
+    const auto empty = [](Batch& emptied) {
+        emptied.rows.clear();
+        emptied.lines.clear();
+        emptied.insert.resize(0);
+        emptied.copyFailure.clear();
     };
     const auto flush = [&] {
         if (batch.rows.isEmpty())
             return true;
         if (stopRequested())
             return false;
-        if (sender) {
-            if (!finishSent() || !beginBatch(batch))
+        if (sender || copier) {
+            if (!finishSent() || !beginBatch(statements, batch))
                 return false;
             std::swap(sent, batch);
-            batch.rows.clear();
-            batch.insert.resize(0);
+            empty(batch);
+            // The text has gone; only the rows are kept for a replay.
+            sent.lines.clear();
+            sent.insert.resize(0);
             return true;
         }
-        if (!beginBatch(batch) || !endBatch(statements, writer, batch))
+        if (!beginBatch(statements, batch) || !endBatch(statements, writer, batch))
             return false;
         done += batch.rows.size();
-        // Emptied, keeping the buffers' room for the next batch.
-        batch.rows.clear();
-        batch.lines.clear();
-        batch.insert.resize(0);
-        batch.sent = 0;
-        batch.begun = false;
-        batch.copyFailure.clear();
+        empty(batch);
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
     };
@@ -573,23 +568,12 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
 {
     batch.rows.append(row);
     if (copier) {
-        if (!batch.begun) {
-            batch.begun = true;
-            batch.noSavepoint = !run(*book, QStringLiteral("SAVEPOINT ") + savepoint);
-            if (!batch.noSavepoint)
-                copier->beginCopy(statements.copy, &batch.copyFailure);
-        }
         for (qsizetype index = 0; index < row.size(); ++index) {
             if (index > 0)
                 batch.lines += '\t';
             row.appendCopyField(writer, batch.lines, index);
         }
         batch.lines += '\n';
-        if (qsizetype(batch.lines.size()) >= copyPiece && copier->isCopying()) {
-            copier->sendCopyData(batch.lines, &batch.copyFailure);
-            batch.sent += batch.lines.size();
-            batch.lines.clear();
-        }
         return;
     }
     batch.insert += batch.insert.isEmpty() ? statements.insert : QStringLiteral(",\n");
@@ -613,8 +597,7 @@ bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, Q
             *error = batch.copyFailure;
             return false;
         }
-        copier->sendCopyData(batch.lines, error);
-        const bool done = copier->endCopy(error);
+        const bool done = copier->copyOutcome(error);
         if (!done && !batch.copyFailure.isEmpty())
             *error = batch.copyFailure;
         return done;
@@ -626,14 +609,21 @@ bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, Q
 // 2. Refused: back to the savepoint, and each row alone in an INSERT, so that
 //    exactly the refused rows are listed with their statements. A savepoint
 //    that cannot be rolled back (a lost connection) fails the copy.
-//    On MySQL the INSERT is sent by beginBatch and its outcome read by
-//    endBatch, which may run after the next batch is made.
-bool BookCopy::Job::beginBatch(const Batch& batch)
+//    On the servers the batch is sent by beginBatch (on PostgreSQL its COPY
+//    begun, its lines sent and ended) and its outcome read by endBatch,
+//    which may run after the next batch is made.
+bool BookCopy::Job::beginBatch(const Statements& statements, Batch& batch)
 {
-    if (copier)
-        return !batch.noSavepoint; // set with the batch's first row
     if (!run(*book, QStringLiteral("SAVEPOINT ") + savepoint))
         return false;
+    if (copier) {
+        // A failure here is the batch's: endBatch replays its rows.
+        if (copier->beginCopy(statements.copy, &batch.copyFailure)) {
+            copier->sendCopyData(batch.lines, &batch.copyFailure);
+            copier->sendCopyEnd(&batch.copyFailure);
+        }
+        return true;
+    }
     // A statement that cannot even be sent means a lost connection.
     QString error;
     if (sender && !sender->sendStatement(batch.insert, &error))

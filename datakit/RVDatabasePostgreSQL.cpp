@@ -159,6 +159,7 @@ bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
 {
     copyStatement_ = doubleQuotedIdentifiers(sql);
     copySendFailed_ = false;
+    copyReported_ = false;
     const auto fail = [&](const char* message) {
         const QString failure = errorText(driverName(), QString::fromUtf8(message), copyStatement_);
         platform::log(failure);
@@ -175,17 +176,17 @@ bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
         return false;
     }
     PQclear(started);
-    copying_ = true;
+    copyState_ = CopyState::Sending;
     return true;
 }
 
 bool RVDatabasePostgreSQL::sendCopyData(QByteArrayView rows, QString* error)
 {
-    if (!copying_ || copySendFailed_)
+    if (copyState_ != CopyState::Sending || copySendFailed_)
         return false;
     if (rows.isEmpty() || PQputCopyData(sqlHandler_, rows.data(), int(rows.size())) == 1)
         return true;
-    copySendFailed_ = true;
+    copySendFailed_ = copyReported_ = true;
     const QString failure = errorText(driverName(), QString::fromUtf8(PQerrorMessage(sqlHandler_)), copyStatement_);
     platform::log(failure);
     if (error)
@@ -195,25 +196,53 @@ bool RVDatabasePostgreSQL::sendCopyData(QByteArrayView rows, QString* error)
 
 bool RVDatabasePostgreSQL::endCopy(QString* error, const char* abortReason)
 {
-    if (!copying_)
+    if (copyState_ == CopyState::Sending)
+        sendCopyEnd(error, abortReason);
+    return copyOutcome(error);
+}
+
+bool RVDatabasePostgreSQL::sendCopyEnd(QString* error, const char* abortReason)
+{
+    if (copyState_ != CopyState::Sending)
         return false;
-    copying_ = false;
-    const auto fail = [&](const char* message) {
-        const QString failure = errorText(driverName(), QString::fromUtf8(message), copyStatement_);
-        platform::log(failure);
-        if (error)
-            *error = failure;
-        return false;
-    };
+    copyState_ = CopyState::Ending;
     const bool sent = !copySendFailed_;
     if (!sent && !abortReason)
         abortReason = "the rows could not be sent";
-    if (PQputCopyEnd(sqlHandler_, abortReason) != 1 && sent)
-        fail(PQerrorMessage(sqlHandler_));
-    bool done = sent && !abortReason;
+    copyRefused_ = abortReason != nullptr;
+    if (PQputCopyEnd(sqlHandler_, abortReason) == 1)
+        return true;
+    copyRefused_ = true;
+    if (sent) {
+        copyReported_ = true;
+        const QString failure = errorText(driverName(), QString::fromUtf8(PQerrorMessage(sqlHandler_)), copyStatement_);
+        platform::log(failure);
+        if (error)
+            *error = failure;
+    }
+    return false;
+}
+
+// Every result is drained, so the connection is free again. The server's
+// error is handed back unless a failed send or end was already.
+bool RVDatabasePostgreSQL::copyOutcome(QString* error)
+{
+    if (copyState_ != CopyState::Ending)
+        return false;
+    copyState_ = CopyState::None;
+    bool done = !copyRefused_;
     while (pg_result* result = PQgetResult(sqlHandler_)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && done)
-            done = fail(PQresultErrorMessage(result));
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            if (!copyReported_) {
+                const QString failure =
+                    errorText(driverName(), QString::fromUtf8(PQresultErrorMessage(result)), copyStatement_);
+                platform::log(failure);
+                if (error)
+                    *error = failure;
+                copyReported_ = true;
+            }
+            done = false;
+        }
         PQclear(result);
     }
     return done;

@@ -100,10 +100,16 @@ public:
     // the connection in between. After a failed begin there is nothing to
     // end; after a failed send, endCopy still ends the COPY and gives false.
     // endCopy with an abort reason makes the server refuse all rows.
+    // endCopy is also two steps: sendCopyEnd ends the data without waiting,
+    // so the next rows can be made while the server stores these, and
+    // copyOutcome then waits for the verdict.
     bool beginCopy(const QString& sql, QString* error);
     bool sendCopyData(QByteArrayView rows, QString* error);
     bool endCopy(QString* error, const char* abortReason = nullptr);
-    bool isCopying() const { return copying_; }
+    bool sendCopyEnd(QString* error, const char* abortReason = nullptr);
+    bool copyOutcome(QString* error);
+    // From beginCopy until the verdict is read.
+    bool isCopying() const { return copyState_ != CopyState::None; }
     // The field of COPY's text form for the literal that the clause builders
     // write for PostgreSQL: NULL is \N, a quoted text its content with
     // backslash, tab, line feed and carriage return escaped, anything else
@@ -120,7 +126,10 @@ private:
     std::optional<Array> rows(const QString& sql, const QStringList& parameters = {}, QString* error = nullptr);
 
     pg_conn* sqlHandler_ = nullptr;
-    bool copying_ = false;        // between beginCopy and endCopy
+    enum class CopyState { None, Sending, Ending }; // Ending: the data ended, the verdict not read
+    CopyState copyState_ = CopyState::None;
     bool copySendFailed_ = false; // a send of this COPY failed
+    bool copyRefused_ = false;    // the data ended with an abort, or its end could not be sent
+    bool copyReported_ = false;   // this COPY's error was handed back already
     QString copyStatement_;       // the COPY running, for error texts
 };

@@ -160,6 +160,53 @@ TEST_F(PostgreSQLDriverTest, EmptyTextIsAFailure)
     EXPECT_EQ(error.toStdString(), "untouched");
 }
 
+// --- COPY in steps -----------------------------------------------------------
+
+// Rows sent in pieces, the end sent without waiting, the verdict read later:
+// all rows are there; a refused row, an abort or a send after the end keep
+// none, and the connection goes on each time.
+TEST_F(PostgreSQLDriverTest, CopyInStepsTakesAllRowsOrNone)
+{
+    execute(QStringLiteral("CREATE TABLE `t` (`id` integer PRIMARY KEY, `note` text)"));
+    auto& copier = dynamic_cast<RVDatabasePostgreSQL&>(database());
+    const QString copy = QStringLiteral("COPY `t` (`id`, `note`) FROM STDIN");
+    const auto count = [&] { return kindAndText(value(QStringLiteral("SELECT count(*) AS v FROM t"))); };
+    struct Case {
+        const char* name;
+        QByteArray pieces[2];
+        const char* abortReason;
+        bool done;
+        const char* count;
+        const char* error; // part of the error text
+    };
+    const Case cases[] = {
+        {"two pieces", {"1\tone\n2\tt", "wo\\n\n"}, nullptr, true, "Integer 2", ""},
+        {"a refused row", {"3\tthree\n", "x\tnot a number\n"}, nullptr, false, "Integer 2",
+         "invalid input syntax for type integer"},
+        {"a duplicate key", {"4\tfour\n", "1\tagain\n"}, nullptr, false, "Integer 2", "duplicate key"},
+        {"an abort", {"5\tfive\n", ""}, "the copy ended", false, "Integer 2", "the copy ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        ASSERT_TRUE(copier.beginCopy(copy, &error)) << error.toStdString();
+        EXPECT_TRUE(copier.isCopying());
+        for (const QByteArray& piece : c.pieces)
+            EXPECT_TRUE(copier.sendCopyData(piece, &error)) << error.toStdString();
+        EXPECT_EQ(copier.sendCopyEnd(&error, c.abortReason), true);
+        EXPECT_TRUE(copier.isCopying()); // until the verdict is read
+        EXPECT_FALSE(copier.sendCopyData("6\tlate\n", &error));
+        EXPECT_EQ(copier.copyOutcome(&error), c.done) << error.toStdString();
+        EXPECT_FALSE(copier.isCopying());
+        EXPECT_THAT(error.toStdString(), ::testing::HasSubstr(c.error));
+        EXPECT_EQ(count(), c.count);
+    }
+    EXPECT_EQ(kindAndText(value(QStringLiteral("SELECT note AS v FROM t WHERE id = 2"))), "Text two\n");
+    // Nothing to end or to wait for outside a COPY.
+    EXPECT_FALSE(copier.sendCopyEnd(nullptr));
+    EXPECT_FALSE(copier.copyOutcome(nullptr));
+}
+
 // --- Session settings -------------------------------------------------------
 
 // A database set to read backslashes in literals as escapes and to write
