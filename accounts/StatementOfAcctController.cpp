@@ -542,12 +542,16 @@ void StatementOfAcctController::sortRecords()
                                             : descriptors);
 }
 
+// The payload is a record holding the voucher before the save (absent for a
+// new one) and as written, as the voucher store sends it.
 void StatementOfAcctController::handleVoucherSavedNotification(const Notification& notification)
 {
-    if (const auto old = AcctOverviewController::payloadRecord(notification, VoucherNotifications::oldObject))
-        handleUpdateVoucherSaved(*old);
-    if (const auto saved = AcctOverviewController::payloadRecord(notification, VoucherNotifications::newObject))
-        handleUpdateVoucherSaved(*saved);
+    const Record payload = notification.object.value<Record>();
+    for (const QString& key : {VoucherNotifications::oldObject, VoucherNotifications::newObject}) {
+        const Value voucher = payload.objectForKey(key);
+        if (voucher.isRecord())
+            handleUpdateVoucherSaved(voucher.record());
+    }
 }
 
 // The one item of the voucher is read again: replaced, added or removed. A
@@ -612,9 +616,8 @@ void StatementOfAcctController::handlePaymentLinkNotification(const Notification
     }
     if (invoices->isEmpty())
         return;
-    NotificationCenter::defaultCenter().post(
-        VoucherNotifications::voucherSaved,
-        QVariantMap{{VoucherNotifications::newObject, QVariant::fromValue(invoices->recordAt(0))}});
+    NotificationCenter::defaultCenter().post(VoucherNotifications::voucherSaved,
+                                             QVariant::fromValue(Record{{VoucherNotifications::newObject, invoices->recordAt(0)}}));
 }
 
 void StatementOfAcctController::handleAccountSavedNotification(const Notification& notification)

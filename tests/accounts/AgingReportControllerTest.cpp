@@ -101,7 +101,7 @@ protected:
     static void postSaved(const Record& voucher)
     {
         NotificationCenter::defaultCenter().post(VoucherNotifications::voucherSaved,
-                                                 QVariantMap{{VoucherNotifications::newObject, QVariant::fromValue(voucher)}});
+                                                 QVariant::fromValue(Record{{VoucherNotifications::newObject, voucher}}));
     }
 
     static void postAccountSaved(const Record& old, const Record& saved)

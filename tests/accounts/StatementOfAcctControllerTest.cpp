@@ -16,6 +16,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
 #include "vouchers/ServiceRecordController.h"
+#include "vouchers/VoucherRecordController.h"
 #include "vouchers/VoucherNotifications.h"
 
 #include <QAbstractButton>
@@ -148,6 +149,27 @@ TEST_F(StatementWindow, APaymentLinkThatSettlesAnItemRemovesIt)
     EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "J"}));
 }
 
+// A voucher changed through the voucher store reaches the open statement
+// as the store announces it: the item shows its new text at once.
+TEST_F(StatementWindow, AVoucherSavedByTheStoreReachesTheStatement)
+{
+    accept("D100", "USD");
+    Record changed = vouchers_->voucher("E").clone();
+    changed.setObject(QStringLiteral("E changed"), QStringLiteral("vouDescription"));
+    changed.setObject(QStringLiteral("Modified"), QStringLiteral("vouStatus"));
+    const auto line = [](const char* code, const char* debit, const char* credit) {
+        return Record{{"vouAcctCode", code},
+                      {"vouDebit", Decimal::fromString(QString::fromUtf8(debit))},
+                      {"vouCredit", Decimal::fromString(QString::fromUtf8(credit))}};
+    };
+    QString error;
+    ASSERT_TRUE(VoucherRecordController().saveVoucher(changed, Array{line("D100", "80", "0"), line("4000", "0", "80")},
+                                                      &error))
+        << error.toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E changed", "H", "J"}));
+}
+
 TEST_F(StatementWindow, AFailedReadKeepsTheItemsAndSaysSo)
 {
     accept("D100", "USD");
@@ -155,7 +177,7 @@ TEST_F(StatementWindow, AFailedReadKeepsTheItemsAndSaysSo)
     TestResponder<Alert> alerts({Alert::FirstButton});
     NotificationCenter::defaultCenter().post(
         VoucherNotifications::voucherSaved,
-        QVariantMap{{VoucherNotifications::newObject, QVariant::fromValue(vouchers_->voucher("A"))}});
+        QVariant::fromValue(Record{{VoucherNotifications::newObject, vouchers_->voucher("A")}}));
     EXPECT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
 }
