@@ -1,21 +1,28 @@
 // A bookkeeper's first month, walked through the real windows on a fresh
-// profile as a user meets them: the application starts on its book and every
-// menu item opens its window; an account is added, renamed, refused a code in
-// use and given a new code that follows into its voucher lines; a general
-// voucher is refused while unbalanced, saved, reopened from its journal list
-// and changed, the open trial balance following; an invoice with tax for a debtor, open at once in the aging
-// report; the journal list printed to
-// PDF; a cash disbursement with two amount lines; a monthly series
-// saved and deleted; a month closed under an open editor and re-opened; a
-// financial year closed. The same walk runs on a book in SQLite, MariaDB and
-// PostgreSQL; a server book starts as a copy of the template book with its
-// vouchers moved into this month, as the default book is made.
+// profile as a user meets them, with clicks, double clicks and typing on the
+// real widgets: the application starts on its book and every menu item opens
+// its window; an account is added, renamed, refused a code in use and given a
+// new code that follows into its voucher lines; a general voucher is refused
+// while unbalanced, saved, reopened from its journal list and changed, the
+// open trial balance, ledger and balance sheet following; an invoice with
+// tax for a debtor, open at once in the aging report, paid in part by a
+// receipt started from the invoice, the rest shown in the aging report, the
+// statement of account and the invoice's payment history, its deletion
+// refused, the invoice printed; the journal list printed; a cash disbursement
+// with two amount lines; a monthly series saved and deleted; the trial
+// balance printed and exported; a month closed under an open editor and
+// re-opened; a financial year closed. The same walk runs on a book in SQLite,
+// MariaDB and PostgreSQL; a server book starts as a copy of the template book
+// with its vouchers moved into this month, as the default book is made.
 
 #include "../app/FreshProfile.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AgingReportController.h"
+#include "accounts/BalSheetProfLossController.h"
 #include "accounts/ChartOfAccountsController.h"
+#include "accounts/LedgerRecordController.h"
+#include "accounts/StatementOfAcctController.h"
 #include "accounts/TrialBalanceController.h"
 #include "app/BookCopy.h"
 #include "app/Preferences.h"
@@ -26,13 +33,18 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
+#include "support/PrintedPdf.h"
 #include "support/TestServers.h"
 #include "vouchers/JournalListController.h"
+#include "vouchers/PaymentHistoryController.h"
+#include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/StatusListController.h"
 #include "vouchers/VoucherDetailsController.h"
@@ -40,15 +52,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QThread>
 
@@ -164,29 +181,148 @@ void choose(const char* menuItem)
     settle();
 }
 
-// A line's cell typed as the user types it: through the column's formatter.
-void typeCell(VoucherRecordController* editor, int row, const QString& column, const QString& text)
+// The place shown of a column, -1 when the view has none.
+int columnShown(const platform::TabularView* view, const QString& identifier)
 {
-    auto* lines = control<platform::TableView>(editor, "detailsTableView");
-    const QList<platform::TableColumn> columns = lines->tableColumns();
+    const QList<platform::TableColumn> columns = view->tableColumns();
     for (int index = 0; index < columns.size(); ++index)
-        if (columns[index].identifier == column)
-            lines->model()->setData(lines->model()->index(row, index), text, Qt::EditRole);
+        if (columns[index].identifier == identifier)
+            return index;
+    return -1;
+}
+
+// The first row whose cell under `identifier` shows `text`; -1 when none does.
+int rowShowing(const platform::TabularView* view, const QString& identifier, const QString& text)
+{
+    for (int row = 0; row < view->numberOfRows(); ++row)
+        if (view->stringValue(identifier, row) == text)
+            return row;
+    return -1;
+}
+
+QAbstractItemView* itemView(platform::TabularView* view)
+{
+    return dynamic_cast<QAbstractItemView*>(view);
+}
+
+// A click and a double click on a row, on its cell in the first column shown.
+void clickRow(platform::TabularView* view, int row)
+{
+    ASSERT_GE(row, 0);
+    view->scrollRowToVisible(row);
+    useractions::clickCell(itemView(view), 0, row);
     settle(50);
 }
 
+void doubleClickRow(platform::TabularView* view, int row)
+{
+    ASSERT_GE(row, 0);
+    view->scrollRowToVisible(row);
+    useractions::doubleClickCell(itemView(view), 0, row);
+    settle();
+}
+
+// An amount as a window shows it ("1,070.00", "(20.00)") as a number.
+Decimal shownAmount(QString text)
+{
+    text.remove(QLatin1Char(','));
+    if (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = QLatin1Char('-') + text.mid(1, text.size() - 2);
+    return Decimal::fromString(text);
+}
+
+// A line's cell typed as the user types it: a double click on the cell opens
+// its editor, the text replaces what it holds, Return ends the editing.
+void typeCell(VoucherRecordController* editor, int row, const QString& column, const QString& text)
+{
+    auto* lines = control<platform::TableView>(editor, "detailsTableView");
+    ASSERT_TRUE(lines);
+    const int shown = columnShown(lines, column);
+    ASSERT_GE(shown, 0) << column.toStdString();
+    lines->scrollRowToVisible(row);
+    lines->scrollColumnToVisible(shown);
+    useractions::doubleClickCell(lines, shown, row);
+    const QModelIndex cell = lines->model()->index(row, lines->horizontalHeader()->logicalIndex(shown));
+    auto* cellEditor = qobject_cast<QLineEdit*>(lines->indexWidget(cell));
+    ASSERT_TRUE(cellEditor) << "no editor opened on " << column.toStdString() << " of line " << row;
+    cellEditor->selectAll();
+    useractions::type(cellEditor, text);
+    useractions::press(cellEditor, Qt::Key_Return);
+    settle(50);
+    EXPECT_FALSE(lines->indexWidget(cell)) << "the editor of " << column.toStdString() << " stayed open";
+}
+
+// A line's account picked as the user picks it: a click on the account cell
+// of the selected line opens the account picker, the code is searched for
+// there and the account's row double-clicked.
+void pickAccount(VoucherRecordController* editor, int row, const QString& code)
+{
+    auto* view = control<platform::TableView>(editor, "detailsTableView");
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    const int account = columnShown(view, QStringLiteral("vouAcctCode"));
+    ASSERT_GE(account, 0);
+    view->scrollRowToVisible(row);
+    if (view->selectedRow() != row)
+        useractions::clickCell(view, account, row);
+    ASSERT_EQ(view->selectedRow(), row);
+    ASSERT_FALSE(lines->customPopover());
+    useractions::clickCell(view, account, row);
+    settle(50);
+    ASSERT_TRUE(lines->customPopover()) << "no account picker on line " << row;
+    QWidget* picker = lines->accountsView();
+    ASSERT_TRUE(picker && picker->isVisible());
+    auto* search = picker->findChild<platform::SearchField*>();
+    ASSERT_TRUE(search);
+    search->selectAll();
+    useractions::type(search, code);
+    useractions::press(search, Qt::Key_Return);
+    settle(100);
+    auto* accounts = picker->findChild<platform::OutlineView*>();
+    ASSERT_TRUE(accounts);
+    const int found = rowShowing(accounts, QStringLiteral("acctCode"), code);
+    ASSERT_GE(found, 0) << code.toStdString() << " not in the picker";
+    doubleClickRow(accounts, found);
+    EXPECT_FALSE(lines->customPopover());
+    EXPECT_EQ(view->stringValue(QStringLiteral("vouAcctCode"), row), code);
+}
+
 // A new line on an account picked from the account list, with its amounts.
-void addLine(VoucherRecordController* editor, const QString& code, const QString& title, const QString& debit,
-             const QString& credit)
+void addLine(VoucherRecordController* editor, const QString& code, const QString& debit, const QString& credit)
 {
     click(editor, "btnAddDetail");
-    VoucherDetailsController* lines = editor->voucherDetailsController();
     auto* view = control<platform::TableView>(editor, "detailsTableView");
-    const int row = lines->numberOfRowsInTableView(view) - 1;
-    view->selectRowIndexes({row}, false);
-    lines->handleDoubleClickAcctDataSource(Record{{QStringLiteral("acctCode"), code}, {QStringLiteral("acctTitle"), title}});
+    const int row = view->numberOfRows() - 1;
+    pickAccount(editor, row, code);
     typeCell(editor, row, QStringLiteral("vouDebit"), debit);
     typeCell(editor, row, QStringLiteral("vouCredit"), credit);
+}
+
+// A new amount line of an invoice or a cash voucher: its account and its share.
+void addAmountLine(VoucherRecordController* editor, const QString& code, const QString& amount)
+{
+    click(editor, "btnAddDetail");
+    auto* view = control<platform::TableView>(editor, "detailsTableView");
+    const int row = view->numberOfRows() - 1;
+    pickAccount(editor, row, code);
+    typeCell(editor, row, QStringLiteral("vouAmount"), amount);
+}
+
+// The window that opened since `before` was taken, when it is a `Controller`.
+template <typename Controller>
+Controller* openedSince(const QList<WindowController*>& before)
+{
+    for (WindowController* window : WindowRegistry::windows())
+        if (!before.contains(window))
+            if (auto* found = qobject_cast<Controller*>(window))
+                return found;
+    return nullptr;
+}
+
+// The text a report's row of the account shows under `key`; empty without the row.
+QString figureOf(TrialBalanceController* report, const QString& code, const QString& key)
+{
+    const int row = rowShowing(report->acctOutlineView, QStringLiteral("acctCode"), code);
+    return row < 0 ? QString() : report->acctOutlineView->stringValue(key, row);
 }
 
 // Chooses the item whose data (or else title) is `value` in a pop-up, as
@@ -297,13 +433,6 @@ protected:
     }
     QString quoted(const Value& value) { return RVDataModeller::quotedStringForObject(value, book().databaseType()); }
 
-    QString accountKey(const QString& code)
-    {
-        const Array rows = book().lookup(QStringLiteral("SELECT `acctKey` FROM act_accounts WHERE `acctCode` = '%1'").arg(code))
-                               .value_or(Array());
-        return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(QStringLiteral("acctKey")).toString();
-    }
-
     // An account as "title|parent|group|side|header or detail"; empty when gone.
     QString accountRow(const QString& code)
     {
@@ -357,8 +486,9 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     launcher_ = std::make_unique<Launcher>();
     ASSERT_TRUE(startUp(*launcher_));
     settle();
-    if (onSQLite)
+    if (onSQLite) {
         EXPECT_TRUE(QFileInfo::exists(defaultBookPath()));
+    }
     EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseDriver).toString(), QLatin1String(GetParam()));
     EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")))
         << WindowRegistry::titles().join(", ").toStdString();
@@ -396,10 +526,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     auto* chart = frontmost<ChartOfAccountsController>();
     ASSERT_TRUE(chart);
     chart->window()->show();
-    chart->selectCurrentRecordInTable(accountKey(QStringLiteral("5000")));
     settle(50);
-    chart->handleDoubleClick();
-    settle();
+    doubleClickRow(chart->acctOutlineView, rowShowing(chart->acctOutlineView, QStringLiteral("acctCode"), QStringLiteral("5000")));
     auto* expenses = frontmost<AccountRecordController>();
     ASSERT_TRUE(expenses);
     click(expenses, "btnNew");
@@ -411,16 +539,14 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance|5000|Profit and Loss|Debit|Detail"));
 
     // Its title changed; then a code already in use, refused in the sheet.
-    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
-    settle(50);
+    clickRow(expenses->acctOutlineView, rowShowing(expenses->acctOutlineView, QStringLiteral("acctCode"), QStringLiteral("5600")));
     ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctTitle", QStringLiteral("Insurance Premiums"));
     clickInSheet(expenses, "btnAccSheetSave");
     EXPECT_FALSE(sheetOn(expenses));
     EXPECT_EQ(accountRow(QStringLiteral("5600")), QStringLiteral("Insurance Premiums|5000|Profit and Loss|Debit|Detail"));
-    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5600")));
-    settle(50);
+    clickRow(expenses->acctOutlineView, rowShowing(expenses->acctOutlineView, QStringLiteral("acctCode"), QStringLiteral("5600")));
     ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctCode", QStringLiteral("5100"));
@@ -440,8 +566,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     // A used account's new code follows into the voucher lines on it.
     const int linesOnRent = count(QStringLiteral("SELECT COUNT(*) FROM act_v_details WHERE `vouAcctCode` = '5100'"));
     ASSERT_GT(linesOnRent, 0);
-    expenses->selectCurrentRecordInTable(accountKey(QStringLiteral("5100")));
-    settle(50);
+    clickRow(expenses->acctOutlineView, rowShowing(expenses->acctOutlineView, QStringLiteral("acctCode"), QStringLiteral("5100")));
     ASSERT_FALSE(sheetOn(expenses));
     click(expenses, "btnModify");
     typeInSheet(expenses, "acctCode", QStringLiteral("5150"));
@@ -469,9 +594,9 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     ASSERT_TRUE(editor);
     type(editor, "vouTransDay", QStringLiteral("20"));
     type(editor, "vouDescription", QStringLiteral("Owner's capital paid in"));
-    addLine(editor, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("5000"),
+    addLine(editor, QStringLiteral("1120"), QStringLiteral("5000"),
             QStringLiteral("0"));
-    addLine(editor, QStringLiteral("3100"), QStringLiteral("Share Capital"), QStringLiteral("0"),
+    addLine(editor, QStringLiteral("3100"), QStringLiteral("0"),
             QStringLiteral("4000"));
     EXPECT_FALSE(control<QPushButton>(editor, "btnSave")->isEnabled());
     EXPECT_EQ(editor->validateVoucher(), 8);
@@ -501,6 +626,31 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     };
     const Decimal equityBefore = creditOf(QStringLiteral("3000"));
 
+    // The ledger of the bank account, opened from the trial balance by a
+    // double click on its row, and the balance sheet, open too.
+    click(trial, "btnExpandAll");
+    QList<WindowController*> before = WindowRegistry::windows();
+    doubleClickRow(trial->acctOutlineView, rowShowing(trial->acctOutlineView, QStringLiteral("acctCode"), QStringLiteral("1120")));
+    QPointer<LedgerRecordController> ledger = openedSince<LedgerRecordController>(before);
+    ASSERT_TRUE(ledger);
+    settle();
+    EXPECT_TRUE(ledger->title().startsWith(QLatin1String("Acct 1120 (202403)"))) << ledger->title().toStdString();
+    auto* ledgerLines = control<platform::TableView>(ledger, "transactionsTableView");
+    ASSERT_TRUE(ledgerLines);
+    const auto ledgerDebitOf = [ledgerLines](const QString& reference) {
+        const int row = rowShowing(ledgerLines, QStringLiteral("vouRefNo"), reference);
+        return row < 0 ? QString() : ledgerLines->stringValue(QStringLiteral("vouDebit"), row);
+    };
+    EXPECT_EQ(ledgerDebitOf(refNo), QStringLiteral("5,000.00"));
+    const Decimal bankDebitBefore = shownAmount(figureOf(ledger, QStringLiteral("1120"), QStringLiteral("acctDebit")));
+    before = WindowRegistry::windows();
+    choose("actionBalanceSheet");
+    QPointer<BalSheetProfLossController> balanceSheet = openedSince<BalSheetProfLossController>(before);
+    ASSERT_TRUE(balanceSheet);
+    settle();
+    const Decimal assetsBefore = shownAmount(figureOf(balanceSheet, QStringLiteral("1000"), QStringLiteral("acctClosingBalance")));
+    ASSERT_FALSE(assetsBefore.isNaN());
+
     // Reopened from the list by a double click, one amount changed on both
     // sides, saved again.
     journal->window()->show();
@@ -515,9 +665,16 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     typeCell(editor, 1, QStringLiteral("vouCredit"), QStringLiteral("6000"));
     click(editor, "btnSave");
     EXPECT_FALSE(WindowRegistry::windows().contains(editor));
-    // The trial balance follows without being opened again.
+    // The trial balance, the ledger and the balance sheet follow without
+    // being opened again.
     EXPECT_EQ(creditOf(QStringLiteral("3000")).toString(), (equityBefore + Decimal::fromString(u"1000")).toString());
-    trial->close();
+    EXPECT_EQ(ledgerDebitOf(refNo), QStringLiteral("6,000.00"));
+    EXPECT_EQ(shownAmount(figureOf(ledger, QStringLiteral("1120"), QStringLiteral("acctDebit"))).toString(),
+              (bankDebitBefore + Decimal::fromString(u"1000")).toString());
+    EXPECT_EQ(shownAmount(figureOf(balanceSheet, QStringLiteral("1000"), QStringLiteral("acctClosingBalance"))).toString(),
+              (assetsBefore + Decimal::fromString(u"1000")).toString());
+    for (WindowController* report : std::initializer_list<WindowController*>{ledger, balanceSheet, trial})
+        report->close();
     settle(50);
     const Value key = saved.recordAt(0).objectForKey(QStringLiteral("vouKey"));
     EXPECT_EQ(storedLines(key), (QStringList{"1120 6000 0", "3100 0 6000"}));
@@ -538,14 +695,13 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     sheetControl<QDateEdit>(aging, "acctSheetAsAtDate")->setDate(QDate(2024, 3, 31));
     clickInSheet(aging, "btnAcctSheetOK");
     settle();
+    // A debtor's total due as its row shows it; not a number without the row.
     const auto dueOf = [aging](const QString& code) {
-        for (int row = 0; row < aging->tableListView->numberOfRows(); ++row)
-            if (aging->tableListView->stringValue(QStringLiteral("acctCode"), row) == code)
-                return Decimal::fromString(
-                    aging->tableListView->stringValue(QStringLiteral("sumDue"), row).remove(QLatin1Char(',')));
-        return Decimal();
+        const int row = rowShowing(aging->tableListView, QStringLiteral("acctCode"), code);
+        return row < 0 ? Decimal::notANumber() : shownAmount(aging->tableListView->stringValue(QStringLiteral("sumDue"), row));
     };
     const Decimal dueBefore = dueOf(QStringLiteral("1210"));
+    ASSERT_FALSE(dueBefore.isNaN()) << "no row of 1210 in the aging report";
 
     // Receivables: an invoice with the company's tax for a debtor, its lines
     // making the total with the tax.
@@ -558,19 +714,13 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     type(invoice, "vouTransDay", QStringLiteral("22"));
     control(invoice, "vouArapCode")->setText(QStringLiteral("1210"));
     type(invoice, "vouPayorPayee", QStringLiteral("Acme Retail Ltd"));
+    type(invoice, "vouInvoiceNo", QStringLiteral("INV-0322"));
     type(invoice, "vouDescription", QStringLiteral("Shelving for the shop"));
     type(invoice, "vouAmt", QStringLiteral("1000"));
     EXPECT_EQ(control(invoice, "vouAmtTax")->text(), QStringLiteral("70.00"));
     EXPECT_EQ(control(invoice, "vouAmount")->text(), QStringLiteral("1,070.00"));
-    for (const auto& [code, amount] : {std::pair{"4100", "1000"}, std::pair{"2200", "70"}}) {
-        click(invoice, "btnAddDetail");
-        auto* view = control<platform::TableView>(invoice, "detailsTableView");
-        const int row = invoice->voucherDetailsController()->numberOfRowsInTableView(view) - 1;
-        view->selectRowIndexes({row}, false);
-        invoice->voucherDetailsController()->handleDoubleClickAcctDataSource(
-            Record{{QStringLiteral("acctCode"), QString::fromLatin1(code)}, {QStringLiteral("acctTitle"), QString::fromLatin1(code)}});
-        typeCell(invoice, row, QStringLiteral("vouAmount"), QString::fromLatin1(amount));
-    }
+    addAmountLine(invoice, QStringLiteral("4100"), QStringLiteral("1000"));
+    addAmountLine(invoice, QStringLiteral("2200"), QStringLiteral("70"));
     click(invoice, "btnSave");
     EXPECT_FALSE(WindowRegistry::windows().contains(invoice));
     const Array invoiced = book().lookup(QStringLiteral("SELECT `vouKey`, `vouRefNo` FROM act_vouchers WHERE "
@@ -579,12 +729,118 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     ASSERT_EQ(invoiced.count(), 1);
     EXPECT_EQ(storedLines(invoiced.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
               (QStringList{"1210 1070 0", "4100 0 1000", "2200 0 70"}));
-    EXPECT_TRUE(shownRefNos(receivables).contains(invoiced.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString()));
-    receivables->close();
-    settle(50);
+    const Value invoiceKey = invoiced.recordAt(0).objectForKey(QStringLiteral("vouKey"));
+    const QString invoiceRefNo = invoiced.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString();
+    EXPECT_TRUE(shownRefNos(receivables).contains(invoiceRefNo));
     // The open invoice reaches the aging report at once.
     EXPECT_EQ(dueOf(QStringLiteral("1210")).toString(), (dueBefore + Decimal::fromString(u"1070")).toString());
-    aging->close();
+
+    // The statement of the debtor's account in dollars as at the end of
+    // March, open while the receipt is entered.
+    choose("actionStatementOfAcct");
+    QPointer<StatementOfAcctController> statement = frontmost<StatementOfAcctController>();
+    ASSERT_TRUE(statement);
+    if (!sheetOn(statement))
+        click(statement, "btnAccount");
+    ASSERT_TRUE(sheetOn(statement));
+    typeInSheet(statement, "acctSheetAcctCode", QStringLiteral("1210"));
+    pick(sheetControl<QComboBox>(statement, "acctSheetCurrency"), QStringLiteral("USD"));
+    sheetControl<QDateEdit>(statement, "acctSheetAsAtDate")->setDate(QDate(2024, 3, 31));
+    clickInSheet(statement, "btnAcctSheetOK");
+    settle();
+    EXPECT_FALSE(sheetOn(statement));
+    const auto dueOnStatement = [statement](const QString& reference) {
+        const int row = rowShowing(statement->tableListView, QStringLiteral("vouRefNo"), reference);
+        return row < 0 ? QString() : statement->tableListView->stringValue(QStringLiteral("vouAmtNetDue"), row);
+    };
+    EXPECT_EQ(dueOnStatement(invoiceRefNo), QStringLiteral("1,070.00"));
+    const Decimal statementDueBefore = shownAmount(statement->agTotalDue->text());
+
+    // A receipt of part of the invoice, from the invoice reopened from its
+    // list: New Receipt asks for the month, the receipt lists this invoice
+    // alone, and 500.00 with its tax of 35.00 is applied.
+    before = WindowRegistry::windows();
+    doubleClickRow(receivables->tableListView, int(shownRefNos(receivables).indexOf(invoiceRefNo)));
+    QPointer<ServiceRecordController> billed = openedSince<ServiceRecordController>(before);
+    ASSERT_TRUE(billed);
+    EXPECT_EQ(control<QPushButton>(billed, "btnNewPayment")->text(), QStringLiteral("New Receipt"));
+    click(billed, "btnNewPayment");
+    ASSERT_TRUE(billed->paymentPeriodSheet());
+    ASSERT_EQ(sheetOn(billed), billed->paymentPeriodSheet());
+    EXPECT_EQ(sheetControl(billed, "paymentSheetYear")->text(), QStringLiteral("2024"));
+    EXPECT_EQ(sheetControl<QComboBox>(billed, "paymentSheetMonth")->currentText(), QStringLiteral("03"));
+    before = WindowRegistry::windows();
+    clickInSheet(billed, "btnPaymentSheetOK");
+    settle();
+    EXPECT_FALSE(sheetOn(billed));
+    QPointer<PaymentRecordController> receipt = openedSince<PaymentRecordController>(before);
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(control<QRadioButton>(receipt, "vouReceipt")->isChecked());
+    auto* openItems = control<platform::TableView>(receipt, "detailsTableView");
+    ASSERT_EQ(openItems->numberOfRows(), 1);
+    EXPECT_EQ(openItems->stringValue(QStringLiteral("vouRefNo"), 0), invoiceRefNo);
+    type(receipt, "vouTransDay", QStringLiteral("25"));
+    type(receipt, "vouDescription", QStringLiteral("Part payment for the shelving"));
+    typeCell(receipt, 0, QStringLiteral("vouAppAmt"), QStringLiteral("500"));
+    typeCell(receipt, 0, QStringLiteral("vouAppAmtTax"), QStringLiteral("35"));
+    type(receipt, "vouPaidAmtIn", QStringLiteral("535"));
+    pick(control<QComboBox>(receipt, "vouAcctTitleIn"), QStringLiteral("1120"));
+    EXPECT_EQ(control(receipt, "vouUnallocAmt")->text(), QStringLiteral("0.00"));
+    click(receipt, "btnSave");
+    EXPECT_FALSE(receipt) << "the receipt's window stayed: " << control<QLabel>(receipt, "message")->text().toStdString();
+    const Array applied = book().lookup(QStringLiteral("SELECT v.`vouRefNo`, p.`vouAppAmt`, p.`vouAppAmtTax` FROM act_payments p "
+                                                       "JOIN act_vouchers v ON v.`vouKey` = p.`vouKey` WHERE p.`vouInvoiceKey` = %1")
+                                            .arg(quoted(invoiceKey)))
+                              .value_or(Array());
+    ASSERT_EQ(applied.count(), 1);
+    const QString receiptRefNo = applied.recordAt(0).objectForKey(QStringLiteral("vouRefNo")).toString();
+    EXPECT_TRUE(receiptRefNo.startsWith(QLatin1String("R2403/"))) << receiptRefNo.toStdString();
+    EXPECT_EQ(applied.recordAt(0).objectForKey(QStringLiteral("vouAppAmt")).toDecimal().toString(), QStringLiteral("500"));
+    EXPECT_EQ(applied.recordAt(0).objectForKey(QStringLiteral("vouAppAmtTax")).toDecimal().toString(), QStringLiteral("35"));
+    // The open rest, 535.00, in the aging report and on the statement at once.
+    EXPECT_EQ(dueOf(QStringLiteral("1210")).toString(), (dueBefore + Decimal::fromString(u"535")).toString());
+    EXPECT_EQ(dueOnStatement(invoiceRefNo), QStringLiteral("535.00"));
+    EXPECT_EQ(shownAmount(statement->agTotalDue->text()).toString(),
+              (statementDueBefore - Decimal::fromString(u"535")).toString());
+
+    // The invoice's payment history shows the receipt and what is still due.
+    click(billed, "txtPaymentHistory");
+    PaymentHistoryController* history = billed->paymentHistory();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(sheetOn(billed), history->window());
+    auto* receipts = history->window()->findChild<platform::TableView*>(QStringLiteral("detailsTableView"));
+    ASSERT_TRUE(receipts);
+    ASSERT_EQ(receipts->numberOfRows(), 1);
+    EXPECT_EQ(receipts->stringValue(QStringLiteral("vouRefNo"), 0), receiptRefNo);
+    // Applied amounts show against the invoice, in parentheses.
+    EXPECT_EQ(receipts->stringValue(QStringLiteral("vouAmount"), 0), QStringLiteral("(535.00)"));
+    EXPECT_EQ(history->window()->findChild<QLineEdit*>(QStringLiteral("vouAmtTotalDue"))->text(), QStringLiteral("535.00"));
+    clickInSheet(billed, "btnClose");
+    EXPECT_FALSE(sheetOn(billed));
+
+    // The invoice cannot be deleted while the receipt is applied to it.
+    click(billed, "btnDelete");
+    answerBox(billed, QStringLiteral("Delete"));
+    ASSERT_TRUE(billed);
+    EXPECT_EQ(control<QLabel>(billed, "message")->text(),
+              QStringLiteral("This voucher has payments associated with it. Unable to delete."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_vouchers WHERE `vouKey` = %1").arg(quoted(invoiceKey))), 1);
+
+    // The invoice as its customer gets it, printed to PDF.
+    before = WindowRegistry::windows();
+    click(billed, "btnShowInvoice");
+    QPointer<PrintViewController> document = openedSince<PrintViewController>(before);
+    ASSERT_TRUE(document);
+    {
+        quor::test::TempDir printed;
+        const QString page = quor::test::printedText(printed.filePath(QStringLiteral("invoice.pdf")),
+                                                     [&] { click(document, "btnPrint"); });
+        for (const QString& shown : {QStringLiteral("Customer Invoice"), QStringLiteral("INV-0322"), QStringLiteral("Acme Retail Ltd"),
+                                     QStringLiteral("1,000.00"), QStringLiteral("70.00"), QStringLiteral("1,070.00")})
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " not in\n" << page.toStdString();
+    }
+    for (WindowController* window : std::initializer_list<WindowController*>{document, billed, statement, receivables, aging})
+        window->close();
     settle(50);
 
     // The journal list prints to PDF under its title with its vouchers.
@@ -618,15 +874,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     type(cash, "vouDescription", QStringLiteral("Power and paper"));
     pick(control<QComboBox>(cash, "vouCheckAcctTitle"), QStringLiteral("1120"));
     type(cash, "vouAmount", QStringLiteral("300"));
-    for (const auto& [code, amount] : {std::pair{"5200", "200"}, std::pair{"5300", "100"}}) {
-        click(cash, "btnAddDetail");
-        auto* view = control<platform::TableView>(cash, "detailsTableView");
-        const int row = cash->voucherDetailsController()->numberOfRowsInTableView(view) - 1;
-        view->selectRowIndexes({row}, false);
-        cash->voucherDetailsController()->handleDoubleClickAcctDataSource(
-            Record{{QStringLiteral("acctCode"), QString::fromLatin1(code)}, {QStringLiteral("acctTitle"), QString::fromLatin1(code)}});
-        typeCell(cash, row, QStringLiteral("vouAmount"), QString::fromLatin1(amount));
-    }
+    addAmountLine(cash, QStringLiteral("5200"), QStringLiteral("200"));
+    addAmountLine(cash, QStringLiteral("5300"), QStringLiteral("100"));
     click(cash, "btnSave");
     EXPECT_FALSE(WindowRegistry::windows().contains(cash));
     const Array paid = book().lookup(QStringLiteral("SELECT `vouKey`, `vouRefNo` FROM act_vouchers WHERE "
@@ -646,8 +895,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     ASSERT_TRUE(monthly);
     type(monthly, "vouTransDay", QStringLiteral("25"));
     type(monthly, "vouDescription", QStringLiteral("Monthly insurance"));
-    addLine(monthly, QStringLiteral("5600"), QStringLiteral("Insurance Premiums"), QStringLiteral("80"), QStringLiteral("0"));
-    addLine(monthly, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("0"), QStringLiteral("80"));
+    addLine(monthly, QStringLiteral("5600"), QStringLiteral("80"), QStringLiteral("0"));
+    addLine(monthly, QStringLiteral("1120"), QStringLiteral("0"), QStringLiteral("80"));
     {
         auto* frequency = control<QComboBox>(monthly, "vouRepeatFreqMenu");
         ASSERT_TRUE(frequency);
@@ -689,6 +938,44 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_vouchers WHERE `vouDescription` = 'Monthly insurance'")), 0);
     EXPECT_EQ(shownRefNos(journal).size(), listedBefore.size() + 1);
 
+    // Print and export: the trial balance of March prints to PDF under its
+    // title with its accounts and totals, and exports to CSV.
+    before = WindowRegistry::windows();
+    choose("actionTrialBalance");
+    QPointer<TrialBalanceController> marchTrial = openedSince<TrialBalanceController>(before);
+    ASSERT_TRUE(marchTrial);
+    settle();
+    {
+        quor::test::TempDir folder;
+        const QString page = quor::test::printedText(folder.filePath(QStringLiteral("trial.pdf")),
+                                                     [&] { click(marchTrial, "btnPrint"); });
+        EXPECT_TRUE(page.contains(QStringLiteral("Trial Balance for the Period 202403"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("1000\\s+Assets\\s")))) << page.toStdString();
+        QStringList totals;
+        for (const QLabel* total : {marchTrial->ttlOpeningDebit, marchTrial->ttlOpeningCredit, marchTrial->ttlDebit,
+                                    marchTrial->ttlCredit, marchTrial->ttlClosingDebit, marchTrial->ttlClosingCredit})
+            totals.append(QRegularExpression::escape(total->text()));
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Total\\s+") + totals.join(QStringLiteral("\\s+")))))
+            << totals.join(QLatin1Char(' ')).toStdString() << " not in\n" << page.toStdString();
+        const QString csv = quor::test::exportedText(folder.path(), QStringLiteral("trial.csv"), [&] {
+            control<QCheckBox>(marchTrial, "exportFieldNames")->setChecked(true);
+            control<QCheckBox>(marchTrial, "exportTotals")->setChecked(true);
+            click(marchTrial, "btnExport");
+        });
+        const QString expected = QStringLiteral(
+            "\"Code\",\"Title\",\"Cost Centre\",\"Opening Debit\",\"Opening Credit\",\"Debit\",\"Credit\",\"Closing Debit\","
+            "\"Closing Credit\"\n"
+            "\"1000\",\"Assets\",\"ALL\",\"0.00\",\"0.00\",\"74,698.50\",\"18,185.00\",\"56,513.50\",\"0.00\"\n"
+            "\"2000\",\"Liabilities\",\"ALL\",\"0.00\",\"0.00\",\"285.00\",\"748.50\",\"0.00\",\"463.50\"\n"
+            "\"3000\",\"Equity\",\"ALL\",\"0.00\",\"0.00\",\"0.00\",\"56,000.00\",\"0.00\",\"56,000.00\"\n"
+            "\"4000\",\"Income\",\"ALL\",\"0.00\",\"0.00\",\"0.00\",\"3,850.00\",\"0.00\",\"3,850.00\"\n"
+            "\"5000\",\"Expenses\",\"ALL\",\"0.00\",\"0.00\",\"3,800.00\",\"0.00\",\"3,800.00\",\"0.00\"\n"
+            "\"\",\"\",\"Total\",\"0.00\",\"0.00\",\"78,783.50\",\"78,783.50\",\"60,313.50\",\"60,313.50\"\n\n");
+        EXPECT_EQ(csv.toStdString(), expected.toStdString());
+    }
+    marchTrial->close();
+    settle(50);
+
     // Close the month from the periods tab: an open editor of a voucher of
     // March locks, a new March voucher being entered cannot be saved and the
     // list offers no new one; re-opened, the editor unlocks.
@@ -701,8 +988,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     auto* refused = newFrom(journal);
     ASSERT_TRUE(refused);
     type(refused, "vouTransDay", QStringLiteral("28"));
-    addLine(refused, QStringLiteral("5200"), QStringLiteral("Utilities"), QStringLiteral("10"), QStringLiteral("0"));
-    addLine(refused, QStringLiteral("1120"), QStringLiteral("Bank - Operating Account"), QStringLiteral("0"),
+    addLine(refused, QStringLiteral("5200"), QStringLiteral("10"), QStringLiteral("0"));
+    addLine(refused, QStringLiteral("1120"), QStringLiteral("0"),
             QStringLiteral("10"));
     EXPECT_TRUE(control<QPushButton>(refused, "btnSave")->isEnabled());
     choose("actionPreferences");
