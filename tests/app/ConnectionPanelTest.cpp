@@ -17,6 +17,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/BookConnections.h"
 #include "support/HostileText.h"
 
 #include <QApplication>
@@ -33,6 +34,10 @@
 namespace {
 
 using platform::Alert;
+using quor::test::connectionTo;
+using quor::test::locationOf;
+using quor::test::typeTarget;
+using quor::test::waitForCopy;
 using platform::WindowRegistry;
 using AlertResponder = platform::TestResponder<Alert>;
 
@@ -115,34 +120,6 @@ protected:
 
     static void clickUse() { panel()->page->findChild<QPushButton*>(QStringLiteral("btnUseConnection"))->click(); }
 
-    // The location of a test book as a user types it: a server's host:port.
-    static QString locationOf(const quor::test::TestBook& book)
-    {
-        return book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
-    }
-
-    static QVariantMap connectionTo(const quor::test::TestBook& book)
-    {
-        return connection(book.databaseType(), locationOf(book), book.databaseName(), book.user(), book.password());
-    }
-
-    // Types a target into the copy sheet's fields.
-    static void typeTarget(ExportPanel* sheet, const QVariantMap& record)
-    {
-        sheet->exportDatabaseDriver->setCurrentText(record.value(SettingKeys::databaseDriver).toString());
-        emit sheet->exportDatabaseDriver->activated(sheet->exportDatabaseDriver->currentIndex());
-        const std::pair<QLineEdit*, QString> fields[] = {
-            {sheet->exportDatabaseURL, SettingKeys::databaseURL},
-            {sheet->exportDatabaseName, SettingKeys::databaseName},
-            {sheet->exportDatabaseUserName, SettingKeys::databaseUserName},
-            {sheet->exportDatabasePassword, SettingKeys::databasePassword},
-        };
-        for (const auto& [field, key] : fields) {
-            field->setText(record.value(key).toString());
-            emit field->textEdited(field->text());
-        }
-    }
-
     // Lets a book file's copy, move or creation run until it ends.
     static void waitForFiles()
     {
@@ -152,19 +129,6 @@ protected:
         platform::MainThread::processUntil([&] { return !panel()->isBusy() || clock.elapsed() > 60000; });
         ASSERT_FALSE(panel()->isBusy()) << "the file work did not end";
         settle();
-    }
-
-    // Lets the copy run, with the window's events going on, until it ends
-    // (a minute at most).
-    static void waitForCopy(ExportPanel* sheet)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        platform::MainThread::processUntil([&] {
-            QApplication::processEvents();
-            return !sheet->isExporting() || clock.elapsed() > 60000;
-        });
-        ASSERT_FALSE(sheet->isExporting()) << "the copy did not end";
     }
 
     std::unique_ptr<Launcher> launcher_;
@@ -410,9 +374,7 @@ TEST_P(ConnectionSwitch, ReopensTheWindowsOnTheNewBookAndSavesItsConnection)
     QUOR_TEST_BOOK_OR_SKIP(target, GetParam());
     target->addCompany(Record{{"comName", "Target Company"}});
     markCurrent(target->modeller());
-    const QString location = target->port().isEmpty() ? target->url() : target->url() + ":" + target->port();
-    const QVariantMap record =
-        connection(target->databaseType(), location, target->databaseName(), target->user(), target->password());
+    const QVariantMap record = connectionTo(*target);
     AlertResponder alerts(QList<int>{});
 
     type(record);
