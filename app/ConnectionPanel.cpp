@@ -20,7 +20,9 @@
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowLoader.h"
+#include "platform/ui/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -316,7 +318,7 @@ void ConnectionPanel::useConnection()
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
     switch (check.status) {
     case ZiradoBook::Check::Status::Current:
-        return switchTo(record);
+        return switchTo(record, previous);
     case ZiradoBook::Check::Status::Older:
         break;
     case ZiradoBook::Check::Status::Newer:
@@ -342,16 +344,30 @@ void ConnectionPanel::useConnection()
         const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
         if (answer == platform::Alert::FirstButton && book && Launcher::shared()
             && Launcher::shared()->upgradeZirado(*book))
-            self->switchTo(record);
+            self->switchTo(record, previous);
         else
             self->revertConnection(previous);
     });
 }
 
-void ConnectionPanel::switchTo(const QVariantMap& record)
+// 1. Every window closes first. A window that keeps unsaved changes stays
+//    open and asks; it holds the switch, for it would save into whatever book
+//    the settings name: the previous connection goes back into the settings.
+// 2. Otherwise the record joins the saved connections.
+// 3. The windows open again on the book of the settings; a window that held
+//    the switch comes to the front with its question.
+void ConnectionPanel::switchTo(const QVariantMap& record, const QVariantMap& previous)
 {
-    saveConnection(record);
+    Launcher::shared()->closeAllWindows();
+    const QList<platform::WindowController*> held = platform::WindowRegistry::windows();
+    if (held.isEmpty())
+        saveConnection(record);
+    else
+        revertConnection(previous);
     relaunchWindows();
+    for (platform::WindowController* window : held)
+        if (platform::WindowRegistry::windows().contains(window))
+            window->showWindow();
 }
 
 void ConnectionPanel::refuse(const QString& message, const QString& informative, const QVariantMap& previous)
@@ -415,7 +431,6 @@ void ConnectionPanel::saveConnection(const QVariantMap& record)
 void ConnectionPanel::relaunchWindows()
 {
     Launcher* launcher = Launcher::shared();
-    launcher->closeAllWindows();
     launcher->setUpQuorCoreData();
     launcher->launchChartOfAccounts();
     launcher->launchPreferences();

@@ -71,8 +71,8 @@ public:
     void saveConnection(const QVariantMap& record);
     // Puts a connection back into the settings and selects its entry.
     void revertConnection(const QVariantMap& record);
-    // Closes every window and opens the chart of accounts and the
-    // preferences again on the book of the settings.
+    // Opens the chart of accounts and the preferences again on the book of
+    // the settings, once the windows on the other book have closed.
     void relaunchWindows();
     // Whether "Copy To..." and "Move To..." may act: the selected entry is an
     // SQLite book, and the one on display.
@@ -140,7 +140,7 @@ private:
     void showRecord();
     void enableControls();
     void writeConnectionToSettings(const QVariantMap& record);
-    void switchTo(const QVariantMap& record);
+    void switchTo(const QVariantMap& record, const QVariantMap& previous);
     void fillSavedConnectionsList();
     void startFileJob(const FileJob& job);
     void finishFileJob(const FileJob& job, bool done, const QString& error);

@@ -19,6 +19,7 @@
 #include "platform/ui/WindowRegistry.h"
 #include "support/BookConnections.h"
 #include "support/HostileText.h"
+#include "vouchers/VoucherRecordController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -392,6 +393,60 @@ TEST_P(ConnectionSwitch, ReopensTheWindowsOnTheNewBookAndSavesItsConnection)
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ConnectionSwitch, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);
+
+// A window with unsaved changes holds the switch: it stays open on its own
+// book and asks, the settings keep that book, and what it saves then goes
+// there. With nothing left unsaved the switch goes through.
+TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBook)
+{
+    launcher_->setRootObject(book_->addCompany());
+    book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
+    book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
+    const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
+    book_->addLine(voucher, "5000", "100", "0");
+    book_->addLine(voucher, "4000", "0", "100");
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    ASSERT_NE(editor, nullptr);
+    auto* description = editor->window()->findChild<QLineEdit*>(QStringLiteral("vouDescription"));
+    description->setText(QStringLiteral("Rent, changed"));
+    emit description->editingFinished();
+    settle();
+    ASSERT_TRUE(editor->recordDidChange());
+    QUOR_TEST_BOOK_OR_SKIP(target, "SQLite");
+    markCurrent(target->modeller());
+    const QString targetLabel = SavedConnections::makeConnectionLabel(connectionTo(*target));
+    const QVariantMap before = Launcher::currentConnection();
+
+    {
+        AlertResponder keepChanges(QList<int>{Alert::FirstButton}); // Cancel
+        type(connectionTo(*target));
+        clickUse();
+        settle();
+        ASSERT_EQ(keepChanges.shown().size(), 1);
+        EXPECT_EQ(keepChanges.shown().at(0).messageText, QStringLiteral("Do you want to save the changes made?"));
+    }
+    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_FALSE(savedLabels().contains(targetLabel));
+    ASSERT_TRUE(WindowRegistry::windows().contains(editor));
+    EXPECT_EQ(WindowRegistry::windows().value(0), editor) << "the question in front";
+    EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")));
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(panel()->databaseName->text(), book_->databaseName());
+
+    editor->window()->findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+    settle();
+    EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+    EXPECT_EQ(rowTexts(*book_, "SELECT `vouDescription` FROM act_vouchers"), QStringList{"Rent, changed"});
+    EXPECT_EQ(rowTexts(*target, "SELECT COUNT(*) FROM act_vouchers"), QStringList{"0"});
+
+    AlertResponder none(QList<int>{});
+    type(connectionTo(*target));
+    clickUse();
+    settle();
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), target->databaseName());
+    EXPECT_TRUE(savedLabels().contains(targetLabel));
+}
 
 // A database on a server that holds no book tables is refused with its
 // reason, never offered the upgrade.
