@@ -16,6 +16,7 @@
 // with its vouchers moved into this month, as the default book is made.
 
 #include "../app/FreshProfile.h"
+#include "CopyAndSwitch.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AgingReportController.h"
@@ -1080,6 +1081,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         EXPECT_TRUE(each.value().isZero()) << each.key().toStdString() << " " << each.value().toString().toStdString();
     preferences->close();
     settle(50);
+
+    copyToTheOtherBackEndsAndSwitch();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, FirstMonth, ::testing::ValuesIn(TestBook::databaseTypes()),
