@@ -5,6 +5,7 @@
 
 #include "app/SavedConnections.h"
 #include "platform/core/CredentialStore.h"
+#include "support/BookConnections.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_P(ServerLocationOfTheSettings, ReachesTheBookThroughHostAndPort)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
     book->addCompany();
-    const QString location = book->port().isEmpty() ? book->url() : book->url() + ":" + book->port();
+    const QString location = quor::test::locationOf(*book);
     storeConnection(book->databaseType(), location, book->databaseName(), book->user());
     platform::CredentialStore::store(SavedConnections::makeConnectionLabel(Launcher::currentConnection()),
                                      book->password());
