@@ -7,7 +7,9 @@
 
 #include "PaymentWindow.h"
 
+#include "printing/PrintViewController.h"
 #include "support/HostileText.h"
+#include "support/PrintedPdf.h"
 #include "vouchers/PaymentDetailsController.h"
 
 #include <QRadioButton>
@@ -24,7 +26,8 @@ namespace {
 // corpus, a party whose code and title are the text (the empty text titles
 // the party 1100) with a receivable invoice of 100 and a payable one of 100
 // (stored -100), each holding the text as its invoice number, reference,
-// payee and description.
+// payee and description; each text a cost-centre code can hold (not empty,
+// not only blanks) is a level-1 cost centre.
 class HostilePayments : public PaymentWindow {
 protected:
     struct Party {
@@ -48,6 +51,8 @@ protected:
                               Record{{"acctDebtorCreditor", "Debtor"}});
             parties_.append({text.name, text.text, code, invoice("AR", code, "100", text.text),
                              invoice("AP", code, "-100", text.text)});
+            if (!text.text.trimmed().isEmpty())
+                book_->addCostCentre(text.text, text.text);
         }
     }
 
@@ -100,8 +105,8 @@ protected:
 // A new payment of each party lists its open items with their invoice
 // numbers as typed and shows the party's title as its payee; the texts
 // pasted into the description and the cheque number of the side that moves
-// money are saved with the payee, and the payment reopens showing them and
-// its item's invoice number as typed.
+// money and the cost centre chosen by the text are saved with the payee, and
+// the payment reopens showing them and its item's invoice number as typed.
 TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
 {
     const struct Side {
@@ -136,6 +141,9 @@ TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
                 paste(editor, field, party.text);
                 EXPECT_EQ(shown(editor, field), party.text) << field;
             }
+            auto* centres = control<QComboBox>(editor, "vouCostCentre1");
+            const QString centre = centres->findText(party.text) >= 0 ? party.text : QStringLiteral("HQ");
+            centres->setCurrentIndex(centres->findText(centre));
             for (int row = 0; row < table(editor)->numberOfRows(); ++row)
                 if (table(editor)->stringValue("vouRefNo", row) == invoiceRefNo)
                     tickRow(editor, row);
@@ -149,6 +157,7 @@ TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
             const std::optional<Record> stored = storedVoucher(key);
             ASSERT_TRUE(stored);
             EXPECT_EQ(stored->objectForKey("vouArapCode").text(), party.code);
+            EXPECT_EQ(stored->objectForKey("vouCostCentre1").text(), centre);
             for (const char* column : {"vouPayorPayee", "vouDescription", "vouChequeNo", side.cheque})
                 EXPECT_EQ(stored->objectForKey(column).text(), party.text) << column;
 
@@ -156,6 +165,7 @@ TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
             ASSERT_TRUE(again);
             for (const char* field : {"vouPayorPayee", "vouDescription", side.cheque})
                 EXPECT_EQ(shown(again, field), party.text) << field;
+            EXPECT_EQ(control<QComboBox>(again, "vouCostCentre1")->currentText(), centre);
             ASSERT_EQ(table(again)->numberOfRows(), 1);
             EXPECT_EQ(table(again)->stringValue("vouRefNo", 0), invoiceRefNo);
             EXPECT_EQ(table(again)->stringValue("vouInvoiceNo", 0), party.text);
@@ -257,6 +267,61 @@ TEST_P(HostilePayments, APartyWhoseCodeIsBlanksListsOnlyItsOwnItems)
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);
+}
+
+// A receipt applied to one invoice per text of the corpus, its payee,
+// description and cheque number hostile too, prints its journal and the
+// customer's receipt with every text as typed: never as markup, never as a
+// placeholder filled again.
+TEST_P(HostilePayments, AReceiptAndItsJournalPrintEveryTextAsTyped)
+{
+    const QString payee = QStringLiteral("O'Brien & <b>Sons</b> {COMPANY_NAME}");
+    const QString description = QStringLiteral("say \"hi\" %@ %1 <script>alert(1)</script>");
+    const QString cheque = QStringLiteral("<!-- {DETAILS} --> \\");
+    book_->addAccount("9100", payee, "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{"acctDebtorCreditor", "Debtor"}});
+    for (const HostileText& text : hostileTexts())
+        invoice("AR", QStringLiteral("9100"), "1", text.text);
+    PaymentRecordController* editor = openNew(seed(QStringLiteral("9100")));
+    ASSERT_EQ(table(editor)->numberOfRows(), hostileTexts().size());
+    // The money first: each tick then spends the next 1 of it.
+    typeInto(editor, "vouPaidAmtIn", QString::number(hostileTexts().size()));
+    for (int row = 0; row < table(editor)->numberOfRows(); ++row)
+        tickRow(editor, row);
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    paste(editor, "vouDescription", description);
+    paste(editor, "vouChequeNoIn", cheque);
+    ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    click(editor, "btnSave");
+    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    PaymentRecordController* again = reopen(key);
+    ASSERT_TRUE(again);
+
+    for (const char* button : {"btnPrint", "btnShowReceipt"}) {
+        SCOPED_TRACE(button);
+        PrintViewController* document = nullptr;
+        const QString printed = quor::test::printedText(
+            folder_.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(button))), [&] {
+                ASSERT_TRUE(enabled(again, button));
+                click(again, button);
+                for (platform::WindowController* window : platform::WindowRegistry::windows())
+                    if (auto* shown = qobject_cast<PrintViewController*>(window))
+                        document = shown;
+                ASSERT_TRUE(document);
+                document->print();
+            });
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->fillingError(), QString());
+        for (const QString& text : {payee, description, cheque})
+            EXPECT_TRUE(quor::test::printedTextShows(printed, text)) << text.toStdString() << " not in:\n"
+                                                                     << printed.toStdString();
+        for (const HostileText& text : hostileTexts())
+            EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
+                                                                          << printed.toStdString();
+        document->close();
+        settle();
+    }
 }
 
 // An invoice's payment history shows the invoice's number, reference and
