@@ -401,6 +401,7 @@ struct BookCopy::Job {
         QString copyFailure; // why its COPY failed before its end
         qsizetype bytes() const { return qsizetype(lines.size()) + insert.size(); } // about, in characters
     };
+    static constexpr qsizetype flushRows = 32; // rows made between sends of the batch before
     bool copyTable(const QString& table);
     void add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
@@ -574,6 +575,10 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
             row.appendCopyField(writer, batch.lines, index);
         }
         batch.lines += '\n';
+        // The batch sent before goes out as the server takes it, while this
+        // one is made.
+        if (batch.rows.size() % flushRows == 0)
+            copier->flushCopy();
         return;
     }
     batch.insert += batch.insert.isEmpty() ? statements.insert : QStringLiteral(",\n");

@@ -5,6 +5,7 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <libpq-fe.h>
 
@@ -177,7 +178,15 @@ bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
     }
     PQclear(started);
     copyState_ = CopyState::Sending;
+    // Rows are queued rather than sent at once, so the caller can make more
+    // while the server reads; flushCopy and the verdict send the queue.
+    PQsetnonblocking(sqlHandler_, 1);
     return true;
+}
+
+bool RVDatabasePostgreSQL::flushCopy()
+{
+    return copyState_ == CopyState::None || PQflush(sqlHandler_) >= 0;
 }
 
 bool RVDatabasePostgreSQL::sendCopyData(QByteArrayView rows, QString* error)
@@ -223,14 +232,16 @@ bool RVDatabasePostgreSQL::sendCopyEnd(QString* error, const char* abortReason)
     return false;
 }
 
-// Every result is drained, so the connection is free again. The server's
-// error is handed back unless a failed send or end was already.
+// Every result is drained (waiting for the queue to go out first), so the
+// connection is free, and waits on each send, again. The server's error is
+// handed back unless a failed send or end was already.
 bool RVDatabasePostgreSQL::copyOutcome(QString* error)
 {
     if (copyState_ != CopyState::Ending)
         return false;
     copyState_ = CopyState::None;
     bool done = !copyRefused_;
+    const auto blockingAgain = qScopeGuard([this] { PQsetnonblocking(sqlHandler_, 0); });
     while (pg_result* result = PQgetResult(sqlHandler_)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             if (!copyReported_) {

@@ -103,8 +103,12 @@ public:
     // endCopy is also two steps: sendCopyEnd ends the data without waiting,
     // so the next rows can be made while the server stores these, and
     // copyOutcome then waits for the verdict.
+    // Sent rows are queued in memory and go out as the server takes them:
+    // flushCopy (between beginCopy and the verdict) sends what it can without
+    // waiting; the verdict first sends the rest.
     bool beginCopy(const QString& sql, QString* error);
     bool sendCopyData(QByteArrayView rows, QString* error);
+    bool flushCopy();
     bool endCopy(QString* error, const char* abortReason = nullptr);
     bool sendCopyEnd(QString* error, const char* abortReason = nullptr);
     bool copyOutcome(QString* error);

@@ -202,6 +202,20 @@ TEST_F(PostgreSQLDriverTest, CopyInStepsTakesAllRowsOrNone)
         EXPECT_EQ(count(), c.count);
     }
     EXPECT_EQ(kindAndText(value(QStringLiteral("SELECT note AS v FROM t WHERE id = 2"))), "Text two\n");
+    // Far more than the connection takes at once is queued, sent on in
+    // flushes between other work, and the rest with the verdict.
+    QByteArray many;
+    for (int id = 100; id < 40100; ++id)
+        many += QByteArray::number(id) + "\t" + QByteArray(40, 'x') + "\n";
+    QString error;
+    ASSERT_TRUE(copier.beginCopy(copy, &error)) << error.toStdString();
+    EXPECT_TRUE(copier.sendCopyData(many, &error)) << error.toStdString();
+    for (int flush = 0; flush < 5; ++flush)
+        EXPECT_TRUE(copier.flushCopy());
+    EXPECT_TRUE(copier.sendCopyEnd(&error)) << error.toStdString();
+    EXPECT_TRUE(copier.flushCopy());
+    EXPECT_TRUE(copier.copyOutcome(&error)) << error.toStdString();
+    EXPECT_EQ(count(), "Integer 40002");
     // Nothing to end or to wait for outside a COPY.
     EXPECT_FALSE(copier.sendCopyEnd(nullptr));
     EXPECT_FALSE(copier.copyOutcome(nullptr));
