@@ -94,6 +94,12 @@ struct SourceRow {
         else
             writer.appendCopyField(out, index, cells->at(index), conversions->at(index));
     }
+    bool appendBulkCell(CellWriter& writer, CellWriter::BulkRows& rows, qsizetype index) const
+    {
+        if (values)
+            return writer.appendBulkCell(rows, index, values->at(index));
+        return writer.appendBulkCell(rows, index, cells->at(index), conversions->at(index));
+    }
     void appendLiteral(CellWriter& writer, QString& out, qsizetype index) const
     {
         if (values)
@@ -353,6 +359,7 @@ struct BookCopy::Job {
     std::shared_ptr<RVDataModeller> book;   // the target database
     RVDatabasePostgreSQL* copier = nullptr; // its driver, on PostgreSQL
     RVDatabaseMySQL* sender = nullptr;      // its driver, on MySQL
+    bool bulk = false;                      // MySQL: rows go as bulk rows of a prepared INSERT
     bool createdDatabase = false;
     bool madeTables = false;
     bool cancelled = false;
@@ -391,19 +398,25 @@ struct BookCopy::Job {
     struct Statements {
         QString insert; // "INSERT INTO t (columns) VALUES "
         QString copy;   // "COPY t (columns) FROM STDIN"
+        QString bulk;   // "INSERT INTO t (columns) VALUES (?, ...)"
     };
     // One batch: its rows, and their text in the form it is sent in (COPY
-    // lines on PostgreSQL, the multi-row INSERT elsewhere), grown row by row.
+    // lines on PostgreSQL, bulk cells on MariaDB, the multi-row INSERT
+    // elsewhere), grown row by row.
     struct Batch {
         KeptRows rows;
-        std::string lines; // PostgreSQL
-        QString insert;    // elsewhere
-        QString copyFailure; // why its COPY failed before its end
-        qsizetype bytes() const { return qsizetype(lines.size()) + insert.size(); } // about, in characters
+        std::string lines;               // PostgreSQL
+        CellWriter::BulkRows cells;      // MariaDB
+        bool textOnly = false;           // MariaDB: a row without bulk cells, the batch goes as insert
+        QString insert;                  // elsewhere
+        QString copyFailure;             // why its COPY failed before its end
+        qsizetype bytes() const { return qsizetype(lines.size()) + insert.size() + cells.bytes(); } // about
     };
     static constexpr qsizetype flushRows = 32; // rows made between sends of the batch before
     bool copyTable(const QString& table);
     void add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row);
+    static void addTuple(Batch& batch, const Statements& statements, const std::function<void(QString&, qsizetype)>& literal,
+                         qsizetype columns);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
     bool beginBatch(const Statements& statements, Batch& batch);
     bool endBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
@@ -433,6 +446,7 @@ bool BookCopy::Job::openTarget()
         return log(error), false;
     copier = dynamic_cast<RVDatabasePostgreSQL*>(&book->connection());
     sender = dynamic_cast<RVDatabaseMySQL*>(&book->connection());
+    bulk = sender && sender->hasBulkExecution();
     return true;
 }
 
@@ -494,15 +508,22 @@ bool BookCopy::Job::copyTable(const QString& table)
     for (const Value& item : *schema)
         columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
     const QString columnList = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const Statements statements{QStringLiteral("INSERT INTO ") + identifier(table) + columnList
-                                    + QStringLiteral(" VALUES "),
-                                QStringLiteral("COPY ") + identifier(table) + columnList + QStringLiteral(" FROM STDIN")};
+    const QStringList parameters(columns.size(), QStringLiteral("?"));
+    const Statements statements{
+        QStringLiteral("INSERT INTO ") + identifier(table) + columnList + QStringLiteral(" VALUES "),
+        QStringLiteral("COPY ") + identifier(table) + columnList + QStringLiteral(" FROM STDIN"),
+        QStringLiteral("INSERT INTO ") + identifier(table) + columnList + QStringLiteral(" VALUES (")
+            + parameters.join(QStringLiteral(", ")) + QLatin1Char(')')};
     PagedReader reader(source, table, *schema, batchRows);
     CellWriter writer(*schema, driver);
     Batch batch;
     // On the servers, the batch sent, whose outcome is read once the next
     // one is made, so the server stores rows while the next ones are made.
     Batch sent;
+    if (bulk) {
+        batch.cells = CellWriter::BulkRows(writer.bulkKinds());
+        sent.cells = CellWriter::BulkRows(writer.bulkKinds());
+    }
     qint64 done = 0;
     const auto finishSent = [&] {
         if (sent.rows.isEmpty())
@@ -511,6 +532,8 @@ bool BookCopy::Job::copyTable(const QString& table)
             return false;
         done += sent.rows.size();
         sent.rows.clear();
+        // Bulk cells are read by the library until the outcome is in.
+        sent.cells.clear();
         progress(platform::format(L("Exporting %@, record %li of %lu"), {table, done, total}));
         return true;
     };
@@ -519,6 +542,8 @@ bool BookCopy::Job::copyTable(const QString& table)
         emptied.rows.clear();
         emptied.lines.clear();
         emptied.insert.resize(0);
+        emptied.cells.clear();
+        emptied.textOnly = false;
         emptied.copyFailure.clear();
     };
     const auto flush = [&] {
@@ -531,9 +556,11 @@ bool BookCopy::Job::copyTable(const QString& table)
                 return false;
             std::swap(sent, batch);
             empty(batch);
-            // The text has gone; only the rows are kept for a replay.
+            // The text has gone; only the rows are kept for a replay (and
+            // the bulk cells, which the library reads until the outcome).
             sent.lines.clear();
             sent.insert.resize(0);
+            sent.textOnly = false;
             return true;
         }
         if (!beginBatch(statements, batch) || !endBatch(statements, writer, batch))
@@ -581,18 +608,44 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
             copier->flushCopy();
         return;
     }
+    if (bulk && !batch.textOnly) {
+        bool cells = true;
+        for (qsizetype index = 0; index < row.size() && cells; ++index)
+            cells = row.appendBulkCell(writer, batch.cells, index);
+        if (cells)
+            return;
+        // The whole batch goes as an INSERT's literals.
+        batch.textOnly = true;
+        batch.cells.clear();
+        for (qsizetype kept = 0; kept < batch.rows.size(); ++kept) {
+            const QList<Value> values = batch.rows.row(kept, writer);
+            addTuple(batch, statements, [&](QString& out, qsizetype index) {
+                writer.appendLiteral(out, index, values.at(index));
+            }, values.size());
+        }
+        return;
+    }
+    addTuple(batch, statements, [&](QString& out, qsizetype index) { row.appendLiteral(writer, out, index); },
+             row.size());
+}
+
+void BookCopy::Job::addTuple(Batch& batch, const Statements& statements,
+                             const std::function<void(QString&, qsizetype)>& literal, qsizetype columns)
+{
     batch.insert += batch.insert.isEmpty() ? statements.insert : QStringLiteral(",\n");
     batch.insert += QLatin1Char('(');
-    for (qsizetype index = 0; index < row.size(); ++index) {
+    for (qsizetype index = 0; index < columns; ++index) {
         if (index > 0)
             batch.insert += QLatin1String(", ");
-        row.appendLiteral(writer, batch.insert, index);
+        literal(batch.insert, index);
     }
     batch.insert += QLatin1Char(')');
 }
 
 // Rows in one statement: COPY on PostgreSQL (the server parses a multi-row
-// INSERT several times slower), a multi-row INSERT elsewhere.
+// INSERT several times slower), one bulk execution of a prepared INSERT on
+// MariaDB (parsing the literals was most of the server's work), a multi-row
+// INSERT elsewhere.
 bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, QString* error)
 {
     if (sender)
@@ -629,9 +682,13 @@ bool BookCopy::Job::beginBatch(const Statements& statements, Batch& batch)
         }
         return true;
     }
+    if (!sender)
+        return true;
     // A statement that cannot even be sent means a lost connection.
     QString error;
-    if (sender && !sender->sendStatement(batch.insert, &error))
+    const bool sent = bulk && !batch.textOnly ? sender->sendRows(statements.bulk, batch.cells, &error)
+                                              : sender->sendStatement(batch.insert, &error);
+    if (!sent)
         return log(error), false;
     return true;
 }

@@ -18,10 +18,12 @@
 //     pages of batchRows rows, ordered by each table's primary key, so memory
 //     does not grow with the size of the book;
 //   - the target is written in one transaction in batches of at most
-//     batchRows rows and about batchBytes bytes of text (COPY on PostgreSQL, a
-//     multi-row INSERT elsewhere), each behind a savepoint; a batch the target
-//     refuses is rolled back and replayed row by row, so that exactly the
-//     refused rows are listed;
+//     batchRows rows and about batchBytes bytes of text (COPY on PostgreSQL;
+//     on MariaDB the rows' cells for one prepared INSERT, which the server
+//     runs without parsing each row's literals; a multi-row INSERT
+//     elsewhere), each behind a savepoint; a batch the target refuses is
+//     rolled back and replayed row by row, so that exactly the refused rows
+//     are listed;
 //   - on SQLite and PostgreSQL the drop and the schema script run inside that
 //     transaction, so a failure leaves the target as it was. MySQL commits DDL
 //     at once: there a failure drops the book tables the copy made (the book

@@ -1,5 +1,6 @@
 #include "app/CellWriter.h"
 
+#include "datakit/HexData.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -156,7 +158,7 @@ CellWriter::CellWriter(const Array& schema, const QString& driver) : driver_(dri
         const bool date = column.objectForKey(QStringLiteral("Class")).text() == Value::dateKind;
         const bool day =
             column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
-        columns_.append({column, date, day});
+        columns_.append({column, date, day, column.objectForKey(QStringLiteral("Class")).text()});
     }
     mysql_ = driver == QLatin1String("MySQL");
     postgresql_ = driver == QLatin1String("PostgreSQL");
@@ -316,6 +318,118 @@ void CellWriter::appendCopyField(std::string& out, qsizetype column, const SQLit
         break;
     }
     appendCopyField(out, column, valueOf(cell, conversion));
+}
+
+QList<CellWriter::BulkRows::Kind> CellWriter::bulkKinds() const
+{
+    QList<BulkRows::Kind> kinds;
+    for (const Column& column : columns_)
+        kinds << (column.kind == Value::numberKind    ? BulkRows::Kind::Integer
+                  : column.kind == Value::decimalKind ? BulkRows::Kind::Decimal
+                                                      : BulkRows::Kind::Text);
+    return kinds;
+}
+
+bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const Value& value)
+{
+    const QString& kind = columns_.at(column).kind;
+    char buffer[48];
+    switch (value.kind()) {
+    case Value::Kind::Text:
+        if (kind != Value::textKind)
+            return false;
+        rows.appendText(value.text().toUtf8());
+        return true;
+    case Value::Kind::Integer:
+        if (kind != Value::numberKind)
+            return false;
+        rows.appendInteger(value.integer());
+        return true;
+    case Value::Kind::Unsigned:
+        if (kind != Value::numberKind || value.unsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        rows.appendInteger(qint64(value.unsignedInteger()));
+        return true;
+    case Value::Kind::Decimal:
+        if (kind != Value::decimalKind || value.decimal().isNaN())
+            return false;
+        rows.appendText(value.decimal().toString().toLatin1());
+        return true;
+    case Value::Kind::Date: {
+        if (kind != Value::dateKind)
+            return false;
+        if (isNoDate(column, value)) {
+            rows.appendNull();
+            return true;
+        }
+        if (const int length = dateText(column, value.date(), buffer)) {
+            rows.appendText(QByteArrayView(buffer, length));
+            return true;
+        }
+        // The builders' literal: NULL, or a date text (which holds no
+        // quote) between quotes.
+        const QString text = literal(column, value);
+        if (text == QLatin1String("NULL")) {
+            rows.appendNull();
+            return true;
+        }
+        if (text.size() < 2 || text.front() != QLatin1Char('\'') || text.back() != QLatin1Char('\'')
+            || text.count(QLatin1Char('\'')) != 2)
+            return false;
+        rows.appendText(QStringView(text).sliced(1, text.size() - 2).toUtf8());
+        return true;
+    }
+    case Value::Kind::Data:
+        if (kind != Value::dataKind)
+            return false;
+        rows.appendText(HexData::hexadecimalRepresentation(value.data()).toLatin1());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const SQLiteCell& cell, Conversion conversion)
+{
+    const QString& kind = columns_.at(column).kind;
+    char buffer[48];
+    switch (conversion) {
+    case Conversion::Text:
+        if (kind != Value::textKind)
+            break;
+        if (cell.storage == SQLITE_NULL) {
+            rows.appendText(QByteArrayView());
+            return true;
+        }
+        if (!keepsItsBytes(reinterpret_cast<const unsigned char*>(cell.bytes), cell.length))
+            break;
+        rows.appendText(QByteArrayView(cell.bytes, cell.length));
+        return true;
+    case Conversion::Integer:
+        if (kind != Value::numberKind)
+            break;
+        rows.appendInteger(cell.integer);
+        return true;
+    case Conversion::Decimal:
+        if (kind != Value::decimalKind)
+            break;
+        if (cell.storage == SQLITE_INTEGER) {
+            rows.appendText(QByteArrayView(buffer, integerText(cell.integer, buffer)));
+            return true;
+        }
+        if (cell.storage == SQLITE_NULL) {
+            rows.appendText("0");
+            return true;
+        }
+        if (const int length = plainDoubleText(cell.real, buffer)) {
+            rows.appendText(QByteArrayView(buffer, length));
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return appendBulkCell(rows, column, valueOf(cell, conversion));
 }
 
 // A text between single quotes, each quote doubled; on MySQL, which reads a

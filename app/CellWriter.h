@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datakit/LocalTimeConverter.h"
+#include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "datakit/RVResultSetSQLite.h"
 #include "datakit/Value.h"
@@ -40,6 +41,17 @@ public:
     void appendCopyField(std::string& out, qsizetype column, const Value& value);
     void appendCopyField(std::string& out, qsizetype column, const SQLiteCell& cell, Conversion conversion);
 
+    // Cells of MariaDB's bulk rows, one kind per column from its class
+    // (dates and bytes go as the texts their literals quote). A cell is the
+    // value its literal stands for; false when the value has none (a kind
+    // its column's class does not expect, a value without a literal): the
+    // row must then go as an INSERT's literals, which give the builders'
+    // outcome, refusal included. A row's cells go left to right.
+    using BulkRows = RVDatabaseMySQL::BulkRows;
+    QList<BulkRows::Kind> bulkKinds() const;
+    bool appendBulkCell(BulkRows& rows, qsizetype column, const Value& value);
+    bool appendBulkCell(BulkRows& rows, qsizetype column, const SQLiteCell& cell, Conversion conversion);
+
     // The value an SQLite result set gives for the cell.
     Value valueOf(const SQLiteCell& cell, Conversion conversion)
     {
@@ -51,6 +63,7 @@ private:
         Record description;
         bool date; // a date column: dates are written in local time
         bool day;  // of type date: the day alone
+        QString kind; // its class
     };
 
     int dateText(qsizetype column, const QDateTime& date, char* buffer);

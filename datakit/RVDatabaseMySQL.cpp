@@ -10,6 +10,7 @@
 #include <mysql.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -50,6 +51,10 @@ RVDatabaseMySQL::RVDatabaseMySQL(st_mysql* handle) : handle_(handle) {}
 
 RVDatabaseMySQL::~RVDatabaseMySQL()
 {
+    if (execution_.valid())
+        execution_.wait();
+    for (const auto& [text, statement] : prepared_)
+        mysql_stmt_close(statement);
     mysql_close(handle_);
 }
 
@@ -178,7 +183,12 @@ bool RVDatabaseMySQL::readStatementResult(QString* error)
     sending_ = false;
     const QString sql = std::exchange(sentSql_, QString());
     QString failure;
-    if (mysql_read_query_result(handle_) != 0) {
+    if (MYSQL_STMT* const statement = std::exchange(executing_, nullptr)) {
+        if (execution_.get() != 0) {
+            failure = errorText(driverName(), QString::fromUtf8(mysql_stmt_error(statement)), sql);
+            platform::log(failure);
+        }
+    } else if (mysql_read_query_result(handle_) != 0) {
         reportFailure(sql, &failure);
     } else {
         StoredResult(mysql_store_result(handle_));
@@ -189,6 +199,166 @@ bool RVDatabaseMySQL::readStatementResult(QString* error)
     if (error)
         *error = failure;
     return false;
+}
+
+// The bulk execution sends every row's parameters in one packet and the
+// server runs the statement for each row without parsing it again: the
+// parsing of a multi-row INSERT's literals is most of the server's work.
+// The library's call blocks until the server answers, so it runs on a
+// helper thread, while the caller makes the next rows; nothing else uses the
+// connection until readStatementResult has waited for it.
+bool RVDatabaseMySQL::sendRows(const QString& insert, BulkRows& rows, QString* error)
+{
+    const auto refuse = [&](const QString& reason) {
+        const QString text = errorText(driverName(), reason, insert);
+        platform::log(text);
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (sending_)
+        return refuse(QStringLiteral("a statement is still running on the connection"));
+    if (!hasBulkExecution())
+        return refuse(QStringLiteral("the server has no bulk execution of prepared statements"));
+    if (rows.rowCount() == 0 || rows.next_ != 0)
+        return refuse(QStringLiteral("no complete rows to send"));
+    MYSQL_STMT* const statement = preparedInsert(insert, error);
+    if (!statement)
+        return false;
+    if (mysql_stmt_param_count(statement) != static_cast<unsigned long>(rows.columnCount()))
+        return refuse(QStringLiteral("the statement has %1 parameters for %2 columns")
+                          .arg(mysql_stmt_param_count(statement))
+                          .arg(rows.columnCount()));
+    unsigned int count = static_cast<unsigned int>(rows.rowCount());
+    if (mysql_stmt_attr_set(statement, STMT_ATTR_ARRAY_SIZE, &count) != 0
+        || mysql_stmt_bind_param(statement, rows.bind()) != 0)
+        return refuse(QString::fromUtf8(mysql_stmt_error(statement)));
+    executing_ = statement;
+    execution_ = std::async(std::launch::async, [statement] { return mysql_stmt_execute(statement); });
+    sending_ = true;
+    sentSql_ = insert;
+    return true;
+}
+
+bool RVDatabaseMySQL::hasBulkExecution() const
+{
+    unsigned long capabilities = 0;
+    unsigned long extended = 0;
+    mariadb_get_infov(handle_, MARIADB_CONNECTION_SERVER_CAPABILITIES, &capabilities);
+    mariadb_get_infov(handle_, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &extended);
+    return !(capabilities & CLIENT_MYSQL) && (extended & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32));
+}
+
+MYSQL_STMT* RVDatabaseMySQL::preparedInsert(const QString& insert, QString* error)
+{
+    if (const auto found = prepared_.find(insert); found != prepared_.end())
+        return found->second;
+    MYSQL_STMT* const statement = mysql_stmt_init(handle_);
+    if (!statement) {
+        reportFailure(insert, error);
+        return nullptr;
+    }
+    const QByteArray text = insert.toUtf8();
+    if (mysql_stmt_prepare(statement, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+        const QString failure = errorText(driverName(), QString::fromUtf8(mysql_stmt_error(statement)), insert);
+        mysql_stmt_close(statement);
+        platform::log(failure);
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    prepared_.emplace(insert, statement);
+    return statement;
+}
+
+RVDatabaseMySQL::BulkRows::BulkRows(QList<Kind> columns)
+{
+    for (const Kind kind : columns)
+        columns_.append(Column{kind, {}, {}, {}, {}, {}, {}});
+}
+
+RVDatabaseMySQL::BulkRows::~BulkRows() = default;
+RVDatabaseMySQL::BulkRows::BulkRows(BulkRows&&) noexcept = default;
+RVDatabaseMySQL::BulkRows& RVDatabaseMySQL::BulkRows::operator=(BulkRows&&) noexcept = default;
+
+qsizetype RVDatabaseMySQL::BulkRows::rowCount() const
+{
+    return columns_.isEmpty() ? 0 : qsizetype(columns_.last().indicators.size());
+}
+
+void RVDatabaseMySQL::BulkRows::appendText(QByteArrayView utf8)
+{
+    Column& column = columns_[next_];
+    column.starts.push_back(column.texts.size());
+    column.lengths.push_back(static_cast<unsigned long>(utf8.size()));
+    column.texts.append(utf8);
+    column.indicators.push_back(STMT_INDICATOR_NONE);
+    bytes_ += utf8.size();
+    next_ = (next_ + 1) % columns_.size();
+}
+
+void RVDatabaseMySQL::BulkRows::appendInteger(qint64 number)
+{
+    Column& column = columns_[next_];
+    column.numbers.push_back(number);
+    column.indicators.push_back(STMT_INDICATOR_NONE);
+    bytes_ += 8;
+    next_ = (next_ + 1) % columns_.size();
+}
+
+void RVDatabaseMySQL::BulkRows::appendNull()
+{
+    Column& column = columns_[next_];
+    // A placeholder keeps each column's arrays one entry per row.
+    if (column.kind == Kind::Integer) {
+        column.numbers.push_back(0);
+    } else {
+        column.starts.push_back(column.texts.size());
+        column.lengths.push_back(0);
+    }
+    column.indicators.push_back(STMT_INDICATOR_NULL);
+    bytes_ += 1;
+    next_ = (next_ + 1) % columns_.size();
+}
+
+void RVDatabaseMySQL::BulkRows::clear()
+{
+    for (Column& column : columns_) {
+        column.texts.resize(0);
+        column.starts.clear();
+        column.lengths.clear();
+        column.numbers.clear();
+        column.indicators.clear();
+        column.pointers.clear();
+    }
+    next_ = 0;
+    bytes_ = 0;
+}
+
+// Column-wise arrays: a text column's buffer is an array of pointers to each
+// row's text, a number column's an array of the numbers.
+MYSQL_BIND* RVDatabaseMySQL::BulkRows::bind()
+{
+    binds_ = std::make_unique<MYSQL_BIND[]>(columns_.size());
+    for (qsizetype index = 0; index < columns_.size(); ++index) {
+        Column& column = columns_[index];
+        MYSQL_BIND& bound = binds_[index];
+        std::memset(&bound, 0, sizeof bound);
+        bound.u.indicator = column.indicators.data();
+        if (column.kind == Kind::Integer) {
+            bound.buffer_type = MYSQL_TYPE_LONGLONG;
+            bound.buffer = column.numbers.data();
+            continue;
+        }
+        column.pointers.resize(column.starts.size());
+        char* const base = column.texts.data();
+        for (std::size_t row = 0; row < column.starts.size(); ++row)
+            column.pointers[row] = base + column.starts[row];
+        bound.buffer_type = column.kind == Kind::Decimal ? MYSQL_TYPE_NEWDECIMAL : MYSQL_TYPE_STRING;
+        bound.buffer = column.pointers.data();
+        bound.length = column.lengths.data();
+    }
+    return binds_.get();
 }
 
 void RVDatabaseMySQL::skipFurtherResults(const QString& sql, QString* error)

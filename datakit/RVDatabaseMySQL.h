@@ -2,11 +2,18 @@
 
 #include "datakit/RVDatabase.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <future>
+#include <map>
 #include <memory>
+#include <vector>
 
 struct st_mysql;
+struct st_mysql_bind;
+struct st_mysql_stmt;
 
 // The driver of a book that is a database on a MySQL or MariaDB server.
 //
@@ -100,6 +107,63 @@ public:
     bool readStatementResult(QString* error);
     bool isSending() const { return sending_; }
 
+    // The cells of many rows for one prepared INSERT, kept column by column:
+    // every cell of a column is of the column's one kind, or NULL. The server
+    // converts them to the column's type as it does an INSERT's literals: a
+    // Text cell (UTF-8) as a quoted text, a Decimal cell (a decimal number's
+    // text, "-12.50") and an Integer cell as unquoted numbers.
+    class BulkRows {
+    public:
+        enum class Kind { Text, Decimal, Integer };
+        explicit BulkRows(QList<Kind> columns = {});
+        ~BulkRows();
+        BulkRows(BulkRows&&) noexcept;
+        BulkRows& operator=(BulkRows&&) noexcept;
+
+        // Cells are appended row by row, left to right; appendText serves
+        // Text and Decimal columns.
+        void appendText(QByteArrayView utf8);
+        void appendInteger(qint64 number);
+        void appendNull();
+        qsizetype columnCount() const { return columns_.size(); }
+        qsizetype rowCount() const;
+        qsizetype bytes() const { return bytes_; } // about, of the cells
+        // Empty again, keeping the room for the next rows.
+        void clear();
+
+    private:
+        friend class RVDatabaseMySQL;
+        struct Column {
+            Kind kind;
+            QByteArray texts;                   // Text, Decimal: the cells one after another
+            std::vector<qsizetype> starts;      // where each row's text starts in texts
+            std::vector<unsigned long> lengths; // its length in bytes
+            std::vector<long long> numbers;     // Integer
+            std::vector<char> indicators;       // NULL or not, per row
+            std::vector<char*> pointers;        // made by bind()
+        };
+        // The arrays the library reads, valid until the rows change.
+        st_mysql_bind* bind();
+
+        QList<Column> columns_;
+        qsizetype next_ = 0; // the column of the next cell
+        qsizetype bytes_ = 0;
+        std::unique_ptr<st_mysql_bind[]> binds_;
+    };
+
+    // Whether the server takes the rows of a prepared statement all in one
+    // execution (MariaDB does; MySQL does not).
+    bool hasBulkExecution() const;
+    // Sends `rows` for `insert`, a single-row "INSERT ... VALUES (?, ...)"
+    // with one parameter per column, and returns without waiting;
+    // readStatementResult waits for the outcome. The statement is prepared
+    // on its first use and kept while the connection lasts. `rows` must stay
+    // alive and unchanged until the outcome is read. False, with the error
+    // text in *error (also logged), when nothing could be sent: no bulk
+    // execution, a statement the server does not prepare, columns that do
+    // not match its parameters, no rows.
+    bool sendRows(const QString& insert, BulkRows& rows, QString* error);
+
 private:
     explicit RVDatabaseMySQL(st_mysql* handle);
     bool configureConnection(QString* error);
@@ -108,7 +172,14 @@ private:
     QString failureText(const QString& sql) const;
     void reportFailure(const QString& sql, QString* error) const;
 
+    st_mysql_stmt* preparedInsert(const QString& insert, QString* error);
+
     st_mysql* handle_;
     bool sending_ = false; // a statement sent, its result not read yet
     QString sentSql_;      // that statement, for error texts
+    // sendRows: the statement executing on a helper thread, and its outcome
+    // (the library's result code).
+    st_mysql_stmt* executing_ = nullptr;
+    std::future<int> execution_;
+    std::map<QString, st_mysql_stmt*> prepared_; // by text, closed with the connection
 };

@@ -415,6 +415,55 @@ TEST_P(BookCopyOnServer, ATooLongValueIsListedAndTheCopyKeepsNothing)
     EXPECT_FALSE(databases(target).contains(name));
 }
 
+// A source column without a declared type holds values of any kind: in a
+// batch beside ordinary rows, a value of another kind than its column's
+// arrives as the literal writes it, or is refused and listed on its own.
+TEST_P(BookCopyOnServer, ValuesOfAnotherKindThanTheirColumnArriveOrAreListed)
+{
+    const struct {
+        const char* name;
+        const char* year;   // of the middle row, an untyped column's value
+        const char* status; // of the middle row, likewise
+        qint64 refused;
+        const char* logged; // part of the one line listed
+    } cases[] = {
+        {"number in a text column", "2024", "7", 0, nullptr},
+        {"text in a number column", "'abc'", "'Open'", 1, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        ASSERT_TRUE(source->execute("DROP TABLE act_log"));
+        ASSERT_TRUE(source->execute("CREATE TABLE act_log (logYear, logMonth int NOT NULL, logStatus, "
+                                    "logUser varchar(50) DEFAULT '', logDate datetime, PRIMARY KEY (logYear, logMonth))"));
+        ASSERT_TRUE(source->execute(QStringLiteral("INSERT INTO act_log (logYear, logMonth, logStatus, logUser) VALUES "
+                                                   "(2024, 1, 'Closed', 'ann'), (%1, 2, %2, 'bob'), (2024, 3, 'Open', 'cy')")
+                                        .arg(QLatin1String(c.year), QLatin1String(c.status))));
+        const QString name = TestServers::uniqueDatabaseName();
+        const QVariantMap target = serverTarget(GetParam(), name);
+
+        const CopyRun run = copyBook(*source, target, 2);
+
+        EXPECT_EQ(run.result.refusedRows, c.refused);
+        if (c.refused == 0) {
+            ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
+            const QStringList rows = tableRows(*connect(target, name), "act_log");
+            ASSERT_EQ(rows.size(), 3) << rows.join("\n").toStdString();
+            EXPECT_TRUE(rows.at(0).contains("logStatus=Closed")) << rows.at(0).toStdString();
+            EXPECT_TRUE(rows.at(1).contains("logStatus=7")) << rows.at(1).toStdString();
+            EXPECT_TRUE(rows.at(1).contains("logUser=bob")) << rows.at(1).toStdString();
+            EXPECT_TRUE(rows.at(2).contains("logStatus=Open")) << rows.at(2).toStdString();
+            connect(target, QString())->dropDatabase(name);
+        } else {
+            EXPECT_EQ(run.result.outcome, BookCopy::Outcome::Failed);
+            ASSERT_EQ(run.log.size(), 1) << run.log.join("\n").toStdString();
+            EXPECT_TRUE(run.log.at(0).contains(c.logged)) << run.log.at(0).toStdString();
+            EXPECT_TRUE(run.log.at(0).contains("'bob'")) << run.log.at(0).toStdString();
+            EXPECT_FALSE(databases(target).contains(name));
+        }
+    }
+}
+
 // An existing book on the server: a lost connection half way and a stop
 // both fail the copy and leave no half-copied book.
 TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)

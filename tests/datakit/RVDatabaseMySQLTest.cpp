@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace {
 
 // The values of one column of every row.
@@ -403,6 +405,129 @@ TEST_F(MySQLTestDatabase, CreatesAndDropsADatabaseWhateverItsName)
                              "DATABASE `%2`\n\n")
                   .arg(name, quoted)
                   .toStdString());
+}
+
+// ---------------------------------------------------------------------------
+
+// The table both ways of writing rows fill: the literals of an INSERT and
+// the cells of bulk rows.
+const char* const bulkTable =
+    "(id bigint PRIMARY KEY, name varchar(10), amount decimal(38,18), at datetime, day date, bytes blob)";
+
+using BulkKind = RVDatabaseMySQL::BulkRows::Kind;
+const QList<BulkKind> bulkKinds{BulkKind::Integer, BulkKind::Text,    BulkKind::Decimal,
+                                BulkKind::Text,    BulkKind::Text,    BulkKind::Text};
+const QString bulkInsert = QStringLiteral("INSERT INTO b (id, name, amount, at, day, bytes) VALUES (?, ?, ?, ?, ?, ?)");
+
+// Rows sent in bulk are stored as the same values written as literals,
+// quotes, backslashes, letters of other scripts, 64-bit numbers, long
+// decimals and NULLs included; the statement is prepared once and sent
+// again while the connection is free between outcomes.
+TEST_F(MySQLTestDatabase, BulkRowsAreStoredAsTheirLiteralsWouldBe)
+{
+    auto& connection = dynamic_cast<RVDatabaseMySQL&>(database());
+    ASSERT_TRUE(connection.hasBulkExecution());
+    execute(QStringLiteral("CREATE TABLE b %1; CREATE TABLE t %1").arg(QLatin1String(bulkTable)));
+    execute(QStringLiteral("INSERT INTO t VALUES "
+                           "(-9223372036854775807, 'it''s C:\\\\d\\\\', -12.500000000000000001, '2024-02-29 23:59:59', "
+                           "'2024-02-29', '00FF'), "
+                           "(2, '', 0, NULL, NULL, ''), "
+                           "(9223372036854775807, %1, 99999999999999999999.999999999999999999, '0001-01-01 00:00:00', "
+                           "'9999-12-31', NULL)")
+                .arg(RVDataModeller::quotedStringForObject(QStringLiteral("ÄΩ中😀\t\n"), QStringLiteral("MySQL"))));
+
+    RVDatabaseMySQL::BulkRows first(bulkKinds);
+    first.appendInteger(-9223372036854775807);
+    first.appendText("it's C:\\d\\");
+    first.appendText("-12.500000000000000001");
+    first.appendText("2024-02-29 23:59:59");
+    first.appendText("2024-02-29");
+    first.appendText("00FF");
+    first.appendInteger(2);
+    first.appendText("");
+    first.appendText("0");
+    first.appendNull();
+    first.appendNull();
+    first.appendText("");
+    EXPECT_EQ(first.rowCount(), 2);
+    RVDatabaseMySQL::BulkRows second(bulkKinds);
+    second.appendInteger(9223372036854775807);
+    second.appendText(QStringLiteral("ÄΩ中😀\t\n").toUtf8());
+    second.appendText("99999999999999999999.999999999999999999");
+    second.appendText("0001-01-01 00:00:00");
+    second.appendText("9999-12-31");
+    second.appendNull();
+
+    QString error;
+    ASSERT_TRUE(connection.sendRows(bulkInsert, first, &error)) << error.toStdString();
+    EXPECT_TRUE(connection.isSending());
+    ASSERT_TRUE(connection.readStatementResult(&error)) << error.toStdString();
+    EXPECT_FALSE(connection.isSending());
+    ASSERT_TRUE(connection.sendRows(bulkInsert, second, &error)) << error.toStdString();
+    ASSERT_TRUE(connection.readStatementResult(&error)) << error.toStdString();
+
+    const Array sent = rows(QStringLiteral("SELECT * FROM b ORDER BY id"));
+    ASSERT_EQ(sent.count(), 3);
+    EXPECT_EQ(describeRows(sent), describeRows(rows(QStringLiteral("SELECT * FROM t ORDER BY id"))));
+    EXPECT_EQ(sent.recordAt(0).objectForKey("name").toString().toStdString(), "it's C:\\d\\");
+    EXPECT_EQ(kindAndText(sent.recordAt(2).objectForKey("id")), "Integer 9223372036854775807");
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS v FROM b WHERE at IS NULL AND day IS NULL")).toInteger(), 1);
+
+    // Emptied rows take new ones.
+    first.clear();
+    EXPECT_EQ(first.rowCount(), 0);
+    EXPECT_EQ(first.bytes(), 0);
+}
+
+// A row the server refuses fails the whole sending, which leaves none of its
+// rows; rows that cannot be sent are refused before anything goes out. The
+// connection serves on after each.
+TEST_F(MySQLTestDatabase, BulkRowsThatFailLeaveNothingAndTheConnectionServesOn)
+{
+    auto& connection = dynamic_cast<RVDatabaseMySQL&>(database());
+    execute(QStringLiteral("CREATE TABLE b %1; SET SESSION sql_mode = 'STRICT_ALL_TABLES'").arg(QLatin1String(bulkTable)));
+    const auto row = [](RVDatabaseMySQL::BulkRows& rows, qint64 id, const char* name) {
+        rows.appendInteger(id);
+        rows.appendText(name);
+        rows.appendText("1");
+        rows.appendNull();
+        rows.appendNull();
+        rows.appendNull();
+    };
+    const struct {
+        const char* name;
+        QString insert;
+        std::function<void(RVDatabaseMySQL::BulkRows&)> fill;
+        QList<BulkKind> kinds;
+        bool sent;         // sendRows succeeds, the server refuses
+        const char* error; // part of the error text
+    } cases[] = {
+        {"too long", bulkInsert, [&](auto& rows) { row(rows, 1, "short"), row(rows, 2, "far too long"); }, bulkKinds,
+         true, "Data too long for column 'name'"},
+        {"same key", bulkInsert, [&](auto& rows) { row(rows, 1, "a"), row(rows, 1, "b"); }, bulkKinds, true,
+         "Duplicate entry '1' for key 'PRIMARY'"},
+        {"no such table", QStringLiteral("INSERT INTO missing VALUES (?, ?, ?, ?, ?, ?)"),
+         [&](auto& rows) { row(rows, 1, "a"); }, bulkKinds, false, "missing' doesn't exist"},
+        {"fewer columns than parameters", bulkInsert,
+         [&](auto& rows) { rows.appendInteger(1), rows.appendText("a"); },
+         {BulkKind::Integer, BulkKind::Text}, false, "has 6 parameters for 2 columns"},
+        {"no rows", bulkInsert, [](auto&) {}, bulkKinds, false, "no complete rows"},
+        {"half a row", bulkInsert, [](auto& rows) { rows.appendInteger(1), rows.appendText("a"); }, bulkKinds, false,
+         "no complete rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RVDatabaseMySQL::BulkRows rows(c.kinds);
+        c.fill(rows);
+        QString error;
+        EXPECT_EQ(connection.sendRows(c.insert, rows, &error), c.sent) << error.toStdString();
+        if (c.sent)
+            EXPECT_FALSE(connection.readStatementResult(&error));
+        EXPECT_FALSE(connection.isSending());
+        EXPECT_NE(error.indexOf(QLatin1String(c.error)), -1) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QLatin1String("MySQL error: "))) << error.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS v FROM b")).toInteger(), 0);
+    }
 }
 
 } // namespace
