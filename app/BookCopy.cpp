@@ -362,6 +362,7 @@ struct BookCopy::Job {
     bool bulk = false;                      // MySQL: rows go as bulk rows of a prepared INSERT
     bool createdDatabase = false;
     bool madeTables = false;
+    bool heldSavepoint = false; // PostgreSQL: the last batch's savepoint, not released yet
     bool cancelled = false;
     qint64 refused = 0;
     qint64 copied = 0;
@@ -672,16 +673,24 @@ bool BookCopy::Job::writeAll(const Statements& statements, const Batch& batch, Q
 //    which may run after the next batch is made.
 bool BookCopy::Job::beginBatch(const Statements& statements, Batch& batch)
 {
-    if (!run(*book, QStringLiteral("SAVEPOINT ") + savepoint))
-        return false;
+    const QString set = QStringLiteral("SAVEPOINT ") + savepoint;
     if (copier) {
-        // A failure here is the batch's: endBatch replays its rows.
-        if (copier->beginCopy(statements.copy, &batch.copyFailure)) {
+        // One round trip: the savepoint of the batch before released, this
+        // batch's set, its COPY begun. A failure is the batch's: endBatch
+        // replays its rows, or fails the copy when there is no savepoint to
+        // go back to.
+        const QString begin = (heldSavepoint ? QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral("; ")
+                                             : QString())
+                              + set + QStringLiteral("; ") + statements.copy;
+        heldSavepoint = false;
+        if (copier->beginCopy(begin, &batch.copyFailure)) {
             copier->sendCopyData(batch.lines, &batch.copyFailure);
             copier->sendCopyEnd(&batch.copyFailure);
         }
         return true;
     }
+    if (!run(*book, set))
+        return false;
     if (!sender)
         return true;
     // A statement that cannot even be sent means a lost connection.
@@ -702,6 +711,9 @@ bool BookCopy::Job::endBatch(const Statements& statements, CellWriter& writer, c
     QString error;
     if (writeAll(statements, batch, &error)) {
         copied += rows.size();
+        // PostgreSQL: released with the next batch's start (or by the commit).
+        if (copier)
+            return heldSavepoint = true;
         return run(*book, release);
     }
     if (!book->execute(back, nullptr)) {

@@ -95,7 +95,9 @@ public:
     // refuses any of them or the connection breaks.
     bool copyFromStdin(const QString& sql, const QByteArray& rows, QString* error);
     // The same in steps, so that rows can be made while the server reads the
-    // earlier ones: beginCopy, sendCopyData any number of times, endCopy
+    // earlier ones. beginCopy's text may put statements before the COPY;
+    // they run first, in the same round trip.
+    // Steps: beginCopy, sendCopyData any number of times, endCopy
     // (the server's verdict on all rows sent). No other statement may run on
     // the connection in between. After a failed begin there is nothing to
     // end; after a failed send, endCopy still ends the COPY and gives false.

@@ -203,12 +203,14 @@ TEST_F(PostgreSQLDriverTest, CopyInStepsTakesAllRowsOrNone)
     }
     EXPECT_EQ(kindAndText(value(QStringLiteral("SELECT note AS v FROM t WHERE id = 2"))), "Text two\n");
     // Far more than the connection takes at once is queued, sent on in
-    // flushes between other work, and the rest with the verdict.
+    // flushes between other work, and the rest with the verdict. Statements
+    // before the COPY run first, in the same round trip.
     QByteArray many;
     for (int id = 100; id < 40100; ++id)
         many += QByteArray::number(id) + "\t" + QByteArray(40, 'x') + "\n";
     QString error;
-    ASSERT_TRUE(copier.beginCopy(copy, &error)) << error.toStdString();
+    execute(QStringLiteral("BEGIN"));
+    ASSERT_TRUE(copier.beginCopy(QStringLiteral("SAVEPOINT s; ") + copy, &error)) << error.toStdString();
     EXPECT_TRUE(copier.sendCopyData(many, &error)) << error.toStdString();
     for (int flush = 0; flush < 5; ++flush)
         EXPECT_TRUE(copier.flushCopy());
@@ -216,6 +218,9 @@ TEST_F(PostgreSQLDriverTest, CopyInStepsTakesAllRowsOrNone)
     EXPECT_TRUE(copier.flushCopy());
     EXPECT_TRUE(copier.copyOutcome(&error)) << error.toStdString();
     EXPECT_EQ(count(), "Integer 40002");
+    execute(QStringLiteral("ROLLBACK TO SAVEPOINT s"));
+    EXPECT_EQ(count(), "Integer 2");
+    execute(QStringLiteral("COMMIT"));
     // Nothing to end or to wait for outside a COPY.
     EXPECT_FALSE(copier.sendCopyEnd(nullptr));
     EXPECT_FALSE(copier.copyOutcome(nullptr));
