@@ -32,6 +32,7 @@
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/SearchField.h"
@@ -68,6 +69,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTabBar>
+#include <QTest>
 #include <QThread>
 
 #include <memory>
@@ -118,9 +121,11 @@ void type(WindowController* window, const char* field, const QString& text)
 {
     QLineEdit* edit = control(window, field);
     ASSERT_TRUE(edit) << field;
+    edit->setFocus();
     edit->selectAll();
     useractions::type(edit, text);
-    emit edit->editingFinished();
+    // Return ends the entry, as leaving the field does.
+    useractions::press(edit, Qt::Key_Return);
     settle(50);
 }
 
@@ -152,7 +157,7 @@ void clickInSheet(WindowController* window, const char* button)
     QPushButton* pushButton = sheetControl<QPushButton>(window, button);
     ASSERT_TRUE(pushButton) << button;
     ASSERT_TRUE(pushButton->isEnabled()) << button;
-    pushButton->click();
+    useractions::click(pushButton);
     settle(100);
 }
 
@@ -166,7 +171,7 @@ void answerBox(WindowController* window, const QString& buttonTitle)
     ASSERT_TRUE(box) << "no message on " << window->title().toStdString();
     for (QAbstractButton* button : box->buttons())
         if (button->text() == buttonTitle) {
-            button->click();
+            useractions::click(button);
             settle();
             return;
         }
@@ -327,16 +332,46 @@ QString figureOf(TrialBalanceController* report, const QString& code, const QStr
 }
 
 // Chooses the item whose data (or else title) is `value` in a pop-up, as
-// the user picks it.
+// the user picks it from the keyboard: the item's title typed on the pop-up.
 void pick(QComboBox* menu, const QString& value)
 {
+    ASSERT_TRUE(menu);
     int index = menu->findData(value);
     if (index < 0)
         index = menu->findText(value);
     ASSERT_GE(index, 0) << value.toStdString();
-    menu->setCurrentIndex(index);
-    emit menu->activated(index);
+    if (menu->currentIndex() == index)
+        return;
+    menu->setFocus();
+    useractions::type(menu, menu->itemText(index));
     settle(50);
+    ASSERT_EQ(menu->currentIndex(), index) << "typing " << menu->itemText(index).toStdString() << " chose "
+                                           << menu->currentText().toStdString();
+}
+
+// A date typed into a date field over what it shows.
+void typeDate(QDateEdit* field, const QDate& date)
+{
+    ASSERT_TRUE(field);
+    field->setFocus();
+    field->selectAll();
+    useractions::type(field, date.toString(field->displayFormat()));
+    settle(50);
+    ASSERT_EQ(field->date(), date);
+}
+
+// Clicks the tab so titled.
+void showTab(QTabWidget* tabs, const QString& label)
+{
+    for (int index = 0; index < tabs->count(); ++index)
+        if (tabs->tabText(index).remove(QLatin1Char('&')) == label) {
+            const QRect tab = tabs->tabBar()->tabRect(index);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tab.center());
+            settle();
+            ASSERT_EQ(tabs->currentIndex(), index) << label.toStdString();
+            return;
+        }
+    FAIL() << "no tab " << label.toStdString();
 }
 
 // A new voucher of the journal list's period, from its New button.
@@ -693,7 +728,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         click(aging, "btnOptions");
     ASSERT_TRUE(sheetOn(aging));
     pick(sheetControl<QComboBox>(aging, "acctSheetCurrency"), QStringLiteral("USD"));
-    sheetControl<QDateEdit>(aging, "acctSheetAsAtDate")->setDate(QDate(2024, 3, 31));
+    typeDate(sheetControl<QDateEdit>(aging, "acctSheetAsAtDate"), QDate(2024, 3, 31));
     clickInSheet(aging, "btnAcctSheetOK");
     settle();
     // A debtor's total due as its row shows it; not a number without the row.
@@ -713,7 +748,24 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     auto* invoice = newFrom<ServiceRecordController>(receivables);
     ASSERT_TRUE(invoice);
     type(invoice, "vouTransDay", QStringLiteral("22"));
-    control(invoice, "vouArapCode")->setText(QStringLiteral("1210"));
+    // The debtor from the picker that typing its code brings up.
+    {
+        QLineEdit* debtor = control(invoice, "vouArapCode");
+        ASSERT_TRUE(debtor);
+        debtor->setFocus();
+        // A key at a time, each handled before the next as the user types.
+        for (const QChar key : QStringLiteral("1210"))
+            useractions::type(debtor, QString(key));
+        settle(100);
+        ASSERT_TRUE(invoice->customPopover());
+        QWidget* picker = invoice->customPopover()->contentView();
+        ASSERT_TRUE(picker && picker->isVisible());
+        auto* debtors = picker->findChild<platform::OutlineView*>();
+        ASSERT_TRUE(debtors);
+        doubleClickRow(debtors, rowShowing(debtors, QStringLiteral("acctCode"), QStringLiteral("1210")));
+        EXPECT_FALSE(invoice->customPopover());
+        EXPECT_EQ(debtor->text(), QStringLiteral("1210"));
+    }
     type(invoice, "vouPayorPayee", QStringLiteral("Acme Retail Ltd"));
     type(invoice, "vouInvoiceNo", QStringLiteral("INV-0322"));
     type(invoice, "vouDescription", QStringLiteral("Shelving for the shop"));
@@ -746,7 +798,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     ASSERT_TRUE(sheetOn(statement));
     typeInSheet(statement, "acctSheetAcctCode", QStringLiteral("1210"));
     pick(sheetControl<QComboBox>(statement, "acctSheetCurrency"), QStringLiteral("USD"));
-    sheetControl<QDateEdit>(statement, "acctSheetAsAtDate")->setDate(QDate(2024, 3, 31));
+    typeDate(sheetControl<QDateEdit>(statement, "acctSheetAsAtDate"), QDate(2024, 3, 31));
     clickInSheet(statement, "btnAcctSheetOK");
     settle();
     EXPECT_FALSE(sheetOn(statement));
@@ -901,8 +953,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     {
         auto* frequency = control<QComboBox>(monthly, "vouRepeatFreqMenu");
         ASSERT_TRUE(frequency);
-        frequency->setCurrentIndex(frequency->count() - 1); // "Edit..."
-        emit frequency->activated(frequency->currentIndex());
+        pick(frequency, frequency->itemText(frequency->count() - 1)); // "Edit..."
         settle(100);
         QWidget* panel = monthly->window()->findChild<QWidget*>(QStringLiteral("repeatPanel"));
         ASSERT_TRUE(panel && panel->isVisible());
@@ -912,7 +963,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
             edit->selectAll();
             useractions::type(edit, QLatin1String(text));
         }
-        panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton"))->click();
+        useractions::click(panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton")));
         settle(100);
     }
     click(monthly, "btnSave");
@@ -998,10 +1049,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     ASSERT_TRUE(preferences);
     auto* tabs = preferences->window()->findChild<QTabWidget*>();
     ASSERT_TRUE(tabs);
-    for (int index = 0; index < tabs->count(); ++index)
-        if (tabs->tabText(index).remove(QLatin1Char('&')) == QStringLiteral("Financial Periods"))
-            tabs->setCurrentIndex(index);
-    settle();
+    showTab(tabs, QStringLiteral("Financial Periods"));
     StatusListController* periods = preferences->statusListController();
     const auto runPeriodJob = [&](int year, int month, QPushButton* button, const QString& done) {
         int row = -1;
@@ -1015,11 +1063,11 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
                           << periods->records().recordAt(0).objectForKey(QStringLiteral("logYear")).toString().toStdString();
         useractions::clickCell(periods->tableListView, 0, row);
         ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-        button->click();
+        useractions::click(button);
         settle(50);
         QPushButton* ok = preferences->window()->findChild<QPushButton*>(QStringLiteral("btnPeriodSheetOK"));
         ASSERT_TRUE(ok && ok->isVisible());
-        ok->click();
+        useractions::click(ok);
         periods->waitUntilJobsAreFinished();
         settle();
         EXPECT_EQ(periods->message->text(), done);
@@ -1048,17 +1096,11 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     // closing month, the first of the next year, typed on the company tab),
     // so March offers the year-end close; the retained-earnings voucher
     // appears and the profit-and-loss accounts start April at zero.
-    const auto showTab = [&](const QString& label) {
-        for (int index = 0; index < tabs->count(); ++index)
-            if (tabs->tabText(index).remove(QLatin1Char('&')) == label)
-                tabs->setCurrentIndex(index);
-        settle();
-    };
-    showTab(QStringLiteral("Company"));
+    showTab(tabs, QStringLiteral("Company"));
     type(preferences, "comFYClosingMonth", QStringLiteral("4"));
     click(preferences, "btnSave");
     EXPECT_EQ(count(QStringLiteral("SELECT `comFYClosingMonth` FROM act_company WHERE `comCode` = 'MAIN'")), 4);
-    showTab(QStringLiteral("Financial Periods"));
+    showTab(tabs, QStringLiteral("Financial Periods"));
     runPeriodJob(2024, 3, periods->btnCloseFinYear, QStringLiteral("Account closing completed."));
     EXPECT_EQ(rowTexts(book(), QStringLiteral("SELECT `vouRefNo`, `vouJournalType`, `vouDescription`, `vouStatus` FROM act_vouchers "
                                               "WHERE `vouType` = 'S' ORDER BY `vouRefNo`")),
