@@ -42,6 +42,7 @@
 #include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
+#include "support/BookConnections.h"
 #include "support/PrintedPdf.h"
 #include "support/TestServers.h"
 #include "vouchers/JournalListController.h"
@@ -394,15 +395,6 @@ QStringList shownRefNos(JournalListController* list)
     return texts;
 }
 
-// The connection record of a server book, as a user types it.
-QVariantMap connectionOf(const TestBook& book)
-{
-    const QString location = book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
-    return {{SettingKeys::databaseDriver, book.databaseType()}, {SettingKeys::databaseURL, location},
-            {SettingKeys::databaseName, book.databaseName()},   {SettingKeys::databaseUserName, book.user()},
-            {SettingKeys::databasePassword, book.password()}};
-}
-
 class FirstMonth : public FreshProfile, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -451,7 +443,7 @@ protected:
         observer.progress = [](const QString&) {};
         observer.log = [&log](const QString& text) { log << text; };
         observer.cancelled = [] { return false; };
-        const QVariantMap target = connectionOf(*server_);
+        const QVariantMap target = quor::test::connectionTo(*server_);
         ASSERT_EQ(BookCopy(source, target).run(observer).outcome, BookCopy::Outcome::Done)
             << log.join(QLatin1Char('\n')).toStdString();
         storeConnection(server_->databaseType(), target.value(SettingKeys::databaseURL).toString(),
@@ -1089,8 +1081,12 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     EXPECT_FALSE(march->periodIsClosed());
     EXPECT_TRUE(control<QPushButton>(march, "btnSave")->isEnabled());
     EXPECT_FALSE(control(march, "vouDescription")->isReadOnly());
+    // Re-opened, the editor offers Save again and counts as changed: closing
+    // it asks, and Don't Save leaves the voucher as stored.
     march->close();
     settle(50);
+    answerBox(march, QStringLiteral("Don't Save"));
+    EXPECT_FALSE(WindowRegistry::windows().contains(march));
 
     // Close the financial year: the company's year now ends with March (its
     // closing month, the first of the next year, typed on the company tab),
