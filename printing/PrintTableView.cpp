@@ -327,7 +327,13 @@ void PrintTableView::printRow(QPainter& painter, const QString& text, const QRec
     painter.setFont(font);
     painter.setPen(Qt::black);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
-    painter.drawText(topDown(rect), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    // A single line takes line feeds and tabs as blanks, but Qt still breaks
+    // at the Unicode line and paragraph separators (pasted from word
+    // processors), which would draw over the next row.
+    QString line = text;
+    line.replace(QChar::LineSeparator, QLatin1Char(' '));
+    line.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    painter.drawText(topDown(rect), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
 }
 
 void PrintTableView::printLine(QPainter& painter, const QRectF& rect, const QColor& color)

@@ -169,6 +169,29 @@ TEST_F(PrintHandlerTest, APageCarriesTitlesColumnTitlesRowsTotalsLabelsAndTheFoo
     EXPECT_TRUE(printed.at(7).endsWith(QStringLiteral("Page 1 of 1")));
 }
 
+// A cell and a title are one line whatever they hold: line feeds, carriage
+// returns, tabs and the Unicode line and paragraph separators print as
+// blanks, never as a second line over the row below.
+TEST_F(PrintHandlerTest, EveryBreakInACellOrTitlePrintsAsABlankOnItsLine)
+{
+    const QString breaks = QStringLiteral("a\nb\rc\td\u2028e\u2029f");
+    rows.records = Array{Record{{"code", "R01"}, {"title", breaks}, {"amount", Decimal::fromString(QStringLiteral("1"))}},
+                         line(2, "2")};
+    table.reloadData();
+    const QString pdf = printTable({QStringLiteral("Title ") + breaks}, std::nullopt);
+
+    const QStringList text = pdfPageText(pdf, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList printed;
+    for (const QString& each : text)
+        printed.append(each.simplified());
+    ASSERT_GE(printed.size(), 4) << printed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(printed.at(0), QStringLiteral("Title a b c d e f"));
+    EXPECT_EQ(printed.at(1), QStringLiteral("Code Title Amount"));
+    // In the narrow cell pdftotext may join letters across a blank.
+    EXPECT_EQ(QString(printed.at(2)).remove(QLatin1Char(' ')), QStringLiteral("R01abcdef1.00"));
+    EXPECT_EQ(printed.at(3), QStringLiteral("R02 Row 2 2.00"));
+}
+
 // The panel is a sheet: the list may reload meanwhile (a voucher saved in
 // another window), and the page keeps the rows it was laid out for.
 TEST_F(PrintHandlerTest, RowsThatGoWhileThePanelIsUpPrintEmpty)
