@@ -173,7 +173,8 @@ public:
     // the text with case ignored on every back end. Every character typed
     // matches itself: %, _ and ! are escaped, and a backslash is no escape
     // under an explicit ESCAPE. Case folding beyond ASCII is the back end's
-    // own (SQLite folds ASCII letters only).
+    // own (SQLite folds ASCII letters only); accents always count, on MySQL
+    // too ("... COLLATE utf8mb4_bin" after the pattern).
     static QString containsCondition(const QString& column, const QString& text, const QString& databaseType);
     // --- end of statements from records ------------------------------------
 

@@ -480,5 +480,11 @@ QString RVDataModeller::containsCondition(const QString& column, const QString& 
         escaped += character;
     }
     const QString pattern = quotedStringForObject(QString(QLatin1Char('%') + escaped + QLatin1Char('%')), databaseType);
-    return QStringLiteral("LOWER(%1) LIKE LOWER(%2) ESCAPE '%3'").arg(identifier(column), pattern, escape);
+    // MySQL books compare in an accent-blind collation that also takes every
+    // character beyond the Basic Multilingual Plane for every other: "é"
+    // would find "e" and one emoji any other. Both sides are lowered already,
+    // so the match compares characters as the other back ends do.
+    const QString collation =
+        dialectOf(databaseType) == Dialect::MySQL ? QStringLiteral(" COLLATE utf8mb4_bin") : QString();
+    return QStringLiteral("LOWER(%1) LIKE LOWER(%2)%3 ESCAPE '%4'").arg(identifier(column), pattern, collation, escape);
 }

@@ -223,7 +223,8 @@ TEST_P(ClauseExecution, ContainsMatchesTheTypedTextLiterallyIgnoringCase)
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     const Array schema = schemaOf(*book, QStringLiteral("act_costcentre"));
     const char* const centres[][2] = {{"C1", "O'Brien \\ Ltd"}, {"C2", "50% off"}, {"C3", "plain"},
-                                      {"C4", "Plan_B!"},        {"C5", "PLAIN"},   {"C6", "500 off"}};
+                                      {"C4", "Plan_B!"},        {"C5", "PLAIN"},   {"C6", "500 off"},
+                                      {"C7", "café"},           {"C8", "cafe"},    {"C9", "smile 😀"}};
     for (const auto& centre : centres)
         insert(*book, QStringLiteral("act_costcentre"), schema,
                Record{{QStringLiteral("code"), QString::fromUtf8(centre[0])},
@@ -240,9 +241,16 @@ TEST_P(ClauseExecution, ContainsMatchesTheTypedTextLiterallyIgnoringCase)
         {"b!", {QStringLiteral("C4")}},
         {"!", {QStringLiteral("C4")}},
         {"pLaIn", {QStringLiteral("C3"), QStringLiteral("C5")}},
+        // Accents and characters beyond the Basic Multilingual Plane match
+        // only themselves.
+        {"é", {QStringLiteral("C7")}},
+        {"afe", {QStringLiteral("C8")}},
+        {"😀", {QStringLiteral("C9")}},
+        {"🚀", {}},
         {"p_ain", {}},
         {"", {QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3"), QStringLiteral("C4"),
-              QStringLiteral("C5"), QStringLiteral("C6")}},
+              QStringLiteral("C5"), QStringLiteral("C6"), QStringLiteral("C7"), QStringLiteral("C8"),
+              QStringLiteral("C9")}},
         {"x' OR '1'='1", {}},
     };
     for (const SearchCase& c : cases) {
