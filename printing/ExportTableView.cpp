@@ -57,13 +57,39 @@ QString ExportTableView::exportDefaultFile(const QString& title)
     return exportDefaultFile(title, Launcher::today());
 }
 
+// Titles hold the user's codes and names, yet the proposed name must stay one
+// file in the chosen folder on whatever disk it goes to: folder separators,
+// the characters other systems reserve and control characters become "-"
+// (a line break or a tab a blank), a leading dot (a hidden file) too, and
+// the title is cut after a whole character where the name, with its date and
+// an extension of three letters, would pass 255 bytes of UTF-8, the longest
+// name file systems take.
 QString ExportTableView::exportDefaultFile(const QString& title, const QDate& today)
 {
-    // Titles hold the user's codes and names: a "/" in one would make the
-    // panel aim at a folder that does not exist.
-    QString name = title;
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return name + QLatin1Char('-') + today.toString(QStringLiteral("yyyyMMdd"));
+    constexpr qsizetype longestName = 255;
+    constexpr qsizetype extension = 4; // ".csv" or ".xls"
+    const QString date = QLatin1Char('-') + today.toString(QStringLiteral("yyyyMMdd"));
+    const qsizetype room = longestName - extension - date.toUtf8().size();
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    qsizetype bytes = 0;
+    for (const char32_t character : title.toUcs4()) {
+        const QChar::Category category = QChar::category(character);
+        QString piece;
+        if (category == QChar::Separator_Line || category == QChar::Separator_Paragraph
+            || (category == QChar::Other_Control && QChar::isSpace(character)))
+            piece = QStringLiteral(" ");
+        else if (category == QChar::Other_Control || (character < 0x80 && reserved.contains(QChar(character)))
+                 || (name.isEmpty() && character == U'.'))
+            piece = QStringLiteral("-");
+        else
+            piece = QString::fromUcs4(&character, 1);
+        bytes += piece.toUtf8().size();
+        if (bytes > room)
+            break;
+        name += piece;
+    }
+    return name + date;
 }
 
 QStringList ExportTableView::allowedFileTypesForFormat(const QString& formatTitle)

@@ -47,8 +47,11 @@ public:
 
     // The save panel's prompt.
     static QString exportButtonTitle();
-    // "<title>-YYYYMMDD" of the application's today (Launcher::today()),
-    // every "/" of the title turned into "-".
+    // "<title>-YYYYMMDD" of the application's today (Launcher::today()):
+    // one file name whatever the title holds. Folder separators, characters
+    // reserved on other systems (: * ? " < > |), control characters and a
+    // leading dot become "-", line breaks and tabs a blank; a title too long
+    // for a file name (255 bytes with the extension) is cut.
     static QString exportDefaultFile(const QString& title);
     static QString exportDefaultFile(const QString& title, const QDate& today);
     // "csv" for the format chooser's item "Comma Separated Values", "xls" for

@@ -208,6 +208,41 @@ TEST(ExportDefaultFile, IsTheTitleAHyphenAndTheDate)
     EXPECT_EQ(ExportTableView::exportButtonTitle(), QStringLiteral("Export"));
 }
 
+// Whatever a title holds, the proposed name is one file name: no folder
+// separator, no character another system reserves, no control character, no
+// leading dot, and within 255 bytes with ".csv" after it.
+TEST(ExportDefaultFile, IsOneSafeFileNameWhateverTheTitleHolds)
+{
+    const QDate day(2024, 3, 5);
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"1000 Cash/Bank", "1000 Cash-Bank-20240305"},
+        {"C:\\new\\table", "C--new-table-20240305"},
+        {"<a|b> *?\"x\"", "-a-b- ---x--20240305"},
+        {"two\nlines\rand\ttab\u2028end", "two lines and tab end-20240305"},
+        {"bell\u0007 esc\u001b del\u007f", "bell- esc- del--20240305"},
+        {"../up", "-.-up-20240305"},
+        {"O'Brien & Sons; {DETAILS} %@ =SUM(A1) é 漢字 😀 שלום", "O'Brien & Sons; {DETAILS} %@ =SUM(A1) é 漢字 😀 שלום-20240305"},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(ExportTableView::exportDefaultFile(QString::fromUtf8(each.title), day), QString::fromUtf8(each.name))
+            << each.title;
+
+    // A long title is cut after a whole character: 242 bytes of it are
+    // left for the date and the extension, so two-byte letters stop at 121
+    // and a four-byte emoji after a letter leaves the one that would pass.
+    const QString accents(200, QChar(0xe9));
+    EXPECT_EQ(ExportTableView::exportDefaultFile(accents, day), QString(121, QChar(0xe9)) + QStringLiteral("-20240305"));
+    QString emoji = QStringLiteral("a");
+    for (int each = 0; each < 100; ++each)
+        emoji += QStringLiteral("😀");
+    const QString cut = ExportTableView::exportDefaultFile(emoji, day);
+    EXPECT_EQ(cut, QStringLiteral("a") + emoji.mid(1, 2 * 60) + QStringLiteral("-20240305"));
+    EXPECT_EQ((cut + QStringLiteral(".csv")).toUtf8().size(), 254);
+}
+
 TEST(ExportOutlineView, WritesTheShownRowsTrimmedAndNeverIndented)
 {
     RecordTree tree;
