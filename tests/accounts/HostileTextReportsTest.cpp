@@ -1,17 +1,22 @@
 // Hostile text through the balance windows and the ledger on every back end:
 // account codes and titles and voucher descriptions of the corpus shown as
 // plain text in the outline, the table and the labels, printed and exported
-// as typed.
+// as typed; the report windows' searches find exactly the accounts holding
+// the typed text; the ledger's heading and its export's proposed file name
+// carry an account of any title.
 
 #include "AccountBook.h"
 
 #include "accounts/AgingReportController.h"
 #include "accounts/BalSheetProfLossController.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
 #include "app/SettingKeys.h"
+#include "platform/core/Localization.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/HostileText.h"
@@ -23,6 +28,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -56,17 +64,22 @@ protected:
         account("9000", "Hostile", chartRoot, "Assets", debit, header);
         for (const HostileText& text : hostileTextsExceptEmpty()) {
             corpus_.append(text);
-            book_->addAccount(text.text, text.text, "9000", "Assets", debit, detail,
-                              Record{{acctDebtorCreditor, debtor}});
-            const Record voucher =
-                book_->addVoucher("GE", QDate(2024, 1, 10), Record{{"vouDescription", text.text}});
-            book_->addLine(voucher, text.text, "10", "0");
-            book_->addLine(voucher, "2100", "0", "10");
-            book_->addVoucher("AR", QDate(2024, 1, 10),
-                              Record{{"vouArapCode", text.text},
-                                     {"vouDescription", text.text},
-                                     {"vouAmt", Decimal::fromString(QStringLiteral("10"))}});
+            addDebtor(text.text, text.text);
         }
+    }
+
+    // A debtor below 9000 with a general voucher described by its title
+    // (the account debited 10, 2100 credited) and an open invoice.
+    void addDebtor(const QString& code, const QString& title)
+    {
+        book_->addAccount(code, title, "9000", "Assets", debit, detail, Record{{acctDebtorCreditor, debtor}});
+        const Record voucher = book_->addVoucher("GE", QDate(2024, 1, 10), Record{{"vouDescription", title}});
+        book_->addLine(voucher, code, "10", "0");
+        book_->addLine(voucher, "2100", "0", "10");
+        book_->addVoucher("AR", QDate(2024, 1, 10),
+                          Record{{"vouArapCode", code},
+                                 {"vouDescription", title},
+                                 {"vouAmt", Decimal::fromString(QStringLiteral("10"))}});
     }
 
     void TearDown() override
@@ -114,8 +127,59 @@ protected:
         return shown;
     }
 
+    // Every account of the book as read from its table, with the columns a
+    // search's expectation needs.
+    QList<Record> allAccounts()
+    {
+        QList<Record> accounts;
+        for (const Value& row :
+             book_->lookup(QStringLiteral("SELECT `acctCode`, `acctTitle`, `acctParent`, `acctGroup`, "
+                                          "`acctDebtorCreditor` FROM act_accounts")))
+            accounts.append(row.record());
+        return accounts;
+    }
+
+    // The codes, sorted, of the accounts that meet `listed` and whose code or
+    // title holds `text` (letters of either case matching).
+    static QStringList codesHolding(const QList<Record>& accounts, const QString& text,
+                                    const std::function<bool(const Record&)>& listed)
+    {
+        QStringList codes;
+        for (const Record& account : accounts) {
+            const QString code = account.objectForKey(acctCode).text();
+            if (listed(account) && (code.contains(text, Qt::CaseInsensitive)
+                                    || account.objectForKey(acctTitle).text().contains(text, Qt::CaseInsensitive)))
+                codes.append(code);
+        }
+        codes.sort();
+        return codes;
+    }
+
+    static QStringList codesOf(const Array& rows)
+    {
+        QStringList codes;
+        for (const Value& row : rows)
+            codes.append(row.record().objectForKey(acctCode).text());
+        codes.sort();
+        return codes;
+    }
+
     QList<HostileText> corpus_;
 };
+
+// What people type into a report's search field that a LIKE pattern, a
+// quoted literal, a format or markup would take for something else, and
+// letters beyond ASCII and beyond the Basic Multilingual Plane.
+const QStringList& hostileSearches()
+{
+    static const QStringList searches{
+        QStringLiteral("%"),   QStringLiteral("_"),   QStringLiteral("'"),         QStringLiteral("\\"),
+        QStringLiteral("\""), QStringLiteral("`"),   QStringLiteral("{DETAILS}"), QStringLiteral("<b>"),
+        QStringLiteral(";"),   QStringLiteral("="),   QStringLiteral("%1"),        QStringLiteral("%@"),
+        QStringLiteral("é"),   QStringLiteral("ß"),   QStringLiteral("漢字"),      QStringLiteral("😀"),
+        QStringLiteral("עולם")};
+    return searches;
+}
 
 // Every report of the family lists each account with its code and title as
 // typed, prints the titles and exports code and title read back equal.
@@ -271,6 +335,160 @@ TEST_P(HostileReports, TheAgingReportShowsPrintsAndExportsCodesAndTitlesAsTyped)
     for (const HostileText& text : corpus_) {
         ASSERT_TRUE(exportedTitles.contains(text.text)) << text.name << " in:\n" << exported.toStdString();
         EXPECT_EQ(exportedTitles.value(text.text), text.text) << text.name;
+    }
+}
+
+// The search fields of the trial balance, the balance sheet (which keeps to
+// its group), the ledger (which keeps to its account's sub-tree) and the
+// statement of account's debtor picker (debtors and creditors only) each
+// find exactly the accounts whose code or title holds the typed text:
+// percent signs and underscores match only themselves, quotes and
+// backslashes end no literal, and no search fails.
+TEST_P(HostileReports, ReportSearchesFindExactlyTheAccountsHoldingTheText)
+{
+    const QList<Record> accounts = allAccounts();
+    const auto isChartAccount = [](const Record& account) {
+        return account.objectForKey(acctCode).text() != chartRoot;
+    };
+    const auto inBalanceSheet = [](const Record& account) {
+        return account.objectForKey(acctCode).text() != chartRoot
+               && account.objectForKey(acctGroup).text() != QLatin1String("Profit and Loss");
+    };
+    const auto below9000 = [](const Record& account) {
+        return account.objectForKey(acctParent).text() == QLatin1String("9000");
+    };
+    const auto isDebtorOrCreditor = [](const Record& account) {
+        return !account.objectForKey(acctDebtorCreditor).text().isEmpty();
+    };
+
+    auto* trialBalance = new TrialBalanceController;
+    trialBalance->setReportName(QStringLiteral("Trial Balance"));
+    auto* balanceSheet = new BalSheetProfLossController;
+    balanceSheet->setReportName(QStringLiteral("Balance Sheet"));
+    for (TrialBalanceController* window : std::initializer_list<TrialBalanceController*>{trialBalance, balanceSheet}) {
+        window->showWindow();
+        settle(window);
+    }
+    LedgerRecordController* ledger = LedgerRecordController::showLedger(
+        QStringLiteral("9000"), QStringLiteral("ALL"), QStringLiteral("202401"), QStringLiteral("202401"), false);
+    ASSERT_NE(ledger, nullptr);
+    auto* statement = new StatementOfAcctController;
+    statement->showWindow();
+    QApplication::processEvents();
+    ASSERT_NE(statement->picker(), nullptr);
+    ASSERT_NE(statement->picker()->searchField, nullptr);
+
+    // A window's search field, how a search there settles, the rows it
+    // shows at the top level and which accounts it may list.
+    struct Field {
+        const char* window;
+        AcctOverviewController* browser;
+        std::function<bool(const Record&)> listed;
+        bool treeWithoutText; // the debtor picker lists flat even then
+    };
+    const Field fields[] = {
+        {"Trial Balance", trialBalance, isChartAccount, true},
+        {"Balance Sheet", balanceSheet, inBalanceSheet, true},
+        {"Ledger", ledger, below9000, true},
+        {"Statement of Account", statement->picker(), isDebtorOrCreditor, false},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.window);
+        ASSERT_NE(field.browser->searchField, nullptr);
+        for (const QString& text : hostileSearches()) {
+            SCOPED_TRACE(text.toStdString());
+            field.browser->searchField->setText(text);
+            field.browser->search();
+            QApplication::processEvents();
+            while (field.browser->pendingSearches() > 0)
+                QApplication::processEvents();
+            EXPECT_FALSE(field.browser->isTreeMode());
+            if (field.browser->message)
+                EXPECT_TRUE(field.browser->message->text().isEmpty()) << field.browser->message->text().toStdString();
+            EXPECT_EQ(codesOf(field.browser->subObjects()).join(QStringLiteral(" | ")).toStdString(),
+                      codesHolding(accounts, text, field.listed).join(QStringLiteral(" | ")).toStdString());
+        }
+        // An empty search gives the tree again.
+        field.browser->searchField->setText(QString());
+        field.browser->search();
+        QApplication::processEvents();
+        while (field.browser->pendingSearches() > 0)
+            QApplication::processEvents();
+        EXPECT_EQ(field.browser->isTreeMode(), field.treeWithoutText);
+    }
+}
+
+// The ledger's printed heading names the selected account as typed (no
+// markup read, no placeholder filled), and its export proposes one safe
+// file name for any account: no folder separator, no character that a file
+// system reserves, no control character, within 255 bytes; the export
+// written under it in the chosen folder reads back.
+TEST_P(HostileReports, TheLedgerHeadingAndExportFileNameCarryAnyAccount)
+{
+    struct Account {
+        QString name;
+        QString code;
+        QString title;
+    };
+    QList<Account> accounts;
+    for (const HostileText& text : corpus_)
+        accounts.append({QString::fromLatin1(text.name), text.text, text.text});
+    const QList<Account> more{
+        {QStringLiteral("Slash"), QStringLiteral("S/1"), QStringLiteral("Cash/Bank")},
+        {QStringLiteral("Colon"), QStringLiteral("C:1"), QStringLiteral("Time: 12:00")},
+        {QStringLiteral("Reserved"), QStringLiteral("R*1"), QStringLiteral("<a|b> *?\"x\"")},
+        {QStringLiteral("BackslashAndBreaks"), QStringLiteral("B\\1"), QStringLiteral("a\\b\nc\rd\te\u2028f")},
+        {QStringLiteral("Controls"), QStringLiteral("K\u00011"), QStringLiteral("bell\u0007 escape\u001b del\u007f")},
+        {QStringLiteral("Dots"), QStringLiteral(".."), QStringLiteral("../..")},
+        {QStringLiteral("AtColumnLength"), quor::test::textOfLength(50, 2), quor::test::textOfLength(255, 1)},
+    };
+    for (const Account& account : more) {
+        addDebtor(account.code, account.title);
+        accounts.append(account);
+    }
+
+    LedgerRecordController* ledger = LedgerRecordController::showLedger(
+        QStringLiteral("9000"), QStringLiteral("ALL"), QStringLiteral("202401"), QStringLiteral("202401"), false);
+    ASSERT_NE(ledger, nullptr);
+    QApplication::processEvents();
+    ledger->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(false);
+    ledger->window()->findChild<QCheckBox*>("exportTotals")->setChecked(false);
+    const QRegularExpression reserved(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"));
+    const QRegularExpression dated(QStringLiteral("^Transactions under Account .*-\\d{8}\\.csv$"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    int each = 0;
+    for (const Account& account : accounts) {
+        SCOPED_TRACE(account.name.toStdString());
+        selectAccount(ledger, account.code);
+        ++each;
+
+        // A title of the column's length runs past the printed line.
+        if (account.name != QLatin1String("AtColumnLength")) {
+            const QString printed =
+                quor::test::printedText(folder_.filePath(QStringLiteral("heading%1.pdf").arg(each)),
+                                        [ledger] { ledger->printList(); });
+            // A control character or a line separator prints as a blank.
+            QString heading = QStringLiteral("Under Account: ") + account.code + QLatin1Char(' ') + account.title;
+            for (QChar& character : heading)
+                if (character.category() == QChar::Other_Control || character == QChar::LineSeparator)
+                    character = QLatin1Char(' ');
+            EXPECT_TRUE(quor::test::printedTextShows(printed, heading)) << printed.toStdString();
+        }
+
+        const QString folder = folder_.filePath(QStringLiteral("export%1").arg(each));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const quor::test::SuggestedExport exported =
+            quor::test::exportedUnderSuggestedName(folder, [ledger] { ledger->exportList(); });
+        EXPECT_FALSE(exported.name.contains(reserved)) << exported.name.toStdString();
+        EXPECT_TRUE(dated.match(exported.name).hasMatch()) << exported.name.toStdString();
+        EXPECT_LE(exported.name.toUtf8().size(), 255) << exported.name.toStdString();
+        EXPECT_EQ(exported.filesInFolder.join(QLatin1Char('|')).toStdString(), exported.name.toStdString());
+        QString fault;
+        const QList<QStringList> rows = quor::test::readExportRows(exported.text, QLatin1Char(','), &fault);
+        EXPECT_TRUE(fault.isEmpty()) << fault.toStdString() << " in:\n" << exported.text.toStdString();
+        ASSERT_EQ(rows.size(), 1) << exported.text.toStdString();
+        ASSERT_GE(rows.at(0).size(), 4);
+        EXPECT_EQ(rows.at(0).at(3), account.title);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "platform/ui/TestResponder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,33 @@ inline QString exportedText(const QString& folder, const QString& name, const st
         return {};
     }
     return QString::fromUtf8(file.readAll());
+}
+
+// What an export leaves when the user confirms the file name the window
+// proposes, only choosing the folder.
+struct SuggestedExport {
+    QString name; // the panel's file name as proposed, with its extension
+    QStringList filesInFolder;
+    QString text; // the text of the file under `name` in the folder; empty when there is none
+};
+
+// Runs `exportList` with the save panel confirming its own file name in
+// `folder`, which should be empty: whatever the export writes there is listed.
+inline SuggestedExport exportedUnderSuggestedName(const QString& folder, const std::function<void()>& exportList)
+{
+    SuggestedExport result;
+    platform::TestResponder<platform::SavePanel> panels([&](platform::SavePanel& panel) {
+        panel.setDirectory(folder);
+        result.name = panel.nameFieldStringValue();
+        return int(platform::SavePanel::OK);
+    });
+    exportList();
+    QCoreApplication::processEvents();
+    result.filesInFolder = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QFile file(QDir(folder).filePath(result.name));
+    if (!result.name.isEmpty() && file.open(QIODevice::ReadOnly))
+        result.text = QString::fromUtf8(file.readAll());
+    return result;
 }
 
 } // namespace quor::test
