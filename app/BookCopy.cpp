@@ -395,6 +395,9 @@ struct BookCopy::Job {
 
     bool openTarget();
     bool replaceTables();
+    bool setIndexesAside();
+    bool restoreIndexes();
+    QStringList asideIndexes; // PostgreSQL: the definitions of the indexes made after the rows
     // The two ways rows of a table go in.
     struct Statements {
         QString insert; // "INSERT INTO t (columns) VALUES "
@@ -454,7 +457,8 @@ bool BookCopy::Job::openTarget()
 // 1. MySQL: its DDL commits at once, so it runs before the transaction, in
 //    the lenient mode the script needs; rows then go in strict mode.
 // 2. Elsewhere the drop and the script open the transaction.
-// 3. The book tables the target has are dropped, and made from the script.
+// 3. The book tables the target has are dropped, and made from the script;
+//    on PostgreSQL without the indexes that the rows can be added before.
 bool BookCopy::Job::replaceTables()
 {
     const bool mysql = driver == mysqlDriver;
@@ -481,11 +485,49 @@ bool BookCopy::Job::replaceTables()
         return false;
     if (!SchemaScript::createTables(*book, SchemaScript::load(), &error))
         return log(error), false;
+    if (copier)
+        return setIndexesAside();
     if (!mysql)
         return true;
     const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
     return run(*book, QStringLiteral("SET SESSION sql_mode = ") + RVDataModeller::quotedStringForObject(strict, driver))
            && run(*book, book->connection().beginTransactionStatement());
+}
+
+// PostgreSQL builds an index over all rows at once much faster than it adds
+// the rows to it one by one, so the book tables' indexes that cannot refuse
+// a row (neither primary nor unique) are dropped after the script and made
+// again once every row is in, all inside the transaction.
+bool BookCopy::Job::setIndexesAside()
+{
+    QString error;
+    const std::optional<Array> indexes = book->lookup(
+        QStringLiteral("SELECT `i`.`relname` AS `name`, pg_get_indexdef(`i`.`oid`) AS `definition` "
+                       "FROM pg_index `x` JOIN pg_class `i` ON `i`.`oid` = `x`.`indexrelid` "
+                       "JOIN pg_class `t` ON `t`.`oid` = `x`.`indrelid` "
+                       "JOIN pg_namespace `n` ON `n`.`oid` = `t`.`relnamespace` "
+                       "WHERE `n`.`nspname` = current_schema() AND NOT `x`.`indisunique` AND `t`.`relname` IN (")
+            + RVDataModeller::quotedListForStrings(bookTables, driver) + QStringLiteral(") ORDER BY `i`.`relname`"),
+        &error);
+    if (!indexes)
+        return log(error), false;
+    QString drop;
+    for (const Value& index : *indexes) {
+        const Record described = index.record();
+        drop += QStringLiteral("DROP INDEX ") + identifier(described.objectForKey(QStringLiteral("name")).text())
+                + QStringLiteral(";\n");
+        asideIndexes << described.objectForKey(QStringLiteral("definition")).text();
+    }
+    return drop.isEmpty() || run(*book, drop);
+}
+
+bool BookCopy::Job::restoreIndexes()
+{
+    for (const QString& definition : std::as_const(asideIndexes))
+        if (!run(*book, definition))
+            return false;
+    asideIndexes.clear();
+    return true;
 }
 
 // 1. The source's columns, its number of rows, then its rows in pages.
@@ -791,7 +833,7 @@ BookCopy::~BookCopy() = default;
 //    back end allows it.
 // 4. Every table copied in batches; a refused row fails the copy at the end,
 //    once all refused rows are listed.
-// 5. Commit, or clean up.
+// 5. The indexes set aside made, and commit; or clean up.
 BookCopy::Result BookCopy::run(const Observer& observer)
 {
     Job job(observer, *source_, target_, batchRows_, batchBytes_);
@@ -806,7 +848,7 @@ BookCopy::Result BookCopy::run(const Observer& observer)
             break;
         complete = job.copyTable(table);
     }
-    complete = complete && job.refused == 0 && !job.stopRequested()
+    complete = complete && job.refused == 0 && !job.stopRequested() && job.restoreIndexes()
                && job.run(*job.book, job.book->connection().commitTransactionStatement());
     source_->execute(QStringLiteral("ROLLBACK"), nullptr);
     if (job.errors > listedErrors && observer.log)

@@ -23,7 +23,8 @@
 //     runs without parsing each row's literals; a multi-row INSERT
 //     elsewhere), each behind a savepoint; a batch the target refuses is
 //     rolled back and replayed row by row, so that exactly the refused rows
-//     are listed;
+//     are listed; on PostgreSQL the indexes that cannot refuse a row (not
+//     primary, not unique) are built once all rows are in, which is faster;
 //   - on SQLite and PostgreSQL the drop and the schema script run inside that
 //     transaction, so a failure leaves the target as it was. MySQL commits DDL
 //     at once: there a failure drops the book tables the copy made (the book

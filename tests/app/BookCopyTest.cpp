@@ -294,6 +294,38 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BookCopyOfHostileTexts,
                          backEndsName);
 
 // Schema adaptations, seen in the target's own catalogue.
+// Every index of the book, as "table.index(column#, unique, primary)".
+QStringList indexesOf(RVDataModeller& book)
+{
+    QStringList indexes;
+    for (const Value& item : book.indexArray().value_or(Array())) {
+        const Record index = item.record();
+        const auto text = [&](const char* key) { return index.objectForKey(key).toString(); };
+        if (BookCopy::bookTables.contains(text("table_name")))
+            indexes << text("table_name") + "." + text("index_name") + "(" + text("column_name") + "#"
+                           + text("seq_in_index") + ", " + text("unique_key") + ", " + text("primary_key") + ")";
+    }
+    indexes.sort();
+    return indexes;
+}
+
+// The copy may build some indexes after the rows; the copied book has the
+// same indexes as a book made afresh, with rows that use them.
+TEST(BookCopyIndexes, TheCopiedBookHasEveryIndexOfANewBook)
+{
+    for (const char* databaseType : {"PostgreSQL", "SQLite", "MySQL"}) {
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        QUOR_TEST_BOOK_OR_SKIP(target, databaseType);
+        fillBook(*source);
+        const QStringList fresh = indexesOf(target->modeller());
+        ASSERT_TRUE(fresh.join(" ").contains("act_v_details.vouAcctCode(vouAcctCode#")) << databaseType;
+        ASSERT_EQ(copyBook(*source, targetOf(*target)).result.outcome, BookCopy::Outcome::Done) << databaseType;
+        const auto copied = target->newModeller();
+        EXPECT_EQ(indexesOf(*copied), fresh) << databaseType;
+        EXPECT_EQ(tableRows(*copied, "act_v_details"), tableRows(source->modeller(), "act_v_details")) << databaseType;
+    }
+}
+
 TEST(BookCopyAdaptations, EachTargetGetsTheTypesItsBackEndHas)
 {
     const struct {
