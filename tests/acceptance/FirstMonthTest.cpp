@@ -34,6 +34,7 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PrintPanel.h"
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
@@ -1001,11 +1002,28 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
             totals.append(QRegularExpression::escape(total->text()));
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("Total\\s+") + totals.join(QStringLiteral("\\s+")))))
             << totals.join(QLatin1Char(' ')).toStdString() << " not in\n" << page.toStdString();
-        const QString csv = quor::test::exportedText(folder.path(), QStringLiteral("trial.csv"), [&] {
-            control<QCheckBox>(marchTrial, "exportFieldNames")->setChecked(true);
-            control<QCheckBox>(marchTrial, "exportTotals")->setChecked(true);
+        // Field names and totals ticked in the save panel's options.
+        QStringList ticked;
+        {
+            platform::TestResponder<platform::SavePanel> panels([&](platform::SavePanel& panel) {
+                if (QWidget* options = panel.accessoryView())
+                    for (const char* name : {"exportFieldNames", "exportTotals"})
+                        if (auto* box = options->findChild<QCheckBox*>(QLatin1String(name))) {
+                            if (!box->isChecked())
+                                useractions::click(box);
+                            if (box->isChecked())
+                                ticked.append(QLatin1String(name));
+                        }
+                panel.setDirectory(folder.path());
+                panel.setNameFieldStringValue(QStringLiteral("trial.csv"));
+                return int(platform::SavePanel::OK);
+            });
             click(marchTrial, "btnExport");
-        });
+        }
+        EXPECT_EQ(ticked, (QStringList{"exportFieldNames", "exportTotals"}));
+        QFile exported(folder.filePath(QStringLiteral("trial.csv")));
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(exported.readAll());
         const QString expected = QStringLiteral(
             "\"Code\",\"Title\",\"Cost Centre\",\"Opening Debit\",\"Opening Credit\",\"Debit\",\"Credit\",\"Closing Debit\","
             "\"Closing Credit\"\n"
