@@ -8,6 +8,7 @@
 #include "platform/ui/TabularView.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
 
 
@@ -314,9 +315,14 @@ void PrintTableView::printLogo(QPainter& painter, const QRectF& lineRect)
     painter.restore();
 }
 
+// A title wider than its line would start left of the paper and lose what
+// names the report (its kind, period and account); it keeps its start and
+// is cut with an ellipsis instead.
 void PrintTableView::printTitle(QPainter& painter, const QString& title, const QRectF& lineRect)
 {
-    printRow(painter, title, lineRect, fontOfSize(true, headerFontBoldSize_), Qt::AlignRight);
+    const QFont font = fontOfSize(true, headerFontBoldSize_);
+    const QString shown = QFontMetricsF(font, painter.device()).elidedText(title, Qt::ElideRight, lineRect.width());
+    printRow(painter, shown, lineRect, font, Qt::AlignRight);
 }
 
 void PrintTableView::printRow(QPainter& painter, const QString& text, const QRectF& rect, const QFont& font,

@@ -462,11 +462,13 @@ TEST_P(HostileReports, TheLedgerHeadingAndExportFileNameCarryAnyAccount)
         selectAccount(ledger, account.code);
         ++each;
 
-        // A title of the column's length runs past the printed line.
+        const QString printed = quor::test::printedText(
+            folder_.filePath(QStringLiteral("heading%1.pdf").arg(each)), [ledger] { ledger->printList(); });
+        EXPECT_TRUE(printed.contains(QStringLiteral("Transactions for the Period 202401 Under Account:")))
+            << printed.toStdString();
+        // A title of the column's length is wider than the paper: the
+        // heading keeps its start and is cut.
         if (account.name != QLatin1String("AtColumnLength")) {
-            const QString printed =
-                quor::test::printedText(folder_.filePath(QStringLiteral("heading%1.pdf").arg(each)),
-                                        [ledger] { ledger->printList(); });
             // A control character or a line separator prints as a blank.
             QString heading = QStringLiteral("Under Account: ") + account.code + QLatin1Char(' ') + account.title;
             for (QChar& character : heading)

@@ -192,6 +192,25 @@ TEST_F(PrintHandlerTest, EveryBreakInACellOrTitlePrintsAsABlankOnItsLine)
     EXPECT_EQ(printed.at(3), QStringLiteral("R02 Row 2 2.00"));
 }
 
+// A title wider than the paper keeps its start and ends in an ellipsis on
+// the paper, instead of beginning left of it; a title that fits is whole.
+TEST_F(PrintHandlerTest, ATitleWiderThanThePaperKeepsItsStartAndIsCut)
+{
+    showRows(1);
+    QString wide = QStringLiteral("Transactions for 1000");
+    for (int word = 0; word < 60; ++word)
+        wide += QStringLiteral(" word%1").arg(word);
+    const QString pdf = printTable({wide, QStringLiteral("For the Period 2024-03")}, std::nullopt);
+
+    const QStringList text = pdfPageText(pdf, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(text.size(), 2);
+    const QString first = text.at(0).simplified();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Transactions for 1000 word0 word1"))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QChar(0x2026))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("word59"))) << first.toStdString();
+    EXPECT_EQ(text.at(1).simplified(), QStringLiteral("For the Period 2024-03"));
+}
+
 // The panel is a sheet: the list may reload meanwhile (a voucher saved in
 // another window), and the page keeps the rows it was laid out for.
 TEST_F(PrintHandlerTest, RowsThatGoWhileThePanelIsUpPrintEmpty)
