@@ -213,9 +213,9 @@ TEST_P(HostileVouchers, TheJournalListShowsFindsPrintsAndExportsTheTextsAsTyped)
     }
 }
 
-// The voucher list shows, prints and exports the descriptions of the
+// The voucher list shows, finds, prints and exports the descriptions of the
 // vouchers and the remarks of their lines as typed.
-TEST_P(HostileVouchers, TheVoucherListShowsPrintsAndExportsHeadersAndLineRemarksAsTyped)
+TEST_P(HostileVouchers, TheVoucherListShowsFindsPrintsAndExportsHeadersAndLineRemarksAsTyped)
 {
     auto* list = openList<VoucherListController>("", "202403", "202403", "VoucherList");
     list->showWindow();
@@ -278,6 +278,40 @@ TEST_P(HostileVouchers, TheVoucherListShowsPrintsAndExportsHeadersAndLineRemarks
         EXPECT_EQ(exportedDescriptions.value(voucher.refNo), text);
         EXPECT_EQ(exportedRemarks.values(voucher.refNo), QStringList({text, text}));
     }
+
+    // A search in all columns finds exactly the vouchers whose header shows
+    // the text in one of them: percent signs and underscores only themselves.
+    for (const Value& header : list->records())
+        list->outlineView()->collapseItem(header.record());
+    QHash<QString, QString> headerTexts;
+    for (int row = 0; row < list->tableListView->numberOfRows(); ++row) {
+        QStringList texts;
+        for (const platform::TableColumn& column : list->tableListView->tableColumns())
+            texts.append(list->tableListView->stringValue(column.identifier, row));
+        headerTexts.insert(list->tableListView->stringValue(QStringLiteral("vouRefNo"), row),
+                           texts.join(QChar(0)));
+    }
+    ASSERT_EQ(headerTexts.size(), saved_.size());
+    const char* const searches[] = {"%", "_", "'", "\\", "\"", "`", "{DETAILS}", "<b>", ";", "=", "é", "漢字", "😀", "עולם"};
+    for (const char* search : searches) {
+        const QString text = QString::fromUtf8(search);
+        SCOPED_TRACE(search);
+        list->searchField->setText(text);
+        list->search();
+        QStringList expected;
+        for (auto each = headerTexts.cbegin(); each != headerTexts.cend(); ++each)
+            if (each.value().contains(text, Qt::CaseInsensitive))
+                expected.append(each.key());
+        QStringList found;
+        for (const Value& header : list->records())
+            found.append(header.record().objectForKey(QStringLiteral("vouRefNo")).text());
+        expected.sort();
+        found.sort();
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(found.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+    }
+    list->searchField->setText(QString());
+    list->search();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileVouchers, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
