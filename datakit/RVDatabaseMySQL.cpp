@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -233,8 +234,12 @@ bool RVDatabaseMySQL::sendRows(const QString& insert, BulkRows& rows, QString* e
     if (mysql_stmt_attr_set(statement, STMT_ATTR_ARRAY_SIZE, &count) != 0
         || mysql_stmt_bind_param(statement, rows.bind()) != 0)
         return refuse(QString::fromUtf8(mysql_stmt_error(statement)));
+    try {
+        execution_ = std::async(std::launch::async, [statement] { return mysql_stmt_execute(statement); });
+    } catch (const std::system_error& failure) {
+        return refuse(QStringLiteral("no thread to send the rows: %1").arg(QString::fromLocal8Bit(failure.what())));
+    }
     executing_ = statement;
-    execution_ = std::async(std::launch::async, [statement] { return mysql_stmt_execute(statement); });
     sending_ = true;
     sentSql_ = insert;
     return true;
