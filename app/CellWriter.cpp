@@ -9,7 +9,9 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -24,12 +26,106 @@ int integerText(qint64 number, char* buffer)
     return int(std::to_chars(buffer, buffer + 24, number).ptr - buffer);
 }
 
-// A stored double as the builders write it (through Decimal: sixteen
-// significant digits, plain, no trailing fraction zeros), when its shortest
-// form already is that text: no exponent, not "-0", not NaN or infinite.
-// Its length, or 0 when the Decimal must write it. `buffer` holds 32 bytes.
+// A stored double as the builders write it (through Decimal: rounded to
+// sixteen significant digits, plain, no trailing fraction zeros), when that
+// text is plain: no exponent, not "-0", not NaN or infinite. Its length, or 0
+// when the Decimal must write it. `buffer` holds 32 bytes.
+//
+// Amounts (1e-4 <= |x| < 1e15) are rounded exactly in integers: x is
+// M * 2^-s (M < 2^53), so x * 10^k for the k that leaves sixteen digits
+// is below 2^117, and the bits shifted out tell the rounding. An exact tie,
+// and everything else, goes through std::to_chars, which rounds the same way.
 int plainDoubleText(double number, char* buffer)
 {
+    if (number == 0 && !std::signbit(number)) {
+        buffer[0] = '0';
+        return 1;
+    }
+    const double size = std::abs(number);
+    if (size >= 1e-4 && size < 1e15) {
+        // A normal double: size = mantissa / 2^shift, with shift > 0 here.
+        quint64 bits = 0;
+        std::memcpy(&bits, &size, sizeof bits);
+        const int biased = int(bits >> 52);
+        const quint64 mantissa = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+        const int shift = 1075 - biased;
+        const int binaryExponent = biased - 1022; // size = fraction * 2^binaryExponent, 0.5 <= fraction < 1
+        static constexpr quint64 powers[] = {1ULL,
+                                             10ULL,
+                                             100ULL,
+                                             1000ULL,
+                                             10000ULL,
+                                             100000ULL,
+                                             1000000ULL,
+                                             10000000ULL,
+                                             100000000ULL,
+                                             1000000000ULL,
+                                             10000000000ULL,
+                                             100000000000ULL,
+                                             1000000000000ULL,
+                                             10000000000000ULL,
+                                             100000000000000ULL,
+                                             1000000000000000ULL,
+                                             10000000000000000ULL,
+                                             100000000000000000ULL,
+                                             1000000000000000000ULL,
+                                             10000000000000000000ULL};
+        // The decimal exponent of the leading digit, estimated from the
+        // binary one and corrected by the digits the rounding gives.
+        int exponent = ((binaryExponent - 1) * 78913) >> 18; // floor((binaryExponent - 1) * log10(2))
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int scale = 15 - exponent; // 1 <= scale <= 19 in this range
+            if (scale < 1 || scale > 19 || shift > 100)
+                break;
+            const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * powers[scale];
+            const unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest == half)
+                break; // a tie
+            const quint64 digits = quint64(product >> shift) + (rest > half ? 1 : 0);
+            if (digits >= powers[16]) {
+                ++exponent;
+                continue;
+            }
+            if (digits < powers[15]) {
+                --exponent;
+                continue;
+            }
+            // Sixteen digits; the point after the (exponent + 1)th.
+            char all[16];
+            auto high = quint32(digits / 100000000);
+            auto low = quint32(digits % 100000000);
+            for (int index = 7; index >= 0; --index) {
+                all[index] = char('0' + high % 10);
+                all[index + 8] = char('0' + low % 10);
+                high /= 10;
+                low /= 10;
+            }
+            int significant = 16;
+            while (significant > 1 && all[significant - 1] == '0')
+                --significant;
+            char* at = buffer;
+            if (number < 0)
+                *at++ = '-';
+            if (exponent >= 0) {
+                for (int index = 0; index <= exponent; ++index)
+                    *at++ = index < significant ? all[index] : '0';
+                if (significant > exponent + 1) {
+                    *at++ = '.';
+                    for (int index = exponent + 1; index < significant; ++index)
+                        *at++ = all[index];
+                }
+            } else {
+                *at++ = '0';
+                *at++ = '.';
+                for (int zeros = -exponent - 1; zeros > 0; --zeros)
+                    *at++ = '0';
+                for (int index = 0; index < significant; ++index)
+                    *at++ = all[index];
+            }
+            return int(at - buffer);
+        }
+    }
     const auto result = std::to_chars(buffer, buffer + 32, number, std::chars_format::general, 16);
     if (result.ec != std::errc())
         return 0;

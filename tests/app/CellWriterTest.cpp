@@ -15,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -149,6 +151,50 @@ TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
     EXPECT_EQ(firstLines.join("\n").toStdString(),
               "1\tplain\t42\t0.1\t12.5\t00AB\t2024-03-10 01:30:00 -0500\t2024-03-10\t7\n"
               "2\ttab\\there\t-1\t-9.949999999999999\t0\t\t2024-03-10 03:30:00 -0400\t2024-11-03\t1.5");
+}
+
+// Doubles of every size, amounts above all, near the edges where the text
+// changes form (exponents, rounding up to one more digit) and exact ties:
+// the text is the builders' for each.
+TEST(CellWriter, DoublesAreWrittenAsTheBuildersWriteThem)
+{
+    const Array schema{Record{{"Field", "amount"}, {"Type", "double"}, {"Class", Value::decimalKind}}};
+    CellWriter writer(schema, "PostgreSQL");
+    std::vector<double> numbers{0.3, 2.675, 9.95, -9.95, 0.1 + 0.2, 1e-4, 1e15, 999999999999999.9,
+                                9.9999999999999995, 99999.999999999999, 12345678901234.125, 0.00015, 1234.5,
+                                4503599627370495.5, 123456789012345.67, 0.0001234567890123456};
+    for (const double edge : {1e-4, 1e-3, 0.1, 1.0, 10.0, 1e14, 1e15}) {
+        double below = edge;
+        double above = edge;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+            numbers.push_back(below);
+            numbers.push_back(-above);
+        }
+    }
+    std::mt19937_64 random(51);
+    for (int draw = 0; draw < 60000; ++draw) {
+        const auto cents = static_cast<long long>(random() % 100000000000000ULL) >> (random() % 40);
+        numbers.push_back((draw % 2 ? -1 : 1) * double(cents) / (draw % 3 ? 100.0 : 1000.0));
+        const auto bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            numbers.push_back(any);
+        numbers.push_back(std::ldexp(double(random() >> 11), -int(random() % 70)));
+    }
+    int different = 0;
+    for (const double number : numbers) {
+        const RVResultSetSQLite::Cell cell{SQLITE_FLOAT, 0, number};
+        const QString literal = RVDataModeller::quotedStringForColumn(
+            writer.valueOf(cell, RVResultSetSQLite::Conversion::Decimal), schema.recordAt(0), "PostgreSQL");
+        std::string field;
+        writer.appendCopyField(field, 0, cell, RVResultSetSQLite::Conversion::Decimal);
+        if (field != RVDatabasePostgreSQL::copyField(literal).toStdString() && ++different <= 10)
+            ADD_FAILURE() << std::hexfloat << number << ": " << field << " instead of " << literal.toStdString();
+    }
+    EXPECT_EQ(different, 0);
 }
 
 } // namespace
