@@ -174,13 +174,14 @@ qint64 writeLines(const QString& folder, const QString& book, const QString& pat
 }
 
 // The bulk path of the server loading the lines into an empty copy of the
-// lines table of the copied book; rows per second, or -1.
+// lines table of the copied book, with its keys and indexes as a book has
+// them; rows per second, or -1.
 double bulkLoad(const Server& server, const QString& path, qint64 rows)
 {
     const auto target = onServer(server, databaseName);
     const bool postgresql = server.driver == QLatin1String("PostgreSQL");
     if (!target
-        || !target->execute(postgresql ? QStringLiteral("CREATE TABLE bulk_lines (LIKE act_v_details)")
+        || !target->execute(postgresql ? QStringLiteral("CREATE TABLE bulk_lines (LIKE act_v_details INCLUDING ALL)")
                                        : QStringLiteral("CREATE TABLE bulk_lines LIKE act_v_details"),
                             nullptr))
         return -1;
