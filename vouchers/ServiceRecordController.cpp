@@ -658,7 +658,9 @@ void ServiceRecordController::showPaymentHistory()
 // --- The debtors and creditors picker --------------------------------------------------------------
 
 // The picker is made on first use; its pane lives under the window and shows
-// only inside the popover. One popover at a time.
+// only inside the popover. One popover at a time. While the user goes on
+// typing the code, the popover stays and its search follows the field: the
+// keys it would take go on to the field.
 void ServiceRecordController::displayDebtorsCreditorsList()
 {
     if (!vouArapCode_)
@@ -681,8 +683,11 @@ void ServiceRecordController::displayDebtorsCreditorsList()
         search->setText(vouArapCode_->text());
         emit search->searchRequested();
     }
+    if (customPopover_ && customPopover_->isShown())
+        return;
     closePopover();
     customPopover_ = std::make_unique<platform::Popover>(arapView_);
+    customPopover_->setKeyReceiver(vouArapCode_);
     customPopover_->showRelativeToRect(vouArapCode_->rect(), vouArapCode_, platform::Popover::MaxXEdge);
 }
 

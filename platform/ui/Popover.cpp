@@ -1,6 +1,8 @@
 #include "platform/ui/Popover.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -92,13 +94,21 @@ Popover* Popover::shownPopover()
 }
 
 // A popup closes itself on a click outside it; either way the content goes
-// home before the frame is deleted.
+// home before the frame is deleted. Keys addressed to the frame itself (no
+// widget in it has the focus) go on to the key receiver.
 bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
     // The window it stands on closes: the popover closes first.
     if (watched == anchorWindow_ && watched != frame_ && event->type() == QEvent::Close) {
         close();
         return false;
+    }
+    if (watched == frame_ && keyReceiver_
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && !static_cast<const QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
+        // Posted, not sent: the receiver's reaction may close this popover.
+        QCoreApplication::postEvent(keyReceiver_, event->clone());
+        return true;
     }
     if (watched == frame_ && event->type() == QEvent::Close) {
         if (anchorWindow_)

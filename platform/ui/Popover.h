@@ -33,6 +33,10 @@ public:
     bool isShown() const;
     // The popover shown now, or null.
     static Popover* shownPopover();
+    // A popup takes the keyboard: while it is shown, keys that no widget in
+    // it takes go to `receiver` instead (the field the user is typing into,
+    // whose text the content follows). Escape still closes the popover.
+    void setKeyReceiver(QWidget* receiver) { keyReceiver_ = receiver; }
 
 signals:
     void closed();
@@ -48,6 +52,7 @@ private:
     bool hadHome_ = false;
     QPointer<QWidget> anchorWindow_;
     QPointer<QFrame> frame_;
+    QPointer<QWidget> keyReceiver_;
 };
 
 } // namespace platform

@@ -2,10 +2,14 @@
 
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/Sheet.h"
 #include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "support/HostileText.h"
+
+#include <QTest>
+#include <QWindow>
 
 using quor::test::TestBook;
 
@@ -160,18 +164,30 @@ TEST_P(ServiceRecordWindow, EntersSavesAndReopensAnInvoiceOfEachJournal)
 }
 
 // Typing in the code field opens the debtors-and-creditors picker, shown
-// and searching for the text typed; a double-click on an account fills the
-// code and the payee and closes it.
+// and searching for the text typed; the keys typed after the first, which
+// the shown picker would take, go on into the field, and the picker stays
+// and follows. A double-click on an account fills the code and the payee
+// and closes it.
 TEST_P(ServiceRecordWindow, ThePickerFillsTheCodeAndThePayee)
 {
     ServiceRecordController* editor = openNewInvoice(seed("AR"));
     QLineEdit* code = control(editor, "vouArapCode");
-    code->setText("1100");
-    emit code->textEdited(code->text());
+    code->setFocus();
     settle();
+    // Through the window system, as keys arrive from the keyboard.
+    QTest::keyClick(editor->window()->windowHandle(), '1');
+    settle();
+    const platform::Popover* shownFirst = editor->customPopover();
+    ASSERT_TRUE(shownFirst);
+    for (const char key : {'1', '0', '0'}) {
+        QTest::keyClick(editor->window()->windowHandle(), key);
+        settle();
+    }
+    EXPECT_EQ(code->text(), "1100");
     DebtorsCreditorsDataSource* picker = editor->debtorsCreditorsDataSource();
     ASSERT_TRUE(picker);
-    ASSERT_TRUE(editor->customPopover());
+    ASSERT_EQ(editor->customPopover(), shownFirst);
+    EXPECT_TRUE(shownFirst->isShown());
     EXPECT_EQ(picker->searchField->text(), "1100");
     EXPECT_TRUE(picker->acctOutlineView->isVisible());
     ASSERT_EQ(picker->acctOutlineView->numberOfRows(), 1);

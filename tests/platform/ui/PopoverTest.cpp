@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -134,6 +135,33 @@ TEST_F(PopoverTest, ContentShownWhileItsWindowIsDestroyedGoesWithIt)
     EXPECT_FALSE(content);
     EXPECT_FALSE(popover.isShown());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows - 2);
+}
+
+// While it is shown the popup takes the keyboard: the keys of the window go
+// on to the popover's key receiver, the field the user goes on typing into;
+// Escape still closes it.
+TEST_F(PopoverTest, KeysGoOnToTheFieldTheUserTypesInto)
+{
+    auto* field = new QLineEdit(&window);
+    field->show();
+    settle();
+    Popover popover(picker);
+    popover.setKeyReceiver(field);
+    popover.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    settle();
+    ASSERT_TRUE(popover.isShown());
+    ASSERT_EQ(QApplication::activePopupWidget(), picker->window());
+    // Through the window system, as keys arrive from the keyboard.
+    for (const char key : {'D', '1', '0'}) {
+        QTest::keyClick(window.windowHandle(), key);
+        settle();
+    }
+    EXPECT_EQ(field->text(), "D10");
+    EXPECT_TRUE(popover.isShown());
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(field->text(), "D10");
 }
 
 } // namespace
