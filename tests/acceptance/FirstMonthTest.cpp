@@ -74,6 +74,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <memory>
 
@@ -746,9 +747,13 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         QLineEdit* debtor = control(invoice, "vouArapCode");
         ASSERT_TRUE(debtor);
         debtor->setFocus();
-        // A key at a time, each handled before the next as the user types.
-        for (const QChar key : QStringLiteral("1210"))
-            useractions::type(debtor, QString(key));
+        // Through the window system, as keys arrive from the keyboard: the
+        // keys after the first reach the field past the picker shown.
+        for (const char key : {'1', '2', '1', '0'}) {
+            QTest::keyClick(invoice->window()->windowHandle(), key);
+            settle(20);
+        }
+        EXPECT_EQ(debtor->text(), QStringLiteral("1210"));
         settle(100);
         ASSERT_TRUE(invoice->customPopover());
         QWidget* picker = invoice->customPopover()->contentView();
