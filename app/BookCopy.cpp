@@ -396,8 +396,11 @@ struct BookCopy::Job {
     bool openTarget();
     bool replaceTables();
     bool setIndexesAside();
+    bool setKeysAsideOnMySQL();
     bool restoreIndexes();
-    QStringList asideIndexes; // PostgreSQL: the definitions of the indexes made after the rows
+    // The statements that make the indexes set aside once the rows are in:
+    // PostgreSQL's CREATE INDEX, MySQL's ALTER TABLE ... ADD KEY.
+    QStringList asideIndexes;
     // The two ways rows of a table go in.
     struct Statements {
         QString insert; // "INSERT INTO t (columns) VALUES "
@@ -458,7 +461,8 @@ bool BookCopy::Job::openTarget()
 //    the lenient mode the script needs; rows then go in strict mode.
 // 2. Elsewhere the drop and the script open the transaction.
 // 3. The book tables the target has are dropped, and made from the script;
-//    on PostgreSQL without the indexes that the rows can be added before.
+//    on PostgreSQL and MySQL without the indexes that the rows can be added
+//    before.
 bool BookCopy::Job::replaceTables()
 {
     const bool mysql = driver == mysqlDriver;
@@ -489,6 +493,8 @@ bool BookCopy::Job::replaceTables()
         return setIndexesAside();
     if (!mysql)
         return true;
+    if (!setKeysAsideOnMySQL())
+        return false;
     const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
     return run(*book, QStringLiteral("SET SESSION sql_mode = ") + RVDataModeller::quotedStringForObject(strict, driver))
            && run(*book, book->connection().beginTransactionStatement());
@@ -521,8 +527,53 @@ bool BookCopy::Job::setIndexesAside()
     return drop.isEmpty() || run(*book, drop);
 }
 
+// MySQL, likewise: the book tables' plain keys (neither primary nor unique),
+// as the server's own SHOW CREATE TABLE writes them, are dropped before the
+// rows' transaction and added again after its last row. The server commits
+// before any change of a table, so the rows are committed first; a failure
+// from then on is handled as one of the script's: the book tables the copy
+// made are dropped.
+bool BookCopy::Job::setKeysAsideOnMySQL()
+{
+    for (const QString& table : bookTables) {
+        QString error;
+        const std::optional<Array> shown =
+            book->lookup(QStringLiteral("SHOW CREATE TABLE ") + identifier(table), &error);
+        if (!shown || shown->isEmpty())
+            return log(error), false;
+        const QString create = shown->first().record().objectForKey(QStringLiteral("Create Table")).text();
+        QStringList drops;
+        QStringList adds;
+        for (QStringView line : QStringView(create).split(u'\n')) {
+            line = line.trimmed();
+            if (!line.startsWith(u"KEY `"))
+                continue;
+            if (line.endsWith(u','))
+                line.chop(1);
+            // The key's name ends at the first backquote that is not doubled.
+            qsizetype end = 5;
+            while (end < line.size() && !(line[end] == u'`' && (end + 1 == line.size() || line[end + 1] != u'`')))
+                end += line[end] == u'`' ? 2 : 1;
+            if (end >= line.size())
+                return log(platform::format(L("The keys of %@ cannot be read."), {table})), false;
+            drops << QStringLiteral("DROP KEY ") + line.sliced(4, end - 3).toString();
+            adds << QStringLiteral("ADD ") + line.toString();
+        }
+        if (drops.isEmpty())
+            continue;
+        const QString alter = QStringLiteral("ALTER TABLE ") + identifier(table) + QLatin1Char(' ');
+        if (!run(*book, alter + drops.join(QStringLiteral(", "))))
+            return false;
+        asideIndexes << alter + adds.join(QStringLiteral(", "));
+    }
+    return true;
+}
+
 bool BookCopy::Job::restoreIndexes()
 {
+    if (driver == mysqlDriver && !asideIndexes.isEmpty()
+        && !run(*book, book->connection().commitTransactionStatement()))
+        return false;
     for (const QString& definition : std::as_const(asideIndexes))
         if (!run(*book, definition))
             return false;

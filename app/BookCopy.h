@@ -23,13 +23,15 @@
 //     runs without parsing each row's literals; a multi-row INSERT
 //     elsewhere), each behind a savepoint; a batch the target refuses is
 //     rolled back and replayed row by row, so that exactly the refused rows
-//     are listed; on PostgreSQL the indexes that cannot refuse a row (not
-//     primary, not unique) are built once all rows are in, which is faster;
+//     are listed; on PostgreSQL and MySQL the indexes that cannot refuse a
+//     row (not primary, not unique) are built once all rows are in, which is
+//     faster (on MySQL this commits the rows first, see below);
 //   - on SQLite and PostgreSQL the drop and the schema script run inside that
 //     transaction, so a failure leaves the target as it was. MySQL commits DDL
-//     at once: there a failure drops the book tables the copy made (the book
-//     tables it replaced are gone), and a database the copy created is
-//     dropped again on every back end;
+//     at once: there a failure, also one while the indexes are built after
+//     the rows' commit, drops the book tables the copy made (the book tables
+//     it replaced are gone), and a database the copy created is dropped again
+//     on every back end;
 //   - any refused row, a failed statement of the copy's own (the drop, the
 //     script, a read of the source, a batch whose savepoint cannot be rolled
 //     back, as when the connection is lost) and a cancel make the copy fail.

@@ -503,7 +503,14 @@ TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)
     const struct {
         const char* what;
         bool killSession;
-    } cases[] = {{"session killed", true}, {"stopped", false}};
+        const char* progress; // the one at which it happens
+    } cases[] = {
+        {"session killed", true, "Exporting act_accounts, record"},
+        {"stopped", false, "Exporting act_accounts, record"},
+        // Once every row is in: what follows (on MySQL the commit, then the
+        // indexes set aside) fails.
+        {"session killed after the last row", true, "Exporting db_settings, record"},
+    };
     for (const auto& each : cases) {
         QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
         QUOR_TEST_BOOK_OR_SKIP(target, GetParam());
@@ -513,7 +520,7 @@ TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)
         bool stopped = false;
 
         const CopyRun run = copyBook(*source, record, 1, [&](const QString& progress) {
-            if (stopped || !progress.startsWith("Exporting act_accounts, record"))
+            if (stopped || !progress.startsWith(each.progress))
                 return false;
             stopped = true;
             if (!each.killSession)
