@@ -282,10 +282,17 @@ void pickAccount(VoucherRecordController* editor, int row, const QString& code)
     ASSERT_TRUE(picker && picker->isVisible());
     auto* search = picker->findChild<platform::SearchField*>();
     ASSERT_TRUE(search);
-    search->selectAll();
-    useractions::type(search, code);
-    useractions::press(search, Qt::Key_Return);
+    // A click into the picker's search field, then the code typed through
+    // the window system over what it holds, and Return.
+    useractions::click(search);
+    ASSERT_TRUE(search->hasFocus());
+    QWindow* keyboard = editor->window()->windowHandle();
+    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar key : code)
+        QTest::keyClick(keyboard, key.toLatin1());
+    QTest::keyClick(keyboard, Qt::Key_Return);
     settle(100);
+    ASSERT_EQ(search->text(), code);
     auto* accounts = picker->findChild<platform::OutlineView*>();
     ASSERT_TRUE(accounts);
     const int found = rowShowing(accounts, QStringLiteral("acctCode"), code);
