@@ -1,6 +1,7 @@
 #include "app/CellWriter.h"
 
 #include "datakit/HexData.h"
+#include "datakit/DateTextReader.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 
@@ -340,6 +341,15 @@ void CellWriter::appendLiteral(QString& out, qsizetype column, const SQLiteCell&
             return;
         }
         break;
+    case Conversion::DateTime:
+    case Conversion::Date:
+        if (const int length = localDateText(column, cell, conversion, buffer)) {
+            out += QLatin1Char('\'');
+            out += QLatin1StringView(buffer, length);
+            out += QLatin1Char('\'');
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -406,6 +416,13 @@ void CellWriter::appendCopyField(std::string& out, qsizetype column, const SQLit
             return;
         }
         if (const int length = plainDoubleText(cell.real, buffer)) {
+            out.append(buffer, length);
+            return;
+        }
+        break;
+    case Conversion::DateTime:
+    case Conversion::Date:
+        if (const int length = localDateText(column, cell, conversion, buffer)) {
             out.append(buffer, length);
             return;
         }
@@ -568,9 +585,16 @@ int CellWriter::dateText(qsizetype column, const QDateTime& date, char* buffer)
     const int offset = offsetOfUtcDay(utcDay);
     if (offset == noSingleOffset)
         return 0;
-    const qint64 local = seconds + offset;
-    const qint64 localDay = local / secondsPerDay - (local % secondsPerDay < 0 ? 1 : 0);
-    const qint64 time = local - localDay * secondsPerDay;
+    return writeDateText(column, seconds + offset, offset, buffer);
+}
+
+// The text of a local time (seconds since 1970-01-01 00:00 local) whose
+// offset from UTC is `offset`, as dateText writes it; 0 for a year without
+// four digits.
+int CellWriter::writeDateText(qsizetype column, qint64 localSeconds, int offset, char* buffer) const
+{
+    const qint64 localDay = localSeconds / secondsPerDay - (localSeconds % secondsPerDay < 0 ? 1 : 0);
+    const qint64 time = localSeconds - localDay * secondsPerDay;
     int year = 0;
     int month = 0;
     int dayOfMonth = 0;
@@ -583,7 +607,7 @@ int CellWriter::dateText(qsizetype column, const QDateTime& date, char* buffer)
     at = twoDigits(at, month);
     *at++ = '-';
     at = twoDigits(at, dayOfMonth);
-    if (!described.day) {
+    if (!columns_.at(column).day) {
         *at++ = ' ';
         at = twoDigits(at, int(time / 3600));
         *at++ = ':';
@@ -598,6 +622,50 @@ int CellWriter::dateText(qsizetype column, const QDateTime& date, char* buffer)
         }
     }
     return int(at - buffer);
+}
+
+// A date cell's text read as the result set reads it (a local date, or date
+// and time) and written as dateText writes the instant it stands for, without
+// that instant: a local time far from any change of the local offset goes
+// back to itself. Its length, or 0 when the value must be made (another
+// form of text, a column of another kind, a change of offset within two days).
+int CellWriter::localDateText(qsizetype column, const SQLiteCell& cell, Conversion conversion, char* buffer)
+{
+    const Column& described = columns_.at(column);
+    if (cell.storage == SQLITE_NULL || !described.date || described.day != (conversion == Conversion::Date))
+        return 0;
+    DateTextReader reader(QByteArrayView(cell.bytes, cell.length));
+    QDate date;
+    QTime time(0, 0);
+    if (!reader.date(&date))
+        return 0;
+    if (conversion == Conversion::Date) {
+        if (!(reader.atEnd() || reader.take(' ') || reader.take('T')))
+            return 0;
+    } else if (!(reader.atEnd() || (reader.take(' ') && reader.time(&time) && reader.atEnd()))) {
+        return 0;
+    }
+    const qint64 day = date.toJulianDay() - unixEpochJulianDay;
+    const int offset = offsetAroundDay(day);
+    if (offset == noSingleOffset)
+        return 0;
+    return writeDateText(column, day * secondsPerDay + time.msecsSinceStartOfDay() / 1000, offset, buffer);
+}
+
+// The offset of the UTC days from two before `day` to two after it when it
+// is the same throughout, else noSingleOffset. A local time on `day` then
+// stands for one instant (no gap, no repeat), within those days.
+int CellWriter::offsetAroundDay(qint64 day)
+{
+    auto found = offsetsAround_.constFind(day);
+    if (found == offsetsAround_.constEnd()) {
+        int offset = offsetOfUtcDay(day);
+        for (qint64 near = day - 2; near <= day + 2 && offset != noSingleOffset; ++near)
+            if (offsetOfUtcDay(near) != offset)
+                offset = noSingleOffset;
+        found = offsetsAround_.insert(day, offset);
+    }
+    return *found;
 }
 
 // The local zone's offset from UTC (seconds) throughout a UTC day, or

@@ -67,7 +67,10 @@ private:
     };
 
     int dateText(qsizetype column, const QDateTime& date, char* buffer);
+    int localDateText(qsizetype column, const SQLiteCell& cell, Conversion conversion, char* buffer);
+    int writeDateText(qsizetype column, qint64 localSeconds, int offset, char* buffer) const;
     int offsetOfUtcDay(qint64 utcDay);
+    int offsetAroundDay(qint64 day);
     bool isNoDate(qsizetype column, const Value& value) const;
     void appendQuotedText(QString& out, QStringView text) const;
 
@@ -75,6 +78,7 @@ private:
     QString driver_;
     bool mysql_ = false;
     bool postgresql_ = false;
-    QHash<qint64, int> offsets_;
+    QHash<qint64, int> offsets_;       // UTC day -> offset (offsetOfUtcDay)
+    QHash<qint64, int> offsetsAround_; // day -> offset (offsetAroundDay)
     LocalTimeConverter localTime_;
 };

@@ -44,8 +44,12 @@ const std::vector<Column> columns{
     {"`stamp` datetime",
      {"'2024-03-10 01:30:00'", "'2024-03-10 03:30:00'", "'2024-03-09 23:00:00'", "'2024-11-03 01:30:00'",
       "'0900-06-01 12:00:00'", "'1900-01-01 00:00:00.5'", "'86400'", "'yesterday'", "'0000-00-00 00:00:00'", "NULL",
-      "'2024-01-05'"}},
-    {"`day` date", {"'2024-03-10'", "'2024-11-03'", "'0900-06-01'", "'2024-02-30'", "NULL", "'1969-12-31T23:00:00'"}},
+      "'2024-01-05'", "'2024-03-07 23:59:59.999'", "'2024-07-01 00:00:00'", "'1969-12-31 23:00:00'",
+      "'2024-11-06 01:30:00'", "'2024-03-12 12:00:00'", "'2024-02-30 10:00:00'", "'2024-07-01T10:00:00'",
+      "'9999-12-31 23:59:59'", "'2024-11-03 21:30:00'", "'2024-03-10 21:30:00'"}},
+    {"`day` date",
+     {"'2024-03-10'", "'2024-11-03'", "'0900-06-01'", "'2024-02-30'", "NULL", "'1969-12-31T23:00:00'",
+      "'2024-07-01'", "'2024-03-08'", "'2024-03-12 x'", "'0001-01-01'", "'2024-7-1'", "1"}},
     {"`other`", {"7", "1.5", "'Grüße'", "x'00ff'", "NULL", "1e20"}},
 };
 
@@ -74,15 +78,20 @@ struct Written {
 
 TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
 {
-    // Five hours west of UTC, four in summer from 2024-03-10 02:00.
-    const quor::test::FixedTimeZone zone("XST5XDT,M3.2.0,M11.1.0");
     QUOR_TEST_BOOK_OR_SKIP(book, "SQLite");
     makeTable(*book);
     const std::optional<Array> schema = book->modeller().schemaArrayForTable("cells");
     ASSERT_TRUE(schema);
     QStringList firstLines;
-    for (const char* driver : {"PostgreSQL", "MySQL", "SQLite"}) {
-        SCOPED_TRACE(driver);
+    // Five hours west of UTC, four in summer from 2024-03-10 02:00; and a zone
+    // whose changes fall at midnight UTC, so that a repeated or skipped local
+    // time lies on a UTC day of one offset.
+    for (const auto& [zoneRule, driver] :
+         {std::pair{"XST5XDT,M3.2.0,M11.1.0", "PostgreSQL"}, std::pair{"XST5XDT,M3.2.0,M11.1.0", "MySQL"},
+          std::pair{"XST5XDT,M3.2.0,M11.1.0", "SQLite"}, std::pair{"XST3XDT,M3.2.0/21,M11.1.0/22", "PostgreSQL"},
+          std::pair{"XST3XDT,M3.2.0/21,M11.1.0/22", "MySQL"}}) {
+        const quor::test::FixedTimeZone zone(zoneRule);
+        SCOPED_TRACE(std::string(zoneRule) + " " + driver);
         CellWriter fromCells(*schema, driver);
         CellWriter fromValues(*schema, driver);
         QString error;
@@ -124,10 +133,10 @@ TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
             EXPECT_EQ(valued.literals.toStdString(), built.literals.toStdString()) << "row " << row;
             EXPECT_EQ(raw.copyLine, built.copyLine) << "row " << row;
             EXPECT_EQ(valued.copyLine, built.copyLine) << "row " << row;
-            if (row <= 2 && QString(driver) == "PostgreSQL")
+            if (row <= 2 && QString(driver) == "PostgreSQL" && QString(zoneRule).startsWith("XST5"))
                 firstLines << QString::fromStdString(raw.copyLine);
         }
-        EXPECT_EQ(row, 20);
+        EXPECT_EQ(row, 21);
     }
     // Doubles that a stored row does not hold (SQLite stores -0 as 0) but an
     // expression can give.
