@@ -3,7 +3,7 @@
 // read back equal, over-long ones refused before anything is written, and the
 // chart window showing, finding, printing and exporting them as typed.
 
-#include "AccountBook.h"
+#include "AccountWindowBook.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AcctDetailController.h"
@@ -40,11 +40,11 @@ const QStringList addressLineColumns{acctAddressLine1, acctAddressLine2, acctAdd
 // The chart of AccountBook with one top-level debtor per text of the corpus,
 // its code and title the text, saved through account maintenance, and one
 // more whose code and title fill their columns exactly.
-class HostileAccounts : public AccountBook {
+class HostileAccounts : public AccountWindowBook {
 protected:
     void SetUp() override
     {
-        AccountBook::SetUp();
+        AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         for (const HostileText& text : hostileTextsExceptEmpty())
@@ -59,11 +59,9 @@ protected:
 
     void TearDown() override
     {
-        platform::WindowRegistry::closeAll();
         for (const QPointer<ChartOfAccountsController>& window : windows_)
             delete window.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AccountBook::TearDown();
+        AccountWindowBook::TearDown();
     }
 
     struct Account {
@@ -95,22 +93,6 @@ protected:
         window->showWindow();
         settle(window);
         return window;
-    }
-
-    static void settle(AcctOverviewController* window)
-    {
-        platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
-        QApplication::processEvents();
-    }
-
-    // Code to title of the rows the chart shows.
-    static QHash<QString, QString> shownRows(AcctOverviewController* window)
-    {
-        QHash<QString, QString> rows;
-        platform::OutlineView* outline = window->acctOutlineView;
-        for (int row = 0; row < outline->numberOfRows(); ++row)
-            rows.insert(outline->stringValue(acctCode, row), outline->stringValue(acctTitle, row));
-        return rows;
     }
 
     AcctDetailController maintenance_;

@@ -5,7 +5,7 @@
 // an account whose code and title hold the corpus carries both into the
 // invoice and the book as typed.
 
-#include "AccountBook.h"
+#include "AccountWindowBook.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AcctPostingsController.h"
@@ -43,11 +43,11 @@ namespace {
 // a cost-centre code can hold (not empty, not only blanks) is a level-1
 // cost centre, and a voucher of 10 February 2024 debits its debtor 10 in it
 // and credits 2100.
-class HostilePostings : public AccountBook {
+class HostilePostings : public AccountWindowBook {
 protected:
     void SetUp() override
     {
-        AccountBook::SetUp();
+        AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         Launcher::setClock([] { return QDate(2024, 3, 20); });
@@ -68,13 +68,6 @@ protected:
             book_->addLine(voucher, text.text, "10", "0", Record{{"vouCostCentre1", text.text}});
             book_->addLine(voucher, "2100", "0", "10", Record{{"vouCostCentre1", text.text}});
         }
-    }
-
-    void TearDown() override
-    {
-        WindowRegistry::closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AccountBook::TearDown();
     }
 
     AccountRecordController* open(const QString& code)

@@ -3,7 +3,7 @@
 // listed, found by the window's search (and only those of the report's
 // group), printed and exported as typed.
 
-#include "AccountBook.h"
+#include "AccountWindowBook.h"
 
 #include "accounts/BalSheetProfLossController.h"
 #include "app/SettingKeys.h"
@@ -30,13 +30,13 @@ namespace {
 // 2024 against 1110 by a general voucher described by the text. A balance
 // sheet account holds every searched character in its title: no search of
 // the profit-and-loss statement may list it.
-class HostileProfitAndLoss : public AccountBook {
+class HostileProfitAndLoss : public AccountWindowBook {
 protected:
     static inline const QString decoyCode = QStringLiteral("1999");
 
     void SetUp() override
     {
-        AccountBook::SetUp();
+        AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         Record company = launcher_->rootObject()->clone();
@@ -58,30 +58,6 @@ protected:
             book_->addLine(voucher, "1110", "10", "0");
             book_->addLine(voucher, text.text, "0", "10");
         }
-    }
-
-    void TearDown() override
-    {
-        platform::WindowRegistry::closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AccountBook::TearDown();
-    }
-
-    static void settle(TrialBalanceController* window)
-    {
-        QApplication::processEvents();
-        while (window->pendingSearches() > 0)
-            QApplication::processEvents();
-    }
-
-    // Code to title of the rows the outline shows.
-    static QHash<QString, QString> shownRows(TrialBalanceController* window)
-    {
-        QHash<QString, QString> rows;
-        platform::OutlineView* outline = window->acctOutlineView;
-        for (int row = 0; row < outline->numberOfRows(); ++row)
-            rows.insert(outline->stringValue(acctCode, row), outline->stringValue(acctTitle, row));
-        return rows;
     }
 
     QList<HostileText> corpus_;

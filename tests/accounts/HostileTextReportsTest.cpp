@@ -5,7 +5,7 @@
 // the typed text; the ledger's heading and its export's proposed file name
 // carry an account of any title.
 
-#include "AccountBook.h"
+#include "AccountWindowBook.h"
 
 #include "accounts/AgingReportController.h"
 #include "accounts/BalSheetProfLossController.h"
@@ -44,11 +44,11 @@ namespace {
 // debtor per text of the corpus, its code and title the text, and for each
 // such account two vouchers of 10 in January 2024 described by the text: a
 // general one debiting the account and crediting 2100, and an open invoice.
-class HostileReports : public AccountBook {
+class HostileReports : public AccountWindowBook {
 protected:
     void SetUp() override
     {
-        AccountBook::SetUp();
+        AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
@@ -80,30 +80,6 @@ protected:
                           Record{{"vouArapCode", code},
                                  {"vouDescription", title},
                                  {"vouAmt", Decimal::fromString(QStringLiteral("10"))}});
-    }
-
-    void TearDown() override
-    {
-        platform::WindowRegistry::closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AccountBook::TearDown();
-    }
-
-    static void settle(TrialBalanceController* window)
-    {
-        QApplication::processEvents();
-        while (window->pendingSearches() > 0)
-            QApplication::processEvents();
-    }
-
-    // Code to title of the rows the outline shows.
-    static QHash<QString, QString> shownRows(TrialBalanceController* window)
-    {
-        QHash<QString, QString> rows;
-        platform::OutlineView* outline = window->acctOutlineView;
-        for (int row = 0; row < outline->numberOfRows(); ++row)
-            rows.insert(outline->stringValue(acctCode, row), outline->stringValue(acctTitle, row));
-        return rows;
     }
 
     static void selectAccount(LedgerRecordController* ledger, const QString& code)
