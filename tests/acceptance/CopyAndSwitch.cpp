@@ -1,4 +1,5 @@
 #include "CopyAndSwitch.h"
+#include "RunningWindows.h"
 
 #include "accounts/TrialBalanceController.h"
 #include "app/ConnectionPanel.h"
@@ -34,30 +35,8 @@
 
 namespace {
 
-using platform::WindowController;
 using platform::WindowRegistry;
 using quor::test::TestBook;
-
-// Lets the windows take what background work sent them, and releases the
-// windows that were closed (with them their connections to a book).
-void settle(int milliseconds = 200)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(5);
-    }
-}
-
-template <typename Controller>
-Controller* openWindow()
-{
-    for (WindowController* window : WindowRegistry::windows())
-        if (auto* found = qobject_cast<Controller*>(window))
-            return found;
-    return nullptr;
-}
 
 void waitForSearches(TrialBalanceController* trial)
 {
@@ -80,7 +59,7 @@ QStringList shownTrialBalance()
         return {};
     }
     item->trigger();
-    auto* trial = openWindow<TrialBalanceController>();
+    auto* trial = frontmost<TrialBalanceController>();
     if (!trial) {
         ADD_FAILURE() << "no trial balance opened";
         return {};
@@ -128,7 +107,7 @@ ConnectionPanel* connectionTab()
         if (!item || !item->isEnabled())
             return nullptr;
         item->trigger();
-        settle();
+        settle(200);
         preferences = qobject_cast<Preferences*>(WindowRegistry::find(Preferences::windowTitle()));
     }
     if (!preferences)
@@ -163,7 +142,7 @@ void switchTo(const QVariantMap& connection)
     ASSERT_TRUE(use && use->isEnabled());
     platform::TestResponder<platform::Alert> alerts(QList<int>{});
     useractions::click(use);
-    settle();
+    settle(200);
     for (const platform::Alert::Shown& shown : alerts.shown())
         ADD_FAILURE() << "alert" << (shown.asSheet ? " on " + shown.sheetWindowTitle.toStdString() : std::string())
                       << ": " << shown.messageText.toStdString() << " " << shown.informativeText.toStdString();

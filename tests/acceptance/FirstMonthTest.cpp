@@ -17,6 +17,7 @@
 
 #include "../app/FreshProfile.h"
 #include "CopyAndSwitch.h"
+#include "RunningWindows.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AgingReportController.h"
@@ -84,26 +85,6 @@ using platform::ApplicationMenus;
 using platform::WindowController;
 using platform::WindowRegistry;
 using quor::test::TestBook;
-
-// Lets background searches finish and their results reach the windows.
-void settle(int milliseconds = 300)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(5);
-    }
-}
-
-template <typename Controller>
-Controller* frontmost()
-{
-    for (WindowController* window : WindowRegistry::windows())
-        if (auto* found = qobject_cast<Controller*>(window))
-            return found;
-    return nullptr;
-}
 
 template <typename Widget = QLineEdit>
 Widget* control(WindowController* window, const char* name)

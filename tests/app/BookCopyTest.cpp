@@ -6,6 +6,7 @@
 #include "app/BookCopy.h"
 #include "app/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
+#include "support/BookConnections.h"
 #include "support/FixedTimeZone.h"
 #include "support/HostileText.h"
 #include "support/TempDir.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using quor::test::connectionTo;
 using quor::test::TempDir;
 using quor::test::TestBook;
 using quor::test::TestServers;
@@ -106,19 +108,10 @@ void fillBook(TestBook& book)
     book.insert("db_settings", Record{{"dbVersion", "7"}});
 }
 
-// The connection record of a test book, as a user types it.
-QVariantMap targetOf(const TestBook& book)
-{
-    const QString location = book.port().isEmpty() ? book.url() : book.url() + ":" + book.port();
-    return {{SettingKeys::databaseDriver, book.databaseType()}, {SettingKeys::databaseURL, location},
-            {SettingKeys::databaseName, book.databaseName()},   {SettingKeys::databaseUserName, book.user()},
-            {SettingKeys::databasePassword, book.password()}};
-}
-
 // The same server as `book` under another name of its database's host.
 QVariantMap targetWithOtherHostName(const TestBook& book)
 {
-    QVariantMap target = targetOf(book);
+    QVariantMap target = connectionTo(book);
     const QString host = book.url() == "localhost" ? "127.0.0.1" : "localhost";
     target.insert(SettingKeys::databaseURL, host + ":" + book.port());
     return target;
@@ -178,7 +171,7 @@ TEST_P(BookCopyBetween, EveryRowArrivesUnchangedAndTheTargetsOtherTablesStay)
     ASSERT_TRUE(target->execute("CREATE TABLE `keep_me` (`note` varchar(20))"));
     ASSERT_TRUE(target->execute("INSERT INTO `keep_me` (`note`) VALUES ('mine')"));
 
-    const CopyRun run = copyBook(*source, targetOf(*target), 2);
+    const CopyRun run = copyBook(*source, connectionTo(*target), 2);
 
     ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
     EXPECT_EQ(run.log, QStringList());
@@ -224,7 +217,7 @@ TEST(BookCopyDates, KeepTheirInstantsInAZoneWithDaylightSaving)
         for (const QDate& day : {QDate(2024, 3, 10), QDate(2024, 11, 3), QDate(1960, 2, 29), QDate(2024, 7, 1)})
             source->addVoucher("JE", day);
 
-        const CopyRun run = copyBook(*source, targetOf(*target));
+        const CopyRun run = copyBook(*source, connectionTo(*target));
 
         ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << databaseType << run.log.join("\n").toStdString();
         const auto copied = target->newModeller();
@@ -274,7 +267,7 @@ TEST_P(BookCopyOfHostileTexts, EveryTextArrivesAsTyped)
         source->addLine(voucher, "1000", "0", "1", Record{{"vouDescription", textOfLength(255, 2)}});
     }
 
-    const CopyRun run = copyBook(*source, targetOf(*target));
+    const CopyRun run = copyBook(*source, connectionTo(*target));
 
     ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
     const auto copied = target->newModeller();
@@ -319,7 +312,8 @@ TEST(BookCopyIndexes, TheCopiedBookHasEveryIndexOfANewBook)
         fillBook(*source);
         const QStringList fresh = indexesOf(target->modeller());
         ASSERT_TRUE(fresh.join(" ").contains("act_v_details.vouAcctCode(vouAcctCode#")) << databaseType;
-        ASSERT_EQ(copyBook(*source, targetOf(*target)).result.outcome, BookCopy::Outcome::Done) << databaseType;
+        ASSERT_EQ(copyBook(*source, connectionTo(*target)).result.outcome, BookCopy::Outcome::Done)
+            << databaseType;
         const auto copied = target->newModeller();
         EXPECT_EQ(indexesOf(*copied), fresh) << databaseType;
         EXPECT_EQ(tableRows(*copied, "act_v_details"), tableRows(source->modeller(), "act_v_details")) << databaseType;
@@ -348,7 +342,7 @@ TEST(BookCopyAdaptations, EachTargetGetsTheTypesItsBackEndHas)
         QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
         QUOR_TEST_BOOK_OR_SKIP(target, each.databaseType);
         source->addCompany();
-        ASSERT_EQ(copyBook(*source, targetOf(*target)).result.outcome, BookCopy::Outcome::Done);
+        ASSERT_EQ(copyBook(*source, connectionTo(*target)).result.outcome, BookCopy::Outcome::Done);
         const auto copied = target->newModeller();
         const Array rows = copied->lookup(each.query).value_or(Array());
         ASSERT_EQ(rows.size(), 1) << each.databaseType;
@@ -516,7 +510,7 @@ TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)
         QUOR_TEST_BOOK_OR_SKIP(target, GetParam());
         fillBook(*source);
         target->addCompany(Record{{"comName", "Old book"}});
-        const QVariantMap record = targetOf(*target);
+        const QVariantMap record = connectionTo(*target);
         bool stopped = false;
 
         const CopyRun run = copyBook(*source, record, 1, [&](const QString& progress) {
@@ -557,7 +551,7 @@ TEST(BookCopyTargets, TheBookInUseIsRefusedUnderAnyOtherName)
         fillBook(*source);
         TempDir links;
         ASSERT_TRUE(QFile::link(source->url(), links.filePath("Linked")));
-        QVariantMap target = targetOf(*source);
+        QVariantMap target = connectionTo(*source);
         target.insert(SettingKeys::databaseURL, links.filePath("Linked"));
         const CopyRun run = copyBook(*source, target);
         EXPECT_EQ(run.result.outcome, BookCopy::Outcome::Failed);
