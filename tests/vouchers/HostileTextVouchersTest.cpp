@@ -15,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +95,39 @@ protected:
         return texts;
     }
 
+    // Types each search into the list's search field and compares the
+    // reference numbers `found` then gives with those of `texts` (reference
+    // number to what the list shows of that voucher) holding the search,
+    // case aside. The field is emptied again at the end. Returns the
+    // searches that no voucher's texts hold.
+    template <typename List>
+    static QStringList expectSearchesFind(List* list, const std::vector<const char*>& searches,
+                                          const QHash<QString, QString>& texts,
+                                          const std::function<QStringList()>& found)
+    {
+        QStringList holdNothing;
+        for (const char* search : searches) {
+            const QString text = QString::fromUtf8(search);
+            SCOPED_TRACE(search);
+            list->searchField->setText(text);
+            list->search();
+            QStringList expected;
+            for (auto each = texts.cbegin(); each != texts.cend(); ++each)
+                if (each.value().contains(text, Qt::CaseInsensitive))
+                    expected.append(each.key());
+            if (expected.isEmpty())
+                holdNothing.append(text);
+            QStringList shown = found();
+            expected.sort();
+            shown.sort();
+            EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(),
+                      expected.join(QStringLiteral(" | ")).toStdString());
+        }
+        list->searchField->setText(QString());
+        list->search();
+        return holdNothing;
+    }
+
     QList<Saved> saved_;
     QHash<QString, QString> shortTexts_;
 };
@@ -161,24 +197,15 @@ TEST_P(HostileVouchers, TheJournalListShowsFindsPrintsAndExportsTheTextsAsTyped)
         EXPECT_EQ(descriptions.value(voucher.refNo), voucher.text);
     }
 
-    const char* const searches[] = {"%", "_", "'", "\\", "\"", "`", "{", "<b>", "&amp;", ";", "=", "漢字", "😀", "עולם"};
-    for (const char* search : searches) {
-        const QString text = QString::fromUtf8(search);
-        SCOPED_TRACE(search);
-        list->searchField->setText(text);
-        list->search();
-        QStringList expected;
-        for (const Saved& voucher : saved_)
-            if (descriptions.value(voucher.refNo).contains(text, Qt::CaseInsensitive)
-                || payees.value(voucher.refNo).contains(text, Qt::CaseInsensitive))
-                expected.append(voucher.refNo);
-        QStringList found = shown(list);
-        expected.sort();
-        found.sort();
-        EXPECT_EQ(found, expected);
-    }
-    list->searchField->setText(QString());
-    list->search();
+    // A search looks at the description and the payee; the NUL between them
+    // is in no search, so no match spans the two.
+    QHash<QString, QString> searched;
+    for (const Saved& voucher : saved_)
+        searched.insert(voucher.refNo,
+                        descriptions.value(voucher.refNo) + QChar(0) + payees.value(voucher.refNo));
+    expectSearchesFind(list,
+                       {"%", "_", "'", "\\", "\"", "`", "{", "<b>", "&amp;", ";", "=", "漢字", "😀", "עולם"},
+                       searched, [list] { return shown(list); });
 
     const QString printed =
         quor::test::printedText(folder_.filePath(QStringLiteral("journal.pdf")), [list] { list->printList(); });
@@ -292,26 +319,16 @@ TEST_P(HostileVouchers, TheVoucherListShowsFindsPrintsAndExportsHeadersAndLineRe
                            texts.join(QChar(0)));
     }
     ASSERT_EQ(headerTexts.size(), saved_.size());
-    const char* const searches[] = {"%", "_", "'", "\\", "\"", "`", "{DETAILS}", "<b>", ";", "=", "é", "漢字", "😀", "עולם"};
-    for (const char* search : searches) {
-        const QString text = QString::fromUtf8(search);
-        SCOPED_TRACE(search);
-        list->searchField->setText(text);
-        list->search();
-        QStringList expected;
-        for (auto each = headerTexts.cbegin(); each != headerTexts.cend(); ++each)
-            if (each.value().contains(text, Qt::CaseInsensitive))
-                expected.append(each.key());
-        QStringList found;
-        for (const Value& header : list->records())
-            found.append(header.record().objectForKey(QStringLiteral("vouRefNo")).text());
-        expected.sort();
-        found.sort();
-        EXPECT_FALSE(expected.isEmpty());
-        EXPECT_EQ(found.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
-    }
-    list->searchField->setText(QString());
-    list->search();
+    const QStringList holdNothing = expectSearchesFind(
+        list, {"%", "_", "'", "\\", "\"", "`", "{DETAILS}", "<b>", ";", "=", "é", "漢字", "😀", "עולם"},
+        headerTexts, [list] {
+            QStringList found;
+            for (const Value& header : list->records())
+                found.append(header.record().objectForKey(QStringLiteral("vouRefNo")).text());
+            return found;
+        });
+    EXPECT_TRUE(holdNothing.isEmpty())
+        << "no voucher holds " << holdNothing.join(QStringLiteral(", ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileVouchers, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
