@@ -192,23 +192,10 @@ TEST_P(HostileAccounts, TheChartShowsFindsPrintsAndExportsTheTextsAsTyped)
         EXPECT_EQ(shown.value(account.code), account.title);
     }
 
-    const char* const searches[] = {"%", "_", "'", "\\", "\"", "`", "{", "<b>", "&amp;", ";", "=", "漢字", "😀", "עולם"};
-    for (const char* search : searches) {
-        const QString text = QString::fromUtf8(search);
-        SCOPED_TRACE(search);
-        chart->doSearch(text, L("Chart of Accounts"));
-        settle(chart);
-        QStringList expected;
-        for (const Account& account : corpus_)
-            if (account.code.contains(text, Qt::CaseInsensitive) || account.title.contains(text, Qt::CaseInsensitive))
-                expected.append(account.code);
-        QStringList found = shownRows(chart).keys();
-        expected.sort();
-        found.sort();
-        EXPECT_EQ(found, expected);
-    }
-    chart->doSearch(QString(), L("Chart of Accounts"));
-    settle(chart);
+    QHash<QString, QString> accounts;
+    for (const Account& account : corpus_)
+        accounts.insert(account.code, account.title);
+    expectSearchesFind(chart, accounts);
 
     const QString printed =
         quor::test::printedText(folder_.filePath(QStringLiteral("chart.pdf")), [chart] { chart->printList(); });
@@ -222,13 +209,7 @@ TEST_P(HostileAccounts, TheChartShowsFindsPrintsAndExportsTheTextsAsTyped)
     chart->exportFieldNames->setChecked(false);
     const QString exported =
         quor::test::exportedText(folder_.path(), QStringLiteral("chart.csv"), [chart] { chart->exportList(); });
-    QString fault;
-    const QList<QStringList> rows = quor::test::readExportRows(exported, QLatin1Char(','), &fault);
-    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString() << " in:\n" << exported.toStdString();
-    QHash<QString, QString> exportedTitles;
-    for (const QStringList& row : rows)
-        if (row.size() >= 2)
-            exportedTitles.insert(row.at(0), row.at(1));
+    const QHash<QString, QString> exportedTitles = exportedRows(exported);
     // An outline's export trims blanks and tabs at both ends of a text.
     const auto trimmed = quor::test::outlineExportText;
     for (const Account& account : corpus_) {

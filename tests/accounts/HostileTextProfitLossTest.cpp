@@ -71,73 +71,24 @@ TEST_P(HostileProfitAndLoss, TheStatementShowsFindsPrintsAndExportsTitlesAsTyped
 {
     auto* window = new BalSheetProfLossController;
     window->setReportName(L("Profit and Loss Statement"));
-    window->showWindow();
-    settle(window);
-    window->btnExpandAll->click();
-    settle(window);
+    showExpanded(window);
+    EXPECT_FALSE(expectShownOneLevelDown(window, corpus_).contains(decoyCode));
+    EXPECT_EQ(window->ttlNetTransaction->text(),
+              QString::number(10 * corpus_.size()) + QStringLiteral(".00"));
 
-    const QHash<QString, QString> shown = shownRows(window);
-    for (const HostileText& text : corpus_) {
-        ASSERT_TRUE(shown.contains(text.text)) << text.name;
-        EXPECT_EQ(shown.value(text.text), QStringLiteral("   ") + text.text) << text.name;
-    }
-    EXPECT_FALSE(shown.contains(decoyCode));
-    EXPECT_EQ(window->ttlNetTransaction->text(), QString::number(10 * corpus_.size()) + QStringLiteral(".00"));
-    for (const QLabel* label : window->window()->findChildren<QLabel*>())
-        if (label->text().contains(QLatin1Char('<')))
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
-
-    const char* const searches[] = {"%", "_", "'", "\\", "\"", "`", "{", "<b>", "&amp;", ";", "=", "漢字", "😀", "עולם"};
-    for (const char* search : searches) {
-        const QString pattern = QString::fromUtf8(search);
-        SCOPED_TRACE(search);
-        window->doSearch(pattern, L("Chart of Accounts"));
-        settle(window);
-        QStringList expected;
-        for (const HostileText& text : corpus_)
-            if (text.text.contains(pattern, Qt::CaseInsensitive))
-                expected.append(text.text);
-        const QHash<QString, QString> found = shownRows(window);
-        QStringList foundCodes = found.keys();
-        expected.sort();
-        foundCodes.sort();
-        EXPECT_EQ(foundCodes, expected);
-        for (const QString& code : foundCodes)
-            EXPECT_EQ(found.value(code), code);
-    }
-    window->doSearch(QString(), L("Chart of Accounts"));
-    settle(window);
+    QHash<QString, QString> accounts;
+    for (const HostileText& text : corpus_)
+        accounts.insert(text.text, text.text);
+    // A search lists its accounts flat, titles unindented.
+    const QHash<QString, QString> found = expectSearchesFind(window, accounts);
+    for (auto row = found.cbegin(); row != found.cend(); ++row)
+        EXPECT_EQ(row.value(), row.key());
     if (!window->btnExpandAll->isChecked()) {
         window->btnExpandAll->click();
         settle(window);
     }
 
-    const QString printed = quor::test::printedText(folder_.filePath(QStringLiteral("pl.pdf")), [window] {
-        window->window()->findChild<QPushButton*>("btnPrint")->click();
-    });
-    for (const HostileText& text : corpus_)
-        EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
-                                                                      << printed.toStdString();
-
-    window->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(false);
-    window->window()->findChild<QCheckBox*>("exportTotals")->setChecked(false);
-    const QString exported = quor::test::exportedText(folder_.path(), QStringLiteral("pl.csv"), [window] {
-        window->window()->findChild<QPushButton*>("btnExport")->click();
-    });
-    QString fault;
-    const QList<QStringList> rows = quor::test::readExportRows(exported, QLatin1Char(','), &fault);
-    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString() << " in:\n" << exported.toStdString();
-    QHash<QString, QString> exportedTitles;
-    for (const QStringList& row : rows)
-        if (row.size() >= 2)
-            exportedTitles.insert(row.at(0), row.at(1));
-    // An outline's export trims blanks and tabs at both ends of a text.
-    const auto trimmed = quor::test::outlineExportText;
-    for (const HostileText& text : corpus_) {
-        ASSERT_TRUE(exportedTitles.contains(trimmed(text.text))) << text.name << " in:\n" << exported.toStdString();
-        EXPECT_EQ(exportedTitles.value(trimmed(text.text)), trimmed(text.text)) << text.name;
-    }
-    EXPECT_FALSE(exportedTitles.contains(decoyCode));
+    EXPECT_FALSE(expectPrintedAndExported(window, corpus_, QStringLiteral("pl")).contains(decoyCode));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileProfitAndLoss,

@@ -170,47 +170,11 @@ TEST_P(HostileReports, BalanceWindowsShowPrintAndExportCodesAndTitlesAsTyped)
         TrialBalanceController* window =
             report.balanceSheet ? new BalSheetProfLossController : new TrialBalanceController;
         window->setReportName(QString::fromLatin1(report.name));
-        window->showWindow();
-        settle(window);
-        window->btnExpandAll->click();
-        settle(window);
+        showExpanded(window);
+        // Each account lies one level below the header.
+        expectShownOneLevelDown(window, corpus_);
+        expectPrintedAndExported(window, corpus_, QString::number(int(report.balanceSheet)));
 
-        // Each account lies one level below the header, so its title is
-        // indented by one level's three blanks.
-        const QHash<QString, QString> shown = shownRows(window);
-        for (const HostileText& text : corpus_) {
-            ASSERT_TRUE(shown.contains(text.text)) << text.name;
-            EXPECT_EQ(shown.value(text.text), QStringLiteral("   ") + text.text) << text.name;
-        }
-        for (const QLabel* label : window->window()->findChildren<QLabel*>())
-            if (label->text().contains(QLatin1Char('<')))
-                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
-
-        const QString printed = quor::test::printedText(
-            folder_.filePath(QStringLiteral("%1.pdf").arg(report.balanceSheet)),
-            [window] { window->window()->findChild<QPushButton*>("btnPrint")->click(); });
-        for (const HostileText& text : corpus_)
-            EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
-                                                                          << printed.toStdString();
-
-        window->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(false);
-        window->window()->findChild<QCheckBox*>("exportTotals")->setChecked(false);
-        const QString exported =
-            quor::test::exportedText(folder_.path(), QStringLiteral("%1.csv").arg(report.balanceSheet),
-                                     [window] { window->window()->findChild<QPushButton*>("btnExport")->click(); });
-        QString fault;
-        const QList<QStringList> rows = quor::test::readExportRows(exported, QLatin1Char(','), &fault);
-        EXPECT_TRUE(fault.isEmpty()) << fault.toStdString() << " in:\n" << exported.toStdString();
-        QHash<QString, QString> exportedTitles;
-        for (const QStringList& row : rows)
-            if (row.size() >= 2)
-                exportedTitles.insert(row.at(0), row.at(1));
-        const auto trimmed = quor::test::outlineExportText;
-        for (const HostileText& text : corpus_) {
-            ASSERT_TRUE(exportedTitles.contains(trimmed(text.text))) << text.name << " in:\n"
-                                                                     << exported.toStdString();
-            EXPECT_EQ(exportedTitles.value(trimmed(text.text)), trimmed(text.text)) << text.name;
-        }
         window->close();
     }
 }
@@ -375,9 +339,7 @@ TEST_P(HostileReports, ReportSearchesFindExactlyTheAccountsHoldingTheText)
             SCOPED_TRACE(text.toStdString());
             field.browser->searchField->setText(text);
             field.browser->search();
-            QApplication::processEvents();
-            while (field.browser->pendingSearches() > 0)
-                QApplication::processEvents();
+            settle(field.browser);
             EXPECT_FALSE(field.browser->isTreeMode());
             if (field.browser->message)
                 EXPECT_TRUE(field.browser->message->text().isEmpty()) << field.browser->message->text().toStdString();
