@@ -4,6 +4,7 @@
 
 #include "accounts/AcctOverviewController.h"
 #include "accounts/TrialBalanceController.h"
+#include "app/SettingKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/OutlineView.h"
@@ -18,10 +19,29 @@
 #include <QPushButton>
 #include <QStringList>
 
-// An AccountBook whose tests open account windows: every window still open
-// is closed, and released, before the book goes.
+#include <utility>
+
+// An AccountBook whose tests open account windows and reports to read,
+// search, print and export them: every window still open is closed, and
+// released, before the book goes.
 class AccountWindowBook : public AccountBook {
 protected:
+    // The company's financial years start in 2023 and the reports cover
+    // January 2024 in all cost centres, without a retained earnings line.
+    void reportJanuary2024()
+    {
+        Record company = launcher_->rootObject()->clone();
+        company.setObject(2023, QStringLiteral("comFYStartYear"));
+        launcher_->setRootObject(company);
+        for (const auto& [key, value] : {std::pair{SettingKeys::fromYear, "2024"},
+                                         {SettingKeys::fromMonth, "01"},
+                                         {SettingKeys::toYear, "2024"},
+                                         {SettingKeys::toMonth, "01"},
+                                         {SettingKeys::costCentre1, "ALL"}})
+            settings().setObject(QString::fromLatin1(value), key);
+        settings().setObject(false, SettingKeys::showRetainedEarnings);
+    }
+
     void TearDown() override
     {
         platform::WindowRegistry::closeAll();

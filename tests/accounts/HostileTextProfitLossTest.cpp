@@ -39,14 +39,7 @@ protected:
         AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Record company = launcher_->rootObject()->clone();
-        company.setObject(2023, QStringLiteral("comFYStartYear"));
-        launcher_->setRootObject(company);
-        for (const auto& [key, value] : {std::pair{SettingKeys::fromYear, "2024"}, {SettingKeys::fromMonth, "01"},
-                                         {SettingKeys::toYear, "2024"}, {SettingKeys::toMonth, "01"},
-                                         {SettingKeys::costCentre1, "ALL"}})
-            settings().setObject(QString::fromLatin1(value), key);
-        settings().setObject(false, SettingKeys::showRetainedEarnings);
+        reportJanuary2024();
 
         account("9000", "Hostile income", chartRoot, "Profit and Loss", "Credit", header);
         account(decoyCode, QString::fromUtf8("% _ ' \\ \" ` { <b> &amp; ; = 漢字 😀 עולם"), "1000", "Assets", debit);

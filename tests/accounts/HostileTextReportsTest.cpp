@@ -52,14 +52,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
-        Record company = launcher_->rootObject()->clone();
-        company.setObject(2023, QStringLiteral("comFYStartYear"));
-        launcher_->setRootObject(company);
-        for (const auto& [key, value] : {std::pair{SettingKeys::fromYear, "2024"}, {SettingKeys::fromMonth, "01"},
-                                         {SettingKeys::toYear, "2024"}, {SettingKeys::toMonth, "01"},
-                                         {SettingKeys::costCentre1, "ALL"}})
-            settings().setObject(QString::fromLatin1(value), key);
-        settings().setObject(false, SettingKeys::showRetainedEarnings);
+        reportJanuary2024();
 
         account("9000", "Hostile", chartRoot, "Assets", debit, header);
         for (const HostileText& text : hostileTextsExceptEmpty()) {
