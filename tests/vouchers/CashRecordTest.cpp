@@ -1,4 +1,4 @@
-#include "VoucherWindow.h"
+#include "CashWindow.h"
 
 #include "accounts/AccountNotifications.h"
 #include "platform/ui/WindowRegistry.h"
@@ -14,47 +14,16 @@ using quor::test::TestBook;
 namespace {
 
 // Two checking accounts of the same title, 1100 and 1200 "Bank".
-class CashRecord : public VoucherWindow {
+class CashRecord : public CashWindow {
 protected:
     void SetUp() override
     {
-        VoucherWindow::SetUp();
+        CashWindow::SetUp();
         if (!book_)
             return;
         for (const char* code : {"1100", "1200"})
             book_->addAccount(code, "Bank", "Chart of Accounts", "Assets", "Debit", "Detail",
                               Record{{"acctRole", "CheckingAcct"}});
-    }
-
-    VoucherRecordController* openNewCash(const char* journal)
-    {
-        const std::optional<VoucherRecordController::EditorKind> kind =
-            VoucherRecordController::editorForJournalType(journal);
-        EXPECT_TRUE(kind);
-        VoucherRecordController* editor = kind->make(kind->windowNibName);
-        editor->setRootObject(
-            kind->createObjectWithDict(Record{{"vouJournalType", journal}, {"vouYear", 2024}, {"vouMonth", 3}}));
-        editor->showWindow();
-        settle();
-        typeInto(editor, "vouTransDay", "15");
-        return editor;
-    }
-
-    static void chooseChecking(VoucherRecordController* editor, const char* code)
-    {
-        auto* accounts = control<QComboBox>(editor, "vouCheckAcctTitle");
-        accounts->setCurrentIndex(accounts->findData(QString::fromLatin1(code)));
-        settle();
-    }
-
-    static void addAmountLine(VoucherRecordController* editor, const char* code, const char* amount)
-    {
-        VoucherDetailsController* lines = editor->voucherDetailsController();
-        lines->addDetail();
-        const int row = int(lines->voucherDetails().count()) - 1;
-        table(editor)->selectRowIndexes({row}, false);
-        lines->handleDoubleClickAcctDataSource(Record{{"acctCode", code}, {"acctTitle", code}});
-        editCell(editor, row, "vouAmount", amount);
     }
 
     // A cash voucher entered and saved; its stored row.

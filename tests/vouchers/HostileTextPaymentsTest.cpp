@@ -72,16 +72,6 @@ protected:
     static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
     static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
 
-    // Pastes a text into a field over what it held, as the user does.
-    static void paste(VoucherRecordController* editor, const char* field, const QString& text)
-    {
-        QLineEdit* edit = control(editor, field);
-        edit->selectAll();
-        edit->insert(text);
-        emit edit->editingFinished();
-        settle();
-    }
-
     // Reference number to the invoice number each line of the editor shows.
     static QHash<QString, QString> shownInvoiceNumbers(VoucherRecordController* editor)
     {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 // A voucher book with the editor's windows: the cost centres "HQ" and "SHOP",
 // the costCentre1 setting "ALL" (the first centre, "HQ"), and helpers that work
@@ -89,6 +90,17 @@ protected:
         settle();
     }
 
+    // Pastes a text into a field over what it held, as the user does; the
+    // field's length limit has its say.
+    static void paste(VoucherRecordController* editor, const char* field, const QString& text)
+    {
+        QLineEdit* edit = control(editor, field);
+        edit->selectAll();
+        edit->insert(text);
+        emit edit->editingFinished();
+        settle();
+    }
+
     // Types a cell's text as the user would: through the column's formatter.
     static void editCell(VoucherRecordController* editor, int row, const QString& identifier, const QString& text)
     {
@@ -97,6 +109,35 @@ protected:
         for (int column = 0; column < columns.size(); ++column)
             if (columns[column].identifier == identifier)
                 view->model()->setData(view->model()->index(row, column), text, Qt::EditRole);
+        settle();
+    }
+
+    // Opens a cell's own editor, as a double click does; null if the cell
+    // takes no typing.
+    static QLineEdit* openCellEditor(VoucherRecordController* editor, int row, const QString& identifier)
+    {
+        platform::TableView* view = table(editor);
+        const QList<platform::TableColumn> columns = view->tableColumns();
+        for (int column = 0; column < columns.size(); ++column)
+            if (columns[column].identifier == identifier) {
+                const QModelIndex cell = view->model()->index(row, column);
+                view->setCurrentIndex(cell);
+                view->edit(cell);
+                settle();
+            }
+        return view->viewport()->findChild<QLineEdit*>();
+    }
+
+    // Pastes a text into a cell through its editor and ends the editing with
+    // Return; the editor's length limit has its say.
+    static void pasteIntoCell(VoucherRecordController* editor, int row, const QString& identifier,
+                              const QString& text)
+    {
+        QLineEdit* cell = openCellEditor(editor, row, identifier);
+        ASSERT_TRUE(cell) << identifier.toStdString();
+        cell->selectAll();
+        cell->insert(text);
+        QTest::keyClick(cell, Qt::Key_Return);
         settle();
     }
 
