@@ -1,18 +1,25 @@
 // Texts that break naive code, pasted into the cash receipt / disbursement
 // editor and the general voucher editor: into their header fields and into
 // the remarks cells of their lines, saved through Save, stored exactly and
-// shown as typed when the voucher opens again. A text one character longer
-// than its column is refused whole with its limit and never written.
+// shown as typed when the voucher opens again and in its printed documents.
+// A text one character longer than its column is refused whole with its
+// limit and never written.
 
 #include "CashWindow.h"
 
 #include "platform/ui/Beep.h"
+#include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
 #include "support/HostileText.h"
+#include "support/PrintedPdf.h"
 #include "vouchers/CashPosting.h"
 #include "vouchers/CashRecordController.h"
 
+#include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
+using quor::test::HostileText;
 using quor::test::hostileTexts;
 using quor::test::TestBook;
 using quor::test::textOfLength;
@@ -192,6 +199,77 @@ TEST_P(HostileEditors, GeneralVoucherTextsAreSavedAndReopenedAsTyped)
         ASSERT_EQ(table(again)->numberOfRows(), 2);
         EXPECT_EQ(remark(again, 0), c.firstRemark);
         EXPECT_EQ(remark(again, 1), c.secondRemark);
+        again->close();
+        settle();
+    }
+}
+
+// A cash voucher typed with a hostile payee, description and cheque number
+// and one line per corpus text prints its journal, its Dr/Cr voucher and (a
+// receipt) its receipt with every text as typed: no markup read, no
+// placeholder filled from a typed text.
+TEST_P(HostileEditors, ACashVoucherPrintsEveryTypedTextAsTyped)
+{
+    const QString payee = QStringLiteral("O'Brien & <b>Sons</b> {DETAILS}");
+    const QString description = QStringLiteral("%1 %s <!-- {COMPANY_NAME} --> \\");
+    const QString cheque = QStringLiteral("{SNO} 'x' \"y\"");
+    const struct {
+        const char* journal;
+        const char* other;
+        QStringList documents;
+    } cases[] = {
+        {"CR", "4000", {"journal", "voucher", "receipt"}},
+        {"CP", "5000", {"journal", "voucher"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal);
+        VoucherRecordController* editor = openNewCash(c.journal);
+        paste(editor, "vouPayorPayee", payee);
+        paste(editor, "vouDescription", description);
+        paste(editor, "vouChequeNo", cheque);
+        chooseChecking(editor, "1200");
+        typeInto(editor, "vouAmount", QString::number(hostileTexts().size()));
+        for (int row = 0; row < hostileTexts().size(); ++row) {
+            addAmountLine(editor, c.other, "1");
+            pasteIntoCell(editor, row, QStringLiteral("vouDescription"), hostileTexts()[row].text);
+        }
+        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
+        const Value key = editor->rootObject().objectForKey("vouKey");
+        click(editor, "btnSave");
+        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        VoucherRecordController* again = reopen(key, c.journal);
+        ASSERT_TRUE(again);
+
+        for (const QString& kind : c.documents) {
+            SCOPED_TRACE(kind.toStdString());
+            PrintViewController* document = nullptr;
+            const QString printed = quor::test::printedText(
+                folder_.filePath(QStringLiteral("%1-%2.pdf").arg(QLatin1String(c.journal), kind)), [&] {
+                    QWindow* handle = again->window()->windowHandle();
+                    if (kind == "voucher")
+                        QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);
+                    click(again, kind == "receipt" ? "btnShowReceipt" : "btnPrint");
+                    if (kind == "voucher")
+                        QTest::keyRelease(handle, Qt::Key_Shift);
+                    for (platform::WindowController* window : platform::WindowRegistry::windows())
+                        if (auto* shown = qobject_cast<PrintViewController*>(window))
+                            document = shown;
+                    ASSERT_TRUE(document);
+                    document->print();
+                });
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->fillingError(), QString());
+            QStringList expected{payee, description};
+            if (kind != "voucher")
+                expected.append(cheque);
+            for (const HostileText& text : hostileTexts())
+                expected.append(text.text);
+            for (const QString& text : expected)
+                EXPECT_TRUE(quor::test::printedTextShows(printed, text)) << text.toStdString() << " not in:\n"
+                                                                         << printed.toStdString();
+            document->close();
+            settle();
+        }
         again->close();
         settle();
     }
