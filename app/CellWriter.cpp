@@ -238,6 +238,14 @@ void appendAscii(std::string& out, const QString& text)
         out += char(c.unicode());
 }
 
+// Latin-1 text that needs no escaping, as an SQL string literal.
+void appendQuoted(QString& out, const char* text, qsizetype length)
+{
+    out += QLatin1Char('\'');
+    out += QLatin1StringView(text, length);
+    out += QLatin1Char('\'');
+}
+
 // Two digits of a number below 100.
 char* twoDigits(char* into, int number)
 {
@@ -292,9 +300,7 @@ void CellWriter::appendLiteral(QString& out, qsizetype column, const Value& valu
             return;
         }
         if (const int length = dateText(column, value.date(), buffer)) {
-            out += QLatin1Char('\'');
-            out += QLatin1StringView(buffer, length);
-            out += QLatin1Char('\'');
+            appendQuoted(out, buffer, length);
             return;
         }
         break;
@@ -319,9 +325,7 @@ void CellWriter::appendLiteral(QString& out, qsizetype column, const SQLiteCell&
             plain = bytes[index] < 0x80 && bytes[index] != '\'' && bytes[index] != '\\';
         if (!plain)
             break;
-        out += QLatin1Char('\'');
-        out += QLatin1StringView(cell.bytes, cell.length);
-        out += QLatin1Char('\'');
+        appendQuoted(out, cell.bytes, cell.length);
         return;
     }
     case Conversion::Integer:
@@ -344,9 +348,7 @@ void CellWriter::appendLiteral(QString& out, qsizetype column, const SQLiteCell&
     case Conversion::DateTime:
     case Conversion::Date:
         if (const int length = localDateText(column, cell, conversion, buffer)) {
-            out += QLatin1Char('\'');
-            out += QLatin1StringView(buffer, length);
-            out += QLatin1Char('\'');
+            appendQuoted(out, buffer, length);
             return;
         }
         break;

@@ -102,13 +102,6 @@ protected:
         return remarks;
     }
 
-    qint64 count(const char* table)
-    {
-        return book_->lookup(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
-            .recordAt(0)
-            .objectForKey("n")
-            .toInteger();
-    }
 };
 
 // Receipts and disbursements in turn: every text pasted into description,

@@ -81,14 +81,6 @@ protected:
         return shown;
     }
 
-    qint64 count(const char* table)
-    {
-        return book_->lookup(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))
-            .recordAt(0)
-            .objectForKey("n")
-            .toInteger();
-    }
-
     QList<Party> parties_;
 };
 
