@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowLoader.h"
 #include "vouchers/PendingNotifications.h"
@@ -333,6 +334,7 @@ void AcctRoles::openPicker(const QString& role)
     if (!accountsView || !acctRolesTableView)
         return;
     customPopover_ = std::make_unique<platform::Popover>(accountsView);
+    customPopover_->setFocusView(accountsDataSource_->searchField);
     const QRect cell = acctRolesTableView->frameOfCellAtColumn(0, acctRolesTableView->selectedRow());
     customPopover_->showRelativeToRect(cell, acctRolesTableView->viewport(), platform::Popover::MaxXEdge);
 }

@@ -227,6 +227,7 @@ void VoucherDetailsController::setObjectValue(platform::TableView*, const Value&
 // 1. The code searched for.
 // 2. An open popover closes and goes.
 // 3. A new one shows the picker at the right edge of the selected row's first cell.
+//    Its search field has the keyboard, the code selected.
 void VoucherDetailsController::handleEditForAcctCode(const QString& code)
 {
     if (!table_)
@@ -243,6 +244,7 @@ void VoucherDetailsController::handleEditForAcctCode(const QString& code)
     }
     closePopover();
     customPopover_ = std::make_unique<platform::Popover>(accountsView_);
+    customPopover_->setFocusView(searchField_);
     const QRect cell = table_->frameOfCellAtColumn(0, qMax(0, table_->selectedRow()));
     customPopover_->showRelativeToRect(cell, table_->viewport(), platform::Popover::MaxXEdge);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QFrame>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -75,6 +76,13 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     frame_->show();
     const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
     frame_->move(placement(anchor, frame_->frameGeometry().size(), preferredEdge, view->screen()->availableGeometry()));
+    // Keys go to the popup's focus widget; without one they reach the frame
+    // (and the key receiver, if any).
+    if (focusView_ && content_->isAncestorOf(focusView_)) {
+        focusView_->setFocus(Qt::PopupFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(focusView_))
+            edit->selectAll();
+    }
 }
 
 void Popover::close()

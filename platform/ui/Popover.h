@@ -37,6 +37,11 @@ public:
     // it takes go to `receiver` instead (the field the user is typing into,
     // whose text the content follows). Escape still closes the popover.
     void setKeyReceiver(QWidget* receiver) { keyReceiver_ = receiver; }
+    // The widget of the content that has the keyboard as soon as the popover
+    // shows (the picker's search field), so that keys typed right after the
+    // click that opened it are not lost. A line edit's text comes selected:
+    // typing replaces it.
+    void setFocusView(QWidget* view) { focusView_ = view; }
 
 signals:
     void closed();
@@ -53,6 +58,7 @@ private:
     QPointer<QWidget> anchorWindow_;
     QPointer<QFrame> frame_;
     QPointer<QWidget> keyReceiver_;
+    QPointer<QWidget> focusView_;
 };
 
 } // namespace platform

@@ -263,12 +263,10 @@ void pickAccount(VoucherRecordController* editor, int row, const QString& code)
     ASSERT_TRUE(picker && picker->isVisible());
     auto* search = picker->findChild<platform::SearchField*>();
     ASSERT_TRUE(search);
-    // A click into the picker's search field, then the code typed through
-    // the window system over what it holds, and Return.
-    useractions::click(search);
+    // The code typed through the window system right after the click, over
+    // what the search field holds (selected as the picker opens), and Return.
     ASSERT_TRUE(search->hasFocus());
     QWindow* keyboard = editor->window()->windowHandle();
-    QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
     for (const QChar key : code)
         QTest::keyClick(keyboard, key.toLatin1());
     QTest::keyClick(keyboard, Qt::Key_Return);

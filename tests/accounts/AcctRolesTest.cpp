@@ -8,6 +8,7 @@
 #include "accounts/AccountsDataSource.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -242,6 +243,9 @@ TEST_P(AcctRolesWindow, ARowChosenOpensThePickerAndADoubleClickThereHandsTheRole
     EXPECT_EQ(message_->text(), handOverHint);
     EXPECT_TRUE(pickerShown());
     EXPECT_FALSE(remove_->isEnabled());
+    // Its search field has the keyboard as it opens.
+    ASSERT_TRUE(roles_->accountsDataSource()->searchField);
+    EXPECT_TRUE(roles_->accountsDataSource()->searchField->hasFocus());
 
     pick("3100");
     EXPECT_EQ(roleOf("3100"), pandL);

@@ -147,9 +147,14 @@ TEST_P(VoucherDetails, OpensThePickerOnTheAccountCellAndTakesTheDoubleClickedAcc
     EXPECT_EQ(pickerSearch(editor)->text(), "4000");
     EXPECT_FALSE(table(editor)->isPersistentEditorOpen(table(editor)->model()->index(1, 0)));
 
-    // The user searches the picker for "Cash" and double-clicks the account found.
-    pickerSearch(editor)->setText("Cash");
-    emit pickerSearch(editor)->searchRequested();
+    // Right after the click the user types "Cash" over the code, through the
+    // window system, presses Return and double-clicks the account found.
+    EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+    for (const char key : {'C', 'a', 's', 'h'})
+        QTest::keyClick(editor->window()->windowHandle(), key);
+    QTest::keyClick(editor->window()->windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(pickerSearch(editor)->text(), "Cash");
     auto* outline = lines->accountsView()->findChild<platform::OutlineView*>();
     ASSERT_TRUE(outline);
     ASSERT_GE(outline->numberOfRows(), 1);

@@ -164,4 +164,30 @@ TEST_F(PopoverTest, KeysGoOnToTheFieldTheUserTypesInto)
     EXPECT_EQ(field->text(), "D10");
 }
 
+// The content's search field has the keyboard as soon as the popover shows,
+// its text selected: keys typed right after the click replace it. The field
+// keeps what it takes; nothing goes to the window below.
+TEST_F(PopoverTest, TheFocusViewTakesTheKeysTypedRightAfterItShows)
+{
+    auto* below = new QLineEdit(&window);
+    below->show();
+    below->setFocus();
+    auto* search = new QLineEdit(picker);
+    search->setText(QStringLiteral("1210"));
+    settle();
+    Popover popover(picker);
+    popover.setFocusView(search);
+    popover.showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    ASSERT_TRUE(popover.isShown());
+    EXPECT_TRUE(search->hasFocus());
+    for (const char key : {'4', '1'})
+        QTest::keyClick(window.windowHandle(), key);
+    settle();
+    EXPECT_EQ(search->text(), "41");
+    EXPECT_EQ(below->text(), "");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(popover.isShown());
+}
+
 } // namespace
