@@ -19,9 +19,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -304,6 +307,33 @@ TEST_P(AccountRecord, ThePostingsTabComputesItsMonthsOnAPrivateCopyWheneverItCom
     assets->tabView->setCurrentIndex(1);
     EXPECT_EQ(postings->computationsRequested(), 2u);
     platform::MainThread::processUntil([postings] { return postings->pendingComputations() == 0; });
+}
+
+// At the window's default size every column of the postings fits, even
+// beside a vertical scroll bar, each wide enough for its heading.
+TEST_P(AccountRecord, ThePostingsFitTheWindowAtItsDefaultSize)
+{
+    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    Launcher::setClock([] { return QDate(2024, 3, 20); });
+    const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
+    book_->addLine(sale, "1150", "250", "0");
+    book_->addLine(sale, "5110", "0", "250");
+    AccountRecordController* assets = open(QStringLiteral("1000"));
+    AcctPostingsController* postings = assets->acctPostingsController();
+    assets->tabView->setCurrentIndex(1);
+    platform::MainThread::processUntil([postings] { return postings->pendingComputations() == 0; });
+    QApplication::processEvents();
+    platform::TableView* table = postings->postingsTableView;
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    QHeaderView* header = table->horizontalHeader();
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    EXPECT_LE(header->length(), table->viewport()->width() - scrollBar);
+    for (int section = 0; section < header->count(); ++section) {
+        const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(section), header->fontMetrics().horizontalAdvance(title) + 8)
+            << title.toStdString();
+    }
 }
 
 TEST_P(AccountRecord, PrintAndExportActOnTheTabShown)
