@@ -9,6 +9,8 @@
 // a picture could not be written.
 
 #include "accounts/AccountRecordController.h"
+#include "accounts/BalancesEngine.h"
+#include "accounts/LedgerRecordController.h"
 #include "app/Launcher.h"
 #include "app/Start.h"
 #include "datakit/RVDataModeller.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
@@ -207,6 +210,14 @@ int main(int argc, char** argv)
                 debtor->objectForKey(QStringLiteral("acctTitle")).toString())) {
             settle();
             camera.takeWindow(account);
+        }
+        // The debtor's ledger of this month.
+        const QString month = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+        if (LedgerRecordController* ledger = LedgerRecordController::showLedger(
+                debtor->objectForKey(QStringLiteral("acctCode")).toString(), BalancesEngine::allCostCentres(), month,
+                month, false)) {
+            settle();
+            camera.takeWindow(ledger);
         }
     }
     camera.takeAll();
