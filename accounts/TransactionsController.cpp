@@ -4,6 +4,7 @@
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/ui/ColumnFooter.h"
 #include "platform/ui/DateValueFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutletResolver.h"
@@ -51,6 +52,7 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
     noOfRowsText = outlets.outlet<QLabel>(QStringLiteral("noOfRowsText"));
     transTotalDebit = outlets.outlet<QLabel>(QStringLiteral("transTotalDebit"));
     transTotalCredit = outlets.outlet<QLabel>(QStringLiteral("transTotalCredit"));
+    totalsLabel = outlets.outlet<QLabel>(QStringLiteral("totalsLabel"));
     message = outlets.outlet<QLabel>(QStringLiteral("message"));
     exportParamView = outlets.outlet<QWidget>(QStringLiteral("exportParamView"));
     exportFormat = outlets.outlet<QComboBox>(QStringLiteral("exportFormat"));
@@ -69,6 +71,13 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
     transactionsTableView->setDataSource(this);
     transactionsTableView->setDelegate(this);
     transactionsTableView->setDoubleAction([this] { handleDoubleClick(); });
+    // The totals stand under their columns, whatever their widths and order.
+    if (totalsLabel && transTotalDebit && transTotalCredit) {
+        auto* footer = new ColumnFooter(transactionsTableView, transTotalDebit->parentWidget());
+        footer->placeUnder(VoucherKeys::vouDescription, totalsLabel);
+        footer->placeUnder(VoucherKeys::vouDebit, transTotalDebit);
+        footer->placeUnder(VoucherKeys::vouCredit, transTotalCredit);
+    }
 }
 
 bool TransactionsController::displayTransactionsForAccount(const Record& account, bool recursivelyForChildren)

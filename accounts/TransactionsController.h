@@ -34,7 +34,7 @@ class TableView;
 //
 // Not a window: it drives widgets of its host's window, found there by name
 // (transactionsTableView, noOfRowsText, transTotalDebit, transTotalCredit,
-// message, and the export accessory exportParamView, exportFormat,
+// totalsLabel, message, and the export accessory exportParamView, exportFormat,
 // exportFieldNames, exportTotals). The host's print, export and format
 // actions are forwarded to it.
 class TransactionsController : public QObject,
@@ -63,6 +63,7 @@ public:
     QLabel* noOfRowsText = nullptr;
     QLabel* transTotalDebit = nullptr;
     QLabel* transTotalCredit = nullptr;
+    QLabel* totalsLabel = nullptr;
     QLabel* message = nullptr;
     QWidget* exportParamView = nullptr;
     QComboBox* exportFormat = nullptr;

@@ -138,6 +138,15 @@ void TabularView::setMaximumLength(const QString& identifier, int length)
         model_->updateColumn(logical, [&](TableColumn& column) { column.maximumLength = length; });
 }
 
+QRect TabularView::frameOfColumn(const QString& identifier) const
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0 || header_->isSectionHidden(logical))
+        return {};
+    return QRect(header_->sectionViewportPosition(logical), 0, header_->sectionSize(logical),
+                 view_->viewport()->height());
+}
+
 void TabularView::scrollColumnToVisible(int column)
 {
     const int logical = header_->logicalIndex(column);

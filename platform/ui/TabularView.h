@@ -95,6 +95,13 @@ public:
     // A cell's rectangle in the coordinates of the view's viewport (column as
     // shown); empty when the row or column is not there.
     QRect frameOfCellAtColumn(int column, int row) const;
+    // A column's span as shown (scrolled along) in the coordinates of the
+    // view's viewport, as tall as the viewport; empty when the view has no
+    // such column or it is hidden.
+    QRect frameOfColumn(const QString& identifier) const;
+    // The view itself and its column header, for what follows the columns.
+    QAbstractItemView* itemView() const { return view_; }
+    QHeaderView* columnHeader() const { return header_; }
     bool allowsMultipleSelection() const;
     void setAllowsMultipleSelection(bool allows);
 

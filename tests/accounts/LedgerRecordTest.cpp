@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
@@ -172,6 +173,35 @@ TEST_P(LedgerWindow, OpensFromABalanceWindowsDoubleClickAndIsFoundAgain)
     selectAccount(ledger, "1200");
     ledger->handleDoubleClick();
     EXPECT_NE(WindowRegistry::find("Acct 1200 (202401) (ALL)"), nullptr);
+}
+
+// The totals stand under the Debit and Credit columns of the lines, "Totals"
+// ending where the description does, and follow a column widened.
+TEST_P(LedgerWindow, TheTotalsStandUnderTheirColumns)
+{
+    LedgerRecordController* ledger = open(QStringLiteral("1000"));
+    ASSERT_NE(ledger, nullptr);
+    TransactionsController* lines = ledger->transactionsController();
+    TableView* table = lines->transactionsTableView;
+    QWidget* window = ledger->window();
+    const auto column = [&](const char* identifier) {
+        const QRect frame = table->frameOfColumn(QLatin1String(identifier));
+        const int left = table->viewport()->mapTo(window, frame.topLeft()).x();
+        return std::pair(left, left + frame.width());
+    };
+    const auto label = [&](QLabel* shown) {
+        const int left = shown->mapTo(window, QPoint(0, 0)).x();
+        return std::pair(left, left + shown->width());
+    };
+    for (const int width : {0, 200}) {
+        if (width)
+            table->horizontalHeader()->resizeSection(table->horizontalHeader()->logicalIndex(0), width);
+        QApplication::processEvents();
+        EXPECT_EQ(lines->transTotalDebit->text(), "1,000.00");
+        EXPECT_EQ(label(lines->transTotalDebit), column("vouDebit")) << width;
+        EXPECT_EQ(label(lines->transTotalCredit), column("vouCredit")) << width;
+        EXPECT_EQ(label(lines->totalsLabel).second, column("vouDescription").second) << width;
+    }
 }
 
 TEST_P(LedgerWindow, ShowsTheSelectedRowsLinesSortsAndOpensALine)
