@@ -76,6 +76,17 @@ protected:
         return window;
     }
 
+    // The window of 1000 on March 20, 2024, after a sale of 250 in February.
+    AccountRecordController* assetsAfterAFebruarySale()
+    {
+        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+        Launcher::setClock([] { return QDate(2024, 3, 20); });
+        const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
+        book_->addLine(sale, "1150", "250", "0");
+        book_->addLine(sale, "5110", "0", "250");
+        return open(QStringLiteral("1000"));
+    }
+
     static QLineEdit* field(AccountRecordController* window, const char* name)
     {
         auto* found = window->window()->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -284,12 +295,7 @@ TEST_P(AccountRecord, TheTitleFollowsACodeChangeInTreeMode)
 
 TEST_P(AccountRecord, ThePostingsTabComputesItsMonthsOnAPrivateCopyWheneverItComesUp)
 {
-    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
-    Launcher::setClock([] { return QDate(2024, 3, 20); });
-    const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
-    book_->addLine(sale, "1150", "250", "0");
-    book_->addLine(sale, "5110", "0", "250");
-    AccountRecordController* assets = open(QStringLiteral("1000"));
+    AccountRecordController* assets = assetsAfterAFebruarySale();
     AcctPostingsController* postings = assets->acctPostingsController();
     EXPECT_EQ(postings->computationsRequested(), 0u);
     assets->tabView->setCurrentIndex(1);
@@ -313,12 +319,7 @@ TEST_P(AccountRecord, ThePostingsTabComputesItsMonthsOnAPrivateCopyWheneverItCom
 // beside a vertical scroll bar, each wide enough for its heading.
 TEST_P(AccountRecord, ThePostingsFitTheWindowAtItsDefaultSize)
 {
-    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
-    Launcher::setClock([] { return QDate(2024, 3, 20); });
-    const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
-    book_->addLine(sale, "1150", "250", "0");
-    book_->addLine(sale, "5110", "0", "250");
-    AccountRecordController* assets = open(QStringLiteral("1000"));
+    AccountRecordController* assets = assetsAfterAFebruarySale();
     AcctPostingsController* postings = assets->acctPostingsController();
     assets->tabView->setCurrentIndex(1);
     platform::MainThread::processUntil([postings] { return postings->pendingComputations() == 0; });

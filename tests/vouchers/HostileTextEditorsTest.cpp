@@ -72,10 +72,6 @@ protected:
     {
         return control(editor, field)->text();
     }
-    static QString message(VoucherRecordController* editor)
-    {
-        return control<QLabel>(editor, "message")->text();
-    }
     static QString remark(VoucherRecordController* editor, int row)
     {
         return table(editor)->stringValue(QStringLiteral("vouDescription"), row);
@@ -132,10 +128,8 @@ TEST_P(HostileEditors, CashVoucherTextsAreSavedAndReopenedAsTyped)
         pasteIntoCell(editor, 1, QStringLiteral("vouDescription"), c.secondRemark);
         EXPECT_EQ(remark(editor, 0), c.firstRemark);
         EXPECT_EQ(remark(editor, 1), c.secondRemark);
-        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-        const Value key = editor->rootObject().objectForKey("vouKey");
-        click(editor, "btnSave");
-        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        const Value key = saveAndClose(editor);
+        ASSERT_FALSE(key.isNone());
 
         const std::optional<Record> stored = storedVoucher(key);
         ASSERT_TRUE(stored);
@@ -175,10 +169,8 @@ TEST_P(HostileEditors, GeneralVoucherTextsAreSavedAndReopenedAsTyped)
         addLine(editor, "4000", "Sales", "0", "10");
         pasteIntoCell(editor, 0, QStringLiteral("vouDescription"), c.firstRemark);
         pasteIntoCell(editor, 1, QStringLiteral("vouDescription"), c.secondRemark);
-        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-        const Value key = editor->rootObject().objectForKey("vouKey");
-        click(editor, "btnSave");
-        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        const Value key = saveAndClose(editor);
+        ASSERT_FALSE(key.isNone());
 
         const std::optional<Record> stored = storedVoucher(key);
         ASSERT_TRUE(stored);
@@ -226,10 +218,8 @@ TEST_P(HostileEditors, ACashVoucherPrintsEveryTypedTextAsTyped)
             addAmountLine(editor, c.other, "1");
             pasteIntoCell(editor, row, QStringLiteral("vouDescription"), hostileTexts()[row].text);
         }
-        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-        const Value key = editor->rootObject().objectForKey("vouKey");
-        click(editor, "btnSave");
-        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        const Value key = saveAndClose(editor);
+        ASSERT_FALSE(key.isNone());
         VoucherRecordController* again = reopen(key, c.journal);
         ASSERT_TRUE(again);
 
@@ -325,10 +315,8 @@ TEST_P(HostileEditors, AnOverLongPasteIsRefusedWholeAndNeverWritten)
         }
         EXPECT_EQ(remark(editor, 0), "kept");
 
-        ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-        const Value key = editor->rootObject().objectForKey("vouKey");
-        click(editor, "btnSave");
-        ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+        const Value key = saveAndClose(editor);
+        ASSERT_FALSE(key.isNone());
         const std::optional<Record> stored = storedVoucher(key);
         ASSERT_TRUE(stored);
         for (auto it = kept.cbegin(); it != kept.cend(); ++it) {

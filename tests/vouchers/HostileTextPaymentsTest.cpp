@@ -70,7 +70,6 @@ protected:
     }
 
     static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
-    static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
 
     // Reference number to the invoice number each line of the editor shows.
     static QHash<QString, QString> shownInvoiceNumbers(VoucherRecordController* editor)
@@ -131,10 +130,8 @@ TEST_P(HostilePayments, TextsPastedIntoAPaymentAreSavedAndReopenedAsTyped)
                     tickRow(editor, row);
             typeInto(editor, side.money, "100");
             chooseChecking(editor, side.checking, "1200");
-            ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-            const Value key = editor->rootObject().objectForKey("vouKey");
-            click(editor, "btnSave");
-            ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+            const Value key = saveAndClose(editor);
+            ASSERT_FALSE(key.isNone());
 
             const std::optional<Record> stored = storedVoucher(key);
             ASSERT_TRUE(stored);
@@ -273,10 +270,8 @@ TEST_P(HostilePayments, AReceiptAndItsJournalPrintEveryTextAsTyped)
     chooseChecking(editor, "vouAcctTitleIn", "1200");
     paste(editor, "vouDescription", description);
     paste(editor, "vouChequeNoIn", cheque);
-    ASSERT_TRUE(enabled(editor, "btnSave")) << message(editor).toStdString();
-    const Value key = editor->rootObject().objectForKey("vouKey");
-    click(editor, "btnSave");
-    ASSERT_FALSE(isOpen(editor)) << message(editor).toStdString();
+    const Value key = saveAndClose(editor);
+    ASSERT_FALSE(key.isNone());
     PaymentRecordController* again = reopen(key);
     ASSERT_TRUE(again);
 

@@ -71,7 +71,6 @@ protected:
     }
 
     static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
-    static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
 
     // The lines as "refNo due/taxDue applied/appliedTax".
     static QStringList lineTexts(const Array& lines)

@@ -65,7 +65,6 @@ protected:
         typeInto(editor, "vouPayorPayee", QStringLiteral("Payee ") + QString::fromLatin1(code));
     }
 
-    static QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
     static QString shown(VoucherRecordController* editor, const char* field) { return control(editor, field)->text(); }
 
     // A stored invoice of 15 March 2024 with its posting lines ("code debit credit").

@@ -49,7 +49,6 @@ protected:
         addLine(editor, "4000", "Sales", "0", "100");
         return editor;
     }
-    QString message(VoucherRecordController* editor) { return control<QLabel>(editor, "message")->text(); }
     QString text(const std::optional<Record>& row, const char* key)
     {
         return row ? row->objectForKey(QString::fromLatin1(key)).toString() : QStringLiteral("<gone>");

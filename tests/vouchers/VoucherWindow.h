@@ -81,6 +81,11 @@ protected:
     {
         return control<QPushButton>(editor, button)->isEnabled();
     }
+    // The editor's message line.
+    static QString message(VoucherRecordController* editor)
+    {
+        return control<QLabel>(editor, "message")->text();
+    }
 
     static void typeInto(VoucherRecordController* editor, const char* field, const QString& text)
     {
@@ -185,5 +190,23 @@ protected:
     static bool isOpen(VoucherRecordController* editor)
     {
         return platform::WindowRegistry::windows().contains(editor);
+    }
+
+    // Save clicked in an editor that must take it: the key of the saved
+    // voucher, or none (the failure recorded with the message line) when
+    // Save was not offered or the window stayed open.
+    static Value saveAndClose(VoucherRecordController* editor)
+    {
+        const Value key = editor->rootObject().objectForKey("vouKey");
+        if (!enabled(editor, "btnSave")) {
+            ADD_FAILURE() << "Save not offered: " << message(editor).toStdString();
+            return {};
+        }
+        click(editor, "btnSave");
+        if (isOpen(editor)) {
+            ADD_FAILURE() << "the editor stayed open: " << message(editor).toStdString();
+            return {};
+        }
+        return key;
     }
 };
