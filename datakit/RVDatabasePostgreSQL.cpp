@@ -144,18 +144,6 @@ std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::executeQuery(const QString& s
     return takeResult(PQexec(sqlHandler_, statement.toUtf8().constData()), statement, error);
 }
 
-// 1. The COPY statement puts the connection into its copy state.
-// 2. The rows, then the end of the data.
-// 3. The server's verdict, draining every result so the connection is free.
-bool RVDatabasePostgreSQL::copyFromStdin(const QString& sql, const QByteArray& rows, QString* error)
-{
-    if (!beginCopy(sql, error))
-        return false;
-    // A failed send is reported by endCopy, which ends the COPY anyway.
-    sendCopyData(rows, error);
-    return endCopy(error);
-}
-
 bool RVDatabasePostgreSQL::beginCopy(const QString& sql, QString* error)
 {
     copyStatement_ = doubleQuotedIdentifiers(sql);

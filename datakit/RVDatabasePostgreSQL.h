@@ -89,12 +89,11 @@ public:
     QString beginTransactionStatement() const override { return QStringLiteral("BEGIN"); }
 
     // Runs "COPY <table> (<columns>) FROM STDIN" (MySQL style, as any text)
-    // and sends `rows` to it: COPY's text form, one line per row, fields
+    // and sends rows to it: COPY's text form, one line per row, fields
     // separated by tabs (see copyField). The server takes all rows or none:
-    // false, with the server's error text in *error (also logged), when it
-    // refuses any of them or the connection breaks.
-    bool copyFromStdin(const QString& sql, const QByteArray& rows, QString* error);
-    // The same in steps, so that rows can be made while the server reads the
+    // its verdict is false, with the server's error text in *error (also
+    // logged), when it refuses any of them or the connection breaks.
+    // It goes in steps, so that rows can be made while the server reads the
     // earlier ones. beginCopy's text may put statements before the COPY;
     // they run first, in the same round trip.
     // Steps: beginCopy, sendCopyData any number of times, endCopy
