@@ -44,16 +44,14 @@ int main(int argc, char** argv)
             BalancesEngine::applyFigures(row, figures->value(all).value(month), all);
         return true;
     });
-    QStringList literals;
-    for (const QString& code : codes)
-        literals.append(RVDataModeller::quotedStringForObject(code, modeller->databaseType()));
+    const QString literals = RVDataModeller::quotedListForStrings(codes, modeller->databaseType());
     const double floor = quor::bench::bestOfThree([&] {
         return modeller
             ->lookup(QStringLiteral("SELECT d.`vouAcctCode`, v.`vouYearMonth`, sum(d.`vouDebit`), sum(d.`vouCredit`) "
                                     "FROM act_v_details AS d NOT INDEXED JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
                                     "WHERE v.`vouYearMonth`<='202412' AND d.`vouAcctCode` IN (%1) "
                                     "GROUP BY d.`vouAcctCode`, v.`vouYearMonth`")
-                         .arg(literals.join(QLatin1Char(','))))
+                         .arg(literals))
             .has_value();
     });
     QElapsedTimer timer;
