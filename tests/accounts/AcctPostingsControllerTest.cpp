@@ -12,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -320,16 +320,7 @@ TEST_P(PostingsWindow, PrintAndExportTheMonthsUnderTheWindowsTitle)
     show("1000");
     quor::test::TempDir dir;
     const QString pdf = dir.filePath("postings.pdf");
-    TestResponder<platform::PrintPanel> printer([&](platform::PrintPanel& panel) {
-        panel.printToPdfFile(pdf);
-        return int(platform::PrintPanel::OK);
-    });
-    controller_->printList();
-    QApplication::processEvents();
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = quor::test::printedText(pdf, [this] { controller_->printList(); });
     EXPECT_TRUE(printed.contains("Postings for 5000 Expenses")) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QRegularExpression("202408 +ALL +100.00 +50.00 +0.00 +150.00 +80.00 +\\(70.00\\)")))
         << printed.toStdString();

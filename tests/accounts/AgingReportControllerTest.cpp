@@ -15,6 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherNotifications.h"
 
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -317,19 +317,9 @@ TEST_P(AgingReportWindow, PrintsTheRowsWithTheBucketSumsUnderTheirTitles)
     TempDir folder;
     const QString pdf = folder.path() + "/aging.pdf";
     std::optional<PrintPanel::Shown> panel;
-    TestResponder<PrintPanel> printer([&](PrintPanel& shownPanel) {
-        panel = shownPanel.shown();
-        shownPanel.printToPdfFile(pdf);
-        return int(PrintPanel::OK);
-    });
-    report_->printList();
-    QApplication::processEvents();
+    const QStringList lines = quor::test::printedText(pdf, [this] { report_->printList(); }, &panel).split('\n');
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->orientation, PrintInfo::Landscape);
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished());
-    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
     const auto line = [&lines](const QString& start) {
         for (const QString& each : lines)
             if (each.simplified().startsWith(start))

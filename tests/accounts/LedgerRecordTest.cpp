@@ -14,6 +14,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -344,16 +344,8 @@ TEST_P(LedgerWindow, PrintsAndExportsTheLines)
     quor::test::TempDir folder;
 
     const QString pdf = folder.filePath("ledger.pdf");
-    TestResponder<PrintPanel> printer([&](PrintPanel& shown) {
-        shown.printToPdfFile(pdf);
-        return int(PrintPanel::OK);
-    });
-    ledger->window()->findChild<QPushButton*>("btnPrint")->click();
-    QCoreApplication::processEvents();
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = quor::test::printedText(
+        pdf, [ledger] { ledger->window()->findChild<QPushButton*>("btnPrint")->click(); });
     EXPECT_TRUE(printed.contains("Transactions for the Period 202401 Under Account: 1100 Current Assets"))
         << printed.toStdString();
     EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+700\\.00\\s+500\\.00"))) << printed.toStdString();

@@ -14,6 +14,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/VoucherRecordController.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -220,19 +220,9 @@ TEST_F(StatementWindow, PrintsTheAddressTheItemsAndTheAgeing)
     TempDir folder;
     const QString pdf = folder.path() + "/statement.pdf";
     std::optional<PrintPanel::Shown> panel;
-    TestResponder<PrintPanel> printer([&](PrintPanel& shown) {
-        panel = shown.shown();
-        shown.printToPdfFile(pdf);
-        return int(PrintPanel::OK);
-    });
-    controller_->printList();
-    QApplication::processEvents();
+    const QString printed = quor::test::printedText(pdf, [this] { controller_->printList(); }, &panel);
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->orientation, PrintInfo::Landscape);
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished());
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     const QString total = controller_->currencyFormatter()->stringFromNumber(Decimal(284));
     for (const QString& expected : {controller_->title(), QStringLiteral("Debtor One"), QStringLiteral("J2402/0006"),
                                     QStringLiteral("R2402/0003"), QStringLiteral("> 360 Days"),

@@ -14,6 +14,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherRecordController.h"
 
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -153,16 +153,8 @@ protected:
 
     static QString printed(TrialBalanceController* controller, const QString& pdf)
     {
-        TestResponder<PrintPanel> printer([&](PrintPanel& shown) {
-            shown.printToPdfFile(pdf);
-            return int(PrintPanel::OK);
-        });
-        controller->window()->findChild<QPushButton*>("btnPrint")->click();
-        QCoreApplication::processEvents();
-        QProcess text;
-        text.start("pdftotext", {"-layout", pdf, "-"});
-        EXPECT_TRUE(text.waitForFinished());
-        return QString::fromUtf8(text.readAllStandardOutput());
+        return quor::test::printedText(
+            pdf, [controller] { controller->window()->findChild<QPushButton*>("btnPrint")->click(); });
     }
 
     static QString exported(TrialBalanceController* controller, const QString& folder, bool withTotals)

@@ -2,12 +2,8 @@
 
 #include "platform/core/NumberFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
-#include "platform/ui/PrintPanel.h"
-#include "platform/ui/TestResponder.h"
+#include "support/PrintedPdf.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -55,16 +51,7 @@ std::shared_ptr<const platform::ValueFormatter> moneyFormatter()
 
 QString printedToPdf(const QString& pdf, const std::function<void()>& print)
 {
-    platform::TestResponder<platform::PrintPanel> panel([&](platform::PrintPanel& shown) {
-        shown.printToPdfFile(pdf);
-        return int(platform::PrintPanel::OK);
-    });
-    print();
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(pdf) && waited.elapsed() < 10000)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(pdf)) << "nothing printed";
+    quor::test::printedToPdfFile(pdf, print);
     return pdf;
 }
 

@@ -15,17 +15,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 // For the binaries that link the window layer: what a print or an export
 // that a window runs leaves behind, with its panel answered.
 namespace quor::test {
 
 // Runs `print` with the print panel answering by printing to `pdf`, and
-// returns the text pdftotext reads from it (a test failure and the empty
-// text when nothing is printed within ten seconds).
-inline QString printedText(const QString& pdf, const std::function<void()>& print)
+// waits up to ten seconds for the file (a test failure when nothing is
+// printed). `panel`, when given, receives what the panel showed.
+inline bool printedToPdfFile(const QString& pdf, const std::function<void()>& print,
+                             std::optional<platform::PrintPanel::Shown>* panel = nullptr)
 {
-    platform::TestResponder<platform::PrintPanel> panel([&](platform::PrintPanel& shown) {
+    platform::TestResponder<platform::PrintPanel> responder([&](platform::PrintPanel& shown) {
+        if (panel)
+            *panel = shown.shown();
         shown.printToPdfFile(pdf);
         return int(platform::PrintPanel::OK);
     });
@@ -36,8 +40,18 @@ inline QString printedText(const QString& pdf, const std::function<void()>& prin
         QCoreApplication::processEvents();
     if (!QFile::exists(pdf)) {
         ADD_FAILURE() << "nothing printed to " << pdf.toStdString();
-        return {};
+        return false;
     }
+    return true;
+}
+
+// As printedToPdfFile, returning the text pdftotext reads from the file
+// (the empty text when nothing is printed).
+inline QString printedText(const QString& pdf, const std::function<void()>& print,
+                           std::optional<platform::PrintPanel::Shown>* panel = nullptr)
+{
+    if (!printedToPdfFile(pdf, print, panel))
+        return {};
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     if (!text.waitForFinished(30000) || text.exitCode() != 0) {
