@@ -97,6 +97,25 @@ protected:
                                  Record{{AccountKeys::acctRole, role}});
     }
 
+    // One line of a voucher: account code, debit, credit as decimal text, and
+    // the line's cost centre (empty for none).
+    struct Line {
+        const char* code;
+        const char* debit;
+        const char* credit;
+        const char* costCentre = "";
+    };
+
+    // A "GE" voucher of the date with the description and the lines; returns
+    // its header.
+    Record voucher(const QDate& date, const char* description, const QList<Line>& lines)
+    {
+        const Record header = book_->addVoucher("GE", date, Record{{"vouDescription", description}});
+        for (const Line& line : lines)
+            book_->addLine(header, line.code, line.debit, line.credit, Record{{"vouCostCentre1", line.costCentre}});
+        return header;
+    }
+
     // The stored account with the code; an empty record when there is none.
     Record stored(const QString& code)
     {

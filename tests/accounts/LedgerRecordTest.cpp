@@ -58,19 +58,6 @@ protected:
         AccountBook::TearDown();
     }
 
-    struct Line {
-        const char* code;
-        const char* debit;
-        const char* credit;
-    };
-    Record voucher(const QDate& date, const char* description, const QList<Line>& lines)
-    {
-        const Record header = book_->addVoucher("GE", date, Record{{"vouDescription", description}});
-        for (const Line& line : lines)
-            book_->addLine(header, line.code, line.debit, line.credit);
-        return header;
-    }
-
     LedgerRecordController* open(const QString& code, const QString& costCentre = QStringLiteral("ALL"))
     {
         LedgerRecordController* ledger =

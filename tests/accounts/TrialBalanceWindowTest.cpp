@@ -77,19 +77,6 @@ protected:
         AccountBook::TearDown();
     }
 
-    struct Line {
-        const char* code;
-        const char* debit;
-        const char* credit;
-        const char* costCentre = "";
-    };
-    void voucher(const QDate& date, const char* description, const QList<Line>& lines)
-    {
-        const Record header = book_->addVoucher("GE", date, Record{{"vouDescription", description}});
-        for (const Line& line : lines)
-            book_->addLine(header, line.code, line.debit, line.credit, Record{{"vouCostCentre1", line.costCentre}});
-    }
-
     template <typename Controller = TrialBalanceController>
     Controller* open(const char* reportName)
     {
