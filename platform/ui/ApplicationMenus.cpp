@@ -1,6 +1,7 @@
 #include "platform/ui/ApplicationMenus.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowLoader.h"
@@ -221,9 +222,8 @@ void ApplicationMenus::refreshWindowMenu(QMenu* menu)
     menu->addSeparator();
     QWidget* host = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
     for (WindowController* controller : open) {
-        // A title holds what the user typed (an account's title, say): an
-        // ampersand in it is shown, not taken as the item's mnemonic.
-        QAction* item = menu->addAction(QString(controller->title()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        // A title holds what the user typed (an account's title, say).
+        QAction* item = menu->addAction(MenuItem::literalTitle(controller->title()));
         item->setCheckable(true);
         item->setChecked(controller->isWindowLoaded() && controller->window() == host);
         connect(item, &QAction::triggered, controller, &WindowController::showWindow);

@@ -12,10 +12,8 @@ void MenuItem::addItems(QMenu& menu, const QList<MenuItem>& items)
             menu.addSeparator();
             continue;
         }
-        // Titles are shown as written (a recent search is what the user
-        // typed): an ampersand is no mnemonic here.
-        QAction* action = menu.addAction(QString(item.indentationLevel * 4, QLatin1Char(' '))
-                                         + QString(item.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action =
+            menu.addAction(QString(item.indentationLevel * 4, QLatin1Char(' ')) + literalTitle(item.title));
         action->setEnabled(item.enabled);
         action->setCheckable(item.on);
         action->setChecked(item.on);

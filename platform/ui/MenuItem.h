@@ -29,9 +29,17 @@ struct MenuItem {
         return item;
     }
 
-    // Adds the items to the menu: ticked ones checked, indented by four
-    // blanks per level, disabled ones greyed; choosing one runs its action
-    // (the menu never ticks or unticks an item itself).
+    // The text a menu action needs to show `title` as written: an ampersand
+    // (typed by the user in a title or a search) is doubled, so no letter
+    // becomes a mnemonic.
+    static QString literalTitle(const QString& title)
+    {
+        return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
+
+    // Adds the items to the menu, titles as written: ticked ones checked,
+    // indented by four blanks per level, disabled ones greyed; choosing one
+    // runs its action (the menu never ticks or unticks an item itself).
     static void addItems(QMenu& menu, const QList<MenuItem>& items);
 };
 
