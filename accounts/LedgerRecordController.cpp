@@ -128,10 +128,22 @@ void LedgerRecordController::outlineViewSelectionDidChange(OutlineView*)
         showAccount(*row);
 }
 
+QList<SortDescriptor> LedgerRecordController::rowOrder() const
+{
+    if (acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty())
+        return acctOutlineView->sortDescriptors();
+    return {{acctCode, true}};
+}
+
+QString LedgerRecordController::accountLabel(const Record& row)
+{
+    return format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)});
+}
+
 void LedgerRecordController::showAccount(const Record& row)
 {
     if (selectedAccount)
-        selectedAccount->setText(format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)}));
+        selectedAccount->setText(accountLabel(row));
     transactionsController_->displayTransactionsForAccount(row, true);
 }
 
@@ -187,9 +199,7 @@ void LedgerRecordController::handleSaveAccountNotification(const Notification& n
         // The search field still holds the text and scope of the search.
         search();
         Array rows = subObjects();
-        SortDescriptor::sortArray(rows, acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty()
-                                            ? acctOutlineView->sortDescriptors()
-                                            : QList<SortDescriptor>{{acctCode, true}});
+        SortDescriptor::sortArray(rows, rowOrder());
         if (acctOutlineView)
             acctOutlineView->reloadData();
         selectAndShow(savedKey);
@@ -247,9 +257,7 @@ bool LedgerRecordController::addToTree(const Record& account)
     Record row = account.clone();
     row.removeObjectForKey(AccountTree::subAccountsKey);
     siblings.append(row);
-    SortDescriptor::sortArray(siblings, acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty()
-                                            ? acctOutlineView->sortDescriptors()
-                                            : QList<SortDescriptor>{{acctCode, true}});
+    SortDescriptor::sortArray(siblings, rowOrder());
     return true;
 }
 
@@ -266,7 +274,7 @@ void LedgerRecordController::updateOwnAccount(const Record& account)
             acctOutlineView->reloadData();
         const std::optional<Record> selected = selectedRow();
         if (selectedAccount && selected && selected->identity() == row.identity())
-            selectedAccount->setText(format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)}));
+            selectedAccount->setText(accountLabel(row));
     }
     setTitle(windowTitle());
 }
@@ -274,10 +282,9 @@ void LedgerRecordController::updateOwnAccount(const Record& account)
 void LedgerRecordController::handleCostCentreSavedNotification(const Notification& notification)
 {
     const QString before = costCentre1();
-    const bool deletesShown = !payloadRecord(notification, AccountNotifications::newObject)
-                              && payloadRecord(notification, AccountNotifications::oldObject)
-                              && textOf(*payloadRecord(notification, AccountNotifications::oldObject),
-                                        QStringLiteral("code")) == before;
+    const std::optional<Record> oldRow = payloadRecord(notification, AccountNotifications::oldObject);
+    const bool deletesShown = !payloadRecord(notification, AccountNotifications::newObject) && oldRow
+                              && textOf(*oldRow, QStringLiteral("code")) == before;
     TrialBalanceController::handleCostCentreSavedNotification(notification);
     if (deletesShown || costCentre1() == before)
         return;

@@ -60,6 +60,10 @@ protected:
 
 private:
     std::optional<Record> selectedRow() const;
+    // The outline's sort, or by code while it has none.
+    QList<platform::SortDescriptor> rowOrder() const;
+    // "<code> <title>" of the row, as the selected-account label shows it.
+    static QString accountLabel(const Record& row);
     // Shows the row's code and title and its lines with its sub-accounts.
     void showAccount(const Record& row);
     // Selects the shown row with the key (the first row for the empty key
