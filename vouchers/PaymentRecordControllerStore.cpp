@@ -190,9 +190,8 @@ bool PaymentRecordController::saveVoucher(const Record& voucher, const Array& de
     const std::optional<Array> oldLinks = linksOfPayment(*saving, modeller, error);
     if (!oldLinks || (!oldLinks->isEmpty() && !deleteLinksOfPayment(*saving, modeller, error)))
         return false;
-    for (const Value& link : links)
-        if (!insertRecord(modeller, paymentsTable, link.record(), error))
-            return false;
+    if (!insertRecords(modeller, paymentsTable, links, error))
+        return false;
     if (note && !writeNote(*note, modeller, error))
         return false;
     notifications.add(VoucherNotifications::voucherSaved, QVariant::fromValue(payload));

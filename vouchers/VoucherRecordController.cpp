@@ -387,13 +387,19 @@ bool VoucherRecordController::writeHeader(Record& savingVoucher, RVDataModeller&
 bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataModeller& modeller,
                                           QString* error)
 {
-    if (savingDetails.isEmpty())
+    return insertRecords(modeller, linesTable, savingDetails, error);
+}
+
+bool VoucherRecordController::insertRecords(RVDataModeller& modeller, const QString& table, const Array& rows,
+                                            QString* error)
+{
+    if (rows.isEmpty())
         return true;
     Array schema;
-    if (!readSchema(modeller, linesTable, &schema, error))
+    if (!readSchema(modeller, table, &schema, error))
         return false;
-    for (qsizetype index = 0; index < savingDetails.count(); ++index) {
-        if (!insertRow(modeller, linesTable, savingDetails.recordAt(index), schema, error))
+    for (qsizetype index = 0; index < rows.count(); ++index) {
+        if (!insertRow(modeller, table, rows.recordAt(index), schema, error))
             return false;
     }
     return true;

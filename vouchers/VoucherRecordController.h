@@ -378,6 +378,8 @@ protected:
     static bool insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error);
     // Inserts a row into a table, its columns as the table's schema has them.
     static bool insertRecord(RVDataModeller& modeller, const QString& table, const Record& row, QString* error);
+    // Inserts rows into a table, its schema read once for all of them.
+    static bool insertRecords(RVDataModeller& modeller, const QString& table, const Array& rows, QString* error);
     // Takes the month lock and refuses a closed month (a voucher with a repeat
     // rule: any month from its own on).
     static bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error);
