@@ -102,10 +102,7 @@ TEST_P(CashRecord, ShowReceiptOpensTheReceiptDocumentOfTheVoucherShown)
     VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(stored);
     ASSERT_TRUE(qobject_cast<CashRecordController*>(editor));
     click(editor, "btnShowReceipt");
-    PrintViewController* document = nullptr;
-    for (platform::WindowController* window : platform::WindowRegistry::windows())
-        if (auto* shown = qobject_cast<PrintViewController*>(window))
-            document = shown;
+    PrintViewController* document = shownDocument();
     ASSERT_TRUE(document);
     EXPECT_EQ(document->documentName(), "Customer Receipt");
     EXPECT_EQ(document->rootObject().objectForKey("vouRefNo").toString(), "R2403/0001");
@@ -125,13 +122,6 @@ TEST_P(CashRecord, PrintAndShiftPrintOpenTheJournalAndTheVoucherDocument)
     settle();
     auto* print = control<QPushButton>(editor, "btnPrint");
     ASSERT_EQ(print->text(), "Print Journal");
-    const auto documentShown = [] {
-        PrintViewController* document = nullptr;
-        for (platform::WindowController* window : platform::WindowRegistry::windows())
-            if (auto* shown = qobject_cast<PrintViewController*>(window))
-                document = shown;
-        return document;
-    };
     const auto accountsOf = [](const Array& lines) {
         QStringList codes;
         for (const Value& line : lines)
@@ -141,7 +131,7 @@ TEST_P(CashRecord, PrintAndShiftPrintOpenTheJournalAndTheVoucherDocument)
     };
 
     print->click();
-    PrintViewController* journal = documentShown();
+    PrintViewController* journal = shownDocument();
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->documentName(), "Cash Journal");
     EXPECT_EQ(accountsOf(journal->rootObjectDetails()), QStringList({"1000", "5000"}));
@@ -154,7 +144,7 @@ TEST_P(CashRecord, PrintAndShiftPrintOpenTheJournalAndTheVoucherDocument)
     print->click();
     QTest::keyRelease(handle, Qt::Key_Shift);
     EXPECT_EQ(print->text(), "Print Journal");
-    PrintViewController* voucher = documentShown();
+    PrintViewController* voucher = shownDocument();
     ASSERT_TRUE(voucher);
     EXPECT_EQ(voucher->documentName(), "Cash Voucher");
     EXPECT_EQ(accountsOf(voucher->rootObjectDetails()), QStringList({"1000", "1100", "5000"}));

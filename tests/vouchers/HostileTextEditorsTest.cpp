@@ -234,9 +234,7 @@ TEST_P(HostileEditors, ACashVoucherPrintsEveryTypedTextAsTyped)
                     click(again, kind == "receipt" ? "btnShowReceipt" : "btnPrint");
                     if (kind == "voucher")
                         QTest::keyRelease(handle, Qt::Key_Shift);
-                    for (platform::WindowController* window : platform::WindowRegistry::windows())
-                        if (auto* shown = qobject_cast<PrintViewController*>(window))
-                            document = shown;
+                    document = shownDocument();
                     ASSERT_TRUE(document);
                     document->print();
                 });

@@ -282,9 +282,7 @@ TEST_P(HostilePayments, AReceiptAndItsJournalPrintEveryTextAsTyped)
             folder_.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(button))), [&] {
                 ASSERT_TRUE(enabled(again, button));
                 click(again, button);
-                for (platform::WindowController* window : platform::WindowRegistry::windows())
-                    if (auto* shown = qobject_cast<PrintViewController*>(window))
-                        document = shown;
+                document = shownDocument();
                 ASSERT_TRUE(document);
                 document->print();
             });

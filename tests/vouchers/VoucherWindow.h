@@ -7,6 +7,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
 #include "vouchers/VoucherDetailsController.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,15 @@ protected:
         useractions::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         useractions::settle();
+    }
+
+    // The debtor 1100 and the creditor 2000, detail accounts under these titles.
+    void addParties(const char* debtor = "Debtors", const char* creditor = "Creditors")
+    {
+        book_->addAccount("1100", debtor, "Chart of Accounts", "Assets", "Debit", "Detail",
+                          Record{{"acctDebtorCreditor", "Debtor"}});
+        book_->addAccount("2000", creditor, "Chart of Accounts", "Liabilities", "Credit", "Detail",
+                          Record{{"acctDebtorCreditor", "Creditor"}});
     }
 
     // A new general voucher of March 2024 in its window.
@@ -185,6 +195,16 @@ protected:
                 return;
             }
         FAIL() << "no button " << buttonTitle.toStdString();
+    }
+
+    // The document window that came up last, or null.
+    static PrintViewController* shownDocument()
+    {
+        PrintViewController* document = nullptr;
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            if (auto* shown = qobject_cast<PrintViewController*>(window))
+                document = shown;
+        return document;
     }
 
     static bool isOpen(VoucherRecordController* editor)
