@@ -20,10 +20,7 @@ protected:
         PaymentWindow::SetUp();
         if (!book_)
             return;
-        book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
-                          Record{{"acctDebtorCreditor", "Debtor"}});
-        book_->addAccount("2000", "Creditors", "Chart of Accounts", "Liabilities", "Credit", "Detail",
-                          Record{{"acctDebtorCreditor", "Creditor"}});
+        addParties();
         invoice_ = addInvoice("AR", "1000", "70", QDate(2024, 3, 1));
         other_ = addInvoice("AR", "300", "0", QDate(2024, 3, 1));
     }

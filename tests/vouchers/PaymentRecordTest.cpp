@@ -29,10 +29,7 @@ protected:
         PaymentWindow::SetUp();
         if (!book_)
             return;
-        book_->addAccount("1100", "Acme", "Chart of Accounts", "Assets", "Debit", "Detail",
-                          Record{{"acctDebtorCreditor", "Debtor"}});
-        book_->addAccount("2000", "Supplies Ltd", "Chart of Accounts", "Liabilities", "Credit", "Detail",
-                          Record{{"acctDebtorCreditor", "Creditor"}});
+        addParties("Acme", "Supplies Ltd");
         book_->addAccount("1200", "Bank", "Chart of Accounts", "Assets", "Debit", "Detail",
                           Record{{"acctRole", "CheckingAcct"}});
         book_->addAccount("6100", "Bank charges", "Chart of Accounts", "Profit and Loss", "Debit", "Detail",

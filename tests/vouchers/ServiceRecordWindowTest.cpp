@@ -24,10 +24,7 @@ protected:
         VoucherWindow::SetUp();
         if (!book_)
             return;
-        book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
-                          Record{{"acctDebtorCreditor", "Debtor"}});
-        book_->addAccount("2000", "Creditors", "Chart of Accounts", "Liabilities", "Credit", "Detail",
-                          Record{{"acctDebtorCreditor", "Creditor"}});
+        addParties();
         book_->addAccount("2200", "Tax", "Chart of Accounts", "Liabilities", "Credit");
     }
 
