@@ -212,8 +212,16 @@ void VoucherListController::outlineViewColumnDidMove(OutlineView*)
     setUpColumnMenus();
 }
 
+void VoucherListController::outlineViewItemDidExpand(OutlineView*, const Record&)
+{
+    if (!expandingAll_)
+        redisplayNoOfRowsText();
+}
+
 void VoucherListController::outlineViewItemDidCollapse(OutlineView* outline, const Record& item)
 {
+    if (!expandingAll_)
+        redisplayNoOfRowsText();
     if (!isHeader(item) || item.contains(vouDetailsKey))
         return;
     QTimer::singleShot(0, this, [outline = QPointer<OutlineView>(outline), item] {
@@ -258,6 +266,7 @@ void VoucherListController::expandOrCollapseAllLevels()
         progress->show();
     }
     expansionModeller_ = Launcher::dataModeller();
+    expandingAll_ = true;
     const bool expand = btnExpandAll->isChecked();
     for (const Value& row : records()) {
         const Record header = row.record();
@@ -270,6 +279,7 @@ void VoucherListController::expandOrCollapseAllLevels()
         }
     }
     expansionModeller_.reset();
+    expandingAll_ = false;
     if (progress)
         progress->hide();
     redisplayNoOfRowsText();

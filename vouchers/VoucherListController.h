@@ -66,8 +66,10 @@ public:
     void sortDescriptorsDidChange(platform::OutlineView* outlineView,
                                   const QList<platform::SortDescriptor>& oldDescriptors) override;
     void outlineViewColumnDidMove(platform::OutlineView* outlineView) override;
-    // A header whose lines could not be read asks for them again when it
-    // next expands.
+    // A voucher opened or closed, by the user or by code: the row count and
+    // the totals follow (once at the end of an expand-all). A header whose
+    // lines could not be read asks for them again when it next expands.
+    void outlineViewItemDidExpand(platform::OutlineView* outlineView, const Record& item) override;
     void outlineViewItemDidCollapse(platform::OutlineView* outlineView, const Record& item) override;
 
     // Outlets.
@@ -99,4 +101,6 @@ private:
 
     // The connection of an expand-all, so that it reads on one connection.
     std::shared_ptr<RVDataModeller> expansionModeller_;
+    // While an expand-all runs, the count and totals wait for its end.
+    bool expandingAll_ = false;
 };

@@ -11,7 +11,9 @@
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/UserActions.h"
 #include "printing/ExportTableView.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherListController.h"
 
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,7 +128,6 @@ TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals
     EXPECT_TRUE(list->isItemExpandable(outline(list), rent));
 
     outline(list)->expandItem(rent);
-    list->redisplayNoOfRowsText();
     EXPECT_EQ(rows(list), (QStringList{refNo(rent_) + "||||", "|  Expenses|500.00||March rent", "|    Sales||500.00|",
                                        "||||", refNo(sale_) + "||||"}));
     EXPECT_FALSE(list->isItemExpandable(outline(list), rent.objectForKey("vouDetails").array().recordAt(0)));
@@ -176,7 +178,6 @@ TEST_P(VoucherListWindowTest, ASavedVoucherComesBackExpandedWithFreshLinesAndThe
 {
     VoucherListController* list = openVoucherList();
     outline(list)->expandItem(headerOf(list, rent_));
-    list->redisplayNoOfRowsText();
     book_->execute("UPDATE act_v_details SET `vouDebit`=600 WHERE `vouAcctCode`='5000'");
     book_->execute("UPDATE act_v_details SET `vouCredit`=600 WHERE `vouAcctCode`='4000'");
     Record saved = rent_.clone();
@@ -246,7 +247,6 @@ TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
     VoucherListController* list = openVoucherList();
     list->showWindow();
     outline(list)->expandItem(headerOf(list, rent_));
-    list->redisplayNoOfRowsText();
 
     const QString pdf = dir.filePath("list.pdf");
     TestResponder<platform::PrintPanel> printer([&](platform::PrintPanel& shown) {
@@ -288,6 +288,70 @@ TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
               rows + "\"\",\"\",\"\",\"\",\"Total\",\"500.00\",\"500.00\",\"\",\"\"\n"
                      "\"\",\"\",\"\",\"\",\"\",\"Debit\",\"Credit\",\"\",\"\"\n");
 }
+
+// The user opens and closes vouchers in the list, with the mouse and the
+// keyboard, and prints what the list shows.
+class VoucherListByHandTest : public VoucherListTest {
+protected:
+    std::string figures(VoucherListController* list)
+    {
+        return (list->noOfRowsText->text() + ", " + totals(list)).toStdString();
+    }
+};
+
+TEST_P(VoucherListByHandTest, OpeningAndClosingVouchersByHandRedrawsTheCountAndTheTotals)
+{
+    VoucherListController* list = openVoucherList();
+    useractions::show(list->window());
+    OutlineView* view = outline(list);
+    EXPECT_EQ(figures(list), "2 rows displayed, 0.00 / 0.00");
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        const char* figures;
+    } steps[] = {
+        {"the rent voucher's triangle", [&] { useractions::clickDisclosure(view, 0); },
+         "5 rows displayed, 500.00 / 500.00"},
+        {"Right on the cash voucher",
+         [&] {
+             useractions::clickCell(view, 1, 4);
+             useractions::press(view, Qt::Key_Right);
+         },
+         "8 rows displayed, 620.50 / 620.50"},
+        // Lines once read stay in the totals.
+        {"Left on the cash voucher", [&] { useractions::press(view, Qt::Key_Left); },
+         "5 rows displayed, 620.50 / 620.50"},
+        {"the rent voucher's triangle again", [&] { useractions::clickDisclosure(view, 0); },
+         "2 rows displayed, 620.50 / 620.50"},
+        {"Expand All", [&] { useractions::click(list->btnExpandAll); }, "8 rows displayed, 620.50 / 620.50"},
+        {"Collapse All", [&] { useractions::click(list->btnExpandAll); },
+         "2 rows displayed, 620.50 / 620.50"},
+    };
+    for (const auto& each : steps) {
+        each.act();
+        EXPECT_EQ(figures(list), each.figures) << each.step;
+    }
+}
+
+TEST_P(VoucherListByHandTest, ThePrintedTotalIsTheTotalOfTheVoucherOpenedByHand)
+{
+    quor::test::TempDir dir;
+    VoucherListController* list = openVoucherList();
+    useractions::show(list->window());
+    useractions::clickDisclosure(outline(list), 0);
+
+    const QString printed = quor::test::printedText(dir.filePath("list.pdf"), [&] {
+        useractions::click(list->window()->findChild<QPushButton*>("btnPrint"));
+    });
+
+    EXPECT_TRUE(printed.contains("Expenses")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00")))
+        << printed.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherListByHandTest,
+                         ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
 
 INSTANTIATE_TEST_SUITE_P(SQLite, VoucherListWindowTest, ::testing::Values("SQLite"),
                          quor::test::TestBook::databaseTypeName);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QTreeView>
 
 namespace useractions {
 
@@ -39,6 +40,17 @@ inline void doubleClickCell(QAbstractItemView* view, int column, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, cell.center());
+    settle();
+}
+
+// Clicks the disclosure triangle of an outline's row: in the outline
+// column, in the indentation just left of the row's cell.
+inline void clickDisclosure(QTreeView* outline, int row)
+{
+    const int place = outline->header()->visualIndex(outline->treePosition());
+    const QRect cell = dynamic_cast<platform::TabularView*>(outline)->frameOfCellAtColumn(place, row);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() - outline->indentation() / 2, cell.center().y()));
     settle();
 }
 
