@@ -212,7 +212,6 @@ void PaymentDetailsController::appendDetail(const Record& line)
         table->reloadData();
         table->scrollRowToVisible(int(voucherDetails_.count()) - 1);
     }
-    redisplayNoOfRowsText();
     linesDidChange();
 }
 

@@ -103,6 +103,5 @@ void PaymentHistoryDetails::rowsDidChange()
 {
     if (platform::TableView* table = detailsTableView())
         table->reloadData();
-    redisplayNoOfRowsText();
     editor_->redisplayTotals();
 }

@@ -124,6 +124,11 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
     }
     table_->setDelegate(this);
     table_->setDataSource(this);
+    // The count follows the table's rows, whatever added or removed them.
+    connect(table_->model(), &QAbstractItemModel::rowsInserted, this,
+            &VoucherDetailsController::redisplayNoOfRowsText);
+    connect(table_->model(), &QAbstractItemModel::rowsRemoved, this,
+            &VoucherDetailsController::redisplayNoOfRowsText);
 }
 
 bool VoucherDetailsController::displayVoucherDetailsForTransaction(const Record& voucher, QString* error)

@@ -82,7 +82,8 @@ public:
     // The lines to show for a voucher: the rows of the line query; none for a
     // voucher not yet stored. Subclasses turn stored lines into their form.
     virtual std::optional<Array> getVoucherDetailsForTransaction(const Record& voucher, QString* error);
-    // "%d rows displayed" of the table's rows.
+    // "%d rows displayed" of the table's rows: written at loading and
+    // whenever the table gains or loses rows.
     void redisplayNoOfRowsText();
 
     // Opens the chart-of-accounts picker (made on first use, kept hidden in

@@ -2,8 +2,6 @@
 
 #include "VoucherWindow.h"
 
-#include <optional>
-
 // The cash receipt and cash disbursement editor's user steps: open a new
 // voucher of March 2024 dated the 15th, choose its checking account, add an
 // amount line.
@@ -11,15 +9,9 @@ class CashWindow : public VoucherWindow {
 protected:
     VoucherRecordController* openNewCash(const char* journal)
     {
-        const std::optional<VoucherRecordController::EditorKind> kind =
-            VoucherRecordController::editorForJournalType(journal);
-        EXPECT_TRUE(kind);
-        VoucherRecordController* editor = kind->make(kind->windowNibName);
-        editor->setRootObject(kind->createObjectWithDict(
-            Record{{"vouJournalType", journal}, {"vouYear", 2024}, {"vouMonth", 3}}));
-        editor->showWindow();
-        settle();
-        typeInto(editor, "vouTransDay", "15");
+        VoucherRecordController* editor = openNewOfJournal(journal);
+        if (editor)
+            typeInto(editor, "vouTransDay", "15");
         return editor;
     }
 

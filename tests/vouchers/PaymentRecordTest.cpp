@@ -207,6 +207,7 @@ TEST_P(PaymentRecord, AReceiptFromAnInvoiceIsTickedGivenItsNoteAndSaved)
     EXPECT_TRUE(control<QRadioButton>(editor, "vouReceipt")->isChecked());
     ASSERT_EQ(lineTexts(editor->voucherDetailsController()->voucherDetails()),
               QStringList{billed.objectForKey("vouRefNo").text() + " 1000/70 0/0"});
+    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "1 rows displayed");
 
     tickRow(editor, 0);
     EXPECT_EQ(table(editor)->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
@@ -221,6 +222,7 @@ TEST_P(PaymentRecord, AReceiptFromAnInvoiceIsTickedGivenItsNoteAndSaved)
     click(editor, "btnCreateDebitCreditNote");
     const Array lines = editor->voucherDetailsController()->voucherDetails();
     ASSERT_EQ(lines.count(), 2);
+    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "2 rows displayed");
     EXPECT_EQ(lines.recordAt(1).objectForKey("vouInvoiceType").text(), "CN");
     EXPECT_EQ(lines.recordAt(1).objectForKey("vouDescription").text(), "CREDIT NOTE");
     EXPECT_EQ(shown(editor, "vouOverPaidAmt"), "30.00");

@@ -82,7 +82,7 @@ TEST_P(VoucherDetails, ShowsTheStoredLinesInOrderWithTitlesAndOffersTheLevelOneC
 }
 
 // New lines start from the setting ("ALL": the first cost centre), never from
-// the voucher's own cost centre; the row count stays that of the loading.
+// the voucher's own cost centre.
 TEST_P(VoucherDetails, AddsAndRemovesLinesWithTheirDefaults)
 {
     Record voucher = newVoucher(2024, 3);
@@ -94,7 +94,7 @@ TEST_P(VoucherDetails, AddsAndRemovesLinesWithTheirDefaults)
     click(editor, "btnAddDetail");
     EXPECT_EQ(lineTexts(editor), QStringList({"||HQ|0|0", "||HQ|0|0"}));
     EXPECT_EQ(editor->heardChanges, 2);
-    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "0 rows displayed");
+    EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "2 rows displayed");
 
     table(editor)->deselectAll();
     click(editor, "btnDeleteDetail");
@@ -218,6 +218,31 @@ TEST_P(VoucherDetails, FollowsAccountsAndCostCentresChangedElsewhere)
                               {AccountNotifications::newObject, QVariant::fromValue(Record{{"code", "DEPOT"}})}});
     settle();
     EXPECT_EQ(lineTexts(editor), QStringList({"5100|Rent|DEPOT|80|0", "4000|Sales|DEPOT|0|80"}));
+}
+
+// The count under the lines of the general, cash and invoice editors follows
+// Add Line and Remove Line as the user clicks them.
+TEST_P(VoucherDetails, TheRowCountFollowsTheLinesAddedAndRemovedInEveryEditor)
+{
+    for (const char* journal : {"GE", "CR", "CP", "AR", "AP"}) {
+        SCOPED_TRACE(journal);
+        VoucherRecordController* editor = openNewOfJournal(journal);
+        ASSERT_TRUE(editor);
+        const auto count = [editor] { return control<QLabel>(editor, "noOfRowsText")->text().toStdString(); };
+        EXPECT_EQ(count(), "0 rows displayed");
+
+        useractions::click(control<QPushButton>(editor, "btnAddDetail"));
+        EXPECT_EQ(count(), "1 rows displayed");
+        useractions::click(control<QPushButton>(editor, "btnAddDetail"));
+        EXPECT_EQ(count(), "2 rows displayed");
+        const int lastColumn = int(table(editor)->tableColumns().size()) - 1;
+        useractions::clickCell(table(editor), lastColumn, 0);
+        useractions::click(control<QPushButton>(editor, "btnDeleteDetail"));
+        EXPECT_EQ(count(), "1 rows displayed");
+        EXPECT_EQ(editor->voucherDetailsController()->voucherDetails().count(), 1);
+        delete editor;
+        settle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),

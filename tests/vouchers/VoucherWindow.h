@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 // A voucher book with the editor's windows: the cost centres "HQ" and "SHOP",
 // the costCentre1 setting "ALL" (the first centre, "HQ"), and helpers that work
 // a window as a user would. Every window still open goes when the test ends.
@@ -62,6 +64,22 @@ protected:
     {
         auto* editor = new VoucherRecordController();
         editor->setRootObject(newVoucher(year, month));
+        editor->showWindow();
+        settle();
+        return editor;
+    }
+
+    // A new voucher of the journal for March 2024 in the window of its editor.
+    VoucherRecordController* openNewOfJournal(const char* journal)
+    {
+        const std::optional<VoucherRecordController::EditorKind> kind =
+            VoucherRecordController::editorForJournalType(QString::fromLatin1(journal));
+        EXPECT_TRUE(kind) << journal;
+        if (!kind)
+            return nullptr;
+        VoucherRecordController* editor = kind->make(kind->windowNibName);
+        editor->setRootObject(kind->createObjectWithDict(
+            Record{{"vouJournalType", journal}, {"vouYear", 2024}, {"vouMonth", 3}}));
         editor->showWindow();
         settle();
         return editor;
