@@ -3,6 +3,7 @@
 #include "accounts/AccountKeys.h"
 #include "accounts/AccountNotifications.h"
 #include "accounts/AccountTree.h"
+#include "accounts/UserCode.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -235,7 +236,6 @@ int AcctDetailController::validateAccount(const Record& account, bool bypassWarn
                                           QString* error)
 {
     const QString code = text(account, acctCode);
-    const QString quotedCode = quoted(code, modeller);
     // 1. Code empty, too long; title too long.
     if (code.isEmpty())
         return codeEmpty;
@@ -248,14 +248,16 @@ int AcctDetailController::validateAccount(const Record& account, bool bypassWarn
         return codeTooLong;
     if (longerThan(text(account, acctTitle), titleLimit_))
         return titleTooLong;
-    // 2. The code is another account's, or the chart root's.
-    qint64 holders = 0;
-    if (!readCount(modeller,
-                   QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctCode` = %1 AND `acctKey` <> %2")
-                       .arg(quotedCode, quoted(text(account, acctKey), modeller)),
-                   &holders, error))
+    // 2. The code is another account's, or the chart root's, case and
+    //    blanks around it aside.
+    const std::optional<bool> taken =
+        UserCode::isAmong(code, modeller,
+                          QStringLiteral("SELECT `acctCode` FROM `act_accounts` WHERE `acctKey` <> %1")
+                              .arg(quoted(text(account, acctKey), modeller)),
+                          error);
+    if (!taken)
         return failed;
-    if (holders > 0 || code == chartRoot)
+    if (*taken || UserCode::same(code, chartRoot))
         return codeExists;
     std::optional<Record> stored;
     if (!readAccount(modeller, acctKey, text(account, acctKey), &stored, error))

@@ -1,6 +1,7 @@
 #include "app/SetupListController.h"
 
 #include "accounts/AccountNotifications.h"
+#include "accounts/UserCode.h"
 #include "app/Launcher.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
@@ -362,7 +363,8 @@ bool SetupListController::textShouldEndEditing(TableView*, const QString& identi
 
 // 1. A text longer than its column holds.
 // 2. For the code: the row's own code again is accepted; an empty one and
-//    one that another cost centre has are refused.
+//    one that another cost centre has, case and blanks around it aside,
+//    are refused.
 QString SetupListController::refusalOfText(const QString& identifier, int row, const QString& text)
 {
     const int length = lengthOfColumn(identifier);
@@ -371,7 +373,8 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
                                 {QString::number(length)});
     if (identifier != codeKey || row < 0 || row >= records_.count())
         return QString();
-    if (text == records_.recordAt(row).objectForKey(codeKey).toString() && !text.isEmpty())
+    const QString ownCode = records_.recordAt(row).objectForKey(codeKey).toString();
+    if (text == ownCode && !text.isEmpty())
         return QString();
     if (text.trimmed().isEmpty())
         return L("The code cannot be empty.");
@@ -379,12 +382,14 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
     if (!modeller)
         return L("No connection can be made.");
     QString error;
-    const qint64 found = countOf(
-        *modeller, platform::format("SELECT `code` FROM act_costcentre WHERE `code` = %@", {literal(text, *modeller)}),
-        &error);
-    if (found < 0)
+    const std::optional<bool> taken =
+        UserCode::isAmong(text, *modeller,
+                          platform::format("SELECT `code` FROM act_costcentre WHERE `code` <> %@",
+                                           {literal(ownCode, *modeller)}),
+                          &error);
+    if (!taken)
         return error;
-    return found > 0 ? L("Code already exists.") : QString();
+    return *taken ? L("Code already exists.") : QString();
 }
 
 void SetupListController::refuse(const QString& text)

@@ -7,17 +7,24 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace AccountKeys;
 using platform::Alert;
@@ -290,6 +297,69 @@ TEST_P(ChartOfAccounts, TheButtonsFollowTheSelection)
     settle(window);
     EXPECT_EQ(window->selectedAccount(), std::nullopt);
     EXPECT_EQ(enabled(), QStringLiteral("+---"));
+}
+
+// Two codes that differ only in letter case or in blanks around them read
+// alike in every list: New, Clone and Modify refuse one as another account's
+// code on every back end. An account may take its own code in another case.
+TEST_P(ChartOfAccounts, ACodeDifferingOnlyInCaseOrBlanksIsAnotherAccountsCode)
+{
+    account("A1", "Petty Cash", "1100", "Assets", debit);
+    ChartOfAccountsController* window = openWindow();
+    // The stored codes, each between bars.
+    const auto codes = [this] {
+        QStringList all = column(QStringLiteral("SELECT `acctCode` FROM act_accounts"), acctCode);
+        all.sort();
+        return ("|" + all.join(QLatin1Char('|')) + "|").toStdString();
+    };
+    const struct {
+        const char* button;
+        const char* selected; // empty: none
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"btnNew", "", "1110 ", true},             // a blank after
+        {"btnNew", "", " 1110", true},             // a blank before
+        {"btnNew", "", "a1", true},                // small letters
+        {"btnClone", "1120", "A1 ", true},         // a clone
+        {"btnModify", "1120", " a1  ", true},      // a rename: small letters, blanks around
+        {"btnModify", "5110", "5120\u00a0", true}, // a no-break space after
+        {"btnModify", "A1", "a1", false},          // its own code in small letters
+        {"btnNew", "", "1111", false},             // a code of its own
+    };
+    for (const auto& each : cases) {
+        const QString typed = QString::fromUtf8(each.typed);
+        SCOPED_TRACE(std::string(each.button) + " \"" + each.typed + "\"");
+        const std::string before = codes();
+        if (*each.selected)
+            select(window, QString::fromLatin1(each.selected));
+        useractions::click(window->window()->findChild<QPushButton*>(QString::fromLatin1(each.button)));
+        QWidget* sheet = platform::Sheet::attachedSheet(window->window());
+        ASSERT_TRUE(sheet);
+        auto* code = sheet->findChild<QLineEdit*>(acctCode);
+        code->setFocus();
+        code->selectAll();
+        useractions::type(code, typed);
+        useractions::click(sheet->findChild<QPushButton*>(QStringLiteral("btnAccSheetSave")));
+        settle(window);
+
+        if (each.refused) {
+            EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), sheet);
+            EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("accSheetMessage"))->text().toStdString(),
+                      "Account Code already exists in the database.");
+            EXPECT_EQ(codes(), before);
+            TestResponder<Alert> dontSave({Alert::SecondButton});
+            useractions::click(sheet->findChild<QPushButton*>(QStringLiteral("btnAccSheetCancel")));
+        } else {
+            EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), nullptr);
+            const std::string after = codes();
+            EXPECT_NE(after.find("|" + typed.toStdString() + "|"), std::string::npos) << after;
+            const bool added = each.button == std::string("btnNew");
+            EXPECT_EQ(std::count(after.begin(), after.end(), '|'),
+                      std::count(before.begin(), before.end(), '|') + added);
+        }
+        ASSERT_EQ(platform::Sheet::attachedSheet(window->window()), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),

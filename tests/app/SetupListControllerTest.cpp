@@ -9,9 +9,12 @@
 #include "app/SetupListController.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace {
@@ -91,6 +94,16 @@ protected:
             return false;
         list.setObjectValue(list.detailsListView, Value(text), identifier, row);
         return true;
+    }
+
+    // The cell editor open in the list; editors closed before may linger
+    // hidden until they are deleted.
+    static QLineEdit* openCellEditor(SetupListController& list)
+    {
+        for (QLineEdit* editor : list.detailsListView->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
     }
 
     QStringList codesIn(const QString& table, const QString& column)
@@ -203,6 +216,48 @@ TEST_P(CostCentreList, CodesAndDescriptionsAreCheckedBeforeTheEditorEnds)
         EXPECT_EQ(beeps.count(), each.message.isEmpty() ? 0 : 1) << each.text.toStdString();
     }
     EXPECT_TRUE(posts_.isEmpty());
+}
+
+// A code that differs from another cost centre's only in letter case or in
+// blanks around it is that code on every back end: typed into the list it
+// is refused and the cell stays in editing. A row may take its own code in
+// another case.
+TEST_P(CostCentreList, ACodeDifferingOnlyInCaseOrBlanksIsAnotherCostCentresCode)
+{
+    SetupListController& list = openList();
+    const QStringList unchanged{"HQ Head office 1", "SALES Sales floor 1", "WORKS Workshop 2"};
+    const struct {
+        int row;
+        const char* typed;
+        const char* message; // empty: taken
+        QStringList storedAfter;
+    } cases[] = {
+        {0, "sales", "Code already exists.", unchanged},
+        {0, "SALES ", "Code already exists.", unchanged},
+        {1, " Works", "Code already exists.", unchanged},
+        {0, "hq", "", {"SALES Sales floor 1", "WORKS Workshop 2", "hq Head office 1"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.typed);
+        platform::BeepRecorder beeps;
+        useractions::doubleClickCell(list.detailsListView, 0, each.row);
+        const QPointer<QLineEdit> cell = openCellEditor(list);
+        ASSERT_TRUE(cell);
+        cell->selectAll();
+        useractions::type(cell, QString::fromLatin1(each.typed));
+        useractions::press(cell, Qt::Key_Return);
+
+        const bool refused = *each.message;
+        EXPECT_EQ(list.message->text().toStdString(), each.message);
+        EXPECT_EQ(beeps.count(), refused ? 1 : 0);
+        EXPECT_EQ(openCellEditor(list), refused ? cell.data() : nullptr) << "the cell stays in editing";
+        QStringList storedAfter = stored();
+        storedAfter.sort();
+        EXPECT_EQ(storedAfter.join(" / ").toStdString(), each.storedAfter.join(" / ").toStdString());
+        if (refused)
+            useractions::press(cell, Qt::Key_Escape);
+    }
+    EXPECT_EQ(posts_, QStringList{"HQ>hq"});
 }
 
 TEST_P(CostCentreList, DeletionIsRefusedInTheGuardsOrderAndSelectsTheRowAbove)
