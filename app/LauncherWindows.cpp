@@ -16,12 +16,10 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowRegistry.h"
-#include "platform/ui/Workspace.h"
 #include "vouchers/JournalListController.h"
 #include "vouchers/VoucherListController.h"
 
 #include <QHash>
-#include <QUrl>
 #include <QVariant>
 
 const QString Launcher::applicationMenusWindowNibName = QStringLiteral("MainWindow");
@@ -92,7 +90,7 @@ void Launcher::loadURL(QObject*)
 {
     const QString page = platform::CodeSigning::isSandboxed() ? SettingKeys::sandboxedDownloadPageURL
                                                               : SettingKeys::downloadPageURL;
-    platform::Workspace::openURL(QUrl(platform::UserDefaults::standard().stringForKey(page)));
+    UpdateCheck::openDownloadPage(platform::UserDefaults::standard().stringForKey(page));
 }
 
 void Launcher::launchStatementOfAcct(QObject*)

@@ -116,6 +116,16 @@ int UpdateCheck::compareVersions(const QString& a, const QString& b)
     return 0;
 }
 
+void UpdateCheck::openDownloadPage(const QString& address)
+{
+    if (platform::Workspace::openURL(QUrl(address)))
+        return;
+    showAlert(
+        L("The Quor download page could not be opened."),
+        platform::format(L("No web browser could be started. The address of the page is:\n\n%@"), {address}),
+        {});
+}
+
 // 1. In the background: curl asks the script, bounded in time.
 // 2. On the main thread: the answer is shown, and a new check may start.
 void UpdateCheck::start(const QString& versionScriptURL, const QString& downloadPageURL)
@@ -163,7 +173,7 @@ void UpdateCheck::showAnswer(const std::optional<QByteArray>& reply, const QStri
                       {*newest}),
                   {L("OK"), L("Cancel")}, &answer);
         if (answer == platform::Alert::FirstButton)
-            platform::Workspace::openURL(QUrl(downloadPageURL));
+            openDownloadPage(downloadPageURL);
     } else {
         showAlert(L("There are no newer versions available."), L("You are running the latest version of Quor.\n"), {});
     }

@@ -50,6 +50,10 @@ public:
     static QStringList curlArguments(const QString& url, int timeLimitMilliseconds);
     // This build's version.
     static QString applicationVersion();
+    // Opens the download page at `address` in the user's web browser; when
+    // no browser can be started, an alert says so and shows the address for
+    // the user to copy.
+    static void openDownloadPage(const QString& address);
 
 signals:
     // The check's answer has been shown.

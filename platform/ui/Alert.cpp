@@ -20,12 +20,16 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent, QList<QAbstractButton*
 {
     auto* box = new QMessageBox(parent);
     // Messages carry texts from the book (codes, titles, failed statements):
-    // shown as typed, never read as markup.
+    // shown as typed, never read as markup. The user may select and copy
+    // them (an address, a file name, an error to pass on).
     box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setText(alert.messageText());
     box->setInformativeText(alert.informativeText());
-    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         informative->setTextFormat(Qt::PlainText);
+        informative->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     for (const QString& title : alert.buttons()) {
         QPushButton* button = box->addButton(title, QMessageBox::ActionRole);
         if (title == L("Cancel"))

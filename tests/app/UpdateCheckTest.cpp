@@ -237,4 +237,57 @@ TEST_F(UpdateCheckThroughTheMenu, TheDownloadPageItemOpensThePageForCopiesThatAr
     EXPECT_EQ(pages.shown(), QList<platform::Workspace::Shown>{{QUrl("https://quor.example/other")}});
 }
 
+// No web browser can be started: no program is on the PATH, and nothing
+// answers in place of the desktop. Restores the environment when it ends.
+class NoWebBrowser {
+public:
+    NoWebBrowser()
+    {
+        qputenv("PATH", QFile::encodeName(emptyFolder_.path()));
+        qunsetenv("BROWSER");
+    }
+    ~NoWebBrowser()
+    {
+        qputenv("PATH", path_);
+        if (!browser_.isNull())
+            qputenv("BROWSER", browser_);
+    }
+
+private:
+    const QByteArray path_ = qgetenv("PATH");
+    const QByteArray browser_ = qgetenv("BROWSER");
+    quor::test::TempDir emptyFolder_;
+};
+
+Alert::Shown pageNotOpened(const QString& address)
+{
+    return {"The Quor download page could not be opened.",
+            "No web browser could be started. The address of the page is:\n\n" + address,
+            {"OK"},
+            "",
+            false};
+}
+
+TEST_F(UpdateCheckThroughTheMenu, WithoutABrowserTheDownloadPageItemShowsThePagesAddress)
+{
+    NoWebBrowser noBrowser;
+    AlertResponder alerts(QList<int>{});
+
+    platform::ApplicationMenus::instance().action(QStringLiteral("actionDownloadPage"))->trigger();
+
+    EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{pageNotOpened("https://quor.example/other")});
+}
+
+TEST_F(UpdateCheckThroughTheMenu, WithoutABrowserOKOnANewerVersionShowsThePagesAddress)
+{
+    VersionServer server(httpResponse("200 OK", newerVersion() + "\r\n"));
+    NoWebBrowser noBrowser;
+    AlertResponder alerts(QList<int>{Alert::FirstButton});
+
+    checkAgainst(server.url());
+
+    EXPECT_EQ(alerts.shown(), (QList<Alert::Shown>{updateAvailable(newerVersion()),
+                                                   pageNotOpened("https://quor.example/store")}));
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,6 +138,40 @@ TEST(Alert, ARealSheetShowsItsTextsAsPlainText)
         }
     }
     EXPECT_EQ(plain, 2);
+    box->close();
+    settle();
+}
+
+// An alert's texts can be selected with the mouse and copied, such as an
+// address the user is to open by hand.
+TEST(Alert, ARealSheetsTextsCanBeSelectedAndCopied)
+{
+    QWidget window;
+    show(&window);
+    Alert alert;
+    alert.setMessageText(QStringLiteral("The page could not be opened."));
+    alert.setInformativeText(QStringLiteral("Its address is:\n\nhttps://quor.example/download?a=1&b=2"));
+    alert.beginSheetModalForWindow(&window, nullptr);
+    settle();
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    QStringList copied;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() != alert.messageText() && label->text() != alert.informativeText())
+            continue;
+        QApplication::clipboard()->clear();
+        // From the middle of the first line's start to the end of the last line.
+        const QRect text = label->contentsRect();
+        const QPoint start(text.left() + 1, text.top() + label->fontMetrics().height() / 2);
+        const QPoint end = text.bottomRight();
+        QTest::mousePress(label, Qt::LeftButton, {}, start);
+        QTest::mouseMove(label, end);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        copied.append(QApplication::clipboard()->text());
+    }
+    EXPECT_EQ(copied.join("|").toStdString(),
+              (alert.messageText() + "|" + alert.informativeText()).toStdString());
     box->close();
     settle();
 }
