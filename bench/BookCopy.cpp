@@ -15,6 +15,7 @@
 
 #include "app/BookCopy.h"
 #include "app/SettingKeys.h"
+#include "bench/generator/BenchBook.h"
 #include "bench/generator/BookGenerator.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "datakit/SchemaScript.h"
@@ -26,10 +27,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -39,23 +36,8 @@ namespace {
 
 const QString databaseName = QStringLiteral("quor_bench_copy");
 
-struct Server {
-    QString driver;
-    QString host;
-    QString port;
-    QString user;
-    QString password;
-};
-
-std::optional<Server> serverFromEnvironment(const QString& driver, const char* prefix)
-{
-    const auto variable = [prefix](const char* name) {
-        return qEnvironmentVariable((QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
-    };
-    if (variable("HOST").isEmpty())
-        return std::nullopt;
-    return Server{driver, variable("HOST"), variable("PORT"), variable("USER"), variable("PASSWORD")};
-}
+using quor::bench::onServer;
+using Server = quor::bench::BenchServer;
 
 std::shared_ptr<RVDataModeller> openBook(const QString& folder, const QString& name, bool create)
 {
@@ -63,36 +45,8 @@ std::shared_ptr<RVDataModeller> openBook(const QString& folder, const QString& n
         QStringLiteral("SQLite"), folder, name, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
 }
 
-std::shared_ptr<RVDataModeller> onServer(const Server& server, const QString& name)
-{
-    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(server.driver, server.host, name, server.user,
-                                                                     server.password, server.port);
-}
-
-struct ChildRun {
-    bool done;
-    double megabytes;  // peak memory
-    double cpuSeconds; // user and system time of the child
-};
-
-// Runs `work` in a child process: its exit status, peak memory and CPU time.
-// CPU time well below the wall time means the copy waits on the server.
-ChildRun inChild(const std::function<bool()>& work)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool done = work();
-        std::fflush(stdout);
-        _exit(done ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0,
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
+using quor::bench::inChild;
+using quor::bench::ChildRun;
 
 bool makeBook(const QString& folder, const QString& name, qint64 lines)
 {
@@ -228,10 +182,7 @@ int main(int argc, char** argv)
             && !inChild([&] { return makeBook(folder, book.name, book.lines); }).done)
             return 1;
     }
-    std::vector<Server> servers;
-    for (const auto& [driver, prefix] : {std::pair{"PostgreSQL", "PGSQL"}, std::pair{"MySQL", "MYSQL"}})
-        if (const auto server = serverFromEnvironment(QLatin1String(driver), prefix))
-            servers.push_back(*server);
+    const std::vector<Server> servers = quor::bench::serversFromEnvironment();
     if (servers.empty()) {
         std::fprintf(stderr, "no server: run eval \"$(scripts/test-servers start)\" first\n");
         return 1;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -24,10 +26,9 @@ std::shared_ptr<RVDataModeller> openBook(const QString& folder, bool create)
         QStringLiteral("SQLite"), folder, bookName, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
 }
 
-bool makeBook(const QString& folder)
+// The schema and the generated lines written into an empty book.
+bool generateInto(RVDataModeller* modeller, const QString& where)
 {
-    QDir().mkpath(folder);
-    const auto modeller = openBook(folder, true);
     QString error;
     if (!modeller || !SchemaScript::createTables(*modeller, SchemaScript::load(), &error)) {
         std::fprintf(stderr, "no book: %s\n", qPrintable(error));
@@ -40,8 +41,20 @@ bool makeBook(const QString& folder)
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
         return false;
     }
-    std::printf("generated 1,000,000 lines in %.2f s\n", timer.elapsed() / 1000.0);
+    std::printf("generated 1,000,000 lines %s in %.2f s\n", qPrintable(where), timer.elapsed() / 1000.0);
     return true;
+}
+
+bool makeBook(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return generateInto(openBook(folder, true).get(), QStringLiteral("in ") + folder);
+}
+
+qint64 linesIn(RVDataModeller& modeller)
+{
+    const std::optional<Array> rows = modeller.lookup(QStringLiteral("SELECT count(*) AS n FROM act_v_details"));
+    return rows && !rows->isEmpty() ? rows->recordAt(0).objectForKey(QStringLiteral("n")).toInteger() : -1;
 }
 
 } // namespace
@@ -77,6 +90,68 @@ double peakMemoryMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+ChildRun inChild(const std::function<bool()>& work)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool done = work();
+        std::fflush(stdout);
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss / 1024.0,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+std::vector<BenchServer> serversFromEnvironment()
+{
+    std::vector<BenchServer> servers;
+    for (const auto& [driver, prefix] : {std::pair{"PostgreSQL", "PGSQL"}, std::pair{"MySQL", "MYSQL"}}) {
+        const auto variable = [prefix = prefix](const char* name) {
+            return qEnvironmentVariable((QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
+        };
+        if (!variable("HOST").isEmpty())
+            servers.push_back({QLatin1String(driver), variable("HOST"), variable("PORT"), variable("USER"),
+                               variable("PASSWORD")});
+    }
+    return servers;
+}
+
+std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QString& databaseName)
+{
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(server.driver, server.host, databaseName,
+                                                                     server.user, server.password, server.port);
+}
+
+std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName)
+{
+    const auto serverOnly = onServer(server, QString());
+    if (!serverOnly) {
+        std::fprintf(stderr, "no connection to %s\n", qPrintable(server.driver));
+        return nullptr;
+    }
+    for (const Value& row : serverOnly->listDatabases().value_or(Array())) {
+        if (row.record().objectForKey(QStringLiteral("Database")).toString() != databaseName)
+            continue;
+        if (const auto book = onServer(server, databaseName); book && linesIn(*book) == BookShape::large().lines)
+            return book;
+        serverOnly->dropDatabase(databaseName);
+    }
+    QString error;
+    if (!serverOnly->createDatabase(databaseName, &error)) {
+        std::fprintf(stderr, "no database on %s: %s\n", qPrintable(server.driver), qPrintable(error));
+        return nullptr;
+    }
+    const auto book = onServer(server, databaseName);
+    if (!generateInto(book.get(), QStringLiteral("on ") + server.driver))
+        return nullptr;
+    return book;
 }
 
 } // namespace quor::bench

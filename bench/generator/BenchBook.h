@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quor::bench {
 
@@ -22,5 +23,33 @@ double bestOfThree(const std::function<bool()>& run);
 
 // Peak resident memory of the process, in megabytes.
 double peakMemoryMegabytes();
+
+struct ChildRun {
+    bool done;
+    double megabytes;  // peak memory
+    double cpuSeconds; // user and system time of the child
+};
+// Runs `work` in a child process: its exit status, peak memory and CPU time.
+// CPU time well below the wall time means the work waits on the server.
+ChildRun inChild(const std::function<bool()>& work);
+
+// A MariaDB or PostgreSQL server, as scripts/test-servers exports it.
+struct BenchServer {
+    QString driver; // "PostgreSQL" or "MySQL"
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+};
+
+// The servers the environment names (QUOR_TEST_PGSQL_*, QUOR_TEST_MYSQL_*),
+// PostgreSQL first; none when they are not set.
+std::vector<BenchServer> serversFromEnvironment();
+// A connection to a database of the server (the empty name: to none).
+std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QString& databaseName);
+// The book of BookShape::large() in a database of the server, generated on
+// the first run and reused after (a database with fewer lines is made
+// again); null (and the reason on standard error) when that failed.
+std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName);
 
 } // namespace quor::bench
