@@ -10,11 +10,6 @@ namespace {
 
 using AccountKeys::acctCode;
 
-// Up to this many accounts are read through the account index; more are read
-// by one scan of all lines, which on a large book is several times faster per
-// line than walking the index.
-constexpr qsizetype indexedAccountLimit = 100;
-
 Decimal turned(const Decimal& value)
 {
     return value.isZero() ? Decimal() : -value;
@@ -74,19 +69,47 @@ QString BalancesEngine::codeCondition(const QString& column, const QStringList& 
         .arg(column, RVDataModeller::quotedListForStrings(codes, modeller_.databaseType()));
 }
 
-QString BalancesEngine::linesSource(const QStringList& codes) const
+BalancesEngine::LinePlan BalancesEngine::planFor(const QStringList& codes, bool inPeriod)
 {
-    // Many accounts are read by one scan of all lines: where a back end would
-    // otherwise walk the account index for the grouping, it is told not to.
-    QString lines = QStringLiteral("act_v_details AS d");
     if (!codes.isEmpty() && codes.size() <= indexedAccountLimit)
-        return lines;
-    const QString type = modeller_.databaseType();
-    if (type == QLatin1String("MySQL"))
-        return lines + QStringLiteral(" IGNORE INDEX (`vouAcctCode`)");
-    if (type != QLatin1String("PostgreSQL"))
-        return lines + QStringLiteral(" NOT INDEXED");
-    return lines;
+        return LinePlan::AccountIndex;
+    return inPeriod ? LinePlan::PeriodVouchers : LinePlan::Scan;
+}
+
+BalancesEngine::LineSource BalancesEngine::lineSource(LinePlan plan, const QString& databaseType)
+{
+    // Where a back end would walk the account index for many accounts, it is
+    // told not to: SQLite by NOT INDEXED or by a unary + on the column, MySQL
+    // by IGNORE INDEX. CROSS JOIN (SQLite) and STRAIGHT_JOIN (MySQL) read the
+    // vouchers first.
+    const bool mysql = databaseType == QLatin1String("MySQL");
+    const bool sqlite = !mysql && databaseType != QLatin1String("PostgreSQL");
+    const QString noAccountIndex = mysql ? QStringLiteral(" IGNORE INDEX (`vouAcctCode`)") : QString();
+    LineSource source{QStringLiteral("act_v_details AS d JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey`"),
+                      QStringLiteral("d.`vouAcctCode`")};
+    switch (plan) {
+    case LinePlan::AccountIndex:
+        break;
+    case LinePlan::Scan:
+        source.tables = QStringLiteral("act_v_details AS d%1 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey`")
+                            .arg(sqlite ? QStringLiteral(" NOT INDEXED") : noAccountIndex);
+        break;
+    case LinePlan::PeriodVouchers:
+        source.tables = QStringLiteral("act_vouchers AS v %1 act_v_details AS d%2 ON v.`vouKey`=d.`vouKey`")
+                            .arg(mysql    ? QStringLiteral("STRAIGHT_JOIN")
+                                 : sqlite ? QStringLiteral("CROSS JOIN")
+                                          : QStringLiteral("JOIN"),
+                                 noAccountIndex);
+        if (sqlite)
+            source.accountColumn.prepend(QLatin1Char('+'));
+        break;
+    }
+    return source;
+}
+
+BalancesEngine::LineSource BalancesEngine::lineSource(const QStringList& codes) const
+{
+    return lineSource(planFor(codes, false), modeller_.databaseType());
 }
 
 QString BalancesEngine::lineCentreCondition(const QStringList& centres) const
@@ -101,7 +124,10 @@ bool BalancesEngine::setBalances(const Array& rows, QString* error)
     if (!loadSubAccounts(rows, error))
         return false;
     const QStringList codes = codesOfTrees(rows);
-    const auto figures = ownFigures(codes.size() <= indexedAccountLimit ? codes : QStringList(), error);
+    // A sub-tree's figures are read for its accounts alone; more accounts
+    // than a statement lists (the chart of a trial balance) by one pass over
+    // every account.
+    const auto figures = ownFigures(codes.size() <= codesPerStatement ? codes : QStringList(), error);
     if (!figures)
         return false;
     for (const Value& row : rows)
@@ -147,17 +173,18 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
     QString inPeriod = QStringLiteral("v.`vouYearMonth`>=%1 AND v.`vouYearMonth`<=%2").arg(from, to);
     if (!period_.showEquityTransfers)
         inPeriod += QStringLiteral(" AND v.`vouType`<>'S'");
+    const LineSource lines = lineSource(codes);
     QString sql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, "
-                       "SUM(CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consOpeningBalance`, "
+                       "SUM(CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS "
+                       "`consOpeningBalance`, "
                        "SUM(CASE WHEN %2 THEN d.`vouDebit` ELSE 0 END) AS `consDebit`, "
                        "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
                        "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
-                       "FROM %3 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
-                       "WHERE (v.`vouYearMonth`<%1 OR v.`vouYearMonth`<=%4)")
-            .arg(from, inPeriod, linesSource(codes), to);
+                       "FROM %3 WHERE (v.`vouYearMonth`<%1 OR v.`vouYearMonth`<=%4)")
+            .arg(from, inPeriod, lines.tables, to);
     sql += lineCentreCondition({period_.costCentre});
-    sql += codeCondition(QStringLiteral("d.`vouAcctCode`"), codes);
+    sql += codeCondition(lines.accountColumn, codes);
     return sql + QStringLiteral(" GROUP BY d.`vouAcctCode`");
 }
 
@@ -213,16 +240,18 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
 
     // 1. Per account, centre and month of the history up to the last month:
     // the net of all lines (for the openings) and the movement sums.
+    const LineSource lines = lineSource(codes);
     const QString linesSql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `centre`, v.`vouYearMonth` AS `month`, "
                        "SUM(d.`vouDebit`-d.`vouCredit`) AS `allNet`, "
                        "SUM(CASE WHEN %2 THEN d.`vouDebit` ELSE 0 END) AS `consDebit`, "
                        "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
                        "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
-                       "FROM %3 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` WHERE v.`vouYearMonth`<=%4")
-            .arg(centreColumn, movement, linesSource(codes), quoted(months.last()))
-        + lineCentreCondition(centres) + codeCondition(QStringLiteral("d.`vouAcctCode`"), codes)
-        + QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`").arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());
+                       "FROM %3 WHERE v.`vouYearMonth`<=%4")
+            .arg(centreColumn, movement, lines.tables, quoted(months.last())) +
+        lineCentreCondition(centres) + codeCondition(lines.accountColumn, codes) +
+        QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`")
+            .arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());
     QString failure;
     const std::optional<Array> sums = modeller_.lookup(linesSql, &failure);
     if (!sums) {

@@ -83,8 +83,10 @@ public:
 
     // The building blocks of setBalances.
     bool loadSubAccounts(const Array& rows, QString* error);
-    // Own figures per account code: of the given codes only (read through the
-    // account index) or, for an empty list, of every account (one scan).
+    // Own figures per account code: of the given codes only (a few read
+    // through the account index, more by one scan of the lines that keeps
+    // theirs; at most codesPerStatement) or, for an empty list, of every
+    // account (one scan).
     std::optional<QHash<QString, AccountFigures>> ownFigures(const QStringList& codes, QString* error);
     // Sets the keys of a row and its sub-tree from own figures (an account
     // missing from the table has zero figures).
@@ -107,6 +109,36 @@ public:
     // already holds them). An absent figure counts as zero.
     static QHash<QString, Decimal> totals(const Array& rows, const QStringList& keys);
 
+    // How a statement reaches the voucher lines (d) of some accounts and
+    // their vouchers (v).
+    enum class LinePlan {
+        AccountIndex,   // the lines through their account index, each voucher by its key: a few accounts
+        Scan,           // one scan of all lines keeping the accounts', each voucher by its key
+        PeriodVouchers, // the vouchers of a range of months through their month index, each
+                        // voucher's lines by its key: many accounts in one period
+    };
+    // Up to this many accounts are read through the account index; more are
+    // read by one scan of all lines, which on a large book is several times
+    // faster per line than walking the index, or from the vouchers of their
+    // period's months, faster still where the period is a part of the book.
+    static constexpr qsizetype indexedAccountLimit = 100;
+    // At most this many account codes go into one statement's IN list: the
+    // statement's text stays short on every back end.
+    static constexpr qsizetype codesPerStatement = 400;
+    // The plan for the lines of the codes (none: of every account), either
+    // over their whole history or (inPeriod) over one period's months only.
+    static LinePlan planFor(const QStringList& codes, bool inPeriod);
+
+    // A statement over voucher lines in a plan's form for a back end.
+    struct LineSource {
+        QString tables;        // FROM: the lines d joined to their vouchers v
+        QString accountColumn; // the lines' account code, as the plan compares it
+    };
+    // The one place where the back ends' SQL over the lines differs: SQLite
+    // and MySQL are told the plan, PostgreSQL's planner finds it from its
+    // statistics.
+    static LineSource lineSource(LinePlan plan, const QString& databaseType);
+
     // A figure read back from a sum: a NULL sum (SQLite hands it back as the
     // empty text) is zero; sums are rounded to the base currency's digits
     // (SQLite sums in binary floating point).
@@ -117,7 +149,7 @@ private:
     QString budgetStatement(const QStringList& codes) const;
     QString quoted(const QString& text) const;
     QString codeCondition(const QString& column, const QStringList& codes) const;
-    QString linesSource(const QStringList& codes) const;
+    LineSource lineSource(const QStringList& codes) const;
     QString lineCentreCondition(const QStringList& centres) const;
 
     RVDataModeller& modeller_;

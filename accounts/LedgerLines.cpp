@@ -46,12 +46,17 @@ QString statement(const QStringList& codes, const Filter& filter, const QString&
         return RVDataModeller::quotedStringForObject(text, databaseType);
     };
     // Columns are qualified: vouKey, vouCostCentre1 and vouDescription are in
-    // both tables, and the description shown is the header's.
-    QString sql = QStringLiteral("SELECT v.`vouTransDate`, v.`vouRefNo`, v.`vouJournalType`, v.`vouDescription`, "
-                                 "d.`vouDebit`, d.`vouCredit`, 0 AS `vouBalance`, d.`vouKey` "
-                                 "FROM act_v_details AS d JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
-                                 "WHERE d.`vouAcctCode` IN (%1)")
-                      .arg(RVDataModeller::quotedListForStrings(codes, databaseType));
+    // both tables, and the description shown is the header's. Many accounts
+    // of one period are read from the vouchers of its months.
+    const bool inPeriod = !filter.periodFrom.isEmpty() && !filter.periodTo.isEmpty();
+    const BalancesEngine::LineSource lines =
+        BalancesEngine::lineSource(BalancesEngine::planFor(codes, inPeriod), databaseType);
+    QString sql =
+        QStringLiteral("SELECT v.`vouTransDate`, v.`vouRefNo`, v.`vouJournalType`, v.`vouDescription`, "
+                       "d.`vouDebit`, d.`vouCredit`, 0 AS `vouBalance`, d.`vouKey` "
+                       "FROM %1 WHERE %2 IN (%3)")
+            .arg(lines.tables, lines.accountColumn,
+                 RVDataModeller::quotedListForStrings(codes, databaseType));
     if (!filter.periodFrom.isEmpty())
         sql += QStringLiteral(" AND v.`vouYearMonth`>=") + quoted(filter.periodFrom);
     if (!filter.periodTo.isEmpty())
@@ -66,22 +71,27 @@ QString statement(const QStringList& codes, const Filter& filter, const QString&
 std::optional<Array> readLines(RVDataModeller& modeller, const QStringList& codes, const Filter& filter,
                                QString* error)
 {
+    // The first chunk's list is the result; later chunks' rows join it.
     Array lines;
-    for (qsizetype first = 0; first < codes.size(); first += codesPerStatement) {
+    const qsizetype chunkSize = BalancesEngine::codesPerStatement;
+    for (qsizetype first = 0; first < codes.size(); first += chunkSize) {
         QString failure;
-        const std::optional<Array> chunk =
-            modeller.lookup(statement(codes.mid(first, codesPerStatement), filter, modeller.databaseType()), &failure);
+        const std::optional<Array> chunk = modeller.lookup(
+            statement(codes.mid(first, chunkSize), filter, modeller.databaseType()), &failure);
         if (!chunk) {
             if (error)
                 *error = failure;
             return std::nullopt;
         }
-        for (const Value& line : *chunk)
-            lines.append(line);
+        if (first == 0)
+            lines = *chunk;
+        else
+            for (const Value& line : *chunk)
+                lines.append(line);
     }
     // Chunks come in date order each; one stable sort merges them and keeps
     // a voucher's lines together within a date.
-    if (codes.size() > codesPerStatement)
+    if (codes.size() > chunkSize)
         platform::SortDescriptor::sortArray(lines, {{VoucherKeys::vouTransDate, true}, {VoucherKeys::vouKey, true}});
     return lines;
 }

@@ -26,10 +26,6 @@ struct Filter {
     bool showEquityTransfers = false; // list retained-earnings transfers (vouType "S")
 };
 
-// At most this many account codes go into one statement's IN list: a large
-// sub-tree is read in a few statements, never one per account.
-constexpr qsizetype codesPerStatement = 400;
-
 // The title that finds a ledger window again: "Acct <code> (<from>) <cc>"
 // for one month and no cost centre (ending in the blank), "Acct <code>
 // (<from>) (<cc>)" with one, and "(<from> to <to>)" for several months.
@@ -40,10 +36,13 @@ QString transactionsTitle(const QString& periodFrom, const QString& periodTo, co
 // The title the export's file name is made of (ExportTableView::exportDefaultFile).
 QString exportTitle(const QString& account);
 
-// The statement of the lines of the codes (quoted literals of an IN list,
-// at most codesPerStatement of them), with every value quoted for the back end.
+// The statement of the lines of the codes (at least one, at most
+// BalancesEngine::codesPerStatement), with every value quoted for the back
+// end: a few accounts read through the account index, more from the
+// vouchers of the period's months (a scan of all lines without both months).
 QString statement(const QStringList& codes, const Filter& filter, const QString& databaseType);
-// The lines of the codes, read in chunks of codesPerStatement, ordered by
+// The lines of the codes, read in chunks of BalancesEngine::codesPerStatement
+// (a large sub-tree in a few statements, never one per account), ordered by
 // transaction date and, within a date, by voucher and line. None with
 // *error when a statement failed.
 std::optional<Array> readLines(RVDataModeller& modeller, const QStringList& codes, const Filter& filter,

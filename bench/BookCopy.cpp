@@ -45,8 +45,8 @@ std::shared_ptr<RVDataModeller> openBook(const QString& folder, const QString& n
         QStringLiteral("SQLite"), folder, name, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
 }
 
-using quor::bench::inChild;
 using quor::bench::ChildRun;
+using quor::bench::inChild;
 
 bool makeBook(const QString& folder, const QString& name, qint64 lines)
 {

@@ -116,14 +116,16 @@ Floor floorOf(RVDataModeller& modeller, const QStringList& codes)
     const QString type = modeller.databaseType();
     const bool mysql = type == QLatin1String("MySQL");
     const bool postgresql = type == QLatin1String("PostgreSQL");
-    const QString noAccountIndex = mysql ? QStringLiteral(" IGNORE INDEX (`vouAcctCode`)")
+    const QString noAccountIndex = mysql        ? QStringLiteral(" IGNORE INDEX (`vouAcctCode`)")
                                    : postgresql ? QString()
                                                 : QStringLiteral(" NOT INDEXED");
     const QString in = RVDataModeller::quotedListForStrings(codes, type);
-    const QString columns = QStringLiteral("v.`vouTransDate`, v.`vouRefNo`, v.`vouJournalType`, v.`vouDescription`, "
-                                           "d.`vouDebit`, d.`vouCredit`, 0 AS `vouBalance`, d.`vouKey`");
-    const QString period = QStringLiteral("v.`vouYearMonth`>='%1' AND v.`vouYearMonth`<='%2' AND v.`vouType`<>'S'")
-                               .arg(periodFrom, periodTo);
+    const QString columns =
+        QStringLiteral("v.`vouTransDate`, v.`vouRefNo`, v.`vouJournalType`, v.`vouDescription`, "
+                       "d.`vouDebit`, d.`vouCredit`, 0 AS `vouBalance`, d.`vouKey`");
+    const QString period =
+        QStringLiteral("v.`vouYearMonth`>='%1' AND v.`vouYearMonth`<='%2' AND v.`vouType`<>'S'")
+            .arg(periodFrom, periodTo);
     const QString order = QStringLiteral(" ORDER BY v.`vouTransDate`, d.`vouKey`, d.`vouSequenceNo`");
     const auto timed = [&](const QString& sql) {
         return quor::bench::bestOfThree([&] {
@@ -135,22 +137,26 @@ Floor floorOf(RVDataModeller& modeller, const QStringList& codes)
         });
     };
     Floor floor;
-    floor.scan = timed(QStringLiteral("SELECT %1 FROM act_v_details AS d%2 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
-                                      "WHERE %3 AND d.`vouAcctCode` IN (%4)")
-                           .arg(columns, noAccountIndex, period, in)
-                       + order);
+    floor.scan = timed(
+        QStringLiteral("SELECT %1 FROM act_v_details AS d%2 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
+                       "WHERE %3 AND d.`vouAcctCode` IN (%4)")
+            .arg(columns, noAccountIndex, period, in) +
+        order);
     if (!postgresql)
         floor.byVouchers =
-            timed(QStringLiteral("SELECT %1 FROM act_vouchers AS v %2 act_v_details AS d%3 ON v.`vouKey`=d.`vouKey` "
-                                 "WHERE %4 AND %5d.`vouAcctCode` IN (%6)")
+            timed(QStringLiteral(
+                      "SELECT %1 FROM act_vouchers AS v %2 act_v_details AS d%3 ON v.`vouKey`=d.`vouKey` "
+                      "WHERE %4 AND %5d.`vouAcctCode` IN (%6)")
                       .arg(columns, mysql ? QStringLiteral("STRAIGHT_JOIN") : QStringLiteral("CROSS JOIN"),
-                           mysql ? noAccountIndex : QString(), period, mysql ? QString() : QStringLiteral("+"), in)
-                  + order);
-    floor.figures = timed(QStringLiteral("SELECT d.`vouAcctCode`, sum(d.`vouDebit`), sum(d.`vouCredit`) "
-                                         "FROM act_v_details AS d%1 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
-                                         "WHERE v.`vouYearMonth`<='%2' AND d.`vouAcctCode` IN (%3) "
-                                         "GROUP BY d.`vouAcctCode`")
-                              .arg(noAccountIndex, periodTo, in));
+                           mysql ? noAccountIndex : QString(), period,
+                           mysql ? QString() : QStringLiteral("+"), in) +
+                  order);
+    floor.figures =
+        timed(QStringLiteral("SELECT d.`vouAcctCode`, sum(d.`vouDebit`), sum(d.`vouCredit`) "
+                             "FROM act_v_details AS d%1 JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
+                             "WHERE v.`vouYearMonth`<='%2' AND d.`vouAcctCode` IN (%3) "
+                             "GROUP BY d.`vouAcctCode`")
+                  .arg(noAccountIndex, periodTo, in));
     return floor;
 }
 
@@ -158,16 +164,21 @@ bool benchBook(const std::shared_ptr<RVDataModeller>& modeller)
 {
     if (!modeller)
         return false;
-    const QString detail = firstValue(*modeller, QStringLiteral("SELECT `vouAcctCode` FROM act_v_details "
-                                                                "GROUP BY `vouAcctCode` ORDER BY COUNT(*) DESC LIMIT 1"));
+    const QString detail =
+        firstValue(*modeller, QStringLiteral("SELECT `vouAcctCode` FROM act_v_details "
+                                             "GROUP BY `vouAcctCode` ORDER BY COUNT(*) DESC LIMIT 1"));
     const auto [header, accounts] = largestHeader(*modeller);
+    const double before = quor::bench::memoryMegabytes();
     qsizetype lines = 0;
-    const double detailSeconds = quor::bench::bestOfThree([&] { return openLedger(*modeller, detail, &lines); });
+    const double detailSeconds =
+        quor::bench::bestOfThree([&] { return openLedger(*modeller, detail, &lines); });
     std::printf("  ledger of the detail account %s, one year: %.3f s, %lld lines\n", qPrintable(detail),
                 detailSeconds, qlonglong(lines));
     const double ours = quor::bench::bestOfThree([&] { return openLedger(*modeller, header, &lines); });
-    std::printf("  ledger of the largest header %s (%lld accounts), one year: %.3f s, %lld lines\n", qPrintable(header),
-                qlonglong(accounts), ours, qlonglong(lines));
+    std::printf("  ledger of the largest header %s (%lld accounts), one year: %.3f s, %lld lines, "
+                "%.2f KB of peak memory a line\n",
+                qPrintable(header), qlonglong(accounts), ours, qlonglong(lines),
+                (quor::bench::peakMemoryMegabytes() - before) * 1024 / double(qMax<qsizetype>(lines, 1)));
     const std::optional<Record> top = accountWithSubTree(*modeller, header);
     if (!top)
         return false;
@@ -194,7 +205,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     // Each back end runs in a process of its own, so its peak memory is its own.
     std::printf("SQLite\n");
-    const quor::bench::ChildRun sqlite = quor::bench::inChild([&] { return benchBook(quor::bench::largeSQLiteBook(argc, argv)); });
+    const quor::bench::ChildRun sqlite =
+        quor::bench::inChild([&] { return benchBook(quor::bench::largeSQLiteBook(argc, argv)); });
     report("SQLite", sqlite);
     bool done = sqlite.done;
     for (const quor::bench::BenchServer& server : quor::bench::serversFromEnvironment()) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/resource.h>
@@ -53,7 +54,8 @@ bool makeBook(const QString& folder)
 
 qint64 linesIn(RVDataModeller& modeller)
 {
-    const std::optional<Array> rows = modeller.lookup(QStringLiteral("SELECT count(*) AS n FROM act_v_details"));
+    const std::optional<Array> rows =
+        modeller.lookup(QStringLiteral("SELECT count(*) AS n FROM act_v_details"));
     return rows && !rows->isEmpty() ? rows->recordAt(0).objectForKey(QStringLiteral("n")).toInteger() : -1;
 }
 
@@ -92,6 +94,15 @@ double peakMemoryMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+double memoryMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
 ChildRun inChild(const std::function<bool()>& work)
 {
     std::fflush(stdout);
@@ -114,7 +125,8 @@ std::vector<BenchServer> serversFromEnvironment()
     std::vector<BenchServer> servers;
     for (const auto& [driver, prefix] : {std::pair{"PostgreSQL", "PGSQL"}, std::pair{"MySQL", "MYSQL"}}) {
         const auto variable = [prefix = prefix](const char* name) {
-            return qEnvironmentVariable((QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
+            return qEnvironmentVariable(
+                (QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
         };
         if (!variable("HOST").isEmpty())
             servers.push_back({QLatin1String(driver), variable("HOST"), variable("PORT"), variable("USER"),
@@ -125,8 +137,8 @@ std::vector<BenchServer> serversFromEnvironment()
 
 std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QString& databaseName)
 {
-    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(server.driver, server.host, databaseName,
-                                                                     server.user, server.password, server.port);
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+        server.driver, server.host, databaseName, server.user, server.password, server.port);
 }
 
 std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName)
@@ -139,7 +151,8 @@ std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const
     for (const Value& row : serverOnly->listDatabases().value_or(Array())) {
         if (row.record().objectForKey(QStringLiteral("Database")).toString() != databaseName)
             continue;
-        if (const auto book = onServer(server, databaseName); book && linesIn(*book) == BookShape::large().lines)
+        if (const auto book = onServer(server, databaseName);
+            book && linesIn(*book) == BookShape::large().lines)
             return book;
         serverOnly->dropDatabase(databaseName);
     }

@@ -23,6 +23,8 @@ double bestOfThree(const std::function<bool()>& run);
 
 // Peak resident memory of the process, in megabytes.
 double peakMemoryMegabytes();
+// Resident memory of the process now, in megabytes.
+double memoryMegabytes();
 
 struct ChildRun {
     bool done;

@@ -1,5 +1,6 @@
 #include "accounts/LedgerLines.h"
 
+#include "BalancesOracle.h"
 #include "printing/ExportTableView.h"
 #include "support/TestBook.h"
 
@@ -106,8 +107,14 @@ TEST_P(LedgerLinesBook, ListTheLinesOfThePeriodCostCentreAndTransfers)
         {"a code holding % and a quote", {"9%'9"}, {"202401", "202402", all, false}, {"2024-02-05 Odd centre 0/50"}},
         {"a header without lines of its own", {"1000"}, {"202401", "202402", all, false}, {}},
     };
-    for (const auto& each : cases)
+    for (const auto& each : cases) {
         EXPECT_EQ(lines(each.codes, each.filter), each.expected) << each.name;
+        // The same among more accounts than the account index serves: read
+        // from the vouchers of the period's months, or by a scan of all lines
+        // where a month is missing.
+        EXPECT_EQ(lines(quor::test::amongManyAccounts(each.codes), each.filter), each.expected)
+            << each.name << " (among many accounts)";
+    }
 }
 
 TEST_P(LedgerLinesBook, CarryTheRowKeysInOrderWithTheHeadersDescription)
@@ -132,7 +139,7 @@ TEST_P(LedgerLinesBook, CarryTheRowKeysInOrderWithTheHeadersDescription)
 TEST_P(LedgerLinesBook, ReadALargeSubTreeInChunksMergedByDate)
 {
     QStringList codes{"1200"};
-    for (int i = 0; i < LedgerLines::codesPerStatement + 10; ++i)
+    for (int i = 0; i < BalancesEngine::codesPerStatement + 10; ++i)
         codes << QStringLiteral("X%1").arg(i);
     codes << "1100";
     EXPECT_EQ(lines(codes, {"202401", "202403", "ALL", false}),

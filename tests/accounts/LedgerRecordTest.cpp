@@ -4,10 +4,13 @@
 // by saved vouchers, accounts and cost centres, print and export.
 
 #include "AccountBook.h"
+#include "BalancesOracle.h"
 #include "accounts/AcctDetailController.h"
+#include "accounts/LedgerLines.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
+#include "bench/generator/BookGenerator.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
@@ -27,6 +30,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -368,6 +375,115 @@ TEST_P(LedgerWindow, PrintsAndExportsTheLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, LedgerWindow, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
+                         quor::test::TestBook::databaseTypeName);
+
+// The ledger of a header with more accounts below it than the account index
+// serves, on a generated book of 500 accounts: each row's figures are those
+// of the per-account computation, and the lines those read one account at a
+// time, none missing, none added, in date, voucher and line order.
+class LargeHeaderLedger : public DelegateBook {
+protected:
+    void SetUp() override
+    {
+        DelegateBook::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        quor::bench::BookShape shape = quor::bench::BookShape::small();
+        shape.accounts = 500;
+        shape.lines = 4000;
+        generator_ = std::make_unique<quor::bench::BookGenerator>(book_->modeller(), shape);
+        QString error;
+        ASSERT_TRUE(generator_->generate(&error)) << error.toStdString();
+        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    }
+
+    void TearDown() override
+    {
+        WindowRegistry::closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DelegateBook::TearDown();
+    }
+
+    static QString lineText(const Record& line)
+    {
+        return QStringLiteral("%1 %2 %3 %4/%5")
+            .arg(line.objectForKey("vouTransDate").date().toString("yyyy-MM-dd"),
+                 line.objectForKey("vouRefNo").toString(), line.objectForKey("vouDescription").toString(),
+                 line.objectForKey("vouDebit").toDecimal().toString(),
+                 line.objectForKey("vouCredit").toDecimal().toString());
+    }
+
+    // The lines of the period read with one statement per account, then
+    // ordered by date, voucher and line.
+    QStringList linesOneAccountAtATime(const QStringList& codes, const BalancePeriod& period)
+    {
+        const auto q = [this](const QString& text) {
+            return RVDataModeller::quotedStringForObject(text, book_->databaseType());
+        };
+        std::vector<std::tuple<QDateTime, QString, qint64, QString>> lines;
+        for (const QString& code : codes) {
+            QString sql =
+                QStringLiteral("SELECT v.`vouTransDate`, v.`vouRefNo`, v.`vouDescription`, d.`vouDebit`, "
+                               "d.`vouCredit`, d.`vouKey`, d.`vouSequenceNo` FROM act_v_details AS d "
+                               "JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` WHERE d.`vouAcctCode`=%1 "
+                               "AND v.`vouYearMonth`>=%2 AND v.`vouYearMonth`<=%3")
+                    .arg(q(code), q(period.periodFrom), q(period.periodTo));
+            if (period.costCentre != QLatin1String("ALL"))
+                sql += QStringLiteral(" AND d.`vouCostCentre1`=") + q(period.costCentre);
+            if (!period.showEquityTransfers)
+                sql += QStringLiteral(" AND v.`vouType`<>'S'");
+            for (const Value& value : book_->lookup(sql)) {
+                const Record line = value.record();
+                lines.emplace_back(line.objectForKey("vouTransDate").date(),
+                                   line.objectForKey("vouKey").toString(),
+                                   line.objectForKey("vouSequenceNo").toInteger(), lineText(line));
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        QStringList texts;
+        for (const auto& line : lines)
+            texts << std::get<3>(line);
+        return texts;
+    }
+
+    std::unique_ptr<quor::bench::BookGenerator> generator_;
+};
+
+TEST_P(LargeHeaderLedger, ShowsTheFiguresAndLinesOfEveryAccountBelowIt)
+{
+    const QString header = generator_->largeHeader();
+    const struct {
+        const char* name;
+        BalancePeriod period;
+    } cases[] = {
+        {"a year", {"202101", "202112", "ALL", false}},
+        {"a year-end quarter of centre C1, transfers shown", {"202010", "202012", "C1", true}},
+    };
+    for (const auto& c : cases) {
+        LedgerRecordController* ledger =
+            LedgerRecordController::showLedger(header, c.period.costCentre, c.period.periodFrom,
+                                               c.period.periodTo, c.period.showEquityTransfers);
+        QApplication::processEvents();
+        ASSERT_NE(ledger, nullptr) << c.name;
+
+        Record expected =
+            book_->lookup("SELECT * FROM act_accounts WHERE `acctCode`='" + header + "'").recordAt(0);
+        quor::test::Oracle(book_->modeller(), c.period, QString()).compute(expected);
+        const QStringList codes = LedgerLines::codesOfAccount(expected, true);
+        ASSERT_GT(codes.size(), BalancesEngine::indexedAccountLimit);
+        quor::test::expectSameTree(ledger->subObjects(), Array{expected}, c.name);
+
+        QStringList shown;
+        for (const Value& line : ledger->transactionsController()->transactions())
+            shown << lineText(line.record());
+        const QStringList read = linesOneAccountAtATime(codes, c.period);
+        EXPECT_FALSE(read.isEmpty()) << c.name;
+        EXPECT_EQ(shown, read) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, LargeHeaderLedger,
+                         ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);
 
 } // namespace
