@@ -82,6 +82,8 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
 
 bool TransactionsController::displayTransactionsForAccount(const Record& account, bool recursivelyForChildren)
 {
+    // The lines shown go before the next are read, so a line is held once.
+    clear();
     QString error;
     std::optional<Array> lines;
     if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error))
@@ -89,7 +91,6 @@ bool TransactionsController::displayTransactionsForAccount(const Record& account
                                        filter_, &error);
     if (!lines) {
         // An empty pane with zero totals would claim the account has no lines.
-        showLines(Array());
         if (noOfRowsText)
             noOfRowsText->clear();
         if (transTotalDebit)
