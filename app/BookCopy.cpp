@@ -33,6 +33,11 @@ const QString sqliteDriver = QStringLiteral("SQLite");
 const QString mysqlDriver = QStringLiteral("MySQL");
 const QString postgresqlDriver = QStringLiteral("PostgreSQL");
 const QString savepoint = QStringLiteral("quor_copy_batch");
+// MySQL commits each change of a table at once, so there the copy fills
+// tables of staging names beside the target's book, and the book's tables
+// give way to them under the replaced names in one statement.
+const QString stagingSuffix = QStringLiteral("_quor_copy");
+const QString replacedSuffix = QStringLiteral("_quor_replaced");
 
 QString valueOf(const QVariantMap& record, const QString& key)
 {
@@ -50,6 +55,15 @@ QStringList namesOf(const std::optional<Array>& rows, const QString& key)
     for (const Value& row : rows.value_or(Array()))
         names.append(row.record().objectForKey(key).toString());
     return names;
+}
+
+// The schema script making the book tables under their staging names.
+QString stagedScript(QString script)
+{
+    for (const QString& table : BookCopy::bookTables)
+        script.replace(QLatin1Char('`') + table + QLatin1Char('`'),
+                       QLatin1Char('`') + table + stagingSuffix + QLatin1Char('`'));
+    return script;
 }
 
 std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QString& databaseName,
@@ -393,8 +407,14 @@ struct BookCopy::Job {
         return false;
     }
 
+    // On MySQL the rows go into tables of staging names.
+    bool staged() const { return driver == mysqlDriver; }
+    QString tableInTarget(const QString& table) const { return staged() ? table + stagingSuffix : table; }
+    std::optional<QStringList> targetTables();
+
     bool openTarget();
-    bool replaceTables();
+    bool makeTables();
+    bool putInPlace();
     bool setIndexesAside();
     bool setKeysAsideOnMySQL();
     bool restoreIndexes();
@@ -458,14 +478,16 @@ bool BookCopy::Job::openTarget()
 }
 
 // 1. MySQL: its DDL commits at once, so it runs before the transaction, in
-//    the lenient mode the script needs; rows then go in strict mode.
-// 2. Elsewhere the drop and the script open the transaction.
-// 3. The book tables the target has are dropped, and made from the script;
-//    on PostgreSQL and MySQL without the indexes that the rows can be added
-//    before.
-bool BookCopy::Job::replaceTables()
+//    the lenient mode the script needs; rows then go in strict mode. The book
+//    in the target stays as it is: the tables are made under their staging
+//    names, after those that a copy which never ended left are dropped.
+// 2. Elsewhere the drop of the book tables and the script open the
+//    transaction.
+// 3. On PostgreSQL and MySQL the tables are made without the indexes that
+//    the rows can be added before.
+bool BookCopy::Job::makeTables()
 {
-    const bool mysql = driver == mysqlDriver;
+    const bool mysql = staged();
     QString mode;
     if (mysql) {
         const std::optional<Array> rows = book->lookup(QStringLiteral("SELECT @@SESSION.sql_mode AS `mode`"));
@@ -475,19 +497,21 @@ bool BookCopy::Job::replaceTables()
     } else if (!run(*book, book->connection().beginTransactionStatement())) {
         return false;
     }
-    QString error;
-    const std::optional<Array> tables = book->listTables(&error);
-    if (!tables)
-        return log(error), false;
-    const QStringList present = namesOf(tables, QStringLiteral("table"));
+    const std::optional<QStringList> present = targetTables();
+    if (!present)
+        return false;
     QString drop;
     for (const QString& table : bookTables)
-        if (present.contains(table))
-            drop += QStringLiteral("DROP TABLE ") + identifier(table) + QStringLiteral(";\n");
+        for (const QString& name :
+             mysql ? QStringList{table + stagingSuffix, table + replacedSuffix} : QStringList{table})
+            if (present->contains(name))
+                drop += QStringLiteral("DROP TABLE ") + identifier(name) + QStringLiteral(";\n");
     madeTables = true;
     if (!drop.isEmpty() && !run(*book, drop))
         return false;
-    if (!SchemaScript::createTables(*book, SchemaScript::load(), &error))
+    QString error;
+    const QString script = SchemaScript::load();
+    if (!SchemaScript::createTables(*book, mysql ? stagedScript(script) : script, &error))
         return log(error), false;
     if (copier)
         return setIndexesAside();
@@ -498,6 +522,44 @@ bool BookCopy::Job::replaceTables()
     const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
     return run(*book, QStringLiteral("SET SESSION sql_mode = ") + RVDataModeller::quotedStringForObject(strict, driver))
            && run(*book, book->connection().beginTransactionStatement());
+}
+
+std::optional<QStringList> BookCopy::Job::targetTables()
+{
+    QString error;
+    const std::optional<Array> tables = book->listTables(&error);
+    if (!tables)
+        return log(error), std::nullopt;
+    return namesOf(tables, QStringLiteral("table"));
+}
+
+// MySQL: once every row is in, the copied tables take the place of the
+// book's in one RENAME TABLE, which the server runs whole or not at all; the
+// book's tables, renamed away in the same statement, are dropped after it.
+// From the rename on the copy is in place: a drop that fails is listed and
+// leaves the replaced tables for the next copy to drop.
+bool BookCopy::Job::putInPlace()
+{
+    if (!staged())
+        return true;
+    const std::optional<QStringList> present = targetTables();
+    if (!present)
+        return false;
+    QStringList renames;
+    QString drop;
+    for (const QString& table : bookTables) {
+        if (present->contains(table)) {
+            renames << identifier(table) + QStringLiteral(" TO ") + identifier(table + replacedSuffix);
+            drop +=
+                QStringLiteral("DROP TABLE ") + identifier(table + replacedSuffix) + QStringLiteral(";\n");
+        }
+        renames << identifier(tableInTarget(table)) + QStringLiteral(" TO ") + identifier(table);
+    }
+    if (!run(*book, QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", "))))
+        return false;
+    if (!drop.isEmpty())
+        run(*book, drop);
+    return true;
 }
 
 // PostgreSQL builds an index over all rows at once much faster than it adds
@@ -527,18 +589,18 @@ bool BookCopy::Job::setIndexesAside()
     return drop.isEmpty() || run(*book, drop);
 }
 
-// MySQL, likewise: the book tables' plain keys (neither primary nor unique),
-// as the server's own SHOW CREATE TABLE writes them, are dropped before the
-// rows' transaction and added again after its last row. The server commits
-// before any change of a table, so the rows are committed first; a failure
-// from then on is handled as one of the script's: the book tables the copy
-// made are dropped.
+// MySQL, likewise: the staging tables' plain keys (neither primary nor
+// unique), as the server's own SHOW CREATE TABLE writes them, are dropped
+// before the rows' transaction and added again after its last row. The
+// server commits before any change of a table, so the rows are committed
+// first; a failure from then on is handled as one of the script's: the
+// staging tables are dropped.
 bool BookCopy::Job::setKeysAsideOnMySQL()
 {
     for (const QString& table : bookTables) {
         QString error;
         const std::optional<Array> shown =
-            book->lookup(QStringLiteral("SHOW CREATE TABLE ") + identifier(table), &error);
+            book->lookup(QStringLiteral("SHOW CREATE TABLE ") + identifier(tableInTarget(table)), &error);
         if (!shown || shown->isEmpty())
             return log(error), false;
         const QString create = shown->first().record().objectForKey(QStringLiteral("Create Table")).text();
@@ -561,7 +623,8 @@ bool BookCopy::Job::setKeysAsideOnMySQL()
         }
         if (drops.isEmpty())
             continue;
-        const QString alter = QStringLiteral("ALTER TABLE ") + identifier(table) + QLatin1Char(' ');
+        const QString alter =
+            QStringLiteral("ALTER TABLE ") + identifier(tableInTarget(table)) + QLatin1Char(' ');
         if (!run(*book, alter + drops.join(QStringLiteral(", "))))
             return false;
         asideIndexes << alter + adds.join(QStringLiteral(", "));
@@ -603,11 +666,12 @@ bool BookCopy::Job::copyTable(const QString& table)
         columns << identifier(item.record().objectForKey(QStringLiteral("Field")).text());
     const QString columnList = QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
     const QStringList parameters(columns.size(), QStringLiteral("?"));
+    const QString into = identifier(tableInTarget(table));
     const Statements statements{
-        QStringLiteral("INSERT INTO ") + identifier(table) + columnList + QStringLiteral(" VALUES "),
-        QStringLiteral("COPY ") + identifier(table) + columnList + QStringLiteral(" FROM STDIN"),
-        QStringLiteral("INSERT INTO ") + identifier(table) + columnList + QStringLiteral(" VALUES (")
-            + parameters.join(QStringLiteral(", ")) + QLatin1Char(')')};
+        QStringLiteral("INSERT INTO ") + into + columnList + QStringLiteral(" VALUES "),
+        QStringLiteral("COPY ") + into + columnList + QStringLiteral(" FROM STDIN"),
+        QStringLiteral("INSERT INTO ") + into + columnList + QStringLiteral(" VALUES (") +
+            parameters.join(QStringLiteral(", ")) + QLatin1Char(')')};
     PagedReader reader(source, table, *schema, batchRows);
     CellWriter writer(*schema, driver);
     Batch batch;
@@ -838,8 +902,9 @@ bool BookCopy::Job::endBatch(const Statements& statements, CellWriter& writer, c
     return true;
 }
 
-// The target as it was: the transaction rolled back; on MySQL the book
-// tables the copy made dropped; a database the copy made dropped.
+// The target as it was: the transaction rolled back; on MySQL the staging
+// tables dropped, through a new connection when the copy's own is lost; a
+// database the copy made dropped.
 void BookCopy::Job::cleanUp()
 {
     if (copier && copier->isCopying())
@@ -848,14 +913,15 @@ void BookCopy::Job::cleanUp()
         sender->readStatementResult(nullptr);
     if (book) {
         book->execute(QStringLiteral("ROLLBACK"), nullptr);
-        if (driver == mysqlDriver && madeTables) {
+        if (staged() && madeTables) {
             std::shared_ptr<RVDataModeller> again = book;
             if (!again->lookup(QStringLiteral("SELECT 1 AS `alive`")))
                 again = modellerFor(target, name);
             if (again && !createdDatabase) {
                 QString drop;
                 for (const QString& table : bookTables)
-                    drop += QStringLiteral("DROP TABLE IF EXISTS ") + identifier(table) + QStringLiteral(";\n");
+                    drop += QStringLiteral("DROP TABLE IF EXISTS ") + identifier(tableInTarget(table)) +
+                            QStringLiteral(";\n");
                 again->execute(drop, nullptr);
             }
         }
@@ -880,11 +946,12 @@ BookCopy::~BookCopy() = default;
 
 // 1. Never into the book itself; the target database, made when missing.
 // 2. The source's read snapshot.
-// 3. The book tables of the target replaced, inside the transaction where the
-//    back end allows it.
+// 3. The book tables of the target replaced inside the transaction, or on
+//    MySQL the staging tables made.
 // 4. Every table copied in batches; a refused row fails the copy at the end,
 //    once all refused rows are listed.
-// 5. The indexes set aside made, and commit; or clean up.
+// 5. The indexes set aside made, commit, and on MySQL the staging tables put
+//    in place of the book's; or clean up.
 BookCopy::Result BookCopy::run(const Observer& observer)
 {
     Job job(observer, *source_, target_, batchRows_, batchBytes_);
@@ -892,15 +959,15 @@ BookCopy::Result BookCopy::run(const Observer& observer)
         job.log(sameBookMessage() + QLatin1Char('\n'));
         return Result();
     }
-    bool complete = job.openTarget() && job.run(*source_, snapshotStatement(source_->databaseType()))
-                    && job.replaceTables();
+    bool complete =
+        job.openTarget() && job.run(*source_, snapshotStatement(source_->databaseType())) && job.makeTables();
     for (const QString& table : bookTables) {
         if (!complete)
             break;
         complete = job.copyTable(table);
     }
-    complete = complete && job.refused == 0 && !job.stopRequested() && job.restoreIndexes()
-               && job.run(*job.book, job.book->connection().commitTransactionStatement());
+    complete = complete && job.refused == 0 && !job.stopRequested() && job.restoreIndexes() &&
+               job.run(*job.book, job.book->connection().commitTransactionStatement()) && job.putInPlace();
     source_->execute(QStringLiteral("ROLLBACK"), nullptr);
     if (job.errors > listedErrors && observer.log)
         observer.log(platform::format(L("%ld further errors are not listed.\n"), {job.errors - listedErrors}));

@@ -27,11 +27,15 @@
 //     row (not primary, not unique) are built once all rows are in, which is
 //     faster (on MySQL this commits the rows first, see below);
 //   - on SQLite and PostgreSQL the drop and the schema script run inside that
-//     transaction, so a failure leaves the target as it was. MySQL commits DDL
-//     at once: there a failure, also one while the indexes are built after
-//     the rows' commit, drops the book tables the copy made (the book tables
-//     it replaced are gone), and a database the copy created is dropped again
-//     on every back end;
+//     transaction. MySQL commits DDL at once: there the rows go into tables
+//     of staging names (each book table's name with a fixed suffix), made
+//     beside the target's book, and only once every row is in and their
+//     indexes are built do they replace the book's tables, in one RENAME
+//     TABLE; the replaced tables are dropped after it. A failure before the
+//     rename drops the staging tables, and staging tables that a copy which
+//     never ended left behind are dropped by the next copy into that
+//     database. So a failure leaves the target's book as it was on every back
+//     end, and a database the copy created is dropped again;
 //   - any refused row, a failed statement of the copy's own (the drop, the
 //     script, a read of the source, a batch whose savepoint cannot be rolled
 //     back, as when the connection is lost) and a cancel make the copy fail.

@@ -7,6 +7,7 @@
 #include "app/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "support/BookConnections.h"
+#include "support/BookContents.h"
 #include "support/FixedTimeZone.h"
 #include "support/HostileText.h"
 #include "support/TempDir.h"
@@ -18,57 +19,19 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using quor::test::connectionTo;
+using quor::test::contentsOf;
+using quor::test::expectSameContents;
+using quor::test::tableRows;
+using quor::test::tablesOf;
 using quor::test::TempDir;
 using quor::test::TestBook;
 using quor::test::TestServers;
-
-// A cell as text that is equal for equal values on every back end: amounts
-// by value, instants in UTC, bytes in hexadecimal.
-QString canonical(const Value& cell)
-{
-    if (cell.isDecimal())
-        return cell.decimal().toString();
-    if (cell.isDate())
-        return cell.date().toUTC().toString(Qt::ISODate);
-    if (cell.isData())
-        return QString::fromLatin1(cell.data().toHex());
-    return cell.toString();
-}
-
-// Every row of a table in key order, each as "column=value" pairs.
-QStringList tableRows(RVDataModeller& book, const QString& table)
-{
-    const std::optional<Array> schema = book.schemaArrayForTable(table);
-    QStringList keys;
-    for (const Value& column : schema.value_or(Array()))
-        if (column.record().objectForKey("Key").text() == "PRI")
-            keys << "`" + column.record().objectForKey("Field").text() + "`";
-    QString error;
-    const std::optional<Array> rows = book.lookup(
-        "SELECT * FROM `" + table + "`" + (keys.isEmpty() ? QString() : " ORDER BY " + keys.join(", ")), &error);
-    EXPECT_TRUE(rows) << table.toStdString() << ": " << error.toStdString();
-    QStringList texts;
-    for (const Value& row : rows.value_or(Array())) {
-        QStringList cells;
-        for (const QString& key : row.record())
-            cells << key + "=" + canonical(row.record().objectForKey(key));
-        texts << cells.join(" | ");
-    }
-    return texts;
-}
-
-QStringList tablesOf(RVDataModeller& book)
-{
-    QStringList names;
-    for (const Value& row : book.listTables().value_or(Array()))
-        names << row.record().objectForKey("table").toString();
-    names.sort();
-    return names;
-}
 
 QStringList bookTablesIn(RVDataModeller& book)
 {
@@ -106,6 +69,31 @@ void fillBook(TestBook& book)
                                   {"logDate", QDateTime(QDate(2024, 3, 1), QTime(9, 30, 15), Qt::UTC)}});
     book.insert("act_currency", Record{{"currencyCode", "USD"}, {"currencyFormatter", QByteArray("bplist\x00\x10", 8)}});
     book.insert("db_settings", Record{{"dbVersion", "7"}});
+}
+
+// A book already in the target, unlike the one fillBook makes, beside a
+// table of the target's own.
+void fillOldBook(TestBook& book)
+{
+    book.addCompany(Record{{"comName", "Old book"}});
+    book.addAccount("9999", "Old account", "Chart of Accounts", "Assets", "Debit");
+    const Record voucher = book.addVoucher("GE", QDate(2023, 12, 31));
+    book.addLine(voucher, "9999", "12.50", "0");
+    book.insert("db_settings", Record{{"dbVersion", "6"}});
+    ASSERT_TRUE(book.execute("CREATE TABLE `keep_me` (`note` varchar(20))"));
+    ASSERT_TRUE(book.execute("INSERT INTO `keep_me` (`note`) VALUES ('mine')"));
+}
+
+// The target holds the source's book in full, its own table beside it, and
+// nothing else: no table the copy used on the way is left.
+void expectCopyOf(TestBook& source, RVDataModeller& copied)
+{
+    for (const QString& table : BookCopy::bookTables)
+        EXPECT_EQ(tableRows(copied, table), tableRows(source.modeller(), table)) << table.toStdString();
+    EXPECT_EQ(tableRows(copied, "keep_me"), QStringList{"note=mine"});
+    QStringList tables = BookCopy::bookTables + QStringList{"keep_me"};
+    tables.sort();
+    EXPECT_EQ(tablesOf(copied), tables);
 }
 
 // The same server as `book` under another name of its database's host.
@@ -166,19 +154,13 @@ TEST_P(BookCopyBetween, EveryRowArrivesUnchangedAndTheTargetsOtherTablesStay)
     QUOR_TEST_BOOK_OR_SKIP(source, GetParam().source);
     QUOR_TEST_BOOK_OR_SKIP(target, GetParam().target);
     fillBook(*source);
-    target->addCompany(Record{{"comName", "Old book"}});
-    target->addAccount("9999", "Old account", "Chart of Accounts", "Assets", "Debit");
-    ASSERT_TRUE(target->execute("CREATE TABLE `keep_me` (`note` varchar(20))"));
-    ASSERT_TRUE(target->execute("INSERT INTO `keep_me` (`note`) VALUES ('mine')"));
+    fillOldBook(*target);
 
     const CopyRun run = copyBook(*source, connectionTo(*target), 2);
 
     ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
     EXPECT_EQ(run.log, QStringList());
-    const auto copied = target->newModeller();
-    for (const QString& table : BookCopy::bookTables)
-        EXPECT_EQ(tableRows(*copied, table), tableRows(source->modeller(), table)) << table.toStdString();
-    EXPECT_EQ(tableRows(*copied, "keep_me"), QStringList{"note=mine"});
+    expectCopyOf(*source, *target->newModeller());
     EXPECT_EQ(run.progress.first(), "Exporting act_company...");
     EXPECT_TRUE(run.progress.contains("Exporting act_v_details, record 4 of 4"));
 }
@@ -490,58 +472,102 @@ TEST_P(BookCopyOnServer, ValuesOfAnotherKindThanTheirColumnArriveOrAreListed)
     }
 }
 
-// An existing book on the server: a lost connection half way and a stop
-// both fail the copy and leave no half-copied book.
-TEST_P(BookCopyOnServer, ALostConnectionOrAStopLeavesNoHalfCopiedBook)
+// An existing book on the server: a stop, a refused row and a session
+// killed at any point before the copied book takes its place all fail the
+// copy, and the target holds exactly what it held before, no table the copy
+// used on the way left.
+TEST_P(BookCopyOnServer, AStopARefusedRowOrALostConnectionKeepsTheTargetsBook)
 {
+    enum class Fault { Stop, KillSession, RefusedRow };
     const struct {
         const char* what;
-        bool killSession;
+        Fault fault;
         const char* progress; // the one at which it happens
+        BookCopy::Outcome outcome;
     } cases[] = {
-        {"session killed", true, "Exporting act_accounts, record"},
-        {"stopped", false, "Exporting act_accounts, record"},
+        {"session killed", Fault::KillSession, "Exporting act_accounts, record", BookCopy::Outcome::Failed},
+        {"stopped", Fault::Stop, "Exporting act_accounts, record", BookCopy::Outcome::Cancelled},
         // Once every row is in: what follows (on MySQL the commit, then the
         // indexes set aside) fails.
-        {"session killed after the last row", true, "Exporting db_settings, record"},
+        {"session killed after the last row", Fault::KillSession, "Exporting db_settings, record",
+         BookCopy::Outcome::Failed},
+        {"a row refused", Fault::RefusedRow, "", BookCopy::Outcome::Failed},
     };
     for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
         QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
         QUOR_TEST_BOOK_OR_SKIP(target, GetParam());
         fillBook(*source);
-        target->addCompany(Record{{"comName", "Old book"}});
+        if (each.fault == Fault::RefusedRow)
+            source->addAccount("5000", QString(300, QChar('x')), "Chart of Accounts", "Assets", "Debit");
+        fillOldBook(*target);
+        const QMap<QString, QStringList> before = contentsOf(target->modeller());
         const QVariantMap record = connectionTo(*target);
-        bool stopped = false;
+        bool happened = each.fault == Fault::RefusedRow;
 
         const CopyRun run = copyBook(*source, record, 1, [&](const QString& progress) {
-            if (stopped || !progress.startsWith(each.progress))
+            if (happened || !progress.startsWith(each.progress))
                 return false;
-            stopped = true;
-            if (!each.killSession)
+            happened = true;
+            if (each.fault == Fault::Stop)
                 return true;
             killSessionsOn(record, target->databaseName());
             return false;
         });
 
-        ASSERT_TRUE(stopped) << each.what;
-        EXPECT_EQ(run.result.outcome, each.killSession ? BookCopy::Outcome::Failed : BookCopy::Outcome::Cancelled)
-            << each.what;
+        ASSERT_TRUE(happened);
+        EXPECT_EQ(run.result.outcome, each.outcome);
+        EXPECT_EQ(run.result.refusedRows, each.fault == Fault::RefusedRow ? 1 : 0);
         const auto after = target->newModeller();
-        ASSERT_TRUE(after) << each.what;
-        if (QString(GetParam()) == "PostgreSQL") {
-            // The replacement was one transaction: the old book is there.
-            EXPECT_EQ(tableRows(*after, "act_company").size(), 1) << each.what;
-            EXPECT_TRUE(tableRows(*after, "act_company").at(0).contains("comName=Old book")) << each.what;
-            EXPECT_EQ(tableRows(*after, "act_accounts"), QStringList()) << each.what;
-        } else {
-            // MySQL commits its DDL at once: the book tables are gone.
-            EXPECT_EQ(bookTablesIn(*after), QStringList()) << each.what;
-        }
+        ASSERT_TRUE(after);
+        expectSameContents(contentsOf(*after), before, each.what);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, BookCopyOnServer, ::testing::Values("MySQL", "PostgreSQL"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A copy into MySQL whose process ends half way, as in a crash, leaves the
+// book in the target as it was, with the tables it was filling beside it;
+// the next copy into that database drops them.
+TEST(BookCopyAfterACrash, TheNextCopyDropsTheTablesTheCrashedOneLeft)
+{
+    // A server source: the crashing child opens connections of its own and
+    // never touches the ones it inherits.
+    QUOR_TEST_BOOK_OR_SKIP(source, "PostgreSQL");
+    QUOR_TEST_BOOK_OR_SKIP(target, "MySQL");
+    fillBook(*source);
+    fillOldBook(*target);
+    const QMap<QString, QStringList> before = contentsOf(target->modeller());
+
+    const pid_t child = fork();
+    if (child == 0) {
+        copyBook(*source, connectionTo(*target), 1, [](const QString& progress) {
+            if (progress.startsWith("Exporting act_v_details, record"))
+                _exit(0);
+            return false;
+        });
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copy ended before the crash";
+
+    QMap<QString, QStringList> crashed = contentsOf(*target->newModeller());
+    QStringList left;
+    for (const QString& table : crashed.keys())
+        if (!before.contains(table))
+            left << table;
+    EXPECT_FALSE(left.isEmpty()) << "the crashed copy left no table of its own";
+    for (const QString& table : std::as_const(left))
+        crashed.remove(table);
+    expectSameContents(crashed, before, "after the crash");
+
+    const CopyRun run = copyBook(*source, connectionTo(*target));
+
+    ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
+    expectCopyOf(*source, *target->newModeller());
+}
 
 TEST(BookCopyTargets, TheBookInUseIsRefusedUnderAnyOtherName)
 {

@@ -18,6 +18,7 @@
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/BookConnections.h"
+#include "support/BookContents.h"
 #include "support/HostileText.h"
 #include "vouchers/VoucherRecordController.h"
 
@@ -31,15 +32,18 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
 using platform::Alert;
+using platform::WindowRegistry;
 using quor::test::connectionTo;
+using quor::test::contentsOf;
+using quor::test::expectSameContents;
 using quor::test::locationOf;
 using quor::test::typeTarget;
 using quor::test::waitForCopy;
-using platform::WindowRegistry;
 using AlertResponder = platform::TestResponder<Alert>;
 
 void settle()
@@ -748,27 +752,50 @@ TEST_F(ConnectionPanelTest, TheCopySheetCopiesTheBookInUseAndSavesOnlyACompleteC
     EXPECT_FALSE(sheet->exportPanel->isVisible());
 }
 
-TEST_F(ConnectionPanelTest, TheCopySheetStopsACopyAndKeepsNothing)
+// Stop ends a running copy, and the target holds exactly what it held
+// before: nothing, in an empty SQLite file, or the book already on a server.
+TEST_F(ConnectionPanelTest, TheCopySheetStopsACopyAndKeepsTheTargetAsItWas)
 {
     for (int i = 0; i < 40; ++i)
         book_->addAccount(QString::number(1000 + i), "Account", "Chart of Accounts", "Assets", "Debit");
     ASSERT_TRUE(RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
         "SQLite", folder_.path(), "Target.sqlite", RVDatabaseSQLite::createNewUser, QString()));
+    QUOR_TEST_BOOK_OR_SKIP(mysql, "MySQL");
+    QUOR_TEST_BOOK_OR_SKIP(postgresql, "PostgreSQL");
+    for (quor::test::TestBook* server : {mysql.get(), postgresql.get()}) {
+        server->addCompany(Record{{"comName", "Old book"}});
+        server->addAccount("9999", "Old account", "Chart of Accounts", "Assets", "Debit");
+    }
+    const auto openFile = [&] {
+        return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            "SQLite", folder_.path(), "Target.sqlite", QString(), QString());
+    };
+    const struct {
+        QVariantMap target;
+        std::function<std::shared_ptr<RVDataModeller>()> open;
+    } cases[] = {
+        {connection("SQLite", folder_.path(), "Target.sqlite", ""), openFile},
+        {connectionTo(*mysql), [&] { return mysql->newModeller(); }},
+        {connectionTo(*postgresql), [&] { return postgresql->newModeller(); }},
+    };
     panel()->btnShowExportPanel->click();
     ExportPanel* sheet = panel()->exportPanel();
     sheet->setBatchRows(1);
-    typeTarget(sheet, connection("SQLite", folder_.path(), "Target.sqlite", ""));
-    sheet->exportButton->click();
-    sheet->cancelExportButton->click();
-    waitForCopy(sheet);
+    for (const auto& each : cases) {
+        const std::string what = each.target.value(SettingKeys::databaseDriver).toString().toStdString();
+        const QMap<QString, QStringList> before = contentsOf(*each.open());
 
-    EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(), QStringLiteral("Export stopped. Nothing was copied."));
-    const auto target = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        "SQLite", folder_.path(), "Target.sqlite", QString(), QString());
-    ASSERT_TRUE(target);
-    EXPECT_EQ(target->listTables().value_or(Array()).size(), 0);
-    EXPECT_FALSE(savedLabels().contains(
-        SavedConnections::makeConnectionLabel(connection("SQLite", folder_.path(), "Target.sqlite", ""))));
+        typeTarget(sheet, each.target);
+        sheet->exportButton->click();
+        sheet->cancelExportButton->click();
+        waitForCopy(sheet);
+
+        EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(),
+                  QStringLiteral("Export stopped. Nothing was copied."))
+            << what;
+        expectSameContents(contentsOf(*each.open()), before, what);
+        EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(each.target))) << what;
+    }
 }
 
 } // namespace
