@@ -487,7 +487,7 @@ bool BookCopy::Job::openTarget()
 //    the rows can be added before.
 bool BookCopy::Job::makeTables()
 {
-    const bool mysql = staged();
+    const bool mysql = driver == mysqlDriver;
     QString mode;
     if (mysql) {
         const std::optional<Array> rows = book->lookup(QStringLiteral("SELECT @@SESSION.sql_mode AS `mode`"));
@@ -511,7 +511,7 @@ bool BookCopy::Job::makeTables()
         return false;
     QString error;
     const QString script = SchemaScript::load();
-    if (!SchemaScript::createTables(*book, mysql ? stagedScript(script) : script, &error))
+    if (!SchemaScript::createTables(*book, staged() ? stagedScript(script) : script, &error))
         return log(error), false;
     if (copier)
         return setIndexesAside();

@@ -475,7 +475,7 @@ TEST_P(BookCopyOnServer, ValuesOfAnotherKindThanTheirColumnArriveOrAreListed)
 // An existing book on the server: a stop, a refused row and a session
 // killed at any point before the copied book takes its place all fail the
 // copy, and the target holds exactly what it held before, no table the copy
-// used on the way left.
+// used on the way left. So does a database with tables of its own only.
 TEST_P(BookCopyOnServer, AStopARefusedRowOrALostConnectionKeepsTheTargetsBook)
 {
     enum class Fault { Stop, KillSession, RefusedRow };
@@ -484,6 +484,7 @@ TEST_P(BookCopyOnServer, AStopARefusedRowOrALostConnectionKeepsTheTargetsBook)
         Fault fault;
         const char* progress; // the one at which it happens
         BookCopy::Outcome outcome;
+        bool oldBook = true; // or the target's own table alone
     } cases[] = {
         {"session killed", Fault::KillSession, "Exporting act_accounts, record", BookCopy::Outcome::Failed},
         {"stopped", Fault::Stop, "Exporting act_accounts, record", BookCopy::Outcome::Cancelled},
@@ -492,6 +493,7 @@ TEST_P(BookCopyOnServer, AStopARefusedRowOrALostConnectionKeepsTheTargetsBook)
         {"session killed after the last row", Fault::KillSession, "Exporting db_settings, record",
          BookCopy::Outcome::Failed},
         {"a row refused", Fault::RefusedRow, "", BookCopy::Outcome::Failed},
+        {"a row refused, no book in the target", Fault::RefusedRow, "", BookCopy::Outcome::Failed, false},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
@@ -501,6 +503,8 @@ TEST_P(BookCopyOnServer, AStopARefusedRowOrALostConnectionKeepsTheTargetsBook)
         if (each.fault == Fault::RefusedRow)
             source->addAccount("5000", QString(300, QChar('x')), "Chart of Accounts", "Assets", "Debit");
         fillOldBook(*target);
+        for (const QString& table : BookCopy::bookTables)
+            ASSERT_TRUE(each.oldBook || target->execute("DROP TABLE `" + table + "`"));
         const QMap<QString, QStringList> before = contentsOf(target->modeller());
         const QVariantMap record = connectionTo(*target);
         bool happened = each.fault == Fault::RefusedRow;
