@@ -1,6 +1,8 @@
 #include "platform/ui/SavePanel.h"
 
+#include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 
 #include <QApplication>
@@ -27,6 +29,22 @@ QStringList nameFilters(const QStringList& types)
     for (const QString& type : types)
         patterns.append(QStringLiteral("*.") + type);
     return {patterns.join(QLatin1Char(' '))};
+}
+
+// The question the file dialog asks before its choice replaces a file,
+// asked of a test's choice too: true when nothing is there to replace or the
+// user lets it be replaced.
+bool confirmsReplacing(const QString& path)
+{
+    const QFileInfo chosen(path);
+    if (!chosen.exists() || chosen.isDir())
+        return true;
+    Alert alert;
+    alert.setMessageText(format(L("%@ already exists."), {chosen.fileName()}));
+    alert.setInformativeText(L("Do you want to replace it?"));
+    alert.addButtonWithTitle(L("Cancel"));
+    alert.addButtonWithTitle(L("Replace"));
+    return alert.runModal() == Alert::SecondButton;
 }
 
 } // namespace
@@ -119,7 +137,11 @@ SavePanel::Shown SavePanel::shown() const
 
 std::optional<int> SavePanel::respondForTest(bool modal)
 {
-    return modal ? TestResponder<SavePanel>::respondToModal(*this) : TestResponder<SavePanel>::respond(*this);
+    const std::optional<int> answer =
+        modal ? TestResponder<SavePanel>::respondToModal(*this) : TestResponder<SavePanel>::respond(*this);
+    if (answer == OK && !confirmsReplacing(url()))
+        return Cancel;
+    return answer;
 }
 
 void SavePanel::configure(QFileDialog& dialog) const

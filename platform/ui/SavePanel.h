@@ -22,8 +22,12 @@ namespace platform {
 // is OK (1) or Cancel (0), and after OK directory() and nameFieldStringValue()
 // hold the user's choice.
 //
-// Tests answer panels through TestResponder<SavePanel>: the responder may
-// choose with setDirectory() and setNameFieldStringValue() before answering OK.
+// A chosen file that exists is replaced only when the user confirms it: the
+// dialog asks before it closes. Tests answer panels through
+// TestResponder<SavePanel>: the responder may choose with setDirectory() and
+// setNameFieldStringValue() before answering OK; a choice that names an
+// existing file is then asked about in an Alert ("Cancel", "Replace"), and
+// the panel answers Cancel unless it is replaced.
 class SavePanel : public QObject {
     Q_OBJECT
 

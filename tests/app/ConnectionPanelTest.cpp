@@ -556,32 +556,49 @@ TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
 }
 
 // The new-book button of the open panel makes a book from the template in
-// place of a file that was there, and shows it.
-TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosen)
+// place of a file that was there, and shows it, once the user lets the file
+// be replaced; otherwise the file stays as it was and nothing is made.
+TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosenOnlyWhenConfirmed)
 {
-    folder_.write(QStringLiteral("Fresh.sqlite"), "not a book yet");
-    platform::TestResponder<platform::SavePanel> savePanels([this](platform::SavePanel& savePanel) {
-        savePanel.setDirectory(folder_.path());
-        savePanel.setNameFieldStringValue(QStringLiteral("Fresh.sqlite"));
-        return int(platform::SavePanel::OK);
-    });
-    platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
-        openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
-        return int(platform::SavePanel::Cancel);
-    });
+    const Alert::Shown question{"Fresh.sqlite already exists.", "Do you want to replace it?", {"Cancel", "Replace"},
+                                QString(), false};
+    const struct {
+        const char* answer;
+        int button;
+        bool made;
+    } cases[] = {{"Cancel", Alert::FirstButton, false}, {"Replace", Alert::SecondButton, true}};
+    for (const auto& each : cases) {
+        const QString fresh = folder_.write(QStringLiteral("Fresh.sqlite"), "not a book yet");
+        platform::TestResponder<platform::SavePanel> savePanels([this](platform::SavePanel& savePanel) {
+            savePanel.setDirectory(folder_.path());
+            savePanel.setNameFieldStringValue(QStringLiteral("Fresh.sqlite"));
+            return int(platform::SavePanel::OK);
+        });
+        platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
+            openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
+            return int(platform::SavePanel::Cancel);
+        });
+        AlertResponder alerts(QList<int>{each.button});
 
-    panel()->btnChooseFile->click();
-    waitForFiles();
+        panel()->btnChooseFile->click();
+        waitForFiles();
 
-    ASSERT_EQ(savePanels.shown().size(), 1);
-    EXPECT_EQ(savePanels.shown().at(0).message, QStringLiteral("Save a new Quor database as:"));
-    EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Fresh.sqlite"));
-    EXPECT_EQ(panel()->databaseURL->text(), folder_.path());
-    const auto fresh = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        "SQLite", folder_.path(), "Fresh.sqlite", QString(), QString());
-    ASSERT_TRUE(fresh);
-    EXPECT_TRUE(Launcher::isLatestZirado(*fresh));
-    EXPECT_FALSE(QFileInfo::exists(folder_.filePath("Fresh.sqlite.new")));
+        ASSERT_EQ(savePanels.shown().size(), 1) << each.answer;
+        EXPECT_EQ(savePanels.shown().at(0).message, QStringLiteral("Save a new Quor database as:"));
+        EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{question}) << each.answer;
+        if (!each.made) {
+            EXPECT_EQ(quor::test::TempDir::read(fresh), QByteArray("not a book yet")) << each.answer;
+            EXPECT_EQ(panel()->databaseName->text(), book_->databaseName()) << each.answer;
+            continue;
+        }
+        EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Fresh.sqlite"));
+        EXPECT_EQ(panel()->databaseURL->text(), folder_.path());
+        const auto made = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            "SQLite", folder_.path(), "Fresh.sqlite", QString(), QString());
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(Launcher::isLatestZirado(*made));
+        EXPECT_FALSE(QFileInfo::exists(folder_.filePath("Fresh.sqlite.new")));
+    }
     // Not switched to yet: the settings keep the book in use.
     EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
 }

@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
@@ -65,6 +66,52 @@ TEST(SavePanel, RunModalGivesTheFileTheResponderChose)
     EXPECT_EQ(panels.shown().first(),
               (SavePanel::Shown{"Save a new Quor database as:", "Save", QDir::homePath(), "Untitled.sqlite",
                                 {"sqlite", "sqlite3", "db"}, QString(), QString(), false}));
+}
+
+// A choice that names a file already there is asked about, as the dialog
+// asks; the panel answers Cancel unless the user lets the file be replaced.
+TEST(SavePanel, AChosenFileThatExistsIsReplacedOnlyWhenTheUserConfirmsIt)
+{
+    quor::test::TempDir folder;
+    folder.write(QStringLiteral("Zirado.sqlite"), "a book");
+    const Alert::Shown question{"Zirado.sqlite already exists.",
+                                "Do you want to replace it?",
+                                {"Cancel", "Replace"},
+                                QString(),
+                                false};
+    const struct {
+        const char* chosen;
+        QList<int> answers;
+        int response;
+        QList<Alert::Shown> asked;
+    } cases[] = {
+        {"Zirado.sqlite", {Alert::SecondButton}, SavePanel::OK, {question}},
+        {"Zirado.sqlite", {Alert::FirstButton}, SavePanel::Cancel, {question}},
+        {"Zirado.sqlite", {}, SavePanel::Cancel, {question}}, // nobody answers: nothing replaced
+        {"New.sqlite", {}, SavePanel::OK, {}},
+    };
+    for (const auto& each : cases) {
+        TestResponder<SavePanel> panels([&](SavePanel& panel) {
+            panel.setDirectory(folder.path());
+            panel.setNameFieldStringValue(QString::fromUtf8(each.chosen));
+            return int(SavePanel::OK);
+        });
+        TestResponder<Alert> alerts(each.answers);
+        SavePanel panel;
+        panel.setAllowedFileTypes({"sqlite"});
+
+        EXPECT_EQ(panel.runModal(), each.response) << each.chosen;
+
+        EXPECT_EQ(alerts.shown(), each.asked) << each.chosen;
+    }
+    // An open panel opens what is there, and asks nothing.
+    TestResponder<OpenPanel> openPanels([&](OpenPanel& panel) {
+        panel.setUrls({folder.filePath(QStringLiteral("Zirado.sqlite"))});
+        return int(SavePanel::OK);
+    });
+    TestResponder<Alert> alerts(QList<int>{});
+    EXPECT_EQ(OpenPanel().runModal(), SavePanel::OK);
+    EXPECT_TRUE(alerts.shown().isEmpty());
 }
 
 TEST(OpenPanel, IsAnsweredByItsOwnResponder)
