@@ -132,6 +132,7 @@ void ConnectionPanel::resolveOutlets()
     databaseUserName = resolver.outlet<QLineEdit>(QStringLiteral("databaseUserName"));
     databasePassword = resolver.outlet<QLineEdit>(QStringLiteral("databasePassword"));
     passwordNote = resolver.outlet<QLabel>(QStringLiteral("passwordNote"));
+    message = resolver.outlet<QLabel>(QStringLiteral("message"));
     btnCopyTo = resolver.outlet<QPushButton>(QStringLiteral("btnCopyTo"));
     btnMoveTo = resolver.outlet<QPushButton>(QStringLiteral("btnMoveTo"));
     btnChooseFile = resolver.outlet<QPushButton>(QStringLiteral("btnChooseFile"));
@@ -300,8 +301,10 @@ void ConnectionPanel::writeConnectionToSettings(const QVariantMap& record)
 
 // 1. The previous connection, with its password.
 // 2. The record on display goes into the settings.
-// 3. No connection: the alert, and the previous settings back.
-// 4. The version test: the current book is switched to; an older one is
+// 3. An SQLite file is examined before any connection writes into it: one
+//    that is no book or cannot be written is refused unopened.
+// 4. No connection: the alert, and the previous settings back.
+// 5. The version test: the current book is switched to; an older one is
 //    offered the upgrade; anything else is refused with its reason.
 void ConnectionPanel::useConnection()
 {
@@ -309,6 +312,12 @@ void ConnectionPanel::useConnection()
     const QVariantMap previous = connectionOfSettings();
     const QVariantMap record = displayedConnectionDict_;
     writeConnectionToSettings(record);
+    if (const QString file = Launcher::bookFile(record); QFileInfo(file).isFile()) {
+        const ZiradoBook::Check examined = ZiradoBook::checkFile(file);
+        if (examined.status != ZiradoBook::Check::Status::Current &&
+            examined.status != ZiradoBook::Check::Status::Older)
+            return refuseBook(examined, record, previous);
+    }
     QString reason;
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
     if (!modeller) {
@@ -316,22 +325,10 @@ void ConnectionPanel::useConnection()
         return refuse(L("Cannot Connect to Database"), L("Error in connection parameters."), previous);
     }
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
-    switch (check.status) {
-    case ZiradoBook::Check::Status::Current:
+    if (check.status == ZiradoBook::Check::Status::Current)
         return switchTo(record, previous);
-    case ZiradoBook::Check::Status::Older:
-        break;
-    case ZiradoBook::Check::Status::Newer:
-        return refuse(platform::format(L("%@ needs a newer version of Quor."), {labelOf(record)}),
-                      platform::format(L("Its version is %@; this version of Quor works with version %@."),
-                                       {check.version, ZiradoBook::expectedVersion()}),
-                      previous);
-    case ZiradoBook::Check::Status::NotABook:
-        return refuse(platform::format(L("%@ is not a Zirado, or it is damaged."), {labelOf(record)}), check.reason,
-                      previous);
-    case ZiradoBook::Check::Status::Unreadable:
-        return refuse(platform::format(L("%@ cannot be read."), {labelOf(record)}), check.reason, previous);
-    }
+    if (check.status != ZiradoBook::Check::Status::Older)
+        return refuseBook(check, record, previous);
     platform::Alert alert;
     alert.setMessageText(L("This Zirado will be upgraded for use with this version of Quor. Proceed to upgrade?"));
     alert.setInformativeText(L("Please backup your Zirado before upgrading."));
@@ -353,21 +350,40 @@ void ConnectionPanel::useConnection()
 // 1. Every window closes first. A window that keeps unsaved changes stays
 //    open and asks; it holds the switch, for it would save into whatever book
 //    the settings name: the previous connection goes back into the settings.
-// 2. Otherwise the record joins the saved connections.
+// 2. Otherwise the record joins the saved connections, and its book is in
+//    use.
 // 3. The windows open again on the book of the settings; a window that held
 //    the switch comes to the front with its question.
 void ConnectionPanel::switchTo(const QVariantMap& record, const QVariantMap& previous)
 {
     Launcher::shared()->closeAllWindows();
     const QList<platform::WindowController*> held = platform::WindowRegistry::windows();
-    if (held.isEmpty())
+    if (held.isEmpty()) {
         saveConnection(record);
-    else
+        Launcher::shared()->setBookInUse(true);
+    } else {
         revertConnection(previous);
+    }
     relaunchWindows();
     for (platform::WindowController* window : held)
         if (platform::WindowRegistry::windows().contains(window))
             window->showWindow();
+}
+
+// A book the version test does not open, with its reason; the previous
+// connection goes back.
+void ConnectionPanel::refuseBook(const ZiradoBook::Check& check, const QVariantMap& record,
+                                 const QVariantMap& previous)
+{
+    QString informative = check.reason;
+    if (check.status == ZiradoBook::Check::Status::Newer)
+        informative = platform::format(L("Its version is %@; this version of Quor works with version %@."),
+                                       {check.version, ZiradoBook::expectedVersion()});
+    else if (check.status == ZiradoBook::Check::Status::Unwritable)
+        informative = platform::format(
+            L("%@\n\nNothing has been written into it, and the connection in use stays as it was."),
+            {check.reason});
+    refuse(ZiradoBook::refusalMessage(check, labelOf(record)), informative, previous);
 }
 
 void ConnectionPanel::refuse(const QString& message, const QString& informative, const QVariantMap& previous)
@@ -488,7 +504,9 @@ void ConnectionPanel::getZiradoPath(QObject* sender)
 
 // 1. The source: the book on display, or the template for a new book.
 // 2. The save panel of the sender's kind.
-// 3. A missing source is said; the source itself as target does nothing.
+// 3. The source itself as target does nothing; the book in use (by the
+//    file's identity) is never replaced; a missing source is said. A file
+//    there is replaced only when the user confirmed it in the save panel.
 // 4. The copy, move or new book, replacing a file there only when complete.
 // 5. The record on display names the result; a move re-labels its entry and,
 //    for the book in use, the settings follow it.
@@ -537,6 +555,13 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
         const QString target = panel->url();
         if (kind != Kind::New && BookFiles::isSameFile(source, target))
             return;
+        if (BookFiles::isSameFile(target, Launcher::bookFile(Launcher::currentConnection()))) {
+            showSheetAlert(
+                platform::format(L("%@ is the Zirado in use."), {QFileInfo(target).fileName()}),
+                L("It cannot be replaced while it is in use. Choose another file, or switch to another "
+                  "Zirado first."));
+            return;
+        }
         if (kind != Kind::New && !QFileInfo(source).isFile()) {
             showSheetAlert(platform::format(L("The file \"%@\" couldn't be opened because there is no such file."),
                                             {QFileInfo(source).fileName()}),

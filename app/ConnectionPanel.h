@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ZiradoBook.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -90,6 +92,7 @@ public:
     QLineEdit* databaseUserName = nullptr;
     QLineEdit* databasePassword = nullptr;
     QLabel* passwordNote = nullptr;
+    QLabel* message = nullptr;
     QPushButton* btnCopyTo = nullptr;
     QPushButton* btnMoveTo = nullptr;
     QPushButton* btnChooseFile = nullptr;
@@ -144,6 +147,7 @@ private:
     void fillSavedConnectionsList();
     void startFileJob(const FileJob& job);
     void finishFileJob(const FileJob& job, bool done, const QString& error);
+    void refuseBook(const ZiradoBook::Check& check, const QVariantMap& record, const QVariantMap& previous);
     void refuse(const QString& message, const QString& informative, const QVariantMap& previous);
     void showSheetAlert(const QString& message, const QString& informative);
     // Whether a file panel started by `sender` fills the export target.

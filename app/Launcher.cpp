@@ -5,6 +5,7 @@
 #include "app/Transformers.h"
 #include "app/ZiradoBook.h"
 #include "datakit/Decimal.h"
+#include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -215,6 +216,16 @@ QVariantMap Launcher::currentConnection()
     return connection;
 }
 
+QString Launcher::bookFile(const QVariantMap& connection)
+{
+    if (connection.value(SettingKeys::databaseDriver).toString() != sqliteDriver)
+        return QString();
+    const QString path =
+        RVDatabaseSQLite::bookPath(connection.value(SettingKeys::databaseURL).toString(),
+                                   connection.value(SettingKeys::databaseName).toString(), QString());
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
 void Launcher::setDataModellerProvider(DataModellerProvider provider)
 {
     installedDataModellerProvider() = std::move(provider);
@@ -358,7 +369,7 @@ platform::DateFormatter Launcher::localeTimeFormatter()
 // 2. Add that connection to the saved connections.
 // 3. A book already there is used unchanged.
 // 4. Otherwise the template's copy with its vouchers moved into this month.
-void Launcher::createFreshZirado()
+bool Launcher::createFreshZirado(QString* failure)
 {
     platform::UserDefaults& defaults = settings();
     const QDate date = today();
@@ -376,10 +387,15 @@ void Launcher::createFreshZirado()
     synchronizeSavedConnections(currentConnection());
     const QString path = QDir(folder).filePath(ZiradoBook::defaultBookName);
     if (QFileInfo::exists(path))
-        return;
+        return true;
     QString error;
-    if (!ZiradoBook::createFromTemplate(path, date, &error))
-        showFailure(L("The default Zirado could not be created."), error);
+    if (ZiradoBook::createFromTemplate(path, date, &error))
+        return true;
+    const QString message = L("The default Zirado could not be created.");
+    showFailure(message, error);
+    if (failure)
+        *failure = message + QLatin1Char(' ') + error;
+    return false;
 }
 
 bool Launcher::updateTransactionDatesAtPath(const QString& path)
@@ -406,10 +422,15 @@ bool Launcher::isLatestZirado(RVDataModeller& modeller)
     return ZiradoBook::isLatest(modeller);
 }
 
+bool Launcher::upgradeZirado(RVDataModeller& modeller, QString* error)
+{
+    return ZiradoBook::upgrade(modeller, error);
+}
+
 bool Launcher::upgradeZirado(RVDataModeller& modeller)
 {
     QString error;
-    if (ZiradoBook::upgrade(modeller, &error))
+    if (upgradeZirado(modeller, &error))
         return true;
     showFailure(L("The Zirado could not be upgraded."),
                 platform::format(

@@ -57,6 +57,10 @@ public:
     // The connection in the settings: driver, URL, database name and user
     // (never the password).
     static QVariantMap currentConnection();
+    // The book file of an SQLite connection record (the keys of the
+    // connection settings), as the driver finds it; the empty text for a
+    // server or a file that cannot be.
+    static QString bookFile(const QVariantMap& connection);
 
     static void setClock(Clock clock);
     static QDate today();
@@ -136,8 +140,9 @@ public:
     // connection to the saved connections. A book already there is used as it
     // is; otherwise it is made from the template with its vouchers moved into
     // this month (see ZiradoBook::createFromTemplate), and an alert says why
-    // when that fails.
-    void createFreshZirado();
+    // when that fails. False when there is no default book afterwards, with
+    // what the alert said in *failure.
+    bool createFreshZirado(QString* failure = nullptr);
     // Moves the vouchers of the SQLite book at `path` into this month (see
     // ZiradoBook::updateTransactionDatesAtPath); false when that failed.
     static bool updateTransactionDatesAtPath(const QString& path);
@@ -152,6 +157,14 @@ public:
     // says why and false is returned; the book keeps its version, so the
     // upgrade is offered again at the next start.
     bool upgradeZirado(RVDataModeller& modeller);
+    // The same, telling why in *error instead of an alert.
+    bool upgradeZirado(RVDataModeller& modeller, QString* error);
+
+    // Whether a book is in use: not after a start-up that found no book it
+    // could open, until the user switches to one. Meanwhile the menu items of
+    // every window that needs a book are disabled; the preferences, the
+    // update check and Quit stay.
+    void setBookInUse(bool inUse);
 
     // Before the application quits: bookmarks have no counterpart on this
     // platform, so there is no security-scoped access to stop.

@@ -19,6 +19,7 @@
 #include "vouchers/JournalListController.h"
 #include "vouchers/VoucherListController.h"
 
+#include <QAction>
 #include <QHash>
 #include <QVariant>
 
@@ -32,6 +33,17 @@ void Launcher::loadApplicationMenus()
 void Launcher::unloadApplicationMenus()
 {
     platform::ApplicationMenus::instance().unload();
+}
+
+void Launcher::setBookInUse(bool inUse)
+{
+    static const QStringList actionsNeedingABook{
+        QStringLiteral("launchChartOfAccounts"), QStringLiteral("launchJournalList"),
+        QStringLiteral("launchStatementOfAcct"), QStringLiteral("launchAgingReport"),
+        QStringLiteral("launchTrialBalance"),    QStringLiteral("launchBalSheetProfLoss")};
+    for (QAction* item : platform::ApplicationMenus::instance().actions())
+        if (actionsNeedingABook.contains(item->property("action").toString()))
+            item->setEnabled(inUse);
 }
 
 void Launcher::launchChartOfAccounts(QObject*)

@@ -292,6 +292,14 @@ void Preferences::tabViewWillSelectTabViewItem(int index)
     }
 }
 
+void Preferences::showConnection(const QString& text)
+{
+    if (!connectionPanel_ || !connectionPanel_->page)
+        return;
+    tabView_->setCurrentWidget(connectionPanel_->page);
+    connectionPanel_->message->setText(text);
+}
+
 // --- The company record --------------------------------------------------------------------
 
 void Preferences::showCompanyRecord()

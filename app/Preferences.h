@@ -104,6 +104,10 @@ public:
     // unless it holds edits.
     void tabViewWillSelectTabViewItem(int index);
 
+    // Brings the connection tab to the front with `text` in its message line
+    // (why no book is in use, and what to do).
+    void showConnection(const QString& text);
+
     // Clamps the report period to the delegate's year list, shows and stores
     // it, and refills the cost-centre pop-up.
     void updatePeriodPreferences();

@@ -1,10 +1,10 @@
 #include "app/Start.h"
 
 #include "app/Launcher.h"
+#include "app/Preferences.h"
 #include "app/SavedConnections.h"
 #include "app/SettingKeys.h"
 #include "app/ZiradoBook.h"
-#include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -41,49 +41,43 @@ QString defaultBookPath()
     return QDir(platform::Paths::documentsFolder()).filePath(ZiradoBook::defaultBookName);
 }
 
-// The file of an SQLite connection; the empty text for a server.
-QString bookFile(const QVariantMap& connection)
-{
-    if (connection.value(SettingKeys::databaseDriver).toString() != QLatin1String("SQLite"))
-        return QString();
-    return QDir::cleanPath(RVDatabaseSQLite::bookPath(connection.value(SettingKeys::databaseURL).toString(),
-                                                      connection.value(SettingKeys::databaseName).toString(),
-                                                      QString()));
-}
-
 // How the user knows the book: its file, or the connection's label.
 QString bookName(const QVariantMap& connection)
 {
-    const QString file = bookFile(connection);
+    const QString file = Launcher::bookFile(connection);
     return file.isEmpty() ? SavedConnections::makeConnectionLabel(connection) : file;
 }
 
-// The alert for a book that is not opened: newer, no book, damaged or
-// unreadable. Quit, or (unless it is the default book itself) the default
-// book; nothing has been written into it.
-bool refusalOpensDefaultBook(const ZiradoBook::Check& check, const QString& name, bool defaultBookOffered)
+// The alert for a book that is not opened, with what became of it
+// (`bookState`): Quit, or (unless it is the default book itself) the default
+// book.
+bool refusalOpensDefaultBook(const QString& message, const QString& cause, const QString& bookState,
+                             bool defaultBookOffered)
 {
     platform::Alert alert;
-    QString cause = check.reason;
-    if (check.status == Status::Newer) {
-        alert.setMessageText(platform::format(L("%@ needs a newer version of Quor."), {name}));
-        cause = platform::format(L("Its version is %@; this version of Quor works with version %@ and does not "
-                                   "open it."),
-                                 {check.version, ZiradoBook::expectedVersion()});
-    } else if (check.status == Status::NotABook) {
-        alert.setMessageText(platform::format(L("%@ is not a Zirado, or it is damaged."), {name}));
-    } else {
-        alert.setMessageText(platform::format(L("%@ cannot be read."), {name}));
-    }
+    alert.setMessageText(message);
     alert.setInformativeText(platform::format(
-        defaultBookOffered ? L("%@\n\nNothing has been written into it. Quit, or open the default Zirado instead.")
-                           : L("%@\n\nNothing has been written into it."),
-        {cause}));
+        defaultBookOffered ? L("%@\n\n%@ Quit, or open the default Zirado instead.") : L("%@\n\n%@"),
+        {cause, bookState}));
     alert.addButtonWithTitle(L("Quit"));
     if (defaultBookOffered)
         alert.addButtonWithTitle(L("Open Default Zirado"));
-    platform::log(alert.messageText() + QLatin1Char(' ') + cause);
+    platform::log(message + QLatin1Char(' ') + cause);
     return alert.runModal() == platform::Alert::SecondButton;
+}
+
+// A book the version test does not open: newer, no book, damaged, unreadable
+// or unwritable. Nothing has been written into it.
+bool refusalOpensDefaultBook(const ZiradoBook::Check& check, const QString& name, bool defaultBookOffered)
+{
+    const QString cause =
+        check.status == Status::Newer
+            ? platform::format(L("Its version is %@; this version of Quor works with version %@ and does not "
+                                 "open it."),
+                               {check.version, ZiradoBook::expectedVersion()})
+            : check.reason;
+    return refusalOpensDefaultBook(ZiradoBook::refusalMessage(check, name), cause,
+                                   L("Nothing has been written into it."), defaultBookOffered);
 }
 
 // Tells the user that the settings were found damaged and start afresh, and
@@ -103,13 +97,35 @@ void reportDamagedSettings()
 // Tells the user, on the first window, that the default book is open because
 // the settings' connection failed: vouchers must not go into the sample book
 // by mistake.
-void announceDefaultBook(const QString& notice)
+void announceDefaultBook(const Start::FailedConnection& failed)
 {
     const QList<platform::WindowController*> windows = platform::WindowRegistry::windows();
     platform::Alert alert;
-    alert.setMessageText(notice.section(QLatin1Char('\n'), 0, 0));
-    alert.setInformativeText(notice.section(QLatin1Char('\n'), 1));
+    alert.setMessageText(platform::format(L("The Zirado %@ cannot be opened."), {failed.name}));
+    alert.setInformativeText(platform::format(
+        L("%@\n\nThe default Zirado is open instead: what you enter now goes into it, not into "
+          "%@. The connection stays in the saved connections."),
+        {failed.reason, failed.name}));
     alert.beginSheetModalForWindow(windows.isEmpty() ? nullptr : windows.first()->window(), nullptr);
+}
+
+// With no book in use, the one window is the preferences on the connection
+// tab, saying why and what to do.
+void showNoBook(Launcher& launcher, const std::optional<Start::FailedConnection>& failed,
+                const QString& reason)
+{
+    QStringList reasons;
+    if (failed)
+        reasons.append(
+            platform::format(L("The Zirado %@ cannot be opened. %@"), {failed->name, failed->reason}));
+    reasons.append(reason);
+    launcher.setBookInUse(false);
+    launcher.launchPreferences();
+    if (auto* preferences =
+            qobject_cast<Preferences*>(platform::WindowRegistry::find(Preferences::windowTitle())))
+        preferences->showConnection(platform::format(L("No Zirado is in use.\n%@\nChoose a Zirado, or make a "
+                                                       "new one, then click Use This Connection."),
+                                                     {reasons.join(QLatin1Char('\n'))}));
 }
 
 } // namespace
@@ -126,34 +142,42 @@ bool Start::awakeFromNib()
 // 3. No connection, or the user's choice: the default book instead.
 // 4. The drivers offered for a connection.
 // 5. The shared data.
-// 6. The first window, with the announcement of a failed connection.
+// 6. The first window, with the announcement of a failed connection; with no
+//    book at all, the preferences on the connection tab.
 bool Start::runTasksOnSuccessfulLogin()
 {
     reportDamagedSettings();
-    QString notice;
-    Outcome outcome = examineBookOfSettings(&notice);
+    std::optional<FailedConnection> failed;
+    Outcome outcome = examineBookOfSettings(&failed);
+    QString noBookReason;
     if (outcome == Outcome::OpenDefaultBook)
-        outcome = openDefaultBook();
+        outcome = openDefaultBook(&noBookReason);
     if (outcome == Outcome::Quit)
         return false;
     launcher_->setDatabaseTypeArray(
         {QStringLiteral("SQLite"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL")});
     launcher_->setUpQuorCoreData();
+    if (outcome == Outcome::NoBook) {
+        showNoBook(*launcher_, failed, noBookReason);
+        return true;
+    }
     launcher_->launchChartOfAccounts();
-    if (!notice.isEmpty())
-        announceDefaultBook(notice);
+    if (failed)
+        announceDefaultBook(*failed);
     return true;
 }
 
-// 1. An SQLite file is examined on a connection that only reads.
+// 1. An SQLite file is examined on a connection that only reads; one that
+//    cannot be written is refused unopened.
 // 2. A modeller on the connection; none falls back to the default book,
 //    announced unless the connection was the default book's.
 // 3. The version test: the current book opens, an older one is offered the
-//    upgrade, anything else is refused.
-Start::Outcome Start::examineBookOfSettings(QString* notice)
+//    upgrade (a failed upgrade is refused like any other book), anything
+//    else is refused.
+Start::Outcome Start::examineBookOfSettings(std::optional<FailedConnection>* failed)
 {
     const QVariantMap connection = Launcher::currentConnection();
-    const QString file = bookFile(connection);
+    const QString file = Launcher::bookFile(connection);
     const bool isDefaultBook = !file.isEmpty() && file == QDir::cleanPath(defaultBookPath());
     const QString name = bookName(connection);
     const auto refuse = [&](const ZiradoBook::Check& check) {
@@ -168,10 +192,7 @@ Start::Outcome Start::examineBookOfSettings(QString* notice)
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
     if (!modeller) {
         if (!isDefaultBook)
-            *notice = platform::format(
-                L("The Zirado %@ cannot be opened.\n%@\n\nThe default Zirado is open instead: what you enter now "
-                  "goes into it, not into %@. The connection stays in the saved connections."),
-                {name, reason.isEmpty() ? L("No connection can be made.") : reason, name});
+            *failed = FailedConnection{name, reason.isEmpty() ? L("No connection can be made.") : reason};
         return Outcome::OpenDefaultBook;
     }
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
@@ -179,24 +200,43 @@ Start::Outcome Start::examineBookOfSettings(QString* notice)
     case Status::Current:
         return Outcome::Open;
     case Status::Older:
-        if (!askToUpgrade())
-            return Outcome::Quit;
-        launcher_->upgradeZirado(*modeller);
-        return Outcome::Open;
+        return askToUpgrade() ? upgrade(*modeller, name, !isDefaultBook) : Outcome::Quit;
     default:
         return refuse(check);
     }
 }
 
-Start::Outcome Start::openDefaultBook()
+// An upgrade that fails leaves the book unused: Quit, or the default book.
+Start::Outcome Start::upgrade(RVDataModeller& modeller, const QString& name, bool defaultBookOffered)
+{
+    QString error;
+    if (launcher_->upgradeZirado(modeller, &error))
+        return Outcome::Open;
+    return refusalOpensDefaultBook(
+               platform::format(L("%@ could not be upgraded."), {name}), error,
+               L("It keeps its version, and the upgrade will be offered again at the next start."),
+               defaultBookOffered)
+               ? Outcome::OpenDefaultBook
+               : Outcome::Quit;
+}
+
+Start::Outcome Start::openDefaultBook(QString* noBookReason)
 {
     const bool wasThere = QFileInfo::exists(defaultBookPath());
-    launcher_->createFreshZirado();
+    if (!launcher_->createFreshZirado(noBookReason))
+        return Outcome::NoBook;
     if (!wasThere)
         return Outcome::Open;
-    QString noticeOfDefaultBook;
-    const Outcome outcome = examineBookOfSettings(&noticeOfDefaultBook);
-    return outcome == Outcome::Quit ? Outcome::Quit : Outcome::Open;
+    std::optional<FailedConnection> unannounced; // the default book's own failure is never announced
+    switch (examineBookOfSettings(&unannounced)) {
+    case Outcome::Quit:
+        return Outcome::Quit;
+    case Outcome::OpenDefaultBook:
+        *noBookReason = L("The default Zirado cannot be opened.");
+        return Outcome::NoBook;
+    default:
+        return Outcome::Open;
+    }
 }
 
 bool Start::systemGateApplies()

@@ -13,7 +13,12 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +234,30 @@ ZiradoBook::Check readFailure(const QString& errorText)
             QString(), message};
 }
 
+// The system's words for an error number, as part of a sentence
+// ("permission denied").
+QString systemWords(int error)
+{
+    QString words = QString::fromLocal8Bit(std::strerror(error));
+    if (!words.isEmpty())
+        words[0] = words.at(0).toLower();
+    return words;
+}
+
+// Why the book at `path` cannot be written: the file itself, or the folder
+// where SQLite makes the side files of an open book; none when both can be.
+std::optional<QString> unwritableReason(const QString& path)
+{
+    const QFileInfo file(path);
+    if (access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
+        return platform::format(L("The file cannot be written: %@."), {systemWords(errno)});
+    if (access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
+        return platform::format(L("Its folder %@ cannot be written: %@. While a Zirado is in use, Quor keeps "
+                                  "files beside it in its folder."),
+                                {file.absolutePath(), systemWords(errno)});
+    return std::nullopt;
+}
+
 // A version later than the expected one, compared part by part as numbers
 // ("99.0" after "1", "1.10" after "1.9"); a text that reads as no number is
 // never later.
@@ -333,8 +362,30 @@ ZiradoBook::Check ZiradoBook::check(RVDataModeller& modeller)
     return {isNewer(version, expectedVersion()) ? Check::Status::Newer : Check::Status::Older, version, QString()};
 }
 
+QString ZiradoBook::refusalMessage(const Check& check, const QString& name)
+{
+    switch (check.status) {
+    case Check::Status::Newer:
+        return platform::format(L("%@ needs a newer version of Quor."), {name});
+    case Check::Status::NotABook:
+        return platform::format(L("%@ is not a Zirado, or it is damaged."), {name});
+    case Check::Status::Unreadable:
+        return platform::format(L("%@ cannot be read."), {name});
+    case Check::Status::Unwritable:
+        return platform::format(L("%@ cannot be written."), {name});
+    case Check::Status::Current:
+    case Check::Status::Older:
+        break;
+    }
+    return QString();
+}
+
+// 1. A file or folder that may not be written is refused unopened.
+// 2. The version test on a connection that only reads.
 ZiradoBook::Check ZiradoBook::checkFile(const QString& path)
 {
+    if (const std::optional<QString> reason = unwritableReason(path))
+        return {Check::Status::Unwritable, QString(), *reason};
     const QFileInfo file(path);
     QString problem;
     const std::shared_ptr<RVDataModeller> modeller = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(

@@ -53,14 +53,20 @@ public:
             Newer,      // written by a newer version of the application
             NotABook,   // not a book, or damaged
             Unreadable, // cannot be read
+            Unwritable, // the file, or its folder, may not be written
         };
         Status status;
         // The book's version (Current, Older, Newer).
         QString version;
         // Why it is not a book or cannot be read, in the back end's words
-        // ("file is not a database", "attempt to write a readonly database").
+        // ("file is not a database", "attempt to write a readonly database"),
+        // or why it cannot be written, in the system's ("The file cannot be
+        // written: permission denied.").
         QString reason;
     };
+    // The first line of what the user is told about a book that is not
+    // opened (any status but Current and Older), naming it `name`.
+    static QString refusalMessage(const Check& check, const QString& name);
     // The version test of an open book: its tables, then its version. Reads
     // only. A book lacks none of the tables act_company and act_vouchers; a
     // failed read is never taken for an old version.
@@ -68,7 +74,10 @@ public:
     // The version test of the SQLite file at `path`, made before any
     // connection that sets the journal mode (which writes into the file and
     // turns an empty file into a database): a file that is no book is told
-    // apart first, and its bytes stay as they were.
+    // apart first, and its bytes stay as they were. A file that this process
+    // may not write, or that lies in a folder it may not write (SQLite keeps
+    // its "-wal", "-shm" and "-journal" files beside an open book), is not
+    // opened at all: every save would fail, and an upgrade too.
     static Check checkFile(const QString& path);
 
     // db_settings.dbVersion of the first row; "0" without the table or a row.

@@ -5,9 +5,12 @@
 
 #include "FreshProfile.h"
 
+#include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowRegistry.h"
+#include "support/BookConnections.h"
 
 #include <algorithm>
 
@@ -172,6 +175,53 @@ TEST_P(BookUpgrade, AFailedUpgradeKeepsTheVersionAndSucceedsWhenOfferedAgain)
         EXPECT_EQ(alerts.shown().size(), 1) << each.name;
         EXPECT_EQ(Launcher::versionStringForZirado(*modeller), QUOR_BOOK_VERSION) << each.name;
         EXPECT_EQ(voucherLines(*book), linesAfterUpgrade) << each.name;
+    }
+}
+
+// An upgrade that fails at start-up never leaves the book in use without
+// it: the user is told why, and quits or works on in the default book; the
+// book keeps its version, so the upgrade is offered again at the next start.
+TEST_P(BookUpgrade, AnUpgradeThatFailsAtStartUpNeverLeavesTheBookInUse)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool runs;
+    } cases[] = {{"Quit", Alert::FirstButton, false}, {"Open Default Zirado", Alert::SecondButton, true}};
+    for (const auto& each : cases) {
+        QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
+        makeVersionZeroBook(*book);
+        book->execute("ALTER TABLE `act_log` RENAME TO `set_aside`"); // the conversion fails
+        storeConnection(book->databaseType(), quor::test::locationOf(*book), book->databaseName(),
+                        book->user());
+        settings().setObject(book->password(), SettingKeys::databasePassword);
+        const QString name = book->databaseType() == "SQLite"
+                                 ? book->url() + "/" + book->databaseName()
+                                 : SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{Alert::FirstButton, each.answer}); // Upgrade, then the answer
+
+        EXPECT_EQ(startUp(launcher), each.runs) << each.name;
+
+        ASSERT_EQ(alerts.shown().size(), 2) << each.name;
+        const Alert::Shown refusal = alerts.shown().at(1);
+        EXPECT_EQ(refusal.messageText, name + " could not be upgraded.") << each.name;
+        EXPECT_TRUE(refusal.informativeText.endsWith("\n\n" + retryNote +
+                                                     " Quit, or open the default Zirado instead."))
+            << refusal.informativeText.toStdString();
+        EXPECT_EQ(refusal.buttons, (QStringList{"Quit", "Open Default Zirado"})) << each.name;
+        EXPECT_EQ(platform::WindowRegistry::titles(),
+                  each.runs ? QStringList{"Chart of Accounts"} : QStringList())
+            << each.name;
+        EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName),
+                  each.runs ? "Zirado.sqlite" : book->databaseName())
+            << each.name;
+        EXPECT_EQ(launcher.rootObject().has_value(), each.runs) << each.name;
+        if (each.runs)
+            EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+        EXPECT_EQ(Launcher::versionStringForZirado(*book->newModeller()), "0") << each.name;
+        EXPECT_EQ(voucherLines(*book), linesBeforeUpgrade) << each.name;
+        platform::WindowRegistry::closeAll();
     }
 }
 

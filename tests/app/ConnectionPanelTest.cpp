@@ -20,6 +20,7 @@
 #include "support/BookConnections.h"
 #include "support/BookContents.h"
 #include "support/HostileText.h"
+#include "support/OrdinaryUser.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QApplication>
@@ -560,8 +561,11 @@ TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
 // be replaced; otherwise the file stays as it was and nothing is made.
 TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosenOnlyWhenConfirmed)
 {
-    const Alert::Shown question{"Fresh.sqlite already exists.", "Do you want to replace it?", {"Cancel", "Replace"},
-                                QString(), false};
+    const Alert::Shown question{"Fresh.sqlite already exists.",
+                                "Do you want to replace it?",
+                                {"Cancel", "Replace"},
+                                QString(),
+                                false};
     const struct {
         const char* answer;
         int button;
@@ -601,6 +605,151 @@ TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosenOnlyWhe
     }
     // Not switched to yet: the settings keep the book in use.
     EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+}
+
+// The book in use is never replaced by a new book or by a copy of another
+// book, whatever the save panel was told: the file itself, by its identity,
+// is refused, and the book keeps its data and its side files.
+TEST_F(ConnectionPanelTest, NeitherANewBookNorACopyReplacesTheBookInUse)
+{
+    book_->addCompany(Record{{"comName", "Own Company"}});
+    const QString inUse = book_->url() + "/" + book_->databaseName();
+    const QString other = folder_.filePath(QStringLiteral("Other.sqlite"));
+    ASSERT_TRUE(BookFiles::copy(inUse, other));
+    RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", folder_.path(), "Other.sqlite", "",
+                                                                "")
+        ->execute("UPDATE act_company SET `comName` = 'Other Company'");
+    const Alert::Shown question{book_->databaseName() + " already exists.",
+                                "Do you want to replace it?",
+                                {"Cancel", "Replace"},
+                                QString(),
+                                false};
+    const Alert::Shown refusal{book_->databaseName() + " is the Zirado in use.",
+                               "It cannot be replaced while it is in use. Choose another file, or switch to "
+                               "another Zirado first.",
+                               {"OK"},
+                               "Quor Preferences",
+                               true};
+    const struct {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {
+        {"New Zirado…",
+         [] {
+             platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
+                 openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
+                 return int(platform::SavePanel::Cancel);
+             });
+             panel()->btnChooseFile->click();
+         }},
+        {"Copy To... of another book",
+         [&] {
+             panel()->saveConnection(connection("SQLite", folder_.path(), "Other.sqlite", QString()));
+             emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+             ASSERT_EQ(panel()->databaseName->text(), QStringLiteral("Other.sqlite"));
+             panel()->btnCopyTo->click();
+         }},
+    };
+    for (const auto& each : cases) {
+        platform::TestResponder<platform::SavePanel> savePanels([&](platform::SavePanel& savePanel) {
+            savePanel.setDirectory(book_->url());
+            savePanel.setNameFieldStringValue(book_->databaseName());
+            return int(platform::SavePanel::OK);
+        });
+        AlertResponder alerts(QList<int>{Alert::SecondButton, Alert::FirstButton}); // Replace, OK
+
+        each.start();
+        waitForFiles();
+
+        EXPECT_EQ(savePanels.shown().size(), 1) << each.what;
+        EXPECT_EQ(alerts.shown(), (QList<Alert::Shown>{question, refusal})) << each.what;
+        EXPECT_EQ(rowTexts(*book_->newModeller(), "SELECT `comName` FROM act_company"),
+                  QStringList{"Own Company"})
+            << each.what;
+        EXPECT_TRUE(QFileInfo::exists(inUse + "-wal")) << each.what;
+        EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+    }
+}
+
+// A book the user may not write is refused when it is to be used, chosen
+// with Choose… or from the saved connections, before anything is written
+// into it or an upgrade is offered; the connection in use stays.
+TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFromTheSavedConnections)
+{
+    if (quor::test::handedToOrdinaryUser())
+        return;
+    constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto readOnlyFolder =
+        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QString lockedFolder = folder_.filePath("Locked");
+    const QString file = folder_.filePath("ReadOnly.sqlite");
+    const QString fileCause = "The file cannot be written: permission denied.";
+    const struct {
+        const char* name;
+        QString path;
+        bool older;
+        QString cause;
+    } cases[] = {
+        {"a read-only file", file, false, fileCause},
+        {"a book in a read-only folder", lockedFolder + "/Book.sqlite", false,
+         "Its folder " + lockedFolder +
+             " cannot be written: permission denied. While a Zirado is in use, Quor keeps files beside it in "
+             "its "
+             "folder."},
+        {"a read-only book of an older version", file, true, fileCause},
+    };
+    ASSERT_TRUE(QDir().mkpath(lockedFolder));
+    const QVariantMap before = Launcher::currentConnection();
+    for (const auto& each : cases) {
+        const QFileInfo book(each.path);
+        ASSERT_TRUE(BookFiles::copy(book_->url() + "/" + book_->databaseName(), each.path));
+        if (each.older)
+            RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", book.absolutePath(),
+                                                                        book.fileName(), "", "")
+                ->execute("DELETE FROM db_settings");
+        // Saved in the days it could be written.
+        const QVariantMap record = connection("SQLite", book.absolutePath(), book.fileName(), QString());
+        panel()->saveConnection(record);
+        if (book.absolutePath() == lockedFolder)
+            QFile::setPermissions(lockedFolder, readOnlyFolder);
+        else
+            QFile::setPermissions(each.path, readOnly);
+        const QByteArray bytes = quor::test::TempDir::read(each.path);
+        const QStringList files = QDir(book.absolutePath()).entryList(QDir::Files);
+        const Alert::Shown refusal{
+            "SQLite @" + each.path + " cannot be written.",
+            each.cause + "\n\nNothing has been written into it, and the connection in use stays as it was.",
+            {"OK"},
+            "Quor Preferences",
+            true};
+        for (const char* way : {"chosen with Choose…", "chosen from the saved connections"}) {
+            platform::TestResponder<platform::OpenPanel> openPanels([&](platform::OpenPanel& openPanel) {
+                openPanel.setUrls({each.path});
+                return int(platform::SavePanel::OK);
+            });
+            AlertResponder alerts(QList<int>{Alert::FirstButton});
+
+            if (QLatin1String(way) == QLatin1String("chosen with Choose…")) {
+                panel()->btnChooseFile->click();
+            } else {
+                panel()->savedConnectionsMenu->setCurrentText(SavedConnections::makeConnectionLabel(record));
+                emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+            }
+            settle();
+            ASSERT_EQ(panel()->databaseName->text(), book.fileName()) << each.name << ", " << way;
+            clickUse();
+            settle();
+
+            EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{refusal}) << each.name << ", " << way;
+            EXPECT_EQ(Launcher::currentConnection(), before) << each.name << ", " << way;
+            EXPECT_EQ(WindowRegistry::titles(), QStringList{"Quor Preferences"}) << each.name << ", " << way;
+            EXPECT_EQ(quor::test::TempDir::read(each.path), bytes) << each.name << ", " << way;
+            EXPECT_EQ(QDir(book.absolutePath()).entryList(QDir::Files), files) << each.name << ", " << way;
+        }
+        QFile::setPermissions(lockedFolder, readOnlyFolder | QFileDevice::WriteOwner);
+        QFile::setPermissions(each.path, readOnly | QFileDevice::WriteOwner);
+        QFile::remove(each.path);
+    }
 }
 
 // Passwords written by an earlier version: into the keyring under their own

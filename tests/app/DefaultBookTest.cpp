@@ -4,12 +4,27 @@
 
 #include "FreshProfile.h"
 
+#include "app/ConnectionPanel.h"
+#include "app/Preferences.h"
 #include "app/ZiradoBook.h"
+#include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/OpenPanel.h"
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -128,7 +143,54 @@ TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
               QStringList{"2020 1"});
 }
 
-TEST_F(DefaultBook, ABookThatCannotBeMadeIsReportedAndTheWindowsOpenOnNoBook)
+// Clicks an item of a menu on the menu bar of `window`, as a user does: the
+// menu's title, then the item in the menu that opens.
+void clickMenuItem(QWidget* window, const QString& menuTitle, const QString& itemText)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* title = nullptr;
+    for (QAction* each : bar->actions())
+        if (each->text() == menuTitle)
+            title = each;
+    ASSERT_NE(title, nullptr) << menuTitle.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = title->menu();
+    ASSERT_TRUE(menu->isVisible()) << menuTitle.toStdString();
+    QAction* item = nullptr;
+    for (QAction* each : menu->actions())
+        if (each->text() == itemText)
+            item = each;
+    ASSERT_NE(item, nullptr) << itemText.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    menu->close();
+    QCoreApplication::processEvents();
+}
+
+// The items of the menus that open windows on a book, and whether each is enabled.
+QMap<QString, bool> bookItemsEnabled(QWidget* window)
+{
+    QMap<QString, bool> items;
+    for (QMenu* menu : window->findChild<QMenuBar*>()->findChildren<QMenu*>())
+        if (menu->title() == "Accounts" || menu->title() == "Journals")
+            for (QAction* item : menu->actions())
+                if (!item->isSeparator())
+                    items.insert(item->text(), item->isEnabled());
+    return items;
+}
+
+QWidget* windowTitled(const QString& title)
+{
+    platform::WindowController* controller = platform::WindowRegistry::find(title);
+    return controller ? controller->window() : nullptr;
+}
+
+// When no book can be opened (here the Documents folder is a file, so the
+// default book cannot be made), the user is told why, and the one window is
+// the preferences on the connection tab, saying what to do. No window that
+// needs a book opens; Preferences and Quit stay. A new book made and used
+// there brings the windows back.
+TEST_F(DefaultBook, ABookThatCannotBeMadeLeavesThePreferencesOnTheConnectionAndNoWindowWithoutABook)
 {
     ASSERT_TRUE(QDir(documents()).removeRecursively());
     QFile blocker(documents());
@@ -139,14 +201,59 @@ TEST_F(DefaultBook, ABookThatCannotBeMadeIsReportedAndTheWindowsOpenOnNoBook)
 
     ASSERT_TRUE(startUp(launcher));
 
-    const Alert::Shown failure{"The default Zirado could not be created.",
-                               "The folder " + documents() + " cannot be created: Not a directory.",
-                               {"OK"},
-                               "",
-                               false};
+    const QString reason = "The folder " + documents() + " cannot be created: Not a directory.";
+    const Alert::Shown failure{"The default Zirado could not be created.", reason, {"OK"}, "", false};
     EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{failure});
-    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor Preferences"});
+    auto* preferences =
+        qobject_cast<Preferences*>(platform::WindowRegistry::find(Preferences::windowTitle()));
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->tabView()->tabText(preferences->tabView()->currentIndex()), "Connection");
+    auto* message = preferences->connectionPanel()->page->findChild<QLabel*>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "No Zirado is in use.\nThe default Zirado could not be created. " + reason +
+                                   "\nChoose a Zirado, or make a new one, then click Use This Connection.");
     EXPECT_FALSE(launcher.rootObject());
+    QWidget* window = preferences->window();
+    const QMap<QString, bool> items = bookItemsEnabled(window);
+    ASSERT_EQ(items.size(), 13);
+    EXPECT_EQ(items.keys(true), QStringList()) << "no item that opens a window on a book is enabled";
+    clickMenuItem(window, "Accounts", "Chart of Accounts");
+    clickMenuItem(window, "Journals", "Voucher List");
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Quor Preferences"});
+    for (const char* item : {"actionPreferences", "actionQuit", "actionCheckForUpdates"})
+        EXPECT_TRUE(platform::ApplicationMenus::instance().action(item)->isEnabled()) << item;
+
+    // A new book, made with Choose… and used.
+    ConnectionPanel* panel = preferences->connectionPanel();
+    platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
+        openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
+        return int(platform::SavePanel::Cancel);
+    });
+    platform::TestResponder<platform::SavePanel> savePanels([this](platform::SavePanel& savePanel) {
+        savePanel.setDirectory(folder_.path());
+        savePanel.setNameFieldStringValue(QStringLiteral("Mine"));
+        return int(platform::SavePanel::OK);
+    });
+    QTest::mouseClick(panel->btnChooseFile, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the panels' answers
+    platform::MainThread::processUntil([&] { return !panel->isBusy(); });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->databaseName->text().toStdString(), "Mine.sqlite");
+    QTest::mouseClick(panel->page->findChild<QPushButton*>(QStringLiteral("btnUseConnection")),
+                      Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(platform::WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
+    ASSERT_TRUE(launcher.rootObject());
+    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+    window = windowTitled("Chart of Accounts");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(bookItemsEnabled(window).keys(false), QStringList());
+    clickMenuItem(window, "Journals", "Voucher List");
+    EXPECT_EQ(platform::WindowRegistry::titles(),
+              (QStringList{"Voucher List for the Period 202403", "Chart of Accounts", "Quor Preferences"}));
 }
 
 // The move on a book of the test's own making: vouchers on days that the

@@ -8,13 +8,13 @@
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/OrdinaryUser.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -199,28 +199,6 @@ TEST_F(StartUp, DamagedSettingsAreKeptBesideAndTheUserIsToldTheyWereReset)
 
 // --- Books that are not opened, and connections that fail ----------------------
 
-// While alive, files are reached with the rights of an ordinary user, so that a
-// read-only folder refuses writes also to a test that runs as root (the
-// file-system identity of this thread alone).
-class OrdinaryUserFiles {
-public:
-    OrdinaryUserFiles()
-        : previousGroup_(setfsgid(geteuid() == 0 ? nobody : getegid())),
-          previousUser_(setfsuid(geteuid() == 0 ? nobody : geteuid()))
-    {
-    }
-    ~OrdinaryUserFiles()
-    {
-        setfsuid(previousUser_);
-        setfsgid(previousGroup_);
-    }
-
-private:
-    static constexpr unsigned nobody = 65534;
-    int previousGroup_;
-    int previousUser_;
-};
-
 // The template book: a copy, closed after a connection that writes has had it
 // open (so it is in WAL mode, as every book that Quor has opened once).
 void copyTemplateBook(const QString& path)
@@ -247,8 +225,6 @@ Alert::Shown refusal(const QString& message, const QString& cause, bool defaultB
 TEST_F(StartUp, AFileThatIsNoUsableBookIsRefusedWithItsReasonAndLeftByteForByte)
 {
     const QString other = folder_.filePath("Other.sqlite");
-    const QString folder = folder_.filePath("Locked");
-    const QString locked = folder + "/Locked.sqlite";
     const struct {
         const char* name;
         QString path;
@@ -282,20 +258,9 @@ TEST_F(StartUp, AFileThatIsNoUsableBookIsRefusedWithItsReasonAndLeftByteForByte)
          refusal(other + " needs a newer version of Quor.",
                  "Its version is 99.0; this version of Quor works with version " QUOR_BOOK_VERSION
                  " and does not open it.")},
-        {"a book in a read-only folder", locked,
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(folder));
-             copyTemplateBook(locked);
-             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                               QFileDevice::ExeOther);
-         },
-         refusal(locked + " cannot be read.", "attempt to write a readonly database")},
         {"the default book damaged", defaultBookPath(), [&] { writeFile(defaultBookPath(), "not a book"); },
          refusal(defaultBookPath() + " is not a Zirado, or it is damaged.", "file is not a database", false)},
     };
-    // An ordinary user reaches the files of the test's folder.
-    QFile::setPermissions(folder_.path(), QFile::permissions(folder_.path()) | QFileDevice::ReadOther |
-                                              QFileDevice::ExeOther);
     Launcher::initialize();
     for (const auto& each : cases) {
         each.make();
@@ -305,19 +270,84 @@ TEST_F(StartUp, AFileThatIsNoUsableBookIsRefusedWithItsReasonAndLeftByteForByte)
         const QStringList filesBefore = QDir(file.absolutePath()).entryList(QDir::Files);
         Launcher launcher;
         AlertResponder alerts(QList<int>{Alert::FirstButton});
-        bool runs = true;
-        {
-            std::optional<OrdinaryUserFiles> ordinaryUser;
-            if (each.path == locked)
-                ordinaryUser.emplace();
-            runs = Start(&launcher).awakeFromNib();
-        }
 
-        EXPECT_FALSE(runs) << each.name;
+        EXPECT_FALSE(Start(&launcher).awakeFromNib()) << each.name;
         EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{each.alert}) << each.name;
         EXPECT_TRUE(platform::WindowRegistry::titles().isEmpty()) << each.name;
         EXPECT_EQ(contents(each.path), before) << each.name;
         EXPECT_EQ(QDir(file.absolutePath()).entryList(QDir::Files), filesBefore) << each.name;
+        QFile::remove(each.path);
+    }
+}
+
+// A user who may not write the book's file, or its folder (where SQLite keeps
+// the side files of an open book), is told so when Quor starts, before
+// anything is written or an upgrade offered; the book stays as it was, and
+// the user quits or works on in the default book.
+TEST_F(StartUp, ABookThatCannotBeWrittenIsRefusedWithItsReasonNotUpgradedAndLeftByteForByte)
+{
+    if (quor::test::handedToOrdinaryUser())
+        return;
+    constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto readOnlyFolder =
+        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QString lockedFolder = folder_.filePath("Locked");
+    const QString file = folder_.filePath("ReadOnly.sqlite");
+    const QString inLockedFolder = lockedFolder + "/Book.sqlite";
+    const QString fileCause = "The file cannot be written: permission denied.";
+    const QString folderCause =
+        "Its folder " + lockedFolder +
+        " cannot be written: permission denied. While a Zirado is in use, Quor keeps files "
+        "beside it in its folder.";
+    const struct {
+        const char* name;
+        QString path;
+        bool older;
+        int answer;
+        Alert::Shown alert;
+    } cases[] = {
+        {"a read-only file", file, false, Alert::FirstButton,
+         refusal(file + " cannot be written.", fileCause)},
+        {"a book in a read-only folder", inLockedFolder, false, Alert::FirstButton,
+         refusal(inLockedFolder + " cannot be written.", folderCause)},
+        {"a read-only book of an older version", file, true, Alert::SecondButton,
+         refusal(file + " cannot be written.", fileCause)},
+    };
+    Launcher::initialize();
+    ASSERT_TRUE(QDir().mkpath(lockedFolder));
+    for (const auto& each : cases) {
+        copyTemplateBook(each.path);
+        if (each.older)
+            RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+                "SQLite", QFileInfo(each.path).absolutePath(), QFileInfo(each.path).fileName(), "", "")
+                ->execute("DELETE FROM db_settings");
+        const QFileInfo book(each.path);
+        storeConnection("SQLite", book.absolutePath(), book.fileName(), "");
+        if (each.path == inLockedFolder)
+            QFile::setPermissions(lockedFolder, readOnlyFolder);
+        else
+            QFile::setPermissions(each.path, readOnly);
+        const QByteArray before = contents(each.path);
+        const QStringList filesBefore = QDir(book.absolutePath()).entryList(QDir::Files);
+        Launcher launcher;
+        AlertResponder alerts(QList<int>{each.answer});
+
+        const bool runs = Start(&launcher).awakeFromNib();
+
+        const bool defaultBookOpened = each.answer == Alert::SecondButton;
+        EXPECT_EQ(runs, defaultBookOpened) << each.name;
+        EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{each.alert}) << each.name;
+        EXPECT_EQ(platform::WindowRegistry::titles(),
+                  defaultBookOpened ? QStringList{"Chart of Accounts"} : QStringList())
+            << each.name;
+        EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName),
+                  defaultBookOpened ? "Zirado.sqlite" : book.fileName())
+            << each.name;
+        EXPECT_EQ(contents(each.path), before) << each.name;
+        EXPECT_EQ(QDir(book.absolutePath()).entryList(QDir::Files), filesBefore) << each.name;
+        platform::WindowRegistry::closeAll();
+        QFile::setPermissions(lockedFolder, readOnlyFolder | QFileDevice::WriteOwner);
+        QFile::setPermissions(each.path, readOnly | QFileDevice::WriteOwner);
         QFile::remove(each.path);
     }
 }
