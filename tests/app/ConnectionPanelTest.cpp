@@ -3,6 +3,7 @@
 // to another book on every back end, and copies of the book in use.
 
 #include "LauncherBook.h"
+#include "UnwritableBooks.h"
 
 #include "app/BookFiles.h"
 #include "app/ConnectionPanel.h"
@@ -678,42 +679,14 @@ TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFro
 {
     if (quor::test::handedToOrdinaryUser())
         return;
-    constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    constexpr auto readOnlyFolder =
-        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    const QString lockedFolder = folder_.filePath("Locked");
-    const QString file = folder_.filePath("ReadOnly.sqlite");
-    const QString fileCause = "The file cannot be written: permission denied.";
-    const struct {
-        const char* name;
-        QString path;
-        bool older;
-        QString cause;
-    } cases[] = {
-        {"a read-only file", file, false, fileCause},
-        {"a book in a read-only folder", lockedFolder + "/Book.sqlite", false,
-         "Its folder " + lockedFolder +
-             " cannot be written: permission denied. While a Zirado is in use, Quor keeps files beside it in "
-             "its "
-             "folder."},
-        {"a read-only book of an older version", file, true, fileCause},
-    };
-    ASSERT_TRUE(QDir().mkpath(lockedFolder));
     const QVariantMap before = Launcher::currentConnection();
-    for (const auto& each : cases) {
+    for (const UnwritableBook& each : unwritableBooks(folder_.path())) {
         const QFileInfo book(each.path);
         ASSERT_TRUE(BookFiles::copy(book_->url() + "/" + book_->databaseName(), each.path));
-        if (each.older)
-            RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", book.absolutePath(),
-                                                                        book.fileName(), "", "")
-                ->execute("DELETE FROM db_settings");
         // Saved in the days it could be written.
         const QVariantMap record = connection("SQLite", book.absolutePath(), book.fileName(), QString());
         panel()->saveConnection(record);
-        if (book.absolutePath() == lockedFolder)
-            QFile::setPermissions(lockedFolder, readOnlyFolder);
-        else
-            QFile::setPermissions(each.path, readOnly);
+        each.lock();
         const QByteArray bytes = quor::test::TempDir::read(each.path);
         const QStringList files = QDir(book.absolutePath()).entryList(QDir::Files);
         const Alert::Shown refusal{
@@ -722,18 +695,22 @@ TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFro
             {"OK"},
             "Quor Preferences",
             true};
-        for (const char* way : {"chosen with Choose…", "chosen from the saved connections"}) {
+        const struct {
+            const char* way;
+            bool fromSavedConnections;
+        } ways[] = {{"chosen with Choose…", false}, {"picked from the saved connections", true}};
+        for (const auto& [way, fromSavedConnections] : ways) {
             platform::TestResponder<platform::OpenPanel> openPanels([&](platform::OpenPanel& openPanel) {
                 openPanel.setUrls({each.path});
                 return int(platform::SavePanel::OK);
             });
             AlertResponder alerts(QList<int>{Alert::FirstButton});
 
-            if (QLatin1String(way) == QLatin1String("chosen with Choose…")) {
-                panel()->btnChooseFile->click();
-            } else {
+            if (fromSavedConnections) {
                 panel()->savedConnectionsMenu->setCurrentText(SavedConnections::makeConnectionLabel(record));
                 emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+            } else {
+                panel()->btnChooseFile->click();
             }
             settle();
             ASSERT_EQ(panel()->databaseName->text(), book.fileName()) << each.name << ", " << way;
@@ -746,9 +723,7 @@ TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFro
             EXPECT_EQ(quor::test::TempDir::read(each.path), bytes) << each.name << ", " << way;
             EXPECT_EQ(QDir(book.absolutePath()).entryList(QDir::Files), files) << each.name << ", " << way;
         }
-        QFile::setPermissions(lockedFolder, readOnlyFolder | QFileDevice::WriteOwner);
-        QFile::setPermissions(each.path, readOnly | QFileDevice::WriteOwner);
-        QFile::remove(each.path);
+        each.unlockAndRemove();
     }
 }
 

@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 using platform::Alert;
@@ -143,24 +145,25 @@ TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
               QStringList{"2020 1"});
 }
 
+QAction* titled(const QList<QAction*>& items, const QString& text)
+{
+    const auto found =
+        std::find_if(items.begin(), items.end(), [&](QAction* item) { return item->text() == text; });
+    return found == items.end() ? nullptr : *found;
+}
+
 // Clicks an item of a menu on the menu bar of `window`, as a user does: the
 // menu's title, then the item in the menu that opens.
 void clickMenuItem(QWidget* window, const QString& menuTitle, const QString& itemText)
 {
     auto* bar = window->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    QAction* title = nullptr;
-    for (QAction* each : bar->actions())
-        if (each->text() == menuTitle)
-            title = each;
+    QAction* title = titled(bar->actions(), menuTitle);
     ASSERT_NE(title, nullptr) << menuTitle.toStdString();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
     QMenu* menu = title->menu();
     ASSERT_TRUE(menu->isVisible()) << menuTitle.toStdString();
-    QAction* item = nullptr;
-    for (QAction* each : menu->actions())
-        if (each->text() == itemText)
-            item = each;
+    QAction* item = titled(menu->actions(), itemText);
     ASSERT_NE(item, nullptr) << itemText.toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     menu->close();

@@ -1,4 +1,5 @@
 #include "LauncherBook.h"
+#include "UnwritableBooks.h"
 
 #include "app/SavedConnections.h"
 #include "app/Start.h"
@@ -288,55 +289,23 @@ TEST_F(StartUp, ABookThatCannotBeWrittenIsRefusedWithItsReasonNotUpgradedAndLeft
 {
     if (quor::test::handedToOrdinaryUser())
         return;
-    constexpr auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    constexpr auto readOnlyFolder =
-        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    const QString lockedFolder = folder_.filePath("Locked");
-    const QString file = folder_.filePath("ReadOnly.sqlite");
-    const QString inLockedFolder = lockedFolder + "/Book.sqlite";
-    const QString fileCause = "The file cannot be written: permission denied.";
-    const QString folderCause =
-        "Its folder " + lockedFolder +
-        " cannot be written: permission denied. While a Zirado is in use, Quor keeps files "
-        "beside it in its folder.";
-    const struct {
-        const char* name;
-        QString path;
-        bool older;
-        int answer;
-        Alert::Shown alert;
-    } cases[] = {
-        {"a read-only file", file, false, Alert::FirstButton,
-         refusal(file + " cannot be written.", fileCause)},
-        {"a book in a read-only folder", inLockedFolder, false, Alert::FirstButton,
-         refusal(inLockedFolder + " cannot be written.", folderCause)},
-        {"a read-only book of an older version", file, true, Alert::SecondButton,
-         refusal(file + " cannot be written.", fileCause)},
-    };
     Launcher::initialize();
-    ASSERT_TRUE(QDir().mkpath(lockedFolder));
-    for (const auto& each : cases) {
+    for (const UnwritableBook& each : unwritableBooks(folder_.path())) {
+        // The older book gives way to the default book; the others quit.
+        const bool defaultBookOpened = each.older;
         copyTemplateBook(each.path);
-        if (each.older)
-            RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-                "SQLite", QFileInfo(each.path).absolutePath(), QFileInfo(each.path).fileName(), "", "")
-                ->execute("DELETE FROM db_settings");
         const QFileInfo book(each.path);
         storeConnection("SQLite", book.absolutePath(), book.fileName(), "");
-        if (each.path == inLockedFolder)
-            QFile::setPermissions(lockedFolder, readOnlyFolder);
-        else
-            QFile::setPermissions(each.path, readOnly);
+        each.lock();
         const QByteArray before = contents(each.path);
         const QStringList filesBefore = QDir(book.absolutePath()).entryList(QDir::Files);
         Launcher launcher;
-        AlertResponder alerts(QList<int>{each.answer});
+        AlertResponder alerts(QList<int>{defaultBookOpened ? Alert::SecondButton : Alert::FirstButton});
 
-        const bool runs = Start(&launcher).awakeFromNib();
+        EXPECT_EQ(Start(&launcher).awakeFromNib(), defaultBookOpened) << each.name;
 
-        const bool defaultBookOpened = each.answer == Alert::SecondButton;
-        EXPECT_EQ(runs, defaultBookOpened) << each.name;
-        EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{each.alert}) << each.name;
+        EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{refusal(each.path + " cannot be written.", each.cause)})
+            << each.name;
         EXPECT_EQ(platform::WindowRegistry::titles(),
                   defaultBookOpened ? QStringList{"Chart of Accounts"} : QStringList())
             << each.name;
@@ -346,9 +315,7 @@ TEST_F(StartUp, ABookThatCannotBeWrittenIsRefusedWithItsReasonNotUpgradedAndLeft
         EXPECT_EQ(contents(each.path), before) << each.name;
         EXPECT_EQ(QDir(book.absolutePath()).entryList(QDir::Files), filesBefore) << each.name;
         platform::WindowRegistry::closeAll();
-        QFile::setPermissions(lockedFolder, readOnlyFolder | QFileDevice::WriteOwner);
-        QFile::setPermissions(each.path, readOnly | QFileDevice::WriteOwner);
-        QFile::remove(each.path);
+        each.unlockAndRemove();
     }
 }
 
