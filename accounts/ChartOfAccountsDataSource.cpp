@@ -1,6 +1,9 @@
 #include "accounts/ChartOfAccountsDataSource.h"
 
 #include "accounts/AccountPickerHost.h"
+#include "platform/ui/ListSearchKeys.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SearchField.h"
 
 #include <QLabel>
 
@@ -26,6 +29,7 @@ void ChartOfAccountsDataSource::windowDidLoad()
         message->clear();
     setRootObject(chartRootObject());
     setupSearchMenu();
+    platform::ListSearchKeys::install(searchField, acctOutlineView);
     search();
 }
 
@@ -34,8 +38,15 @@ void ChartOfAccountsDataSource::doSearch(const QString& text, const QString& sco
     runSearchNow(searchFor(text, scope));
 }
 
+// A double-click on empty space (below the rows) is no choice: the host
+// never hears of it.
 void ChartOfAccountsDataSource::handleDoubleClick()
 {
-    if (parentWindowController_)
-        parentWindowController_->handleDoubleClickAcctDataSource(acctOutlineView);
+    if (parentWindowController_ && acctOutlineView && acctOutlineView->clickedRow() >= 0)
+        handOver(*parentWindowController_);
+}
+
+void ChartOfAccountsDataSource::handOver(AccountPickerHost& host)
+{
+    host.handleDoubleClickAcctDataSource(acctOutlineView);
 }

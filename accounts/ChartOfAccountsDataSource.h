@@ -9,7 +9,9 @@ class AccountPickerHost;
 // places in a popover or a sheet. It always shows the whole chart, computes no
 // figures and has no column menu. Its searches run at once on the main thread
 // (a search is complete when the action that started it returns), with the
-// browser's bounded reads. A double-click on an account goes to the host.
+// browser's bounded reads. A double-click on an account goes to the host; one
+// that hits no row goes nowhere. The search field works the list from the
+// keyboard (ListSearchKeys): Return there chooses as a double-click does.
 //
 // The picker is owned by its host (the QObject parent) and lives as long as
 // the host's window; its pane is never registered as a window and closing
@@ -28,10 +30,12 @@ public:
     QWidget* viewIn(QWidget* home);
 
     void doSearch(const QString& text, const QString& scope) override;
-    void handleDoubleClick() override;
+    void handleDoubleClick() final;
 
 protected:
     void windowDidLoad() override;
+    // Hands the outline's selected account to the host.
+    virtual void handOver(AccountPickerHost& host);
 
 private:
     AccountPickerHost* parentWindowController_;

@@ -17,8 +17,7 @@ void DebtorsCreditorsDataSource::setupSearchMenu()
     searchField->setPlaceholderText(L("Debtors & Creditors"));
 }
 
-void DebtorsCreditorsDataSource::handleDoubleClick()
+void DebtorsCreditorsDataSource::handOver(AccountPickerHost& host)
 {
-    if (parentWindowController())
-        parentWindowController()->handleDoubleClickDebtorsCreditorsDataSource(acctOutlineView);
+    host.handleDoubleClickDebtorsCreditorsDataSource(acctOutlineView);
 }

@@ -13,5 +13,7 @@ public:
     using ChartOfAccountsDataSource::ChartOfAccountsDataSource;
 
     void setupSearchMenu() override;
-    void handleDoubleClick() override;
+
+protected:
+    void handOver(AccountPickerHost& host) override;
 };

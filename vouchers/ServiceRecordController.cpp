@@ -9,6 +9,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/ListSearchKeys.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchField.h"
@@ -660,7 +661,8 @@ void ServiceRecordController::showPaymentHistory()
 // The picker is made on first use; its pane lives under the window and shows
 // only inside the popover. One popover at a time. While the user goes on
 // typing the code, the popover stays and its search follows the field: the
-// keys it would take go on to the field.
+// keys it would take go on to the field, and the field's Down, Up, Return and
+// Tab work the picker's list.
 void ServiceRecordController::displayDebtorsCreditorsList()
 {
     if (!vouArapCode_)
@@ -678,6 +680,8 @@ void ServiceRecordController::displayDebtorsCreditorsList()
         layout->addWidget(pane);
         pane->show();
         arapView_->resize(420, 320);
+        // Down, Up, Return and Tab typed into the code work the list shown.
+        platform::ListSearchKeys::install(vouArapCode_, debtorsCreditorsDataSource_->acctOutlineView);
     }
     if (platform::SearchField* search = debtorsCreditorsDataSource_->searchField) {
         search->setText(vouArapCode_->text());

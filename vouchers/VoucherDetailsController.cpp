@@ -164,12 +164,16 @@ void VoucherDetailsController::redisplayNoOfRowsText()
 
 // --- Adding and removing -------------------------------------------------------
 
+// The new line is edited at once, from its first editable cell (the account:
+// its picker opens).
 void VoucherDetailsController::addDetail()
 {
     voucherDetails_.append(createObject());
     if (table_)
         table_->reloadData();
     linesDidChange();
+    if (table_)
+        table_->editFirstEditableCell(int(voucherDetails_.count()) - 1);
 }
 
 void VoucherDetailsController::deleteDetail()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Beep.h"
 
+#include <QKeyEvent>
 #include <QValidator>
 
 namespace platform {
@@ -66,6 +67,54 @@ std::optional<Decimal> AmountEditor::amount() const
 void AmountEditor::setAmount(const Decimal& amount)
 {
     setText(formatter_ && !amount.isNaN() ? formatter_->stringFromNumber(amount.toString()) : QString());
+}
+
+void AmountEditor::keyPressEvent(QKeyEvent* event)
+{
+    const bool numberPad = event->modifiers().testFlag(Qt::KeypadModifier);
+    if (formatter_ && numberPad &&
+        (event->text() == QLatin1String(".") || event->text() == QLatin1String(","))) {
+        insert(formatter_->decimalSeparator());
+        return;
+    }
+    if (formatter_ && event->text() == QLatin1String("-") && takeMinusSign())
+        return;
+    QLineEdit::keyPressEvent(event);
+}
+
+// 1. The text as typing the sign over the selection leaves it.
+// 2. Without its positive affixes, put between the negative ones.
+// 3. Typed in as a whole, so the formatter judges it as any typing.
+bool AmountEditor::takeMinusSign()
+{
+    const QString negativePrefix = formatter_->negativePrefix();
+    const QString negativeSuffix = formatter_->negativeSuffix();
+    QString digits = text();
+    int cursor = cursorPosition();
+    if (hasSelectedText()) {
+        cursor = selectionStart();
+        digits.remove(cursor, selectedText().size());
+    }
+    const bool negative = negativePrefix.isEmpty()
+                              ? !negativeSuffix.isEmpty() && digits.endsWith(negativeSuffix)
+                              : digits.startsWith(negativePrefix);
+    if (negative)
+        return false;
+    const QString positivePrefix = formatter_->positivePrefix();
+    const QString positiveSuffix = formatter_->positiveSuffix();
+    if (!positivePrefix.isEmpty() && digits.startsWith(positivePrefix)) {
+        digits.remove(0, positivePrefix.size());
+        cursor = qMax(0, cursor - int(positivePrefix.size()));
+    }
+    if (!positiveSuffix.isEmpty() && digits.endsWith(positiveSuffix))
+        digits.chop(positiveSuffix.size());
+    cursor = qMin(cursor, int(digits.size()));
+    const QString wanted = negativePrefix + digits + negativeSuffix;
+    selectAll();
+    insert(wanted);
+    if (text() == wanted)
+        setCursorPosition(int(negativePrefix.size()) + cursor);
+    return true;
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+class QKeyEvent;
+
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,12 @@ namespace platform {
 // become an amount of its format stays in the field; anything else is refused
 // with a beep and the text stays as it was. The text is read back through the
 // formatter into a Decimal, never through binary floating point.
+//
+// The keyboard's own signs are taken in the format's form: the minus sign
+// makes the amount negative as the format writes negatives ("(12.50)" for
+// 12.50, the cursor kept among the digits), and the decimal key of the
+// number pad types the format's decimal separator, whatever the keyboard
+// layout puts on it.
 //
 // The formatter is shared: a change to it (another currency) shows at the
 // next setAmount.
@@ -38,9 +46,16 @@ public:
     // The reason given for the last refused input.
     QString lastRefusal() const { return lastRefusal_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     class Validator;
     friend class Validator;
+
+    // Whether the typed minus sign was taken here; an amount already
+    // negative leaves it to the usual typing, which refuses it.
+    bool takeMinusSign();
 
     std::shared_ptr<const NumberFormatter> formatter_;
     Validator* validator_;

@@ -4,7 +4,11 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewModel.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -13,6 +17,7 @@ TableView::TableView(QWidget* parent) : TabularItemView(parent), model_(new Tabl
     model_->setParent(this);
     setUpTabularView(this, horizontalHeader(), model_);
     verticalHeader()->hide();
+    setTabKeyNavigation(true);
     setCornerButtonEnabled(false);
     setWordWrap(false);
 }
@@ -53,6 +58,100 @@ Value TableView::objectValue(const QString& identifier, int row) const
     if (!source || row < 0 || row >= numberOfRows())
         return {};
     return source->objectValueForTableColumn(const_cast<TableView*>(this), identifier, row);
+}
+
+bool TableView::editFirstEditableCell(int row)
+{
+    const QModelIndex cell = editableCellFrom(row * horizontalHeader()->count(), 1);
+    if (!cell.isValid() || cell.row() != row)
+        return false;
+    editCell(cell);
+    return true;
+}
+
+QModelIndex TableView::nextEditableCell(const QModelIndex& from, bool forward) const
+{
+    const int step = forward ? 1 : -1;
+    if (from.isValid())
+        return editableCellFrom(from.row() * horizontalHeader()->count() +
+                                    horizontalHeader()->visualIndex(from.column()) + step,
+                                step);
+    return editableCellFrom(forward ? 0 : model_->rowCount() * horizontalHeader()->count() - 1, step);
+}
+
+QModelIndex TableView::editableCellFrom(int place, int step) const
+{
+    const QList<TableColumn>& columns = model_->columns();
+    if (std::none_of(columns.cbegin(), columns.cend(),
+                     [](const TableColumn& column) { return column.editable; }))
+        return {};
+    const QHeaderView* header = horizontalHeader();
+    const int width = header->count();
+    for (; place >= 0 && place < model_->rowCount() * width; place += step) {
+        const int logical = header->logicalIndex(place % width);
+        if (!header->isSectionHidden(logical) && columns.at(logical).editable)
+            return model_->index(place / width, logical);
+    }
+    return {};
+}
+
+// Editing a cell may open no editor (the delegate shows a picker instead):
+// the table keeps the keyboard for when that closes.
+void TableView::editCell(const QModelIndex& cell)
+{
+    setFocus();
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(cell);
+    edit(cell);
+}
+
+QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveNext || action == MovePrevious)
+        return nextEditableCell(currentIndex(), action == MoveNext);
+    return TabularItemView::moveCursor(action, modifiers);
+}
+
+// Tab on the table (no edit under way) edits the next cell; with none the key
+// is left to the window, which moves the keyboard on.
+void TableView::keyPressEvent(QKeyEvent* event)
+{
+    const bool backward = event->key() == Qt::Key_Backtab ||
+                          (event->key() == Qt::Key_Tab && event->modifiers().testFlag(Qt::ShiftModifier));
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
+        TabularItemView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndex next = nextEditableCell(currentIndex(), !backward);
+    if (!next.isValid()) {
+        event->ignore();
+        return;
+    }
+    editCell(next);
+    event->accept();
+}
+
+void TableView::focusInEvent(QFocusEvent* event)
+{
+    TabularItemView::focusInEvent(event);
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    const QModelIndex first = nextEditableCell(QModelIndex(), event->reason() == Qt::TabFocusReason);
+    if (first.isValid())
+        editCell(first);
+}
+
+// Tab from the last editable cell (Shift+Tab from the first) ends the edit and
+// leaves the table, as Tab leaves any field.
+void TableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool tabbed =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    const bool leaves = tabbed && !nextEditableCell(currentIndex(), forward).isValid();
+    TabularItemView::closeEditor(editor, hint);
+    if (leaves)
+        focusNextPrevChild(forward);
 }
 
 QModelIndex TableView::indexForRow(int row, int column) const

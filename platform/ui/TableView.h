@@ -14,6 +14,14 @@ class TableViewModel;
 // the columns, the window-file properties, sorting, selection and the double
 // action). The data source and the delegate are not owned; they must outlive
 // the view or be unset first.
+//
+// The keyboard goes through the editable cells as through a form: Tab and
+// Shift+Tab end the edit under way and start editing the next (previous)
+// editable cell in the order shown, wrapping to the next (previous) line;
+// past the last (first) one they leave the table. Tabbing into the table
+// starts editing the first line's first editable cell (Shift+Tab: the last
+// line's last one). Return ends an edit and keeps the keyboard on its cell;
+// Escape drops it. A table without editable columns lets Tab go on at once.
 class TableView : public TabularItemView<QTableView> {
     Q_OBJECT
 
@@ -31,7 +39,16 @@ public:
     int numberOfRows() const override;
     Value objectValue(const QString& identifier, int row) const override;
 
+    // Starts editing the row's first editable cell, as the keyboard reaches
+    // it: the row selected, the cell current, the table the keyboard's.
+    // False when the row has no editable cell.
+    bool editFirstEditableCell(int row);
+
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex indexForRow(int row, int column) const override;
     int rowForIndex(const QModelIndex& index) const override;
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
@@ -41,6 +58,15 @@ protected:
     void notifyColumnMoved() override;
 
 private:
+    // The first editable cell after (`forward`) or before `from` in the
+    // keyboard's order: row by row, each row's columns as shown. From no
+    // cell, the first (last) of all. Invalid when there is none.
+    QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
+    // The first editable cell at the place or after it (step 1), or before
+    // it (step -1); a cell's place counts the cells in that order from 0.
+    QModelIndex editableCellFrom(int place, int step) const;
+    void editCell(const QModelIndex& cell);
+
     TableViewModel* model_;
     TableViewDelegate* delegate_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QModelIndex>
 #include <QMouseEvent>
 
@@ -34,6 +35,12 @@ protected:
     {
         if (!handleDoubleClick(event))
             ItemView::mouseDoubleClickEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!handleReturnKey(event))
+            ItemView::keyPressEvent(event);
     }
 
     // The user edits only the cells mayEdit() allows.

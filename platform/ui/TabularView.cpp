@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -316,6 +317,36 @@ bool TabularView::handleDoubleClick(const QMouseEvent* event)
     if (doubleAction_)
         doubleAction_();
     return true;
+}
+
+bool TabularView::handleReturnKey(const QKeyEvent* event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return isReturn && modifiers == Qt::NoModifier && sendDoubleActionForRow(selectedRow());
+}
+
+bool TabularView::sendDoubleActionForRow(int row)
+{
+    const QModelIndex index = indexForRow(row, firstShownColumn());
+    if (!doubleAction_ || !index.isValid())
+        return false;
+    if (selectedRow() != row)
+        selectRowIndexes({row}, false);
+    noteClick(index);
+    doubleAction_();
+    return true;
+}
+
+void TabularView::moveSelectionBy(int step)
+{
+    const int rows = numberOfRows();
+    if (rows == 0 || step == 0)
+        return;
+    const int selected = selectedRow();
+    const int row = selected < 0 ? (step > 0 ? 0 : rows - 1) : std::clamp(selected + step, 0, rows - 1);
+    selectRowIndexes({row}, false);
+    scrollRowToVisible(row);
 }
 
 bool TabularView::mayEdit(const QModelIndex& index)

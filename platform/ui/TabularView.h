@@ -16,6 +16,7 @@
 class QAbstractItemView;
 class QEvent;
 class QHeaderView;
+class QKeyEvent;
 class QMenu;
 class QMouseEvent;
 
@@ -42,7 +43,8 @@ class ColumnsModel;
 //
 // Rows: a row is a line as shown (in an outline, the expanded children count).
 // Selection: whole rows; single unless multiple selection is allowed.
-// Double action: a double click on a cell that is not edited in place.
+// Double action: a double click on a cell that is not edited in place, or
+// Return (Enter) on the selected row.
 // Corner menu: the column menu, shown by a right click on the header.
 class TabularView {
 public:
@@ -111,6 +113,14 @@ public:
     // outside the columns.
     QString clickedColumn() const { return clickedColumn_; }
     void setDoubleAction(std::function<void()> action) { doubleAction_ = std::move(action); }
+    // Runs the double action for a row as a double click on it does: the
+    // row becomes the selection and the clicked row. Nothing without a
+    // double action or for a row the view does not show; returns whether it ran.
+    bool sendDoubleActionForRow(int row);
+    // Moves the selection `step` rows down (up when negative), within the
+    // rows, and shows the row; without a selection a step down selects the
+    // first row and a step up the last.
+    void moveSelectionBy(int step);
 
     void setCornerMenu(const QList<MenuItem>& items);
     QList<MenuItem> cornerMenuItems() const { return cornerMenuItems_; }
@@ -135,6 +145,9 @@ protected:
     void noteClick(const QModelIndex& index);
     // True when the double click ran the double action (and is done with).
     bool handleDoubleClick(const QMouseEvent* event);
+    // True when the key was Return or Enter on a selected row and ran the
+    // double action.
+    bool handleReturnKey(const QKeyEvent* event);
     bool mayEdit(const QModelIndex& index);
     // Before rows go: a current row among them is forgotten, so that no
     // other row gets selected in its place.

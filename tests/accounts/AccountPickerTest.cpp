@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -230,12 +231,85 @@ TEST_F(PickerInHost, ADoubleClickOnAnAccountGoesToTheHostOnce)
     useractions::doubleClickCell(chart.acctOutlineView, 1, 1);
     EXPECT_EQ(host_.chosen, QStringList({"2000"}));
     EXPECT_EQ(host_.calls, 1);
-    // Empty space below the rows: nothing is handed over.
-    const QPoint below(20, chart.acctOutlineView->viewport()->height() - 5);
+}
+
+// Empty space below the last row, with no row selected or with one: the host
+// never hears of the double-click.
+TEST_F(PickerInHost, ADoubleClickThatHitsNoRowNeverReachesTheHost)
+{
+    ChartOfAccountsDataSource chart(&host_);
+    DebtorsCreditorsDataSource debtors(&host_);
+    AccountsDataSource roles(&host_);
+    for (ChartOfAccountsDataSource* picker :
+         std::initializer_list<ChartOfAccountsDataSource*>{&chart, &debtors, &roles}) {
+        place(*picker);
+        OutlineView* outline = picker->acctOutlineView;
+        const QPoint below(20, outline->viewport()->height() - 5);
+        ASSERT_FALSE(outline->indexAt(below).isValid());
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(selected);
+            if (selected)
+                outline->selectRowIndexes({0}, false);
+            else
+                outline->deselectAll();
+            QTest::mouseDClick(outline->viewport(), Qt::LeftButton, {}, below);
+            useractions::settle();
+            EXPECT_EQ(host_.calls, 0);
+        }
+        picker->window()->hide();
+    }
+}
+
+// Typed into the search field through the window system: once the list
+// shows what was typed, Down and Up pick the row and Return chooses it as a
+// double-click does; Return on a text that lists one row chooses that row at
+// once; Tab goes into the list, where Return chooses too.
+TEST_F(PickerInHost, EachPickerIsUsedWithTheKeyboardAlone)
+{
+    ChartOfAccountsDataSource chart(&host_);
+    place(chart);
+    QWindow* keyboard = hostWindow_->windowHandle();
+    const auto typeKeys = [keyboard](const QString& text) {
+        for (const QChar character : text)
+            QTest::keyClick(keyboard, character.toLatin1());
+    };
+    const auto press = [keyboard](std::initializer_list<Qt::Key> keys) {
+        for (const Qt::Key key : keys)
+            QTest::keyClick(keyboard, key);
+        useractions::settle();
+    };
+    chart.searchField->setFocus();
+    typeKeys("11");
+    QTest::qWait(SearchField::typingPause * 2);
+    EXPECT_EQ(shown(chart), QStringList({"1100", "1110", "1120", "1130"}));
+    press({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return});
+    EXPECT_EQ(host_.chosen, QStringList({"1110"}));
+    EXPECT_TRUE(chart.searchField->hasFocus());
+
+    chart.searchField->selectAll();
+    typeKeys("neil");
+    press({Qt::Key_Return});
+    EXPECT_EQ(host_.chosen, QStringList({"1110", "1120"}));
+
+    chart.searchField->selectAll();
+    typeKeys("1");
+    press({Qt::Key_Return});
+    EXPECT_EQ(host_.chosen, QStringList({"1110", "1120", "1120"})) << "the selected row is still listed";
     chart.acctOutlineView->deselectAll();
-    QTest::mouseDClick(chart.acctOutlineView->viewport(), Qt::LeftButton, {}, below);
-    useractions::settle();
-    EXPECT_EQ(host_.chosen, QStringList({"2000"}));
+    press({Qt::Key_Return});
+    EXPECT_EQ(host_.calls, 3) << "several rows, none selected: nothing is chosen";
+    press({Qt::Key_Tab});
+    EXPECT_TRUE(chart.acctOutlineView->hasFocus());
+    press({Qt::Key_Down, Qt::Key_Return});
+    EXPECT_EQ(host_.chosen, QStringList({"1110", "1120", "1120", "1100"}));
+    chart.window()->hide();
+
+    DebtorsCreditorsDataSource debtors(&host_);
+    place(debtors);
+    debtors.searchField->setFocus();
+    typeKeys("supp");
+    press({Qt::Key_Return});
+    EXPECT_EQ(host_.chosenDebtorsCreditors, QStringList({"2200"}));
 }
 
 TEST_F(PickerInHost, TheDebtorsAndCreditorsPickerUsesItsOwnHostOperation)

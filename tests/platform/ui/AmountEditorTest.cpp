@@ -35,7 +35,9 @@ TEST(AmountEditor, KeepsWhatCanStillBecomeAnAmountAndRefusesTheRestWithABeep)
         {"12.", "12.", 0, ""},
         {"(", "(", 0, ""},
         {"(12.50)", "(12.50)", 0, ""},
-        {"-7", "7", 1, "Only an amount can be typed here."},
+        {"-7", "(7)", 0, ""},
+        {"7-", "(7)", 0, ""},
+        {"(7-", "(7", 1, "Only an amount can be typed here."},
         {"9999999999999.99", "9999999999999.99", 0, ""},
         {"0000000000000012", "0000000000000012", 0, ""},
         {"12a", "12", 1, "Only an amount can be typed here."},
@@ -95,6 +97,76 @@ TEST(AmountEditor, TakesTheMinusSignOfAFormatThatWritesNegativesWithIt)
     type(&editor, QStringLiteral("(7"));
     EXPECT_EQ(editor.text(), "7");
     EXPECT_EQ(beeps.count(), 1);
+}
+
+// The minus sign makes the amount negative in the format's own form, the
+// cursor staying among the digits, whichever format and wherever typed.
+TEST(AmountEditor, TheMinusSignWritesTheAmountNegativeAsItsFormatDoes)
+{
+    const struct {
+        const char* format;
+        const char* before;
+        int cursor;
+        const char* typed;
+        const char* shown;
+        const char* amount;
+    } cases[] = {
+        {"#,##0.00;(#,##0.00)", "", 0, "-250", "(250)", "-250"},
+        {"#,##0.00;(#,##0.00)", "1,250.5", 3, "-", "(1,250.5)", "-1250.5"},
+        {"#,##0.00;(#,##0.00)", "12", 2, "-.75", "(12.75)", "-12.75"},
+        {"#,##0.00;-#,##0.00", "", 0, "-8", "-8", "-8"},
+        {"#,##0.00;-#,##0.00", "8", 1, "-", "-8", "-8"},
+        {"#,##0.00;#,##0.00-", "8", 1, "-", "8-", "-8"},
+        {"¤#,##0.00;(¤#,##0.00)", "$9", 2, "-", "($9)", "-9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.before + " " + c.typed);
+        auto formatter = accountingFormatter();
+        formatter->setFormat(QString::fromUtf8(c.format));
+        AmountEditor editor(formatter);
+        show(&editor);
+        editor.setText(QString::fromUtf8(c.before));
+        editor.setCursorPosition(c.cursor);
+        BeepRecorder beeps;
+        type(&editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(editor.amount().value_or(Decimal::notANumber()).toString(), QString::fromLatin1(c.amount));
+        EXPECT_EQ(beeps.count(), 0);
+    }
+}
+
+// The number pad's decimal key types the format's separator, whichever the
+// keyboard layout gives it; the keyboard's own comma stays a grouping mark.
+TEST(AmountEditor, TheNumberPadsDecimalKeyTypesTheFormatsSeparator)
+{
+    const struct {
+        const char* format;
+        const char* locale;
+        const char* keyText;
+        const char* shown;
+    } cases[] = {
+        {"#,##0.00", "en_US", ",", "12.5"},
+        {"#,##0.00", "en_US", ".", "12.5"},
+        {"#,##0.00", "de_DE", ".", "12,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.keyText);
+        auto formatter = accountingFormatter();
+        formatter->setLocale(QString::fromLatin1(c.locale));
+        formatter->setFormat(QString::fromLatin1(c.format));
+        AmountEditor editor(formatter);
+        show(&editor);
+        type(&editor, QStringLiteral("12"));
+        const Qt::Key key = *c.keyText == ',' ? Qt::Key_Comma : Qt::Key_Period;
+        QTest::sendKeyEvent(QTest::Click, &editor, key, QString::fromLatin1(c.keyText), Qt::KeypadModifier);
+        type(&editor, QStringLiteral("5"));
+        EXPECT_EQ(editor.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(editor.amount().value_or(Decimal::notANumber()).toString(), "12.5");
+    }
+    AmountEditor editor(accountingFormatter());
+    show(&editor);
+    type(&editor, QStringLiteral("1,250"));
+    EXPECT_EQ(editor.amount().value_or(Decimal::notANumber()).toString(), "1250");
 }
 
 // A format without decimals takes no decimal separator at all.

@@ -230,6 +230,33 @@ TEST_F(OutlineViewTest, DoubleClickSendsTheDoubleActionWithoutTogglingTheItem)
     EXPECT_FALSE(outline->isItemExpanded(assets));
 }
 
+// Return and Enter on the selected row do what a double click on it does;
+// without a selection they do nothing.
+TEST_F(OutlineViewTest, ReturnOnTheSelectedRowSendsTheDoubleAction)
+{
+    QList<int> clicked;
+    outline->setDoubleAction([&] { clicked.append(outline->clickedRow()); });
+    outline->setFocus();
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(clicked.isEmpty());
+    clickCell(outline, 1, 1);
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicked, (QList<int>{1, 1}));
+    EXPECT_FALSE(outline->isItemExpanded(liabilities));
+}
+
+// Right opens the selected item, Left closes it; the delegate hears each.
+TEST_F(OutlineViewTest, TheArrowKeysExpandAndCollapseTheSelectedItem)
+{
+    clickCell(outline, 1, 0);
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(rows(), (QStringList{"1000", "  1100", "  1200", "2000", "3000"}));
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Left);
+    EXPECT_EQ(rows(), (QStringList{"1000", "2000", "3000"}));
+    EXPECT_EQ(tree.heard, (QStringList{"+1000", "-1000"}));
+}
+
 TEST_F(OutlineViewTest, TheOutlineColumnKeepsTheTreeWhenOtherColumnsGo)
 {
     EXPECT_EQ(outline->treePosition(), 1);

@@ -79,6 +79,8 @@ protected:
         return shown;
     }
 
+    QString keyboardAt() const;
+
     WindowController* controller = new WindowController(QStringLiteral("TestWindow"));
     Lines lines;
     TableView* table = nullptr;
@@ -181,6 +183,103 @@ TEST_F(TableViewTest, DoubleClickSendsTheDoubleActionOrEditsAnEditableCell)
     doubleClickCell(table, 2, 2);
     EXPECT_EQ(doubleActions, QList<int>{1});
     EXPECT_TRUE(editing());
+}
+
+TEST_F(TableViewTest, ReturnOnTheSelectedRowSendsTheDoubleAction)
+{
+    table->setFocus();
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(doubleActions.isEmpty());
+    clickCell(table, 0, 2);
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Return);
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(doubleActions, (QList<int>{2, 2}));
+}
+
+// The cell being edited as "row identifier", or where the keyboard is
+// when no cell is being edited.
+QString TableViewTest::keyboardAt() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->parentWidget() == table->viewport()) {
+        const QModelIndex cell = table->currentIndex();
+        return QString::number(cell.row()) + " " +
+               table->tableColumns().value(table->horizontalHeader()->visualIndex(cell.column())).identifier;
+    }
+    return focus ? focus->objectName() : QStringLiteral("nowhere");
+}
+
+// Tab into the table edits the first line's first editable cell; Tab and
+// Shift+Tab go cell by cell, wrapping round the lines, each edit taken on
+// the way; past the last cell the keyboard leaves the table, and Shift+Tab
+// brings it back to the last line's last cell.
+TEST_F(TableViewTest, TheKeyboardGoesThroughTheEditableCellsLineByLine)
+{
+    QWidget* window = controller->window();
+    window->activateWindow();
+    controller->outlet<QWidget>(QStringLiteral("searchField"))->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        const char* at;
+    } steps[] = {
+        {Qt::Key_Tab, {}, "7.5", "0 vouAmount"},
+        {Qt::Key_Tab, {}, "", "0 vouCostCentre1"},
+        {Qt::Key_Tab, {}, "", "1 vouAmount"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", "0 vouCostCentre1"},
+        {Qt::Key_Tab, {}, "", "1 vouAmount"},
+        {Qt::Key_Tab, {}, "", "1 vouCostCentre1"},
+        {Qt::Key_Tab, {}, "", "2 vouAmount"},
+        {Qt::Key_Tab, {}, "", "2 vouCostCentre1"},
+        {Qt::Key_Tab, {}, "", "acctOutlineView"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "", "2 vouCostCentre1"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(window->windowHandle(), step.key, step.modifiers);
+        settle();
+        EXPECT_EQ(keyboardAt(), QString::fromLatin1(step.at)) << step.at;
+        if (*step.typed) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(step.typed));
+            settle();
+        }
+    }
+    EXPECT_EQ(lines.edits.value(0), (std::pair<QString, Value>{"vouAmount", Value("7.5")}));
+}
+
+// Return ends the edit: the value is taken and the keyboard stays on the
+// cell, from where Tab goes on.
+TEST_F(TableViewTest, ReturnEndsAnEditAndKeepsTheKeyboardOnItsCell)
+{
+    QWidget* window = controller->window();
+    window->activateWindow();
+    ASSERT_TRUE(table->editFirstEditableCell(1));
+    EXPECT_EQ(table->selectedRow(), 1);
+    EXPECT_EQ(keyboardAt(), "1 vouAmount");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 1), "42");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(keyboardAt(), "1 vouCostCentre1");
+}
+
+// A list whose cells are not typed into is passed by Tab like any control.
+TEST_F(TableViewTest, TabPassesATableWithoutEditableCells)
+{
+    QList<TableColumn> columns = table->tableColumns();
+    for (TableColumn& column : columns)
+        column.editable = false;
+    table->setTableColumns(columns);
+    QWidget* window = controller->window();
+    window->activateWindow();
+    clickCell(table, 0, 1);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(keyboardAt(), "acctOutlineView");
+    EXPECT_FALSE(table->editFirstEditableCell(0));
 }
 
 TEST_F(TableViewTest, EditsGoThroughTheFormatterAndTheDelegateMayForbidThem)
