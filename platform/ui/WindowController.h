@@ -28,6 +28,8 @@ namespace platform {
 //   "detached" (bool)   the widget is hidden when the window loads; it is a
 //              sheet, the content of a popover or the accessory of a panel,
 //              brought up by code (Sheet, Popover, SavePanel).
+//   "standardKey" (string) of a button: the desktop's key sequence for the
+//              job ("Save", "New", "Print") presses it (see WindowLoader).
 //
 // The window loads on the first call of window() (or showWindow()); then the
 // actions are wired and awakeFromNib() and windowDidLoad() run, in that order.

@@ -7,9 +7,12 @@
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMetaEnum>
 
 namespace platform {
 
@@ -26,6 +29,19 @@ QHash<QString, WindowLoader::Factory>& factories()
         {QStringLiteral("AmountEditor"), [](QWidget* parent) { return new AmountEditor(parent); }},
     };
     return byClassName;
+}
+
+// The buttons' standard keys; a name that is no standard key gives none.
+void giveStandardKeys(QWidget* window)
+{
+    const QMetaEnum standardKeys = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        const QByteArray name = button->property(WindowLoader::standardKeyProperty).toString().toLatin1();
+        bool known = false;
+        const int key = name.isEmpty() ? 0 : standardKeys.keyToValue(name.constData(), &known);
+        if (known)
+            button->setShortcut(QKeySequence(QKeySequence::StandardKey(key)));
+    }
 }
 
 } // namespace
@@ -54,6 +70,7 @@ QWidget* WindowLoader::loadFile(const QString& path, QString* error)
     for (QLabel* label : window->findChildren<QLabel*>())
         if (label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
+    giveStandardKeys(window);
     return window;
 }
 

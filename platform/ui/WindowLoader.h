@@ -25,8 +25,14 @@ public:
 
     // The window of the file at `path` (a resource path such as
     // ":/windows/JournalList.ui"), or null with the reason in *error. Its
-    // labels show plain text unless the file sets their text format.
+    // labels show plain text unless the file sets their text format. A
+    // button with the dynamic property "standardKey" (the name of a
+    // QKeySequence::StandardKey: "Save", "New", "Print") takes the desktop's
+    // key sequence for that job; it presses the button while the button's
+    // window has the keyboard and the button is shown and enabled.
     QWidget* loadFile(const QString& path, QString* error);
+
+    static constexpr const char* standardKeyProperty = "standardKey";
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override;
 };

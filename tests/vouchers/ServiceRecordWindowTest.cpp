@@ -194,6 +194,74 @@ TEST_P(ServiceRecordWindow, ThePickerFillsTheCodeAndThePayee)
     EXPECT_FALSE(editor->customPopover());
 }
 
+// The picker that typing the code brings up is worked from the code field
+// with the keyboard alone, keys through the window system: Return chooses
+// the only debtor listed or the one picked with Down and Up, Tab goes into
+// the list, Escape closes the picker leaving the code as typed; Return with
+// several rows and none picked chooses nothing.
+TEST_P(ServiceRecordWindow, TheCodeFieldWorksThePickerWithTheKeyboard)
+{
+    const struct {
+        const char* typed;
+        QList<Qt::Key> keys;
+        const char* code;
+        const char* payee;
+        bool pickerShown;
+    } cases[] = {
+        {"1100", {Qt::Key_Return}, "1100", "Debtors", false},
+        {"1", {Qt::Key_Enter}, "1100", "Debtors", false},
+        {"0", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "2000", "Creditors", false},
+        {"0", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "1100", "Debtors", false},
+        {"0", {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, "2000", "Creditors", false},
+        {"0", {Qt::Key_Return}, "0", "", true},
+        {"11", {Qt::Key_Escape}, "11", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then " + std::to_string(c.keys.size()) + " keys");
+        ServiceRecordController* editor = openNewInvoice(seed("AR"));
+        control(editor, "vouArapCode")->setFocus();
+        QWindow* keyboard = editor->window()->windowHandle();
+        for (const char* key = c.typed; *key; ++key) {
+            QTest::keyClick(keyboard, *key);
+            settle();
+        }
+        ASSERT_TRUE(editor->customPopover() && editor->customPopover()->isShown());
+        editor->debtorsCreditorsDataSource()->acctOutlineView->deselectAll();
+        for (const Qt::Key key : c.keys) {
+            QTest::keyClick(keyboard, key);
+            settle();
+        }
+        EXPECT_EQ(shown(editor, "vouArapCode"), c.code);
+        EXPECT_EQ(shown(editor, "vouPayorPayee"), c.payee);
+        EXPECT_EQ(editor->customPopover() && editor->customPopover()->isShown(), c.pickerShown);
+        editor->closePopover();
+        delete editor;
+        settle();
+    }
+}
+
+// A double-click below the listed debtors chooses nothing: the picker stays
+// and the code stays as typed.
+TEST_P(ServiceRecordWindow, ADoubleClickBelowTheDebtorsLeavesThePickerAndTheCode)
+{
+    ServiceRecordController* editor = openNewInvoice(seed("AR"));
+    control(editor, "vouArapCode")->setFocus();
+    QTest::keyClick(editor->window()->windowHandle(), '0');
+    settle();
+    ASSERT_TRUE(editor->customPopover());
+    platform::OutlineView* debtors = editor->debtorsCreditorsDataSource()->acctOutlineView;
+    ASSERT_EQ(debtors->numberOfRows(), 2);
+    const QPoint below(20, debtors->viewport()->height() - 5);
+    ASSERT_FALSE(debtors->indexAt(below).isValid());
+    debtors->deselectAll();
+    QTest::mouseDClick(debtors->viewport(), Qt::LeftButton, {}, below);
+    settle();
+    ASSERT_TRUE(editor->customPopover());
+    EXPECT_TRUE(editor->customPopover()->isShown());
+    EXPECT_EQ(shown(editor, "vouArapCode"), "0");
+    EXPECT_EQ(shown(editor, "vouPayorPayee"), "");
+}
+
 // Texts typed or pasted into the invoice's fields are saved and shown again
 // as typed; a text of exactly a field's length is taken (characters outside
 // the Basic Multilingual Plane count once), one character more is not.

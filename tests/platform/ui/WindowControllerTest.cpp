@@ -6,7 +6,9 @@
 #include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -130,6 +132,37 @@ TEST(WindowController, MakesWidgetClassesOtherPartsRegisterAndClosesADialogWindo
     qobject_cast<QDialog*>(controller->window())->reject();
     releaseClosedControllers();
     EXPECT_TRUE(controller.isNull());
+}
+
+// The window file gives the export button the standard key "Print": the
+// desktop's sequence for it presses the button while its window has the
+// keyboard and the button is enabled, and in no other window.
+TEST(WindowController, TheDesktopsKeyForAButtonsJobPressesItInTheWindowWithTheKeyboard)
+{
+    ActionCounter front;
+    ActionCounter behind;
+    auto* exportButton = front.outlet<QPushButton>(QStringLiteral("btnExport"));
+    EXPECT_EQ(exportButton->shortcut(), QKeySequence(QKeySequence::Print));
+    behind.showWindow();
+    front.showWindow();
+    settle();
+    ASSERT_EQ(QApplication::activeWindow(), front.window());
+    const auto pressPrint = [](ActionCounter& window) {
+        window.window()->activateWindow();
+        settle();
+        QTest::keyClick(window.window()->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        // The button shows itself pressed for a moment before it acts.
+        QTest::qWait(300);
+    };
+    pressPrint(front);
+    EXPECT_EQ(front.exports, 1);
+    EXPECT_EQ(behind.exports, 0);
+    pressPrint(behind);
+    EXPECT_EQ(front.exports, 1);
+    EXPECT_EQ(behind.exports, 1);
+    exportButton->setEnabled(false);
+    pressPrint(front);
+    EXPECT_EQ(front.exports, 1);
 }
 
 TEST(WindowRegistry, FindsWindowsByTitleFrontToBackAndClosesThemAllInThatOrder)
