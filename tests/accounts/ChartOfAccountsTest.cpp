@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +362,49 @@ TEST_P(ChartOfAccounts, ACodeDifferingOnlyInCaseOrBlanksIsAnotherAccountsCode)
         }
         ASSERT_EQ(platform::Sheet::attachedSheet(window->window()), nullptr);
     }
+}
+
+// With the keyboard alone, keys through the window system: Right and Left
+// open and close the selected header, the row count following; Return opens
+// the selected account's window as a double-click does; Delete and Backspace
+// delete nothing and ask nothing; Ctrl+N brings up the new-account sheet.
+TEST_P(ChartOfAccounts, TheKeyboardWorksTheChart)
+{
+    ChartOfAccountsController* window = openWindow();
+    window->window()->activateWindow();
+    select(window, QStringLiteral("5000"));
+    window->acctOutlineView->setFocus();
+    QWindow* keyboard = window->window()->windowHandle();
+    const QString collapsed = window->noOfRowsText->text();
+    QTest::keyClick(keyboard, Qt::Key_Right);
+    EXPECT_TRUE(window->acctOutlineView->isItemExpanded(*row(window, QStringLiteral("5000"))));
+    EXPECT_NE(window->noOfRowsText->text(), collapsed);
+    QTest::keyClick(keyboard, Qt::Key_Left);
+    EXPECT_EQ(window->noOfRowsText->text(), collapsed);
+
+    select(window, QStringLiteral("5110"));
+    {
+        TestResponder<Alert> alerts({Alert::FirstButton, Alert::SecondButton});
+        QTest::keyClick(keyboard, Qt::Key_Delete);
+        QTest::keyClick(keyboard, Qt::Key_Backspace);
+        QApplication::processEvents();
+        EXPECT_TRUE(alerts.shown().isEmpty());
+    }
+    EXPECT_FALSE(platform::Sheet::attachedSheet(window->window()));
+    EXPECT_EQ(stored(QStringLiteral("5110")).objectForKey(acctTitle).toString(), QStringLiteral("Supplies"));
+
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QApplication::processEvents();
+    platform::WindowController* account = platform::WindowRegistry::find(QStringLiteral("5110 Supplies"));
+    ASSERT_TRUE(account);
+    account->close();
+    QApplication::processEvents();
+
+    window->window()->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(keyboard, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QTest::qWaitFor([window] { return platform::Sheet::attachedSheet(window->window()) != nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -465,6 +467,47 @@ TEST_P(JournalListWindowTest, NewAndDoubleClickOpenTheJournalsEditorOrBeepWithou
         VoucherRecordController::windowForVoucherKey(marchInvoice_.objectForKey("vouKey").toString())));
     created->close();
     opened->close();
+}
+
+// With the keyboard alone, keys through the window system: Ctrl+N opens a
+// new voucher of the journal, Down and Return open the voucher of the row
+// reached, Ctrl+P brings up the print panel.
+TEST_P(JournalListWindowTest, TheKeyboardOpensNewAndListedVouchersAndPrints)
+{
+    JournalListController* list = openList("GE");
+    list->showWindow();
+    QCoreApplication::processEvents();
+    QWindow* keyboard = list->window()->windowHandle();
+    QTest::keyClick(keyboard, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        return platform::WindowRegistry::find("New General Voucher for the Period 202403") != nullptr;
+    }));
+    platform::WindowRegistry::find("New General Voucher for the Period 202403")->close();
+
+    list->window()->activateWindow();
+    list->tableListView->itemView()->setFocus();
+    list->tableListView->deselectAll();
+    const QStringList listed = shown(list);
+    const int row = int(listed.indexOf(refNo(marchLate_)));
+    ASSERT_GE(row, 0);
+    for (int step = 0; step <= row; ++step)
+        QTest::keyClick(keyboard, Qt::Key_Down);
+    EXPECT_EQ(selectedRefNo(list), refNo(marchLate_));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    VoucherRecordController* opened =
+        VoucherRecordController::windowForVoucherKey(marchLate_.objectForKey("vouKey").toString());
+    ASSERT_NE(opened, nullptr);
+    opened->close();
+
+    list->window()->activateWindow();
+    QCoreApplication::processEvents();
+    int panels = 0;
+    TestResponder<platform::PrintPanel> printer([&](platform::PrintPanel&) {
+        ++panels;
+        return int(platform::PrintPanel::Cancel);
+    });
+    QTest::keyClick(keyboard, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels == 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, JournalListWindowTest, ::testing::Values("SQLite"),

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QVariantMap>
+#include <QWindow>
+
+#include <variant>
 
 using quor::test::TestBook;
 
@@ -243,6 +246,78 @@ TEST_P(VoucherDetails, TheRowCountFollowsTheLinesAddedAndRemovedInEveryEditor)
         delete editor;
         settle();
     }
+}
+
+// Keys through the window system, as they come from the keyboard; a key
+// given as text is typed character by character.
+struct Keys {
+    QWindow* window;
+    void operator()(std::initializer_list<std::variant<Qt::Key, const char*>> keys) const
+    {
+        for (const auto& key : keys) {
+            if (const auto* text = std::get_if<const char*>(&key))
+                for (const char* character = *text; *character; ++character)
+                    QTest::keyClick(window, *character);
+            else
+                QTest::keyClick(window, std::get<Qt::Key>(key));
+            QApplication::processEvents();
+        }
+    }
+};
+
+// Add Line starts on the new line's account: its picker opens, Return takes
+// the one account the typed text lists; Tab then goes cell by cell to the
+// amounts, and past the last cell to Add Line again, where Space adds the
+// next line. Return ends the last edit, and Ctrl+S saves the voucher.
+TEST_P(VoucherDetails, LinesAreTypedWithTheKeyboardAloneFromAddLine)
+{
+    VoucherRecordController* editor = openNew();
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    typeInto(editor, "vouTransDay", "15");
+    const Keys keys{editor->window()->windowHandle()};
+    click(editor, "btnAddDetail");
+    ASSERT_TRUE(lines->customPopover() && lines->customPopover()->isShown());
+    EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+    keys({"cash", Qt::Key_Return, Qt::Key_Tab, "Float", Qt::Key_Tab, Qt::Key_Tab, "250", Qt::Key_Tab,
+          Qt::Key_Tab});
+    EXPECT_FALSE(lines->customPopover());
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(editor, "btnAddDetail"));
+    keys({Qt::Key_Space, "sales", Qt::Key_Return, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, "250",
+          Qt::Key_Return});
+    EXPECT_EQ(lineTexts(editor), QStringList({"1000|Cash|HQ|250|0", "4000|Sales|HQ|0|250"}));
+    EXPECT_EQ(lines->voucherDetails().recordAt(0).objectForKey("vouDescription").toString(), "Float");
+    EXPECT_EQ(QApplication::focusWidget(), table(editor)) << "Return ends the edit and keeps the keyboard";
+    ASSERT_TRUE(enabled(editor, "btnSave"));
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    QTest::keyClick(editor->window()->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return !isOpen(editor); }));
+    EXPECT_EQ(storedLines(key), QStringList({"0:1000:250:0", "1:4000:0:250"}));
+}
+
+// Tab from the description, the last field above the lines, enters the first
+// line at its account: the picker opens on its code. Escape closes it and
+// Tab goes on to the line's description.
+TEST_P(VoucherDetails, TabFromTheLastHeaderFieldEntersTheFirstLine)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    editor->window()->activateWindow();
+    settle();
+    control(editor, "vouDescription")->setFocus();
+    const Keys keys{editor->window()->windowHandle()};
+    keys({Qt::Key_Tab});
+    ASSERT_TRUE(lines->customPopover() && lines->customPopover()->isShown());
+    EXPECT_EQ(pickerSearch(editor)->text(), "5000");
+    EXPECT_EQ(table(editor)->selectedRow(), 0);
+    keys({Qt::Key_Escape});
+    EXPECT_FALSE(lines->customPopover() && lines->customPopover()->isShown());
+    keys({Qt::Key_Tab, "Rent"});
+    auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->parentWidget(), table(editor)->viewport());
+    EXPECT_EQ(cell->text(), "Rent");
+    EXPECT_EQ(table(editor)->currentIndex().row(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
