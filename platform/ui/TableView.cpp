@@ -102,7 +102,7 @@ void TableView::editCell(const QModelIndex& cell)
     setFocus();
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(cell);
-    edit(cell);
+    edit(cell, AllEditTriggers, nullptr);
 }
 
 QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -141,16 +141,20 @@ void TableView::focusInEvent(QFocusEvent* event)
         editCell(first);
 }
 
-// Tab from the last editable cell (Shift+Tab from the first) ends the edit and
-// leaves the table, as Tab leaves any field.
+// Tab ends the edit and edits the next cell; from the last editable cell
+// (Shift+Tab: the first) it leaves the table, as Tab leaves any field.
 void TableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool tabbed =
-        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        TabularItemView::closeEditor(editor, hint);
+        return;
+    }
     const bool forward = hint == QAbstractItemDelegate::EditNextItem;
-    const bool leaves = tabbed && !nextEditableCell(currentIndex(), forward).isValid();
-    TabularItemView::closeEditor(editor, hint);
-    if (leaves)
+    const QModelIndex next = nextEditableCell(currentIndex(), forward);
+    TabularItemView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (next.isValid())
+        editCell(next);
+    else
         focusNextPrevChild(forward);
 }
 

@@ -23,6 +23,7 @@
 #include "accounts/AgingReportController.h"
 #include "accounts/BalSheetProfLossController.h"
 #include "accounts/ChartOfAccountsController.h"
+#include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/StatementOfAcctController.h"
 #include "accounts/TrialBalanceController.h"
@@ -32,11 +33,11 @@
 #include "app/ZiradoBook.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
-#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -57,6 +58,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,13 +68,13 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTabWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -242,9 +244,11 @@ void typeCell(VoucherRecordController* editor, int row, const QString& column, c
     EXPECT_FALSE(lines->indexWidget(cell)) << "the editor of " << column.toStdString() << " stayed open";
 }
 
-// A line's account picked as the user picks it: a click on the account cell
-// of the selected line opens the account picker, the code is searched for
-// there and the account's row double-clicked.
+// A line's account picked with the mouse: the picker is up (Add Line opens
+// it on the new line; otherwise a click on the account cell of the selected
+// line does), the code is typed into its search field through the window
+// system, and once the list shows what was typed the account's row is
+// double-clicked.
 void pickAccount(VoucherRecordController* editor, int row, const QString& code)
 {
     auto* view = control<platform::TableView>(editor, "detailsTableView");
@@ -252,25 +256,25 @@ void pickAccount(VoucherRecordController* editor, int row, const QString& code)
     const int account = columnShown(view, QStringLiteral("vouAcctCode"));
     ASSERT_GE(account, 0);
     view->scrollRowToVisible(row);
-    if (view->selectedRow() != row)
+    if (!lines->customPopover()) {
+        if (view->selectedRow() != row)
+            useractions::clickCell(view, account, row);
+        ASSERT_EQ(view->selectedRow(), row);
         useractions::clickCell(view, account, row);
+        settle(50);
+    }
     ASSERT_EQ(view->selectedRow(), row);
-    ASSERT_FALSE(lines->customPopover());
-    useractions::clickCell(view, account, row);
-    settle(50);
     ASSERT_TRUE(lines->customPopover()) << "no account picker on line " << row;
     QWidget* picker = lines->accountsView();
     ASSERT_TRUE(picker && picker->isVisible());
     auto* search = picker->findChild<platform::SearchField*>();
     ASSERT_TRUE(search);
-    // The code typed through the window system right after the click, over
-    // what the search field holds (selected as the picker opens), and Return.
+    // Typed over what the search field holds (selected as the picker opens).
     ASSERT_TRUE(search->hasFocus());
     QWindow* keyboard = editor->window()->windowHandle();
     for (const QChar key : code)
         QTest::keyClick(keyboard, key.toLatin1());
-    QTest::keyClick(keyboard, Qt::Key_Return);
-    settle(100);
+    settle(platform::SearchField::typingPause + 200);
     ASSERT_EQ(search->text(), code);
     auto* accounts = picker->findChild<platform::OutlineView*>();
     ASSERT_TRUE(accounts);
@@ -381,6 +385,113 @@ QStringList shownRefNos(JournalListController* list)
     for (int row = 0; row < list->tableListView->numberOfRows(); ++row)
         texts.append(list->tableListView->stringValue(QStringLiteral("vouRefNo"), row));
     return texts;
+}
+
+// --- The keyboard alone ---------------------------------------------------------
+// Keys go through the window system to the window that has the keyboard,
+// as they come from the keyboard; no mouse click is made.
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* active = QApplication::activeWindow();
+    ASSERT_TRUE(active) << "no window has the keyboard";
+    QTest::keyClick(active->windowHandle(), key, modifiers);
+    settle(30);
+}
+
+void typeKeys(const QString& text)
+{
+    for (const QChar character : text) {
+        QWidget* active = QApplication::activeWindow();
+        ASSERT_TRUE(active) << "no window has the keyboard";
+        QTest::keyClick(active->windowHandle(), character.toLatin1());
+        settle(20);
+    }
+}
+
+// Tab (Shift+Tab) until the control has the keyboard, as a user finds it.
+void tabTo(WindowController* window, const char* name, bool backward = false)
+{
+    QWidget* target = window->window()->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_TRUE(target) << name;
+    for (int presses = 0; presses < 40 && QApplication::focusWidget() != target; ++presses)
+        pressKey(backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+    ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached " << name;
+}
+
+// The identifier of the line cell being edited; empty when none is.
+QString editedCell(platform::TableView* lines)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->parentWidget() != lines->viewport())
+        return QString();
+    return lines->tableColumns()
+        .value(lines->horizontalHeader()->visualIndex(lines->currentIndex().column()))
+        .identifier;
+}
+
+// Tab through the line's cells until the column's cell is being edited.
+void tabToCell(VoucherRecordController* editor, const QString& identifier)
+{
+    auto* lines = control<platform::TableView>(editor, "detailsTableView");
+    for (int presses = 0; presses < 10 && editedCell(lines) != identifier; ++presses)
+        pressKey(Qt::Key_Tab);
+    ASSERT_EQ(editedCell(lines), identifier) << "Tab never reached the cell";
+}
+
+QString selectedCode(platform::OutlineView* list)
+{
+    const int row = list->selectedRow();
+    return row < 0 ? QString() : list->stringValue(QStringLiteral("acctCode"), row);
+}
+
+// In a picker up with the keyboard on its search text (or on the field it
+// follows): the text typed; once the list shows what was typed, Down until
+// the code's row is picked, unless it is the only row; Return chooses.
+void keyboardPick(platform::OutlineView* list, const QString& typed, const QString& code)
+{
+    ASSERT_TRUE(list && list->isVisible());
+    typeKeys(typed);
+    settle(platform::SearchField::typingPause + 200);
+    ASSERT_GE(rowShowing(list, QStringLiteral("acctCode"), code), 0) << code.toStdString() << " not listed";
+    for (int presses = 0;
+         list->numberOfRows() > 1 && selectedCode(list) != code && presses <= list->numberOfRows(); ++presses)
+        pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    settle(50);
+}
+
+// The chart-of-accounts picker of an editor's lines.
+platform::OutlineView* linesPicker(VoucherRecordController* editor)
+{
+    QWidget* picker = editor->voucherDetailsController()->accountsView();
+    return picker ? picker->findChild<platform::OutlineView*>() : nullptr;
+}
+
+// A new line typed from Add Line, which has the keyboard: Space adds the line
+// and opens its account's picker; the account is picked; then Tab goes cell
+// by cell to each amount typed; Return ends the last edit.
+void typeLine(VoucherRecordController* editor, const QString& code,
+              const QList<std::pair<QString, QString>>& amounts)
+{
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(editor, "btnAddDetail"));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(editor->voucherDetailsController()->customPopover()) << "Add Line opened no picker";
+    keyboardPick(linesPicker(editor), code, code);
+    ASSERT_FALSE(editor->voucherDetailsController()->customPopover());
+    for (const auto& [identifier, amount] : amounts) {
+        tabToCell(editor, identifier);
+        typeKeys(amount);
+    }
+    pressKey(Qt::Key_Return);
+}
+
+// Ctrl+S in the editor that has the keyboard; true once its window closed.
+bool saveWithKeys(VoucherRecordController* editor)
+{
+    const QPointer<VoucherRecordController> saving = editor;
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    return QTest::qWaitFor([&] { return !saving || !WindowRegistry::windows().contains(saving.data()); });
 }
 
 class FirstMonth : public FreshProfile, public ::testing::WithParamInterface<const char*> {
@@ -1027,6 +1138,91 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         EXPECT_EQ(csv.toStdString(), expected.toStdString());
     }
     marchTrial->close();
+    settle(50);
+
+    // The keyboard alone: a general voucher with two lines from its list's
+    // Ctrl+N, and an invoice with its debtor and two lines, each saved with
+    // Ctrl+S. Windows come forward as the window manager brings them (a
+    // window to the front; a menu item chosen); no mouse click is made.
+    journal->window()->activateWindow();
+    settle(50);
+    ASSERT_EQ(QApplication::activeWindow(), journal->window());
+    before = WindowRegistry::windows();
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    settle();
+    QPointer<VoucherRecordController> typed = openedSince<VoucherRecordController>(before);
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(QApplication::activeWindow(), typed->window());
+    tabTo(typed, "vouTransDay", true);
+    typeKeys(QStringLiteral("23"));
+    tabTo(typed, "vouDescription");
+    typeKeys(QStringLiteral("Typed without a mouse"));
+    tabTo(typed, "btnAddDetail");
+    typeLine(typed, QStringLiteral("1120"), {{QStringLiteral("vouDebit"), QStringLiteral("75")}});
+    tabTo(typed, "btnAddDetail");
+    typeLine(typed, QStringLiteral("3100"), {{QStringLiteral("vouCredit"), QStringLiteral("75")}});
+    ASSERT_TRUE(control<QPushButton>(typed, "btnSave")->isEnabled())
+        << control<QLabel>(typed, "message")->text().toStdString();
+    EXPECT_TRUE(saveWithKeys(typed));
+    const Array typedVoucher =
+        book()
+            .lookup(QStringLiteral("SELECT `vouKey`, `vouTransDate` FROM act_vouchers WHERE "
+                                   "`vouDescription` = 'Typed without a mouse'"))
+            .value_or(Array());
+    ASSERT_EQ(typedVoucher.count(), 1);
+    EXPECT_EQ(
+        typedVoucher.recordAt(0).objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime().date(),
+        QDate(2024, 3, 23));
+    EXPECT_EQ(storedLines(typedVoucher.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+              (QStringList{"1120 75 0", "3100 0 75"}));
+
+    choose("actionReceivables");
+    auto* typedReceivables = frontmost<JournalListController>();
+    ASSERT_TRUE(typedReceivables);
+    ASSERT_EQ(QApplication::activeWindow(), typedReceivables->window());
+    before = WindowRegistry::windows();
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    settle();
+    QPointer<ServiceRecordController> typedInvoice = openedSince<ServiceRecordController>(before);
+    ASSERT_TRUE(typedInvoice);
+    tabTo(typedInvoice, "vouTransDay", true);
+    typeKeys(QStringLiteral("23"));
+    tabTo(typedInvoice, "vouDescription");
+    typeKeys(QStringLiteral("Invoiced without a mouse"));
+    tabTo(typedInvoice, "vouArapCode");
+    {
+        // The picker comes up with the first key typed; Return chooses.
+        pressKey(Qt::Key_1);
+        ASSERT_TRUE(typedInvoice->customPopover());
+        keyboardPick(typedInvoice->debtorsCreditorsDataSource()->acctOutlineView, QStringLiteral("210"),
+                     QStringLiteral("1210"));
+        EXPECT_FALSE(typedInvoice->customPopover());
+        EXPECT_EQ(control(typedInvoice, "vouArapCode")->text(), QStringLiteral("1210"));
+        EXPECT_FALSE(control(typedInvoice, "vouPayorPayee")->text().isEmpty());
+    }
+    tabTo(typedInvoice, "vouInvoiceNo");
+    typeKeys(QStringLiteral("INV-0323"));
+    tabTo(typedInvoice, "vouAmt");
+    typeKeys(QStringLiteral("200"));
+    tabTo(typedInvoice, "btnAddDetail");
+    EXPECT_EQ(control(typedInvoice, "vouAmount")->text(), QStringLiteral("214.00"));
+    typeLine(typedInvoice, QStringLiteral("4100"), {{QStringLiteral("vouAmount"), QStringLiteral("200")}});
+    tabTo(typedInvoice, "btnAddDetail");
+    typeLine(typedInvoice, QStringLiteral("2200"), {{QStringLiteral("vouAmount"), QStringLiteral("14")}});
+    ASSERT_TRUE(control<QPushButton>(typedInvoice, "btnSave")->isEnabled())
+        << control<QLabel>(typedInvoice, "message")->text().toStdString();
+    EXPECT_TRUE(saveWithKeys(typedInvoice));
+    const Array typedInvoiceRow =
+        book()
+            .lookup(QStringLiteral("SELECT `vouKey`, `vouArapCode`, `vouInvoiceNo` FROM act_vouchers "
+                                   "WHERE `vouDescription` = 'Invoiced without a mouse'"))
+            .value_or(Array());
+    ASSERT_EQ(typedInvoiceRow.count(), 1);
+    EXPECT_EQ(typedInvoiceRow.recordAt(0).objectForKey(QStringLiteral("vouInvoiceNo")).toString(),
+              QStringLiteral("INV-0323"));
+    EXPECT_EQ(storedLines(typedInvoiceRow.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+              (QStringList{"1210 214 0", "4100 0 200", "2200 0 14"}));
+    typedReceivables->close();
     settle(50);
 
     // Close the month from the periods tab: an open editor of a voucher of
