@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -191,6 +193,25 @@ TEST_P(BalanceWindow, FirstSearchShowsTheTopLevelAccountsWithTheirTotals)
               (QStringList{"1000", "1100", "1110", "1120", "1200", "2000", "2100", "4000", "5000", "5100", "5110",
                            "5120"}));
     EXPECT_EQ(text(report, "ttlDebit"), "1,600.00");
+}
+
+// Down to an account and Return, keys through the window system, open its
+// ledger as a double-click does.
+TEST_P(BalanceWindow, ReturnOnAnAccountOpensItsLedger)
+{
+    TrialBalanceController* report = open("Trial Balance");
+    report->window()->activateWindow();
+    report->acctOutlineView->setFocus();
+    QWindow* keyboard = report->window()->windowHandle();
+    QTest::keyClick(keyboard, Qt::Key_Down);
+    const int selected = report->acctOutlineView->selectedRow();
+    ASSERT_GE(selected, 0);
+    const QString code = report->acctOutlineView->itemAtRow(selected)->objectForKey(acctCode).toString();
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QApplication::processEvents();
+    const QStringList ledgers = WindowRegistry::titles().filter(QRegularExpression(QStringLiteral("^Acct ")));
+    ASSERT_EQ(ledgers.size(), 1) << WindowRegistry::titles().join(", ").toStdString();
+    EXPECT_TRUE(ledgers.first().startsWith("Acct " + code + " ")) << ledgers.first().toStdString();
 }
 
 // A flat search lists a header and accounts inside it: the header already
