@@ -2,23 +2,24 @@
 // refusals and acceptance, the items with their child rows, a payment link
 // that settles an item, a failed read that keeps the items, and the export.
 
+#include "accounts/StatementOfAcctController.h"
 #include "StatementBook.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
-#include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/ServiceRecordController.h"
-#include "vouchers/VoucherRecordController.h"
 #include "vouchers/VoucherNotifications.h"
+#include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,35 @@ TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
     EXPECT_EQ(controller_->noOfRowsText->text(), "6 rows displayed");
     EXPECT_EQ(controller_->agTotalDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
     EXPECT_EQ(controller_->ttlAmtNetDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
+}
+
+// The sheet's list is worked from its search field, keys through the window
+// system: the typed text narrows it, Down picks the debtor (filling the
+// code) and Return chooses it as a double-click does: the statement loads.
+TEST_F(StatementWindow, TheSheetsListIsWorkedFromItsSearchFieldWithTheKeyboard)
+{
+    controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText("USD"));
+    controller_->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+    QWidget* sheet = Sheet::attachedSheet(controller_->window());
+    ASSERT_TRUE(sheet);
+    sheet->window()->activateWindow();
+    QApplication::processEvents();
+    auto* search = sheet->findChild<SearchField*>();
+    ASSERT_TRUE(search);
+    search->setFocus();
+    QWindow* keyboard = sheet->window()->windowHandle();
+    for (const char key : {'D', '1'})
+        QTest::keyClick(keyboard, key);
+    QTest::qWait(SearchField::typingPause * 2);
+    EXPECT_EQ(controller_->acctSheetOutlineView->numberOfRows(), 1);
+    QTest::keyClick(keyboard, Qt::Key_Down);
+    EXPECT_EQ(controller_->acctSheetAcctCode->text(), "D100");
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Sheet::attachedSheet(controller_->window()), nullptr);
+    EXPECT_EQ(controller_->acctAddress->text(), "Debtor One");
+    EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
 }
 
 TEST_F(StatementWindow, AnItemExpandsIntoItsPaymentsItsDueRowAndASeparator)
