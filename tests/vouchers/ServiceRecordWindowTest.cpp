@@ -197,8 +197,8 @@ TEST_P(ServiceRecordWindow, ThePickerFillsTheCodeAndThePayee)
 // The picker that typing the code brings up is worked from the code field
 // with the keyboard alone, keys through the window system: Return chooses
 // the only debtor listed or the one picked with Down and Up, Tab goes into
-// the list, Escape closes the picker leaving the code as typed; Return with
-// several rows and none picked chooses nothing.
+// the list, Escape (in the field or in the list) closes the picker leaving
+// the code as typed; Return with several rows and none picked chooses nothing.
 TEST_P(ServiceRecordWindow, TheCodeFieldWorksThePickerWithTheKeyboard)
 {
     const struct {
@@ -213,6 +213,7 @@ TEST_P(ServiceRecordWindow, TheCodeFieldWorksThePickerWithTheKeyboard)
         {"0", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "2000", "Creditors", false},
         {"0", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "1100", "Debtors", false},
         {"0", {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, "2000", "Creditors", false},
+        {"0", {Qt::Key_Tab, Qt::Key_Escape}, "0", "", false},
         {"0", {Qt::Key_Return}, "0", "", true},
         {"11", {Qt::Key_Escape}, "11", "", false},
     };

@@ -151,12 +151,11 @@ TEST_P(VoucherDetails, OpensThePickerOnTheAccountCellAndTakesTheDoubleClickedAcc
     EXPECT_FALSE(table(editor)->isPersistentEditorOpen(table(editor)->model()->index(1, 0)));
 
     // Right after the click the user types "Cash" over the code, through the
-    // window system, presses Return and double-clicks the account found.
+    // window system, and once the list shows it double-clicks the account found.
     EXPECT_TRUE(pickerSearch(editor)->hasFocus());
     for (const char key : {'C', 'a', 's', 'h'})
         QTest::keyClick(editor->window()->windowHandle(), key);
-    QTest::keyClick(editor->window()->windowHandle(), Qt::Key_Return);
-    QApplication::processEvents();
+    QTest::qWait(platform::SearchField::typingPause * 2);
     EXPECT_EQ(pickerSearch(editor)->text(), "Cash");
     auto* outline = lines->accountsView()->findChild<platform::OutlineView*>();
     ASSERT_TRUE(outline);
