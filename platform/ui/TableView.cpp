@@ -116,13 +116,12 @@ QModelIndex TableView::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 // is left to the window, which moves the keyboard on.
 void TableView::keyPressEvent(QKeyEvent* event)
 {
-    const bool backward = event->key() == Qt::Key_Backtab ||
-                          (event->key() == Qt::Key_Tab && event->modifiers().testFlag(Qt::ShiftModifier));
     if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
         TabularItemView::keyPressEvent(event);
         return;
     }
-    const QModelIndex next = nextEditableCell(currentIndex(), !backward);
+    const bool forward = event->key() == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier);
+    const QModelIndex next = nextEditableCell(currentIndex(), forward);
     if (!next.isValid()) {
         event->ignore();
         return;

@@ -486,10 +486,30 @@ void typeLine(VoucherRecordController* editor, const QString& code,
     pressKey(Qt::Key_Return);
 }
 
+// From the list that has the keyboard: Ctrl+N opens a new voucher of its
+// journal, which gets the keyboard; its day and description are typed.
+template <typename Editor> Editor* newWithKeys(const QString& day, const QString& description)
+{
+    const QList<WindowController*> before = WindowRegistry::windows();
+    pressKey(Qt::Key_N, Qt::ControlModifier);
+    settle();
+    auto* editor = openedSince<Editor>(before);
+    EXPECT_TRUE(editor && QApplication::activeWindow() == editor->window()) << "Ctrl+N opened no editor";
+    if (!editor)
+        return nullptr;
+    tabTo(editor, "vouTransDay", true);
+    typeKeys(day);
+    tabTo(editor, "vouDescription");
+    typeKeys(description);
+    return editor;
+}
+
 // Ctrl+S in the editor that has the keyboard; true once its window closed.
 bool saveWithKeys(VoucherRecordController* editor)
 {
     const QPointer<VoucherRecordController> saving = editor;
+    EXPECT_TRUE(control<QPushButton>(editor, "btnSave")->isEnabled())
+        << control<QLabel>(editor, "message")->text().toStdString();
     pressKey(Qt::Key_S, Qt::ControlModifier);
     return QTest::qWaitFor([&] { return !saving || !WindowRegistry::windows().contains(saving.data()); });
 }
@@ -1144,51 +1164,39 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     // Ctrl+N, and an invoice with its debtor and two lines, each saved with
     // Ctrl+S. Windows come forward as the window manager brings them (a
     // window to the front; a menu item chosen); no mouse click is made.
+    const auto storedByDescription = [this](const QString& description) {
+        const Array rows =
+            book()
+                .lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouDescription` = %1")
+                            .arg(quoted(description)))
+                .value_or(Array());
+        return rows.count() == 1 ? std::optional<Record>(rows.recordAt(0)) : std::nullopt;
+    };
     journal->window()->activateWindow();
     settle(50);
     ASSERT_EQ(QApplication::activeWindow(), journal->window());
-    before = WindowRegistry::windows();
-    pressKey(Qt::Key_N, Qt::ControlModifier);
-    settle();
-    QPointer<VoucherRecordController> typed = openedSince<VoucherRecordController>(before);
+    auto* typed =
+        newWithKeys<VoucherRecordController>(QStringLiteral("23"), QStringLiteral("Typed without a mouse"));
     ASSERT_TRUE(typed);
-    ASSERT_EQ(QApplication::activeWindow(), typed->window());
-    tabTo(typed, "vouTransDay", true);
-    typeKeys(QStringLiteral("23"));
-    tabTo(typed, "vouDescription");
-    typeKeys(QStringLiteral("Typed without a mouse"));
     tabTo(typed, "btnAddDetail");
     typeLine(typed, QStringLiteral("1120"), {{QStringLiteral("vouDebit"), QStringLiteral("75")}});
     tabTo(typed, "btnAddDetail");
     typeLine(typed, QStringLiteral("3100"), {{QStringLiteral("vouCredit"), QStringLiteral("75")}});
-    ASSERT_TRUE(control<QPushButton>(typed, "btnSave")->isEnabled())
-        << control<QLabel>(typed, "message")->text().toStdString();
     EXPECT_TRUE(saveWithKeys(typed));
-    const Array typedVoucher =
-        book()
-            .lookup(QStringLiteral("SELECT `vouKey`, `vouTransDate` FROM act_vouchers WHERE "
-                                   "`vouDescription` = 'Typed without a mouse'"))
-            .value_or(Array());
-    ASSERT_EQ(typedVoucher.count(), 1);
-    EXPECT_EQ(
-        typedVoucher.recordAt(0).objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime().date(),
-        QDate(2024, 3, 23));
-    EXPECT_EQ(storedLines(typedVoucher.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+    const std::optional<Record> typedVoucher = storedByDescription(QStringLiteral("Typed without a mouse"));
+    ASSERT_TRUE(typedVoucher);
+    EXPECT_EQ(typedVoucher->objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime().date(),
+              QDate(2024, 3, 23));
+    EXPECT_EQ(storedLines(typedVoucher->objectForKey(QStringLiteral("vouKey"))),
               (QStringList{"1120 75 0", "3100 0 75"}));
 
     choose("actionReceivables");
     auto* typedReceivables = frontmost<JournalListController>();
     ASSERT_TRUE(typedReceivables);
     ASSERT_EQ(QApplication::activeWindow(), typedReceivables->window());
-    before = WindowRegistry::windows();
-    pressKey(Qt::Key_N, Qt::ControlModifier);
-    settle();
-    QPointer<ServiceRecordController> typedInvoice = openedSince<ServiceRecordController>(before);
+    auto* typedInvoice = newWithKeys<ServiceRecordController>(QStringLiteral("23"),
+                                                              QStringLiteral("Invoiced without a mouse"));
     ASSERT_TRUE(typedInvoice);
-    tabTo(typedInvoice, "vouTransDay", true);
-    typeKeys(QStringLiteral("23"));
-    tabTo(typedInvoice, "vouDescription");
-    typeKeys(QStringLiteral("Invoiced without a mouse"));
     tabTo(typedInvoice, "vouArapCode");
     {
         // The picker comes up with the first key typed; Return chooses.
@@ -1209,18 +1217,15 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     typeLine(typedInvoice, QStringLiteral("4100"), {{QStringLiteral("vouAmount"), QStringLiteral("200")}});
     tabTo(typedInvoice, "btnAddDetail");
     typeLine(typedInvoice, QStringLiteral("2200"), {{QStringLiteral("vouAmount"), QStringLiteral("14")}});
-    ASSERT_TRUE(control<QPushButton>(typedInvoice, "btnSave")->isEnabled())
-        << control<QLabel>(typedInvoice, "message")->text().toStdString();
     EXPECT_TRUE(saveWithKeys(typedInvoice));
-    const Array typedInvoiceRow =
-        book()
-            .lookup(QStringLiteral("SELECT `vouKey`, `vouArapCode`, `vouInvoiceNo` FROM act_vouchers "
-                                   "WHERE `vouDescription` = 'Invoiced without a mouse'"))
-            .value_or(Array());
-    ASSERT_EQ(typedInvoiceRow.count(), 1);
-    EXPECT_EQ(typedInvoiceRow.recordAt(0).objectForKey(QStringLiteral("vouInvoiceNo")).toString(),
+    const std::optional<Record> typedInvoiceRow =
+        storedByDescription(QStringLiteral("Invoiced without a mouse"));
+    ASSERT_TRUE(typedInvoiceRow);
+    EXPECT_EQ(typedInvoiceRow->objectForKey(QStringLiteral("vouArapCode")).toString(),
+              QStringLiteral("1210"));
+    EXPECT_EQ(typedInvoiceRow->objectForKey(QStringLiteral("vouInvoiceNo")).toString(),
               QStringLiteral("INV-0323"));
-    EXPECT_EQ(storedLines(typedInvoiceRow.recordAt(0).objectForKey(QStringLiteral("vouKey"))),
+    EXPECT_EQ(storedLines(typedInvoiceRow->objectForKey(QStringLiteral("vouKey"))),
               (QStringList{"1210 214 0", "4100 0 200", "2200 0 14"}));
     typedReceivables->close();
     settle(50);
