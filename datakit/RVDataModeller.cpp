@@ -1,9 +1,13 @@
 #include "datakit/RVDataModeller.h"
 
 #include "datakit/RVDatabaseRegistry.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace {
 
@@ -36,6 +40,36 @@ const QHash<QString, QString>& kindsByType()
         {QStringLiteral("mediumblob"), Value::dataKind},
     };
     return kinds;
+}
+
+// The columns of the tables read so far, per book and table (see the header).
+// Each kept list is a deep copy that nobody else holds, and every caller gets
+// a deep copy of it.
+struct KeptColumns {
+    QMutex mutex;
+    QHash<QString, Array> columns;
+};
+
+KeptColumns& keptColumns()
+{
+    static KeptColumns kept;
+    return kept;
+}
+
+void forgetKeptColumns()
+{
+    KeptColumns& kept = keptColumns();
+    const QMutexLocker locker(&kept.mutex);
+    kept.columns.clear();
+}
+
+// A text that begins with a statement that may change a table's columns.
+bool beginsWithSchemaStatement(const QString& sql)
+{
+    static const QRegularExpression schemaStatement(
+        QStringLiteral("^\\s*(CREATE|ALTER|DROP|RENAME|TRUNCATE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return schemaStatement.match(sql).hasMatch();
 }
 
 } // namespace
@@ -87,6 +121,8 @@ void RVDataModeller::execute(const QString& sql)
 bool RVDataModeller::execute(const QString& sql, QString* error)
 {
     ++textsRun_;
+    if (beginsWithSchemaStatement(sql))
+        forgetKeptColumns();
     QString failure;
     connection_->executeQuery(sql, &failure);
     if (failure.isEmpty())
@@ -100,7 +136,12 @@ void RVDataModeller::noteFailure(const QString& failure, QString* error)
     if (transactionDepth_ > 0)
         rollbackOnly_ = true;
     if (error)
-        *error = failure;
+        *error = connection_->connectionLost() ? lostConnectionText(failure) : failure;
+}
+
+QString RVDataModeller::lostConnectionText(const QString& driverText)
+{
+    return L("The connection to the book was lost.") + QLatin1Char('\n') + driverText;
 }
 
 std::optional<Array> RVDataModeller::lookup(const QString& sql)
@@ -152,6 +193,8 @@ bool RVDataModeller::commitTransaction(QString* error)
     // An inner commit only leaves its level; a transaction marked by a
     // rollback cannot commit at any level.
     const bool outermost = --transactionDepth_ == 0;
+    if (outermost)
+        commitInDoubt_ = false;
     if (rollbackOnly_) {
         if (outermost)
             execute(connection_->rollbackTransactionStatement(), nullptr);
@@ -163,6 +206,7 @@ bool RVDataModeller::commitTransaction(QString* error)
         return true;
     if (execute(connection_->commitTransactionStatement(), error))
         return true;
+    commitInDoubt_ = true;
     // A commit that failed leaves the transaction open on some back ends:
     // end it, so the connection is usable and nothing half-done remains.
     execute(connection_->rollbackTransactionStatement(), nullptr);
@@ -220,16 +264,42 @@ std::optional<Array> RVDataModeller::indexArray()
         connectionParameters_.objectForKey(QStringLiteral("databaseName")).text());
 }
 
-std::optional<Array> RVDataModeller::schemaArrayForTable(const QString& table)
+QString RVDataModeller::bookIdentity() const
 {
+    QStringList parts;
+    for (const char* key :
+         {"databaseDriver", "databaseURL", "databasePort", "databaseSocket", "databaseName"})
+        parts.append(connectionParameters_.objectForKey(QString::fromLatin1(key)).text());
+    return parts.join(QChar(0));
+}
+
+std::optional<Array> RVDataModeller::schemaArrayForTable(const QString& table, QString* error)
+{
+    KeptColumns& kept = keptColumns();
+    const QString key = bookIdentity() + QChar(0) + table;
+    {
+        const QMutexLocker locker(&kept.mutex);
+        if (const auto found = kept.columns.constFind(key); found != kept.columns.cend())
+            return found->deepCopy();
+    }
+    QString failure;
     std::optional<Array> schema = connection_->fieldStructureArrayForDatabase(
-        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text(), table);
-    if (!schema)
+        connectionParameters_.objectForKey(QStringLiteral("databaseName")).text(), table, &failure);
+    if (!schema) {
+        noteFailure(failure.isEmpty() ? QStringLiteral("The catalogue gave no columns of %1.").arg(table)
+                                      : failure,
+                    error);
         return std::nullopt;
+    }
     for (const Value& column : *schema) {
         Record description = column.record();
         description.setObject(mapSQLDataTypeToObjC_Class(description.objectForKey(QStringLiteral("Type")).text()),
                               QStringLiteral("Class"));
+    }
+    // A table without columns is not there (yet): it is read again next time.
+    if (!schema->isEmpty()) {
+        const QMutexLocker locker(&kept.mutex);
+        kept.columns.insert(key, schema->deepCopy());
     }
     return schema;
 }
@@ -245,11 +315,13 @@ QString RVDataModeller::mapSQLDataTypeToObjC_Class(const QString& sqlDataType)
 
 bool RVDataModeller::createDatabase(const QString& name, QString* error)
 {
+    forgetKeptColumns();
     return connection_->createDatabase(name, error);
 }
 
 bool RVDataModeller::dropDatabase(const QString& name, QString* error)
 {
+    forgetKeptColumns();
     return connection_->dropDatabase(name, error);
 }
 

@@ -22,7 +22,17 @@
 // text into *error whenever the text failed (a rejected statement, and for
 // SQLite also a step that failed while reading rows) and leave *error
 // untouched on success; a caller sets it to the empty text beforehand and
-// tests it afterwards. The forms without error only log.
+// tests it afterwards. The forms without error only log. A failure because
+// the connection is gone says so first (lostConnectionText), so that no
+// caller's own words hide it.
+//
+// Table columns: a book's schema does not change while the program runs,
+// except by the schema statements the program runs itself. So the columns of
+// a table are read from the catalogue once per book (driver, location,
+// database) and table, and kept for every later connection to that book; a
+// text this process runs that begins with a schema statement (CREATE, ALTER,
+// DROP, RENAME, TRUNCATE), and the creation or removal of a database, forget
+// every table's columns kept so far.
 //
 // Transactions (a writing action is all or nothing): beginTransaction()
 // opens one (the driver's begin statement, "BEGIN IMMEDIATE" on SQLite); a
@@ -68,6 +78,12 @@ public:
     bool rollbackTransaction(QString* error = nullptr);
     // Open transactions (0 outside any).
     int transactionDepth() const { return transactionDepth_; }
+    // Whether the last outermost commit failed at the COMMIT statement itself
+    // (the connection lost while the back end committed, say): the back end
+    // may hold the transaction's work or not, and only a look on another
+    // connection tells which. False after a commit that succeeded, and after
+    // one refused before COMMIT was sent (a transaction marked for rollback).
+    bool commitInDoubt() const { return commitInDoubt_; }
 
     // --- Catalogue and schema ----------------------------------------------
     // The driver name the modeller was made with.
@@ -85,9 +101,12 @@ public:
     std::optional<Array> listTables(QString* error = nullptr);
     std::optional<Array> indexArray();
     // The table's column descriptions ("Field", "Type", "Length", "Key",
-    // "Null", "Default") each with "Class", the kind name of its values.
-    // std::nullopt when the catalogue could not be read.
-    std::optional<Array> schemaArrayForTable(const QString& table);
+    // "Null", "Default") each with "Class", the kind name of its values: a
+    // copy of the columns kept for the book, read from the catalogue the
+    // first time. std::nullopt when the catalogue could not be read, with the
+    // driver's text in *error (when given); an empty list (not kept) for a
+    // table that does not exist (std::nullopt on MySQL).
+    std::optional<Array> schemaArrayForTable(const QString& table, QString* error = nullptr);
     // The kind name of a column type ("VARCHAR" -> "NSString"); an unknown
     // type logs and gives "NSString".
     static QString mapSQLDataTypeToObjC_Class(const QString& sqlDataType);
@@ -178,15 +197,23 @@ public:
     static QString containsCondition(const QString& column, const QString& text, const QString& databaseType);
     // --- end of statements from records ------------------------------------
 
+    // The text of a failure whose connection is gone: "The connection to the
+    // book was lost." and, on the next line, the driver's own text.
+    static QString lostConnectionText(const QString& driverText);
+
 private:
     RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters);
     // Hands a failure's text to the caller and dooms an open transaction.
     void noteFailure(const QString& failure, QString* error);
 
+    // The book the connection reaches, as the key of its kept columns.
+    QString bookIdentity() const;
+
     std::unique_ptr<RVDatabase> connection_;
     Record connectionParameters_;
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;
+    bool commitInDoubt_ = false;
     quint64 textsRun_ = 0;
 };
 

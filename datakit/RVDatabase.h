@@ -49,9 +49,15 @@ public:
     // ("Y"/"N"), "primary_key" ("Y"/"N"), "index_name", "seq_in_index".
     virtual std::optional<Array> indexArrayForDatabase(const QString& database) = 0;
     // The table's column descriptions in column order, each a record of texts
-    // "Field", "Type", "Length", "Key", "Null", "Default" (no "Class").
-    virtual std::optional<Array> fieldStructureArrayForDatabase(const QString& database,
-                                                                const QString& table) = 0;
+    // "Field", "Type", "Length", "Key", "Null", "Default" (no "Class"); on
+    // failure *error (when given) receives the driver's error text.
+    virtual std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table,
+                                                                QString* error = nullptr) = 0;
+    // Whether the last failure came from a connection that is gone: the
+    // server closed it (a session killed, a server stopped) or the network
+    // broke. Every later statement fails the same way. Never for a book file.
+    virtual bool connectionLost() const { return false; }
+
     // Create or drop a database of that name; false with *error (when given)
     // on failure.
     virtual bool createDatabase(const QString& name, QString* error) = 0;

@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -436,11 +438,11 @@ std::optional<Array> RVDatabaseMySQL::indexArrayForDatabase(const QString& datab
 }
 
 std::optional<Array> RVDatabaseMySQL::fieldStructureArrayForDatabase(const QString& database,
-                                                                     const QString& table)
+                                                                     const QString& table, QString* error)
 {
     const QString qualifiedTable =
         database.isEmpty() ? quotedIdentifier(table) : quotedIdentifier(database) + u'.' + quotedIdentifier(table);
-    std::optional<Array> columns = queryRows(QStringLiteral("DESC ") + qualifiedTable);
+    std::optional<Array> columns = queryRows(QStringLiteral("DESC ") + qualifiedTable, error);
     if (!columns)
         return std::nullopt;
     const QString typeKey = QStringLiteral("Type");
@@ -451,6 +453,19 @@ std::optional<Array> RVDatabaseMySQL::fieldStructureArrayForDatabase(const QStri
         description.setObject(length, QStringLiteral("Length"));
     }
     return columns;
+}
+
+bool RVDatabaseMySQL::connectionLost() const
+{
+    switch (mysql_errno(handle_)) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::pair<QString, QString> RVDatabaseMySQL::splitColumnType(const QString& columnType)

@@ -86,7 +86,10 @@ public:
     // "Length" "38,18", and "int(11)" gives "integer" and the empty text.
     // std::nullopt when the table does not exist. `database` qualifies the
     // table when it is not empty.
-    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table) override;
+    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table,
+                                                        QString* error = nullptr) override;
+    // The server has gone away, the connection was lost or killed.
+    bool connectionLost() const override;
     // Creates a database in utf8mb4 (unicode collation).
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;

@@ -350,8 +350,14 @@ std::optional<Array> RVDatabasePostgreSQL::indexArrayForDatabase(const QString&)
         "ORDER BY table_name, index_name, seq_in_index"));
 }
 
+bool RVDatabasePostgreSQL::connectionLost() const
+{
+    return PQstatus(sqlHandler_) == CONNECTION_BAD;
+}
+
 std::optional<Array> RVDatabasePostgreSQL::fieldStructureArrayForDatabase(const QString& database,
-                                                                          const QString& table)
+                                                                          const QString& table,
+                                                                          QString* error)
 {
     // 1. The columns in their order.
     const std::optional<Array> columns =
@@ -360,7 +366,9 @@ std::optional<Array> RVDatabasePostgreSQL::fieldStructureArrayForDatabase(const 
                  "is_nullable, column_default FROM information_schema.columns "
                  "WHERE table_catalog = $1 AND table_schema = 'public' AND table_name = $2 "
                  "ORDER BY ordinal_position"),
-             {database, table});
+             {database, table}, error);
+    if (!columns)
+        return std::nullopt;
     // 2. Per indexed column, whether an index holding it is the primary key,
     //    and whether one is unique.
     const std::optional<Array> indexedColumns =
@@ -370,8 +378,8 @@ std::optional<Array> RVDatabasePostgreSQL::fieldStructureArrayForDatabase(const 
                             "JOIN pg_index i ON i.indrelid = t.oid "
                             "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY (i.indkey) "
                             "WHERE n.nspname = 'public' AND t.relname = $1 GROUP BY a.attname"),
-             {table});
-    if (!columns || !indexedColumns)
+             {table}, error);
+    if (!indexedColumns)
         return std::nullopt;
     QHash<QString, QString> keys;
     for (const Value& indexed : *indexedColumns) {

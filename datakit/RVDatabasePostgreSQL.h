@@ -81,8 +81,11 @@ public:
     // - "Key": "PRI" for a column of the primary key, else "UNI" for one in a
     //   unique index, else "MUL" for one in any index, else the empty text.
     // An empty list for a table that does not exist.
-    std::optional<Array> fieldStructureArrayForDatabase(const QString& database,
-                                                        const QString& table) override;
+    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table,
+                                                        QString* error = nullptr) override;
+    // The connection's status is bad: the server ended the session or the
+    // network broke.
+    bool connectionLost() const override;
     // Created with the encoding UTF8 and the collation C, from template0.
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;

@@ -198,10 +198,14 @@ std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
     return indexRecords;
 }
 
-std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QString&, const QString& table)
+std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QString&, const QString& table,
+                                                                      QString* error)
 {
-    const std::optional<Array> columns = queryRows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
-    const std::optional<Array> indexes = queryRows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
+    const std::optional<Array> columns =
+        queryRows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)), error);
+    const std::optional<Array> indexes =
+        columns ? queryRows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)), error)
+                : std::nullopt;
     if (!columns || !indexes)
         return std::nullopt;
     // The columns that some unique index holds.
@@ -209,8 +213,9 @@ std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QStr
     for (const Value& index : *indexes) {
         if (index.record().objectForKey(QStringLiteral("unique")).toInteger() == 0)
             continue;
-        const std::optional<Array> indexColumns =
-            queryRows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(text(index.record(), "name"))));
+        const std::optional<Array> indexColumns = queryRows(
+            QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(text(index.record(), "name"))),
+            error);
         if (!indexColumns)
             return std::nullopt;
         for (const Value& indexColumn : *indexColumns)

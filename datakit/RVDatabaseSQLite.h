@@ -69,7 +69,8 @@ public:
     std::optional<Array> listDatabases() override;
     std::optional<Array> listTablesForDatabase(const QString& database, QString* error = nullptr) override;
     std::optional<Array> indexArrayForDatabase(const QString& database) override;
-    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table) override;
+    std::optional<Array> fieldStructureArrayForDatabase(const QString& database, const QString& table,
+                                                        QString* error = nullptr) override;
     // Opens (creating when absent) the file at the path `name` and makes it
     // this driver's connection in place of the previous one.
     bool createDatabase(const QString& name, QString* error) override;
