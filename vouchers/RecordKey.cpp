@@ -34,8 +34,8 @@ QString RecordKey::newKey(const QDateTime& creationTime)
     MadeKeys& made = madeKeys();
     const QMutexLocker locker(&made.mutex);
     for (;;) {
-        const quint32 number = QRandomGenerator::global()->bounded(maximumNumber + 1);
-        const QString key = platform::format(QStringLiteral("%@/%07lu"), {time, number});
+        const quint64 number = QRandomGenerator::global()->bounded(maximumNumber + 1);
+        const QString key = platform::format(QStringLiteral("%@/%015lu"), {time, number});
         if (!made.keys.contains(key)) {
             made.keys.insert(key);
             return key;

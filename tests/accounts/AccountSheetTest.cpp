@@ -112,7 +112,7 @@ TEST_P(AccountSheet, NewAccountOnTheChartOpensTheSheetWithItsWordsMenusAndLocks)
     EXPECT_EQ(controller_.sheet()->windowTitle(), QStringLiteral("Create"));
     EXPECT_EQ(control<QLabel>("accSheetInstruct")->text(),
               QStringLiteral("ADD ACCOUNT - Please provide the following information:"));
-    EXPECT_EQ(control<QLineEdit>("acctKey")->text().size(), 25);
+    EXPECT_EQ(control<QLineEdit>("acctKey")->text().size(), 33);
     EXPECT_EQ(control<QLineEdit>("acctCode")->text(), QString());
     EXPECT_EQ(control<QLineEdit>("acctParent")->text(), QStringLiteral("Chart of Accounts"));
     EXPECT_EQ(control<QLineEdit>("acctParentTitle")->text(), QStringLiteral("Top Level"));

@@ -10,19 +10,18 @@
 
 namespace {
 
-TEST(RecordKey, IsTheLocalCreationTimeAndSevenDigits)
+TEST(RecordKey, IsTheLocalCreationTimeAndFifteenDigits)
 {
     const QDateTime created(QDate(2024, 3, 5), QTime(7, 2, 9, 640));
     const QString key = RecordKey::newKey(created);
 
     EXPECT_TRUE(key.startsWith(QStringLiteral("20240305/07:02:09/"))) << key.toStdString();
     EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$")).match(key).hasMatch())
+        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{15}$")).match(key).hasMatch())
         << key.toStdString();
 }
 
-// Keys made within one second on several threads at once never repeat, though
-// 200,000 draws below 10,000,000 repeat a number about 2,000 times.
+// Keys made within one second on several threads at once never repeat.
 TEST(RecordKey, KeysOfOneSecondOnSeveralThreadsAreDistinct)
 {
     const QDateTime created(QDate(2024, 3, 15), QTime(12, 0, 0));

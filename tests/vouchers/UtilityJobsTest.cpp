@@ -100,7 +100,7 @@ void expectSystemVoucher(const Record& voucher,
     for (const auto& [key, expected] : specific)
         EXPECT_EQ(field(voucher, key), expected) << key;
     EXPECT_TRUE(voucher.objectForKey("vouKey").text().contains(
-        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{7}$"))));
+        QRegularExpression(QStringLiteral("^\\d{8}/\\d\\d:\\d\\d:\\d\\d/\\d{15}$"))));
     EXPECT_EQ(voucher.objectForKey("vouDateUpdate").date(), voucher.objectForKey("vouDateCreate").date());
 }
 
