@@ -42,8 +42,8 @@ struct Book {
 
     std::shared_ptr<RVDataModeller> connect(const QString& database) const
     {
-        return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(driver, url, database, user, password,
-                                                                         port);
+        return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(driver, url, database, user,
+                                                                           password, port);
     }
     std::shared_ptr<RVDataModeller> connect() const { return connect(name); }
 };
@@ -51,19 +51,21 @@ struct Book {
 std::optional<Book> serverBook(const QString& driver, const char* prefix)
 {
     const auto variable = [prefix](const char* name) {
-        return qEnvironmentVariable((QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
+        return qEnvironmentVariable(
+            (QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
     };
     if (variable("HOST").isEmpty())
         return std::nullopt;
-    return Book{driver, variable("HOST"), databaseName, variable("USER"), variable("PASSWORD"), variable("PORT")};
+    return Book{driver,           variable("HOST"),     databaseName,
+                variable("USER"), variable("PASSWORD"), variable("PORT")};
 }
 
 bool insert(RVDataModeller& modeller, const QString& table, const Record& row, QString* error)
 {
     const std::optional<Array> schema = modeller.schemaArrayForTable(table);
-    return schema && modeller.execute(QStringLiteral("INSERT INTO `%1` %2").arg(
-                                          table, RVDataModeller::deriveInsertClauseFromDictionary(
-                                                     row, *schema, modeller.databaseType())),
+    return schema && modeller.execute(QStringLiteral("INSERT INTO `%1` %2")
+                                          .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(
+                                                          row, *schema, modeller.databaseType())),
                                       error);
 }
 
@@ -109,14 +111,14 @@ bool makeBook(const Book& book, QString* error)
                          {QStringLiteral("comFYStartMonth"), 1},
                          {QStringLiteral("comFYClosingMonth"), 1}};
     if (!insert(*modeller, QStringLiteral("act_company"), company, error) ||
-        !insert(*modeller, QStringLiteral("act_accounts"), account("1000", "Cash", "Assets", "Debit"), error) ||
-        !insert(*modeller, QStringLiteral("act_accounts"), account("4000", "Sales", "Profit and Loss", "Credit"),
-                error))
+        !insert(*modeller, QStringLiteral("act_accounts"), account("1000", "Cash", "Assets", "Debit"),
+                error) ||
+        !insert(*modeller, QStringLiteral("act_accounts"),
+                account("4000", "Sales", "Profit and Loss", "Credit"), error))
         return false;
     Launcher::shared()->setRootObject(company);
     return true;
 }
-
 
 struct Outcome {
     int saved = 0;
@@ -143,18 +145,24 @@ bool isLockTimeout(const QString& error)
            error.contains(QLatin1String("Lock wait timeout"), Qt::CaseInsensitive);
 }
 
-// `writers` threads each save `vouchers` new general vouchers of this month;
-// the main thread delivers the notifications meanwhile.
+// `writers` threads each save `vouchers` new general vouchers of this month,
+// made beforehand as the editor makes them when its window opens; only the
+// saves are timed. The main thread delivers the notifications meanwhile.
 Outcome saveConcurrently(int writers, int vouchers)
 {
     const QDate today = QDate::currentDate();
     const Record seed{{QStringLiteral("vouJournalType"), QStringLiteral("GE")},
                       {QStringLiteral("vouYear"), today.year()},
                       {QStringLiteral("vouMonth"), today.month()}};
-    const Array lines = voucherLines();
     std::vector<std::unique_ptr<VoucherRecordController>> stores;
-    for (int writer = 0; writer < writers; ++writer)
+    std::vector<Array> made(writers);
+    std::vector<Array> lines(writers);
+    for (int writer = 0; writer < writers; ++writer) {
         stores.push_back(std::make_unique<VoucherRecordController>());
+        lines[writer] = voucherLines();
+        for (int index = 0; index < vouchers; ++index)
+            made[writer].append(VoucherRecordController::createObjectWithDict(seed));
+    }
     std::vector<Outcome> outcomes(writers);
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
@@ -165,7 +173,7 @@ Outcome saveConcurrently(int writers, int vouchers)
             Outcome& outcome = outcomes[writer];
             for (int index = 0; index < vouchers; ++index) {
                 QString error;
-                if (stores[writer]->saveVoucher(VoucherRecordController::createObjectWithDict(seed), lines, &error)) {
+                if (stores[writer]->saveVoucher(made[writer].recordAt(index), lines[writer], &error)) {
                     ++outcome.saved;
                     continue;
                 }
@@ -196,9 +204,11 @@ Outcome saveConcurrently(int writers, int vouchers)
 bool numbersAreGapFree(const Book& book, int saved)
 {
     const std::shared_ptr<RVDataModeller> modeller = book.connect();
-    const std::optional<Array> rows = modeller ? modeller->lookup(QStringLiteral(
-        "SELECT COUNT(*) AS `n`, COUNT(DISTINCT `vouRunningNo`) AS `distinctNumbers`, MAX(`vouRunningNo`) AS `highest` "
-        "FROM act_vouchers WHERE `vouType` = 'G'")) : std::nullopt;
+    const std::optional<Array> rows =
+        modeller ? modeller->lookup(QStringLiteral("SELECT COUNT(*) AS `n`, COUNT(DISTINCT `vouRunningNo`) "
+                                                   "AS `distinctNumbers`, MAX(`vouRunningNo`) AS `highest` "
+                                                   "FROM act_vouchers WHERE `vouType` = 'G'"))
+                 : std::nullopt;
     if (!rows || rows->count() != 1)
         return false;
     const Record row = rows->recordAt(0);
