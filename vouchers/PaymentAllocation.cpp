@@ -12,6 +12,11 @@ Decimal amountOf(const Record& record, const QString& key)
     return amount.isNaN() ? Decimal() : amount;
 }
 
+bool exceedsDue(const Decimal& applied, const Decimal& due)
+{
+    return due.isNegative() ? applied < due : applied > due;
+}
+
 bool isOwnNoteLine(const Record& line, const QString& paymentRefNo)
 {
     const QString type = line.objectForKey(InvoicePosting::vouInvoiceType).toString();

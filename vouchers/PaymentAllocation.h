@@ -62,6 +62,11 @@ void tick(Record& line, const Decimal& unallocated);
 // else, 0 when it applies nothing.
 int checkBoxState(const Record& line);
 
+// Whether applying `applied` to what is `due` would take the due past zero:
+// a due of zero or above takes no more than itself, a due below zero (an
+// "AP" item) no less. Applying nothing never does.
+bool exceedsDue(const Decimal& applied, const Decimal& due);
+
 struct Totals {
     Decimal totalDue;    // T: the dues and tax dues of all lines
     Decimal overPaid;    // O: the payment's own note, as a positive surplus

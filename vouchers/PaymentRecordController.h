@@ -68,8 +68,10 @@ public:
     std::optional<Record> createOverPaymentVoucherForSavingFromVoucher(const Record& savingVoucher,
                                                                        const Array& details,
                                                                        RVDataModeller& modeller, QString* error);
-    // Inside the save's transaction: the month lock, the items locked, the
-    // payment numbered, its header, posting lines, links and note written,
+    // Inside the save's transaction: the month lock, the items locked and
+    // refused when one was deleted, moved to another party or currency, or
+    // is due less than applied meanwhile (AppliedItems), the payment
+    // numbered, its header, posting lines, links and note written,
     // the old links replaced; "VoucherSaved", "VoucherDetailSaved",
     // "PeriodSaved", the note's "VoucherSaved", then "PaymentLinkDeleted" for
     // each old link and "PaymentLinkSaved" for each new one are queued.
@@ -130,8 +132,9 @@ private:
     // 18 when a link of another payment names one of the notes, else 0.
     static std::optional<int> noteGuard(const Record& payment, const Array& notes, RVDataModeller& modeller,
                                         QString* error);
-    // The note is updated where it changed, or inserted; it has no lines.
-    static bool writeNote(const Record& note, RVDataModeller& modeller, QString* error);
+    // A new note is inserted; a stored one is updated where it changed.
+    static bool writeNote(const Record& note, bool isNew, RVDataModeller& modeller, QString* error);
+    void renewKeys(Record& voucher, Array& details) override;
     void resolvePaymentOutlets();
     // The money as typed; zero for a field that holds no number.
     Decimal typedAmount(const char* field) const;

@@ -5,12 +5,17 @@
 
 #include "app/Launcher.h"
 #include "platform/core/Localization.h"
+#include "vouchers/AppliedItems.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentPosting.h"
+#include "vouchers/RecordKey.h"
 #include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNotifications.h"
+#include "vouchers/VoucherNumbering.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 using namespace VoucherKeys;
 using namespace PaymentAllocation;
@@ -66,26 +71,24 @@ std::optional<Array> postingOf(const Record& payment, const Array& details, RVDa
     return PaymentPosting::postingLines(payment, details, *roles, baseFractionDigits(), error);
 }
 
-// The stored items the lines apply something to (the note not yet stored has
-// no row): locked, so that an invoice deleted meanwhile in another window
-// waits for this save, and its payment guard then sees the new links.
-bool lockItems(const Array& links, RVDataModeller& modeller, QString* error)
-{
-    QStringList keys;
-    for (const Value& link : links)
-        keys.append(text(link.record(), vouInvoiceKey));
-    if (keys.isEmpty())
-        return true;
-    return modeller.execute(QStringLiteral("UPDATE act_vouchers SET `vouKey` = `vouKey` WHERE `vouKey` IN (%1)")
-                                .arg(RVDataModeller::quotedListForStrings(keys, modeller.databaseType())),
-                            error);
-}
-
 std::optional<Array> linksOfPayment(const Record& payment, RVDataModeller& modeller, QString* error)
 {
     return modeller.lookup(QStringLiteral("SELECT * FROM act_payments WHERE `vouKey` = %1")
                                .arg(quoted(payment.objectForKey(vouKey), modeller.databaseType())),
                            error);
+}
+
+// The note the payment made of its over-payment while it is not stored yet.
+bool isNewNote(const Record& line)
+{
+    const QString type = text(line, InvoicePosting::vouInvoiceType);
+    return (type == creditNote || type == debitNote) && text(line, vouRefNo).isEmpty();
+}
+
+bool hasNewNote(const Array& details)
+{
+    return std::any_of(details.begin(), details.end(),
+                       [](const Value& line) { return isNewNote(line.record()); });
 }
 
 bool deleteLinksOfPayment(const Record& payment, RVDataModeller& modeller, QString* error)
@@ -125,9 +128,14 @@ std::optional<Record> PaymentRecordController::createOverPaymentVoucherForSaving
     return std::nullopt;
 }
 
-// The note is updated where it changed, or inserted; it has no lines.
-bool PaymentRecordController::writeNote(const Record& note, RVDataModeller& modeller, QString* error)
+// A new note is inserted (a key the book holds already fails the insert); a
+// stored one is updated where it changed, or inserted again when it went. It
+// has no lines.
+bool PaymentRecordController::writeNote(const Record& note, bool isNew, RVDataModeller& modeller,
+                                        QString* error)
 {
+    if (isNew)
+        return insertRecord(modeller, vouchersTable, note, error);
     const std::optional<Array> stored =
         modeller.lookup(VoucherRecordController::queryStringForKey(text(note, vouKey), modeller.databaseType()), error);
     if (!stored)
@@ -135,25 +143,25 @@ bool PaymentRecordController::writeNote(const Record& note, RVDataModeller& mode
     if (stored->isEmpty())
         return insertRecord(modeller, vouchersTable, note, error);
     Record changedNote = note.clone();
-    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(stored->recordAt(0), changedNote);
-    if (changed.isEmpty())
-        return true;
-    const std::optional<Array> schema = modeller.schemaArrayForTable(vouchersTable);
-    if (!schema || schema->isEmpty()) {
-        *error = L("The columns of the vouchers could not be read.");
-        return false;
+    return updateChangedColumns(stored->recordAt(0), changedNote, modeller, error);
+}
+
+// A note made in this window is not stored yet: it takes a new key too.
+void PaymentRecordController::renewKeys(Record& voucher, Array& details)
+{
+    VoucherRecordController::renewKeys(voucher, details);
+    for (const Value& item : details) {
+        Record line = item.record();
+        if (isNewNote(line))
+            line.setObject(RecordKey::newKey(), vouKey);
     }
-    return modeller.execute(
-        QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
-            .arg(RVDataModeller::deriveSetClauseFromDictionary(changedNote, *schema, modeller.databaseType(), changed),
-                 quoted(note.objectForKey(vouKey), modeller.databaseType())),
-        error);
 }
 
 // --- Save -------------------------------------------------------------------------------------
 
 // 1. The month is held against the period jobs and must be open; the items
-//    linked are locked.
+//    linked are locked, and they must still be as the lines show them and
+//    due at least what the lines apply (AppliedItems).
 // 2. H, the payment numbered when new; D its posting lines, which must
 //    balance on accounts; N the period object; K the links; O the note.
 //    A text of H, D or O longer than its column refuses the whole save.
@@ -163,7 +171,7 @@ bool PaymentRecordController::saveVoucher(const Record& voucher, const Array& de
                                           PendingNotifications& notifications, QString* error)
 {
     if (!lockOpenMonth(voucher, modeller, error) ||
-        !lockItems(PaymentPosting::paymentLinks(voucher, details), modeller, error))
+        !AppliedItems::lockAndCheck(voucher, details, modeller, error))
         return false;
     std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
     if (!saving)
@@ -192,7 +200,7 @@ bool PaymentRecordController::saveVoucher(const Record& voucher, const Array& de
         return false;
     if (!insertRecords(modeller, paymentsTable, links, error))
         return false;
-    if (note && !writeNote(*note, modeller, error))
+    if (note && !writeNote(*note, hasNewNote(details), modeller, error))
         return false;
     notifications.add(VoucherNotifications::voucherSaved, QVariant::fromValue(payload));
     notifications.add(VoucherNotifications::voucherDetailSaved, QVariant::fromValue(*period));
@@ -229,9 +237,15 @@ std::optional<int> PaymentRecordController::noteGuard(const Record& payment, con
     if (keys.isEmpty())
         return 0;
     const QString databaseType = modeller.databaseType();
+    // As last committed: inside the delete, a payment that committed while
+    // the delete waited for the notes' locks counts.
     const std::optional<Array> others = modeller.lookup(
-        QStringLiteral("SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` IN (%1) AND `vouKey` <> %2")
-            .arg(RVDataModeller::quotedListForStrings(keys, databaseType), quoted(payment.objectForKey(vouKey), databaseType)),
+        VoucherNumbering::lockingRead(
+            QStringLiteral(
+                "SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` IN (%1) AND `vouKey` <> %2")
+                .arg(RVDataModeller::quotedListForStrings(keys, databaseType),
+                     quoted(payment.objectForKey(vouKey), databaseType)),
+            databaseType),
         error);
     if (!others)
         return std::nullopt;
@@ -262,7 +276,7 @@ void PaymentRecordController::performDeleteVoucher()
     VoucherRecordController::performDeleteVoucher();
 }
 
-// 1. The month lock; the payment's items are locked before its notes are
+// 1. The month lock; then the payment's items, locked before its notes are
 //    read, so that a payment applying a note now waits, and one that did is
 //    seen by the guard.
 // 2. The notes go, then the links, then the payment with its lines.
@@ -274,11 +288,14 @@ bool PaymentRecordController::saveDeleteVoucher(const Record& voucher, RVDataMod
     if (!lockOpenMonth(voucher, modeller, error))
         return false;
     const QString databaseType = modeller.databaseType();
-    const QString key = quoted(voucher.objectForKey(vouKey), databaseType);
-    if (!modeller.execute(QStringLiteral("UPDATE act_vouchers SET `vouKey` = `vouKey` WHERE `vouKey` IN "
-                                         "(SELECT `vouInvoiceKey` FROM act_payments WHERE `vouKey` = %1)")
-                              .arg(key),
-                          error))
+    const std::optional<Array> links = linksOfPayment(voucher, modeller, error);
+    if (!links)
+        return false;
+    QStringList itemKeys;
+    for (const Value& link : *links)
+        itemKeys.append(text(link.record(), vouInvoiceKey));
+    itemKeys.sort();
+    if (!VoucherNumbering::lockVouchers(modeller, itemKeys, error))
         return false;
     const std::optional<Array> notes = notesOfPayment(voucher, modeller, error);
     if (!notes)
@@ -298,10 +315,9 @@ bool PaymentRecordController::saveDeleteVoucher(const Record& voucher, RVDataMod
                               error))
             return false;
     }
-    const std::optional<Array> links = linksOfPayment(voucher, modeller, error);
-    if (!links || (!links->isEmpty() && !deleteLinksOfPayment(voucher, modeller, error)))
+    if (!links->isEmpty() && !deleteLinksOfPayment(voucher, modeller, error))
         return false;
-    if (!VoucherRecordController::saveDeleteVoucher(voucher, modeller, notifications, error))
+    if (!deleteVoucherRows(voucher, modeller, notifications, error))
         return false;
     for (const Value& note : *notes)
         notifications.add(VoucherNotifications::voucherDeleted, QVariant::fromValue(note.record()));

@@ -10,6 +10,13 @@ void PendingNotifications::add(const QString& name, const QVariant& object)
     notifications_.append({name, object});
 }
 
+std::optional<PendingNotifications::Pending> PendingNotifications::first() const
+{
+    if (notifications_.isEmpty())
+        return std::nullopt;
+    return notifications_.first();
+}
+
 void PendingNotifications::post()
 {
     const QList<Pending> notifications = std::exchange(notifications_, {});

@@ -21,6 +21,7 @@
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNotifications.h"
+#include "vouchers/VoucherNumbering.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -155,17 +156,22 @@ std::optional<qint64> ServiceRecordController::laterPaymentCount(const QString& 
                    error);
 }
 
+// The voucher's own links are read as last committed: inside a delete, a
+// payment that committed while the delete waited for the invoice's lock
+// counts.
 std::optional<int> ServiceRecordController::paymentGuard(const Record& voucher, RVDataModeller& modeller,
                                                          QString* error)
 {
-    const std::optional<qint64> own = countOf(
-        modeller,
-        QStringLiteral("SELECT COUNT(*) AS n FROM act_payments WHERE `vouInvoiceKey` = %1")
-            .arg(quoted(voucher.objectForKey(vouKey), modeller.databaseType())),
-        error);
+    const QString databaseType = modeller.databaseType();
+    const std::optional<Array> own =
+        modeller.lookup(VoucherNumbering::lockingRead(
+                            QStringLiteral("SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` = %1")
+                                .arg(quoted(voucher.objectForKey(vouKey), databaseType)),
+                            databaseType),
+                        error);
     if (!own)
         return std::nullopt;
-    if (*own > 0)
+    if (!own->isEmpty())
         return HasPayments;
     const QString repeatKey = text(voucher, vouRepeatKey);
     if (repeatKey.isEmpty())
@@ -188,14 +194,17 @@ bool ServiceRecordController::deleteInvoice(const Record& voucher, QString* erro
     return store.writeDelete(voucher, error);
 }
 
-// Deleting: lock the invoice's row first, so that a payment saved now waits
-// for this delete and one saved before it is seen by the guard.
+// Deleting: after the month lock, lock the invoice's row, so that a payment
+// saved now waits for this delete and one saved before it is seen by the
+// guard.
+// Saving: only the voucher of the window asks; the occurrences its series
+// makes are new.
 bool ServiceRecordController::checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller,
                                          QString* error)
 {
     if (!deleting) {
         const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
-        if (seriesKey.isEmpty())
+        if (seriesKey.isEmpty() || text(voucher, vouKey) != text(rootObject(), vouKey))
             return true;
         // Members after the day the voucher had when it was opened.
         const std::optional<qint64> later = laterPaymentCount(seriesKey, rootObject(), modeller, error);
@@ -207,9 +216,7 @@ bool ServiceRecordController::checkWrite(const Record& voucher, bool deleting, R
         }
         return true;
     }
-    if (!modeller.execute(QStringLiteral("UPDATE act_vouchers SET `vouKey` = `vouKey` WHERE `vouKey` = %1")
-                              .arg(quoted(voucher.objectForKey(vouKey), modeller.databaseType())),
-                          error))
+    if (!VoucherNumbering::lockVouchers(modeller, {text(voucher, vouKey)}, error))
         return false;
     const std::optional<int> guard = paymentGuard(voucher, modeller, error);
     if (!guard)

@@ -41,8 +41,8 @@ public:
 //
 // An invoice that payments were applied to is never deleted: the test runs
 // when Delete is asked for and again inside the delete's transaction, after
-// the invoice's row is locked, so a payment saved meanwhile in another window
-// still refuses it.
+// the month lock and the invoice's row lock, so a payment saved meanwhile in
+// another window still refuses it.
 class ServiceRecordController : public VoucherRecordController, public AccountPickerHost {
     Q_OBJECT
 
@@ -126,8 +126,9 @@ protected:
     // The posting balances by construction: the debit-and-credit test of the
     // general editor does not apply.
     bool totalsAreEqual() const override { return true; }
-    // Deleting: the invoice's row is locked and the payment guard read again.
-    // Saving a member of a series: the later members' payments read again.
+    // Deleting (after the month lock): the invoice's row is locked and the
+    // payment guard read again. Saving the window's member of a series: the
+    // later members' payments read again.
     bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error) override;
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;

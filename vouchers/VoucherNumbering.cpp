@@ -14,13 +14,25 @@ QString quoted(const QString& text, const QString& databaseType)
     return RVDataModeller::quotedStringForObject(text, databaseType);
 }
 
-// PostgreSQL: holds the advisory lock named by a text until the transaction
-// ends. The lock's number is the server's hash of the text; a rare clash of
-// two texts only makes two writers wait in turn.
-bool holdAdvisoryLock(RVDataModeller& modeller, const QString& name, QString* error)
+// PostgreSQL: the statement that holds the advisory lock named by a text
+// until the transaction ends. The lock's number is the server's hash of the
+// text; a rare clash of two texts only makes two writers wait in turn.
+QString advisoryLock(const QString& name)
 {
-    return modeller.execute(
-        QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql)), error);
+    return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql));
+}
+
+QString monthLockName(qint64 year, qint64 month)
+{
+    return QStringLiteral("act_log/%1/%2").arg(year).arg(month);
+}
+
+// A query run right after an advisory lock, in the same text: the server
+// answers with the query's rows.
+std::optional<Array> lookupUnderAdvisoryLock(RVDataModeller& modeller, const QString& name,
+                                             const QString& query, QString* error)
+{
+    return modeller.lookup(advisoryLock(name) + QStringLiteral(";\n") + query, error);
 }
 
 bool lockMonthOnMySQL(RVDataModeller& modeller, qint64 year, qint64 month, QString* error)
@@ -53,8 +65,10 @@ QString highestRunningNoQuery(const QString& databaseType, const QString& number
 }
 
 // One attempt: begin, work, commit; the guard rolls back on every other way out.
-bool attemptTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work, QString* error)
+bool attemptTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work, QString* error,
+                        bool* inDoubt)
 {
+    *inDoubt = false;
     RVTransactionGuard transaction(modeller);
     if (!transaction.isOpen()) {
         *error = transaction.error();
@@ -67,6 +81,7 @@ bool attemptTransaction(RVDataModeller& modeller, const std::function<bool(QStri
     }
     if (!transaction.commit()) {
         *error = transaction.error();
+        *inDoubt = modeller.commitInDoubt();
         return false;
     }
     return true;
@@ -85,14 +100,14 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
         return std::nullopt;
     }
     const QString databaseType = modeller.databaseType();
-    if (databaseType == postgresql &&
-        !holdAdvisoryLock(modeller,
-                          QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
-                              .arg(numberingType, QString::number(year), QString::number(month)),
-                          error))
-        return std::nullopt;
+    const QString highest = highestRunningNoQuery(databaseType, numberingType, year, month);
     const std::optional<Array> rows =
-        modeller.lookup(highestRunningNoQuery(databaseType, numberingType, year, month), error);
+        databaseType == postgresql
+            ? lookupUnderAdvisoryLock(modeller,
+                                      QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
+                                          .arg(numberingType, QString::number(year), QString::number(month)),
+                                      highest, error)
+            : modeller.lookup(highest, error);
     if (!rows)
         return std::nullopt;
     // No row, or a null highest number (no voucher yet): the first number.
@@ -109,10 +124,39 @@ bool VoucherNumbering::lockMonth(RVDataModeller& modeller, qint64 year, qint64 m
     }
     const QString databaseType = modeller.databaseType();
     if (databaseType == postgresql)
-        return holdAdvisoryLock(modeller, QStringLiteral("act_log/%1/%2").arg(year).arg(month), error);
+        return modeller.execute(advisoryLock(monthLockName(year, month)), error);
     if (databaseType == mysql)
         return lockMonthOnMySQL(modeller, year, month, error);
     return true;
+}
+
+std::optional<Array> VoucherNumbering::lockMonthAndRead(RVDataModeller& modeller, qint64 year, qint64 month,
+                                                        const QString& query, QString* error)
+{
+    if (modeller.databaseType() == postgresql && modeller.transactionDepth() > 0)
+        return lookupUnderAdvisoryLock(modeller, monthLockName(year, month), query, error);
+    if (!lockMonth(modeller, year, month, error))
+        return std::nullopt;
+    return modeller.lookup(query, error);
+}
+
+std::optional<Array> VoucherNumbering::lockVouchers(RVDataModeller& modeller, const QStringList& keys,
+                                                    QString* error)
+{
+    if (keys.isEmpty())
+        return Array();
+    const QString databaseType = modeller.databaseType();
+    return modeller.lookup(
+        lockingRead(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouKey` IN (%1) ORDER BY `vouKey`")
+                        .arg(RVDataModeller::quotedListForStrings(keys, databaseType)),
+                    databaseType),
+        error);
+}
+
+QString VoucherNumbering::lockingRead(const QString& query, const QString& databaseType)
+{
+    return databaseType == mysql || databaseType == postgresql ? query + QStringLiteral(" FOR UPDATE")
+                                                               : query;
 }
 
 QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month,
@@ -125,13 +169,14 @@ QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year,
 }
 
 bool VoucherNumbering::runTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work,
-                                      QString* error)
+                                      QString* error, bool* inDoubt)
 {
     const bool outermost = modeller.transactionDepth() == 0;
     QString failure;
+    bool commitInDoubt = false;
     for (int attempt = 1;; ++attempt) {
         failure.clear();
-        if (attemptTransaction(modeller, work, &failure))
+        if (attemptTransaction(modeller, work, &failure, &commitInDoubt))
             return true;
         if (!outermost || attempt == maximumAttempts || !isDeadlock(modeller.databaseType(), failure))
             break;
@@ -141,6 +186,8 @@ bool VoucherNumbering::runTransaction(RVDataModeller& modeller, const std::funct
     }
     if (error)
         *error = failure;
+    if (inDoubt)
+        *inDoubt = commitInDoubt;
     return false;
 }
 
@@ -151,4 +198,12 @@ bool VoucherNumbering::isDeadlock(const QString& databaseType, const QString& er
     if (databaseType == postgresql)
         return error.contains(QStringLiteral("deadlock detected"));
     return false;
+}
+
+bool VoucherNumbering::isDuplicateKey(const QString& error)
+{
+    // MySQL's error 1062, PostgreSQL's unique_violation, SQLite's constraint.
+    return error.contains(QStringLiteral("Duplicate entry")) ||
+           error.contains(QStringLiteral("duplicate key value violates unique constraint")) ||
+           error.contains(QStringLiteral("UNIQUE constraint failed"));
 }

@@ -7,8 +7,18 @@
 #include <functional>
 #include <optional>
 
-// Running numbers and reference numbers of vouchers, and the transactions
-// that take them.
+// Running numbers and reference numbers of vouchers, the transactions that
+// take them, and the locks every writing transaction takes.
+//
+// Lock order: every writer takes the month lock of the month it writes into
+// first and only then the locks of rows (the vouchers it changes, deletes or
+// applies a payment to), rows in key order. A writer that waits on a month
+// therefore holds no row that a writer of that month waits for. A delete of a
+// series takes the months of its members in ascending order before any row.
+// A save of a series still locks the months of its occurrences after its own
+// row, and on MySQL months without an act_log row share one lock (below), so
+// two writers of several months can still meet in a deadlock; the back end
+// breaks it and runTransaction() runs the loser again.
 //
 // A running number is one more than the highest `vouRunningNo` of the
 // vouchers of the same numbering type (`vouType`), year and month; 1 when
@@ -44,9 +54,36 @@ public:
     //   - PostgreSQL: a transaction-scoped advisory lock keyed by the month;
     //   - MySQL: a locking read of the month's act_log row and, while the
     //     month has no row yet (two locks on a gap do not exclude each
-    //     other), of the company row as well.
+    //     other), of the company row instead. That is intended: every month
+    //     without a row shares the company row's lock, so writers of two such
+    //     months wait for each other, which costs some waiting but never
+    //     lets a writer past a close. A row appears once a month was closed
+    //     or re-opened.
     // False with *error (required) when the lock could not be taken.
     static bool lockMonth(RVDataModeller& modeller, qint64 year, qint64 month, QString* error);
+    // The month lock, then the rows of `query` read under it; on PostgreSQL
+    // both go to the server in one text, one round trip less while the month
+    // is held. std::nullopt with *error (required) when either failed.
+    static std::optional<Array> lockMonthAndRead(RVDataModeller& modeller, qint64 year, qint64 month,
+                                                 const QString& query, QString* error);
+
+    // The act_vouchers rows (all columns) of the keys, locked against every
+    // other writer until the transaction open on `modeller` ends, taken in
+    // key order; a key whose row is gone has none. Taken after the month
+    // locks (see the lock order above):
+    //   - SQLite: the transaction's own write lock;
+    //   - MySQL, PostgreSQL: SELECT ... FOR UPDATE, which also reads the
+    //     rows as last committed.
+    // std::nullopt with *error when they could not be read.
+    static std::optional<Array> lockVouchers(RVDataModeller& modeller, const QStringList& keys,
+                                             QString* error);
+
+    // A query that reads rows as last committed by any writer, whatever the
+    // transaction read before, and keeps them as they are until it ends: on
+    // the servers with FOR UPDATE (MySQL's repeatable read would otherwise
+    // answer from the snapshot of the transaction's first read), on SQLite as
+    // it stands. For a query without grouping.
+    static QString lockingRead(const QString& query, const QString& databaseType);
 
     // The reference number: the numbering type, the year's last two digits,
     // the month in two digits, "/", and the running number in at least four
@@ -59,13 +96,19 @@ public:
     // again from the start, up to maximumAttempts times in all, so it must
     // read everything it decides on anew each time. Only an outermost
     // transaction runs again: inside an outer one the deadlock goes to the
-    // caller, whose transaction it ended. False with *error when it failed.
+    // caller, whose transaction it ended. False with *error when it failed;
+    // *inDoubt (when given) then tells whether it failed at the COMMIT
+    // statement itself, when the back end may have committed after all
+    // (RVDataModeller::commitInDoubt).
     static bool runTransaction(RVDataModeller& modeller, const std::function<bool(QString* error)>& work,
-                               QString* error);
+                               QString* error, bool* inDoubt = nullptr);
 
     // Whether an error text of the back end tells that it rolled the
     // transaction back to break a deadlock.
     static bool isDeadlock(const QString& databaseType, const QString& error);
+    // Whether an error text of any back end tells that a row was refused
+    // because its key (or another unique index) is taken already.
+    static bool isDuplicateKey(const QString& error);
 
     static constexpr int maximumAttempts = 5;
 };

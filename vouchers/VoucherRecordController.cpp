@@ -34,25 +34,35 @@ QString quotedKey(const Record& voucher, const QString& databaseType)
     return RVDataModeller::quotedStringForObject(text(voucher, vouKey), databaseType);
 }
 
-// The schema of a table, or false with the reason.
+const QString paymentsTable = QStringLiteral("act_payments");
+
+// The schema of a table, or false with the reason (the driver's own words
+// after the store's).
 bool readSchema(RVDataModeller& modeller, const QString& table, Array* schema, QString* error)
 {
-    const std::optional<Array> columns = modeller.schemaArrayForTable(table);
+    QString reason;
+    const std::optional<Array> columns = modeller.schemaArrayForTable(table, &reason);
     if (!columns || columns->isEmpty()) {
         *error = platform::format(L("The columns of the table %@ could not be read."), {table});
+        if (!reason.isEmpty())
+            *error += QLatin1Char('\n') + reason;
         return false;
     }
     *schema = *columns;
     return true;
 }
 
+QString insertStatement(const QString& table, const Record& row, const Array& schema,
+                        const QString& databaseType)
+{
+    return QStringLiteral("INSERT INTO `%1` %2 ")
+        .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(row, schema, databaseType));
+}
+
 bool insertRow(RVDataModeller& modeller, const QString& table, const Record& row, const Array& schema,
                QString* error)
 {
-    return modeller.execute(QStringLiteral("INSERT INTO `%1` %2 ")
-                                .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(
-                                                row, schema, modeller.databaseType())),
-                            error);
+    return modeller.execute(insertStatement(table, row, schema, modeller.databaseType()), error);
 }
 
 // What the user calls a text column of a voucher or a line.
@@ -275,9 +285,13 @@ std::optional<Record> VoucherRecordController::getNotificationObjectForVoucher(c
                                                                                RVDataModeller& modeller,
                                                                                QString* error)
 {
-    const std::optional<Array> storedLines = modeller.lookup(
-        VoucherDetailsController::queryStringForKey(text(savingVoucher, vouKey), modeller.databaseType()),
-        error);
+    // A voucher not stored yet has no lines in the book to read.
+    const std::optional<Array> storedLines =
+        text(savingVoucher, vouStatus) == statusCreated
+            ? Array()
+            : modeller.lookup(VoucherDetailsController::queryStringForKey(text(savingVoucher, vouKey),
+                                                                          modeller.databaseType()),
+                              error);
     if (!storedLines)
         return std::nullopt;
     QSet<QString> seen;
@@ -289,14 +303,46 @@ std::optional<Record> VoucherRecordController::getNotificationObjectForVoucher(c
 
 bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& details, QString* error)
 {
-    return runOnNewConnection(
-        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            return saveVoucher(voucher, details, modeller, notifications, failure);
+    return saveWithNewKeysOnce(
+        voucher, details,
+        [this](const Record& saving, const Array& lines, QString* failure) {
+            return runOnNewConnection(
+                [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* attemptError) {
+                    return saveVoucher(saving, lines, modeller, notifications, attemptError);
+                },
+                failure);
         },
         error);
 }
 
-// 1. The month is held against the period jobs and must be open.
+// Keys are drawn at random in each process, so another process may have
+// stored a voucher under the key a new one drew: the book refuses it as a
+// duplicate, and the save runs once more under new keys.
+bool VoucherRecordController::saveWithNewKeysOnce(const Record& voucher, const Array& details,
+                                                  const Save& save, QString* error)
+{
+    QString failure;
+    if (save(voucher, details, &failure))
+        return true;
+    if (!VoucherNumbering::isDuplicateKey(failure)) {
+        if (error)
+            *error = failure;
+        return false;
+    }
+    Record renewed = voucher.clone();
+    Array renewedDetails = details.deepCopy();
+    renewKeys(renewed, renewedDetails);
+    return save(renewed, renewedDetails, error);
+}
+
+void VoucherRecordController::renewKeys(Record& voucher, Array&)
+{
+    if (text(voucher, vouStatus) == statusCreated)
+        voucher.setObject(RecordKey::newKey(), vouKey);
+}
+
+// 1. The month is held against the period jobs and must be open; then the
+//    editor's own refusal.
 // 2. The saving copy H (numbered when new), its lines D, which must balance
 //    and name their accounts, and the period object N, which names the
 //    codes of the stored lines before they go.
@@ -308,7 +354,7 @@ bool VoucherRecordController::saveVoucher(const Record& voucher, const Array& de
                                           RVDataModeller& modeller, PendingNotifications& notifications,
                                           QString* error)
 {
-    if (!lockOpenMonth(voucher, modeller, error))
+    if (!lockOpenMonth(voucher, modeller, error) || !checkWrite(voucher, false, modeller, error))
         return false;
     std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
     if (!saving)
@@ -369,19 +415,30 @@ bool VoucherRecordController::writeHeader(Record& savingVoucher, RVDataModeller&
         return false;
     }
     const Record storedRow = stored->recordAt(0);
-    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(storedRow, savingVoucher);
-    if (!changed.isEmpty() &&
-        !modeller.execute(QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
-                              .arg(RVDataModeller::deriveSetClauseFromDictionary(savingVoucher, schema,
-                                                                                 databaseType, changed),
-                                   quotedKey(savingVoucher, databaseType)),
-                          error))
+    if (!updateChangedColumns(storedRow, savingVoucher, modeller, error))
         return false;
     payload.setObject(storedRow, VoucherNotifications::oldObject);
     payload.setObject(savingVoucher, VoucherNotifications::newObject);
     return modeller.execute(QStringLiteral("DELETE FROM `act_v_details` WHERE `vouKey` = %1")
                                 .arg(quotedKey(savingVoucher, databaseType)),
                             error);
+}
+
+bool VoucherRecordController::updateChangedColumns(const Record& stored, Record& saving,
+                                                   RVDataModeller& modeller, QString* error)
+{
+    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(stored, saving);
+    if (changed.isEmpty())
+        return true;
+    Array schema;
+    if (!readSchema(modeller, vouchersTable, &schema, error))
+        return false;
+    const QString databaseType = modeller.databaseType();
+    return modeller.execute(
+        QStringLiteral("UPDATE `act_vouchers` SET %1 WHERE `vouKey` = %2")
+            .arg(RVDataModeller::deriveSetClauseFromDictionary(saving, schema, databaseType, changed),
+                 quotedKey(saving, databaseType)),
+        error);
 }
 
 bool VoucherRecordController::insertLines(const Array& savingDetails, RVDataModeller& modeller,
@@ -398,11 +455,11 @@ bool VoucherRecordController::insertRecords(RVDataModeller& modeller, const QStr
     Array schema;
     if (!readSchema(modeller, table, &schema, error))
         return false;
-    for (qsizetype index = 0; index < rows.count(); ++index) {
-        if (!insertRow(modeller, table, rows.recordAt(index), schema, error))
-            return false;
-    }
-    return true;
+    // One text of all the inserts: one round trip while the month is held.
+    QStringList statements;
+    for (const Value& row : rows)
+        statements.append(insertStatement(table, row.record(), schema, modeller.databaseType()));
+    return modeller.execute(statements.join(QStringLiteral(";\n")), error);
 }
 
 bool VoucherRecordController::insertRecord(RVDataModeller& modeller, const QString& table, const Record& row,
@@ -423,16 +480,22 @@ bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, QString* 
         error);
 }
 
-// 1. The month is held against the period jobs and must be open.
-// 2. Read the stored lines, for the codes they touch.
-// 3. Delete the header, then its lines.
-// 4. Queue "VoucherDeleted" with the voucher as given, then
-//    "VoucherDetailSaved" and "PeriodSaved" with the deleted lines' codes.
+// The month is held against the period jobs and must be open; then the
+// editor's own refusal, and the rows go.
 bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller,
                                                 PendingNotifications& notifications, QString* error)
 {
-    if (!lockOpenMonth(voucher, modeller, error))
-        return false;
+    return lockOpenMonth(voucher, modeller, error) && checkWrite(voucher, true, modeller, error) &&
+           deleteVoucherRows(voucher, modeller, notifications, error);
+}
+
+// 1. Read the stored lines, for the codes they touch.
+// 2. Delete the header, then its lines.
+// 3. Queue "VoucherDeleted" with the voucher as given, then
+//    "VoucherDetailSaved" and "PeriodSaved" with the deleted lines' codes.
+bool VoucherRecordController::deleteVoucherRows(const Record& voucher, RVDataModeller& modeller,
+                                                PendingNotifications& notifications, QString* error)
+{
     const QString databaseType = modeller.databaseType();
     const std::optional<Array> storedLines = modeller.lookup(
         VoucherDetailsController::queryStringForKey(text(voucher, vouKey), databaseType), error);
@@ -450,25 +513,86 @@ bool VoucherRecordController::saveDeleteVoucher(const Record& voucher, RVDataMod
     return true;
 }
 
+// 1. A new connection, or the reason why there is none.
+// 2. The columns of the tables a write fills, before the transaction: the
+//    book keeps them after the first read, and no catalogue is read while
+//    the month is locked.
+// 3. The work in one transaction.
+// 4. A COMMIT that failed may have committed all the same (the connection
+//    lost while the back end committed): a new connection looks whether the
+//    book holds what the work wrote, and if it does, the write is done.
+// 5. The notifications, once the book holds the write.
 bool VoucherRecordController::runOnNewConnection(const Work& work, QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
-    if (!modeller) {
+    QString failure;
+    const std::shared_ptr<RVDataModeller> modeller = connectToBook(&failure);
+    Array columns;
+    bool done = modeller && readSchema(*modeller, vouchersTable, &columns, &failure) &&
+                readSchema(*modeller, linesTable, &columns, &failure) &&
+                readSchema(*modeller, paymentsTable, &columns, &failure);
+    PendingNotifications notifications;
+    bool inDoubt = false;
+    if (done)
+        done = VoucherNumbering::runTransaction(
+            *modeller,
+            [&](QString* attemptError) {
+                notifications.clear();
+                return work(*modeller, notifications, attemptError);
+            },
+            &failure, &inDoubt);
+    if (!done && inDoubt)
+        done = bookHoldsWrite(notifications, &failure);
+    if (!done) {
         if (error)
-            *error = L("There is no connection to the book.");
+            *error = failure;
         return false;
     }
-    PendingNotifications notifications;
-    const bool done = VoucherNumbering::runTransaction(
-        *modeller,
-        [&](QString* attemptError) {
-            notifications.clear();
-            return work(*modeller, notifications, attemptError);
-        },
-        error);
-    if (done)
-        notifications.post();
-    return done;
+    notifications.post();
+    return true;
+}
+
+std::shared_ptr<RVDataModeller> VoucherRecordController::connectToBook(QString* error)
+{
+    QString reason;
+    std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
+    if (!modeller)
+        *error = L("There is no connection to the book.") + (reason.isEmpty() ? QString() : '\n' + reason);
+    return modeller;
+}
+
+// The first notification names the write's own voucher: a voucher saved is
+// in the book (a stored one with this save's update stamp, to the second),
+// a voucher deleted is not. When the book cannot be read, the write counts
+// as not done and *error says that it could not be checked.
+bool VoucherRecordController::bookHoldsWrite(const PendingNotifications& written, QString* error)
+{
+    const std::optional<PendingNotifications::Pending> first = written.first();
+    if (!first)
+        return false;
+    const bool deleted = first->name == VoucherNotifications::voucherDeleted;
+    const Record payload = first->object.value<Record>();
+    const Record voucher = deleted ? payload : payload.objectForKey(VoucherNotifications::newObject).record();
+    QString reason;
+    const std::shared_ptr<RVDataModeller> modeller = connectToBook(&reason);
+    const std::optional<Array> stored =
+        modeller
+            ? modeller->lookup(queryStringForKey(text(voucher, vouKey), modeller->databaseType()), &reason)
+            : std::nullopt;
+    if (!stored) {
+        *error += QLatin1Char('\n') + L("Whether the changes reached the book could not be checked.") +
+                  QLatin1Char('\n') + reason;
+        return false;
+    }
+    if (deleted)
+        return stored->isEmpty();
+    if (stored->isEmpty())
+        return false;
+    if (!payload.contains(VoucherNotifications::oldObject))
+        return true;
+    const Record row = stored->recordAt(0);
+    return text(row, vouIdUpdate) == text(voucher, vouIdUpdate) &&
+           row.objectForKey(vouDateUpdate).date().toSecsSinceEpoch() ==
+               voucher.objectForKey(vouDateUpdate).date().toSecsSinceEpoch();
 }
 
 // --- Closed months ----------------------------------------------------------------
@@ -487,33 +611,36 @@ bool VoucherRecordController::isPeriodClosed(const QString& repeatFrequency)
 std::optional<bool> VoucherRecordController::isPeriodClosed(const Record& voucher, bool repeating,
                                                             RVDataModeller& modeller, QString* error)
 {
-    const QString condition =
-        repeating ? QStringLiteral("((`logYear` = %1 AND `logMonth` >= %2) OR `logYear` > %1)")
-                  : QStringLiteral("`logYear` = %1 AND `logMonth` = %2");
-    const std::optional<Array> closed = modeller.lookup(
-        QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
-            .arg(condition.arg(voucher.objectForKey(vouYear).toInteger())
-                     .arg(voucher.objectForKey(vouMonth).toInteger()),
-                 RVDataModeller::quotedStringForObject(UtilityJobs::closedStatus, modeller.databaseType())),
-        error);
+    const std::optional<Array> closed =
+        modeller.lookup(closedMonthsQuery(voucher, repeating, modeller.databaseType()), error);
     if (!closed)
         return std::nullopt;
     return !closed->isEmpty();
+}
+
+QString VoucherRecordController::closedMonthsQuery(const Record& voucher, bool repeating,
+                                                   const QString& databaseType)
+{
+    const QString condition =
+        repeating ? QStringLiteral("((`logYear` = %1 AND `logMonth` >= %2) OR `logYear` > %1)")
+                  : QStringLiteral("`logYear` = %1 AND `logMonth` = %2");
+    return QStringLiteral("SELECT * FROM act_log WHERE %1 AND `logStatus` = %2")
+        .arg(condition.arg(voucher.objectForKey(vouYear).toInteger())
+                 .arg(voucher.objectForKey(vouMonth).toInteger()),
+             RVDataModeller::quotedStringForObject(UtilityJobs::closedStatus, databaseType));
 }
 
 // The closed-month test runs again inside the write, after the month lock: a
 // month closed since the window opened refuses the write.
 bool VoucherRecordController::lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error)
 {
-    const qint64 year = voucher.objectForKey(vouYear).toInteger();
-    const qint64 month = voucher.objectForKey(vouMonth).toInteger();
-    if (!VoucherNumbering::lockMonth(modeller, year, month, error))
-        return false;
     const bool repeating = !text(voucher, vouRepeatRules).isEmpty();
-    const std::optional<bool> closed = isPeriodClosed(voucher, repeating, modeller, error);
+    const std::optional<Array> closed = VoucherNumbering::lockMonthAndRead(
+        modeller, voucher.objectForKey(vouYear).toInteger(), voucher.objectForKey(vouMonth).toInteger(),
+        closedMonthsQuery(voucher, repeating, modeller.databaseType()), error);
     if (!closed)
         return false;
-    if (*closed) {
+    if (!closed->isEmpty()) {
         *error = closedPeriodMessage();
         return false;
     }

@@ -127,8 +127,9 @@ public:
     // their own lines.
     virtual Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details);
     // {vouYearMonth, vouAcctCodes}: the saving copy's period and the distinct
-    // account codes of the voucher's stored lines (read on `modeller`) and of
-    // the saving lines, in the order of first appearance.
+    // account codes of the voucher's stored lines (read on `modeller`; a
+    // voucher still "Created" has none) and of the saving lines, in the order
+    // of first appearance.
     std::optional<Record> getNotificationObjectForVoucher(const Record& savingVoucher,
                                                           const Array& savingDetails,
                                                           RVDataModeller& modeller, QString* error);
@@ -140,10 +141,13 @@ public:
     // changed, its lines replaced. False with *error (book unchanged, nothing
     // posted) when anything failed: a stored voucher's row gone, a closed
     // month (for a voucher with a repeat rule, any month from its own on),
-    // lines that do not balance or lack an account.
+    // lines that do not balance or lack an account. A new voucher whose key
+    // the book holds already (another process drew it) is saved once more
+    // under a new key; the notifications carry the key as written.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
     // The statements of the save, joining the transaction open on
-    // `modeller`. The payment editor writes its links and note besides; a
+    // `modeller`: the month lock and the editor's own refusal (checkWrite)
+    // first. The payment editor writes its links and note besides; a
     // subclass that overrides this brings the other forms into scope (using).
     virtual bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
                              PendingNotifications& notifications, QString* error);
@@ -154,8 +158,9 @@ public:
     // anything failed, a closed month among it.
     bool saveDeleteVoucher(const Record& voucher, QString* error = nullptr);
     // The statements of the delete, joining the transaction open on
-    // `modeller`. The payment editor adds its own; a subclass that overrides
-    // this brings the other form into scope (using).
+    // `modeller`: the month lock, the editor's own refusal (checkWrite), the
+    // rows. The payment editor adds its own; a subclass that overrides this
+    // brings the other form into scope (using).
     virtual bool saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller,
                                    PendingNotifications& notifications, QString* error);
 
@@ -171,6 +176,8 @@ public:
     // on is closed. std::nullopt with *error when act_log could not be read.
     static std::optional<bool> isPeriodClosed(const Record& voucher, bool repeating, RVDataModeller& modeller,
                                               QString* error);
+    // The act_log rows that make that test true.
+    static QString closedMonthsQuery(const Record& voucher, bool repeating, const QString& databaseType);
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
 
@@ -299,8 +306,10 @@ protected:
 
     // The message line; a failure beeps.
     void showMessage(const QString& message, bool withBeep);
-    // A journal editor's own refusal of a save or delete, run first inside
-    // the write's transaction on `modeller`; false with *error refuses it.
+    // A journal editor's own refusal of a save or delete, run inside the
+    // write's transaction on `modeller` right after the month lock (also for
+    // the other members of a series the write saves or deletes); false with
+    // *error refuses it.
     virtual bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error)
     {
         return true;
@@ -321,6 +330,10 @@ protected:
     // entry) is filled when they could not be read.
     static Array laterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
                               QString* error);
+    // Inside a transaction: the months of the voucher and of its series'
+    // members after `after`, in date order.
+    bool lockMonthsOfSeries(const Record& voucher, const QString& repeatKey, const QDateTime& after,
+                            RVDataModeller& modeller, QString* error);
     // Inside a transaction: deletes those members, oldest first, each with
     // its notifications; *deleted counts them.
     bool deleteLaterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
@@ -367,8 +380,36 @@ protected:
     using Work =
         std::function<bool(RVDataModeller& modeller, PendingNotifications& notifications, QString* error)>;
     // Runs `work` on a new connection in one transaction and posts its
-    // notifications after the commit.
+    // notifications after the commit. The columns of the tables written are
+    // read before the transaction. When the COMMIT itself failed (a lost
+    // connection), a new connection looks whether the book holds the write,
+    // named by its first notification: a voucher saved is there (a stored one
+    // with the update stamp of this save), a voucher deleted is gone; if so,
+    // the write is done and its notifications are posted.
     static bool runOnNewConnection(const Work& work, QString* error);
+    // A new connection to the book, or none with the reason in *error.
+    static std::shared_ptr<RVDataModeller> connectToBook(QString* error);
+    // Whether the book holds the write whose notifications were queued.
+    static bool bookHoldsWrite(const PendingNotifications& written, QString* error);
+
+    // One save of a voucher with its lines, as saveWithNewKeysOnce runs it.
+    using Save = std::function<bool(const Record& voucher, const Array& details, QString* error)>;
+    // Runs `save`; when the book refused a key as taken, runs it once more
+    // with copies of the voucher and lines whose new records have new keys.
+    bool saveWithNewKeysOnce(const Record& voucher, const Array& details, const Save& save, QString* error);
+    // Gives the records a save would insert new keys: the voucher when it is
+    // not stored yet ("Created"); the payment editor also its new note.
+    virtual void renewKeys(Record& voucher, Array& details);
+
+    // Deletes the voucher's header and lines (read first, for the codes they
+    // touch) and queues its "VoucherDeleted", "VoucherDetailSaved" and
+    // "PeriodSaved"; no lock taken, no refusal asked.
+    static bool deleteVoucherRows(const Record& voucher, RVDataModeller& modeller,
+                                  PendingNotifications& notifications, QString* error);
+    // Updates the act_vouchers row of `saving` in the columns whose values
+    // differ from `stored` (none: nothing runs).
+    static bool updateChangedColumns(const Record& stored, Record& saving, RVDataModeller& modeller,
+                                     QString* error);
 
     // Inserts a new header, or updates a stored one where it changed and
     // deletes its lines; the payload of "VoucherSaved" receives the stored
@@ -378,7 +419,8 @@ protected:
     static bool insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error);
     // Inserts a row into a table, its columns as the table's schema has them.
     static bool insertRecord(RVDataModeller& modeller, const QString& table, const Record& row, QString* error);
-    // Inserts rows into a table, its schema read once for all of them.
+    // Inserts rows into a table, its schema read once for all of them, the
+    // statements sent as one text.
     static bool insertRecords(RVDataModeller& modeller, const QString& table, const Array& rows, QString* error);
     // Takes the month lock and refuses a closed month (a voucher with a repeat
     // rule: any month from its own on).

@@ -288,11 +288,16 @@ void VoucherRecordController::closeRepeatVoucherPanel()
 bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& details, QString* error)
 {
     const bool series = repeatFieldDidChange_ || repeatFrequency() != noRepeat;
-    return runOnNewConnection(
-        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            return checkWrite(voucher, false, modeller, failure) &&
-                   saveVoucher(voucher, details, modeller, notifications, failure) &&
-                   (!series || saveRepeatVouchers(voucher, details, modeller, notifications, failure));
+    return saveWithNewKeysOnce(
+        voucher, details,
+        [&](const Record& saving, const Array& lines, QString* failure) {
+            return runOnNewConnection(
+                [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* attemptError) {
+                    return saveVoucher(saving, lines, modeller, notifications, attemptError) &&
+                           (!series ||
+                            saveRepeatVouchers(saving, lines, modeller, notifications, attemptError));
+                },
+                failure);
         },
         error);
 }
@@ -341,21 +346,44 @@ bool VoucherRecordController::saveRepeatVouchers(const Record& voucher, const Ar
     return true;
 }
 
-// 1. The voucher goes.
-// 2. A member of a series takes its later members with it, oldest first.
+// 1. A member of a series first holds the months of its later members,
+//    oldest first, so that it locks no voucher before a month it writes
+//    into.
+// 2. The voucher goes.
+// 3. A member of a series takes its later members with it, oldest first.
 bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
 {
     return runOnNewConnection(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            if (!checkWrite(voucher, true, modeller, failure) ||
-                !saveDeleteVoucher(voucher, modeller, notifications, failure))
-                return false;
             const QString key = voucher.objectForKey(vouRepeatKey).toString();
+            const QDateTime after = voucher.objectForKey(vouTransDate).date();
             int deleted = 0;
-            return key.isEmpty() || deleteLaterMembers(key, voucher.objectForKey(vouTransDate).date(), modeller,
-                                                       notifications, failure, &deleted);
+            return (key.isEmpty() || lockMonthsOfSeries(voucher, key, after, modeller, failure)) &&
+                   saveDeleteVoucher(voucher, modeller, notifications, failure) &&
+                   (key.isEmpty() ||
+                    deleteLaterMembers(key, after, modeller, notifications, failure, &deleted));
         },
         error);
+}
+
+// The voucher's month, then those of the later members in date order (a
+// month the transaction holds already is taken again, which changes nothing).
+bool VoucherRecordController::lockMonthsOfSeries(const Record& voucher, const QString& repeatKey,
+                                                 const QDateTime& after, RVDataModeller& modeller,
+                                                 QString* error)
+{
+    if (!lockOpenMonth(voucher, modeller, error))
+        return false;
+    QString readError;
+    const Array later = laterMembers(repeatKey, after, modeller, &readError);
+    if (!readError.isEmpty()) {
+        *error = readError;
+        return false;
+    }
+    for (const Value& member : later)
+        if (!lockOpenMonth(member.record(), modeller, error))
+            return false;
+    return true;
 }
 
 bool VoucherRecordController::deleteLaterMembers(const QString& repeatKey, const QDateTime& after,

@@ -45,6 +45,23 @@ QString applied(const Record& line)
            line.objectForKey("vouAppAmtTax").toDecimal().toString();
 }
 
+// What a line may apply to what is due: no more than the due, in the due's
+// direction; receivable dues are positive, payable ones negative.
+TEST(PaymentAllocation, AnAmountExceedsTheDueWhenItTakesItPastZero)
+{
+    struct Case {
+        const char* applied;
+        const char* due;
+        bool exceeds;
+    } const cases[] = {
+        {"107", "107", false}, {"100", "107", false}, {"107.01", "107", true}, {"0", "0", false},
+        {"1", "0", true},      {"-1", "0", false},    {"-200", "-214", false}, {"-214", "-214", false},
+        {"-215", "-214", true}, {"5", "-214", false}, {"0", "-214", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(exceedsDue(d(c.applied), d(c.due)), c.exceeds) << c.applied << " of " << c.due;
+}
+
 TEST(PaymentAllocation, ATickAppliesTheMoneyToTheAmountFirstThenTheTaxAndNeverBeyondTheDues)
 {
     struct Case {
