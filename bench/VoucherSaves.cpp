@@ -12,6 +12,7 @@
 // number, from 1 without a gap.
 
 #include "app/Launcher.h"
+#include "bench/generator/BenchBook.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "datakit/SchemaScript.h"
 #include "platform/core/MainThread.h"
@@ -47,18 +48,6 @@ struct Book {
     }
     std::shared_ptr<RVDataModeller> connect() const { return connect(name); }
 };
-
-std::optional<Book> serverBook(const QString& driver, const char* prefix)
-{
-    const auto variable = [prefix](const char* name) {
-        return qEnvironmentVariable(
-            (QStringLiteral("QUOR_TEST_") + prefix + QLatin1Char('_') + name).toLatin1());
-    };
-    if (variable("HOST").isEmpty())
-        return std::nullopt;
-    return Book{driver,           variable("HOST"),     databaseName,
-                variable("USER"), variable("PASSWORD"), variable("PORT")};
-}
 
 bool insert(RVDataModeller& modeller, const QString& table, const Record& row, QString* error)
 {
@@ -255,12 +244,11 @@ int main(int argc, char** argv)
 
     std::vector<Book> books{{QStringLiteral("SQLite"), folder.path(), QStringLiteral("Saves.sqlite"),
                              RVDatabaseSQLite::createNewUser, QString(), QString()}};
-    for (const auto& [driver, prefix] : {std::pair{"MySQL", "MYSQL"}, std::pair{"PostgreSQL", "PGSQL"}}) {
-        if (const std::optional<Book> book = serverBook(QString::fromLatin1(driver), prefix))
-            books.push_back(*book);
-        else
-            std::printf("%-11s no test server (scripts/test-servers start)\n", driver);
-    }
+    for (const quor::bench::BenchServer& server : quor::bench::serversFromEnvironment())
+        books.push_back(
+            {server.driver, server.host, databaseName, server.user, server.password, server.port});
+    if (books.size() == 1)
+        std::printf("no test servers (scripts/test-servers start)\n");
     for (const Book& book : books)
         run(book, writers, vouchers);
     for (const Book& book : books)
