@@ -1,37 +1,205 @@
 #include "platform/ui/Sheet.h"
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHash>
+#include <QKeyEvent>
+#include <QListView>
 #include <QPointer>
-#include <QWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
 
 namespace {
 
+// Room a title bar takes beside its title: its buttons and margins.
+constexpr int titleBarButtons = 120;
+
+// The first of the sheet's shown buttons titled with one of the texts, in
+// the order of the texts.
+QPushButton* buttonTitled(const QWidget* sheet, std::initializer_list<const char*> titles)
+{
+    const QList<QPushButton*> buttons = sheet->findChildren<QPushButton*>();
+    for (const char* title : titles)
+        for (QPushButton* button : buttons)
+            if (button->isVisibleTo(sheet) && button->text().remove(QLatin1Char('&')) == L(title))
+                return button;
+    return nullptr;
+}
+
+void press(QPushButton* button)
+{
+    if (button && button->isEnabled())
+        button->click();
+}
+
+// The text of a title bar is taken to be in the bold application font.
+int titleBarWidth(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarButtons;
+}
+
+// The width each list of the sheet needs to show its widest row whole.
+QList<std::pair<QListView*, int>> widestRows(const QWidget* sheet)
+{
+    QList<std::pair<QListView*, int>> widths;
+    for (QListView* list : sheet->findChildren<QListView*>())
+        if (list->isVisibleTo(sheet) && list->model() && list->model()->rowCount() > 0)
+            widths.append({list, list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                                     + list->verticalScrollBar()->sizeHint().width()});
+    return widths;
+}
+
+QRect screenArea(const QWidget* sheet, const QWidget* window)
+{
+    const QScreen* screen = window ? window->screen() : sheet->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// 1. The size its layout asks for, its lists as wide as their widest rows.
+// 2. Wider for the title bar. 3. Never wider than the screen.
+void fitToContents(QWidget* sheet, const QWidget* window)
+{
+    sheet->adjustSize();
+    const QString title = window ? window->windowTitle() : sheet->windowTitle();
+    int width = std::max(sheet->width(), titleBarWidth(title));
+    const QRect area = screenArea(sheet, window);
+    const QMargins frame = WindowPlacement::frameMargins(sheet);
+    if (area.isValid())
+        width = std::min(width, area.width() - frame.left() - frame.right());
+    sheet->resize(std::max(width, sheet->minimumSizeHint().width()), sheet->height());
+}
+
+// Centred under the window's title bar (the top of its client area), on the screen.
+void placeOn(QWidget* sheet, const QWidget* window)
+{
+    const QRect client = window->geometry();
+    const QSize frame = sheet->frameGeometry().size();
+    QPoint corner(client.center().x() + 1 - frame.width() / 2, client.top());
+    const QRect area = screenArea(sheet, window);
+    if (area.isValid())
+        corner = WindowPlacement::keptInside(corner, frame, area);
+    if (sheet->pos() != corner)
+        sheet->move(corner);
+}
+
+// The title bar shows the window's title; the sheet's own title stays what
+// the code made it.
+void showTitle(QWidget* sheet, const QWidget* window)
+{
+    QWindow* handle = sheet->windowHandle();
+    if (handle && window && !window->windowTitle().isEmpty())
+        handle->setTitle(window->windowTitle());
+}
+
 // One sheet that is up: where it came from, the window it is on, and who
-// waits for its end. It also ends the sheet when the user closes it.
+// waits for its end. It also ends the sheet when the user closes it, answers
+// Return and Escape, and keeps the sheet on its window.
 class Session : public QObject {
 public:
+    QPointer<QWidget> sheet;
     QPointer<QWidget> window;
     QPointer<QWidget> homeParent;
     Qt::WindowFlags homeFlags;
     std::function<void(int)> completion;
     QMetaObject::Connection dialogFinished;
+    // The lists widened for their rows, with the minimum width each had.
+    QList<std::pair<QPointer<QListView>, int>> widenedLists;
 
-    bool eventFilter(QObject* sheet, QEvent* event) override
+    void widenLists()
     {
-        if (event->type() != QEvent::Close)
+        for (const auto& [list, width] : widestRows(sheet)) {
+            widenedLists.append({list, list->minimumWidth()});
+            list->setMinimumWidth(std::max(list->minimumWidth(), width));
+        }
+    }
+
+    void narrowLists()
+    {
+        for (const auto& [list, width] : widenedLists)
+            if (list)
+                list->setMinimumWidth(width);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == sheet)
+            return sheetEvent(event);
+        if (watched == window)
+            windowEvent(event);
+        return false;
+    }
+
+private:
+    bool sheetEvent(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Close:
+            // end() hides the sheet itself; the close goes no further.
+            event->ignore();
+            Sheet::end(sheet, Sheet::Cancel);
+            return true;
+        case QEvent::KeyPress:
+            return keyPressed(*static_cast<QKeyEvent*>(event));
+        case QEvent::WindowTitleChange:
+            showTitle(sheet, window);
             return false;
-        // end() hides the sheet itself; the close goes no further.
-        event->ignore();
-        Sheet::end(static_cast<QWidget*>(sheet), Sheet::Cancel);
-        return true;
+        case QEvent::Resize:
+            if (window)
+                placeOn(sheet, window);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void windowEvent(const QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            placeOn(sheet, window);
+            break;
+        case QEvent::WindowTitleChange:
+            showTitle(sheet, window);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Keys that no control of the sheet took: Return and Enter for the
+    // default button, Escape for the cancel button (a dialog's own answer to
+    // them never runs).
+    bool keyPressed(const QKeyEvent& key)
+    {
+        if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            press(Sheet::defaultButton(sheet));
+            return true;
+        case Qt::Key_Escape:
+            press(Sheet::cancelButton(sheet));
+            return true;
+        default:
+            return false;
+        }
     }
 };
 
@@ -41,15 +209,11 @@ QHash<const QWidget*, Session*>& sessions()
     return bySheet;
 }
 
-void placeOn(QWidget* sheet, const QWidget* window)
-{
-    sheet->adjustSize();
-    const QRect frame = window->geometry();
-    sheet->move(frame.center().x() - sheet->width() / 2, frame.top());
-}
-
 } // namespace
 
+// 1. Made a dialog window of the window, modal to it alone.
+// 2. Its default button drawn as one, its size fitted to what it shows.
+// 3. Shown under the window's title, placed and given the keyboard.
 void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> completion)
 {
     if (sessions().contains(sheet) || attachedSheet(window)) {
@@ -58,6 +222,7 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
         return;
     }
     auto* session = new Session;
+    session->sheet = sheet;
     session->window = window;
     session->homeParent = sheet->parentWidget();
     session->homeFlags = sheet->windowFlags();
@@ -70,9 +235,18 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     if (auto* dialog = qobject_cast<QDialog*>(sheet))
         session->dialogFinished = QObject::connect(dialog, &QDialog::finished, session,
                                                    [sheet](int result) { end(sheet, result); });
-    placeOn(sheet, window);
+    if (QPushButton* button = defaultButton(sheet))
+        button->setDefault(true);
+    session->widenLists();
+    fitToContents(sheet, window);
+    if (window)
+        placeOn(sheet, window);
     sheet->installEventFilter(session);
+    if (window)
+        window->installEventFilter(session);
     sheet->show();
+    showTitle(sheet, window);
+    sheet->activateWindow();
 }
 
 void Sheet::end(QWidget* sheet, int returnCode)
@@ -81,7 +255,10 @@ void Sheet::end(QWidget* sheet, int returnCode)
     if (!session)
         return;
     sheet->removeEventFilter(session.get());
+    if (session->window)
+        session->window->removeEventFilter(session.get());
     QObject::disconnect(session->dialogFinished);
+    session->narrowLists();
     sheet->hide();
     sheet->setWindowModality(Qt::NonModal);
     sheet->setParent(session->homeParent, session->homeFlags);
@@ -95,6 +272,19 @@ QWidget* Sheet::attachedSheet(const QWidget* window)
         if (it.value()->window == window)
             return const_cast<QWidget*>(it.key());
     return nullptr;
+}
+
+QPushButton* Sheet::defaultButton(const QWidget* sheet)
+{
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->isDefault() && button->isVisibleTo(sheet))
+            return button;
+    return buttonTitled(sheet, {"OK", "Save", "Done"});
+}
+
+QPushButton* Sheet::cancelButton(const QWidget* sheet)
+{
+    return buttonTitled(sheet, {"Cancel", "Close", "Don't Save"});
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QPushButton;
 class QWidget;
 
 namespace platform {
@@ -13,6 +14,14 @@ namespace platform {
 // Cancel); then it goes back, hidden, to where it came from and the completion
 // gets the return code. A QDialog sheet also ends through accept() or reject()
 // with their result codes.
+//
+// While it is up a sheet belongs to its window: it is a dialog window of the
+// window, its title bar shows the window's title (its own windowTitle stays as
+// the code set it), it sits centred under the window's title bar and follows
+// the window when the window moves or changes size. It is at least as wide as
+// its title and the widest row of its lists, within the screen. Return presses
+// its default button, drawn as the default; Escape presses its cancel button,
+// and does nothing on a sheet without one.
 class Sheet {
 public:
     enum ReturnCode { Cancel = 0, OK = 1 };
@@ -24,6 +33,13 @@ public:
     static void end(QWidget* sheet, int returnCode = Cancel);
     // The sheet up on the window, or null.
     static QWidget* attachedSheet(const QWidget* window);
+
+    // The button Return presses: the sheet's button marked default, else the
+    // one titled "OK", "Save" or "Done"; null when it has none.
+    static QPushButton* defaultButton(const QWidget* sheet);
+    // The button Escape presses: the one titled "Cancel", "Close" or "Don't
+    // Save"; null when it has none.
+    static QPushButton* cancelButton(const QWidget* sheet);
 };
 
 } // namespace platform

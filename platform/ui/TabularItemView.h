@@ -25,6 +25,13 @@ protected:
         return ItemView::event(event);
     }
 
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitMainColumn();
+        return ItemView::viewportEvent(event);
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         notePress(event);

@@ -90,6 +90,7 @@ void TabularView::setTableColumns(const QList<TableColumn>& columns)
     for (int logical = 0; logical < columns.size(); ++logical)
         header_->resizeSection(logical, columns.at(logical).width);
     updateSortIndicator();
+    fitMainColumn();
 }
 
 void TabularView::addTableColumn(const TableColumn& column)
@@ -99,6 +100,7 @@ void TabularView::addTableColumn(const TableColumn& column)
     header_->moveSection(header_->visualIndex(logical), header_->count() - 1);
     header_->resizeSection(logical, column.width);
     updateSortIndicator();
+    fitMainColumn();
 }
 
 bool TabularView::removeTableColumn(const QString& identifier)
@@ -108,6 +110,7 @@ bool TabularView::removeTableColumn(const QString& identifier)
         return false;
     model_->removeColumnAt(logical);
     updateSortIndicator();
+    fitMainColumn();
     return true;
 }
 
@@ -405,6 +408,37 @@ void TabularView::updateSortIndicator()
 int TabularView::firstShownColumn() const
 {
     return std::max(0, header_->logicalIndex(0));
+}
+
+QString TabularView::mainColumn() const
+{
+    const int logical = mainColumnIndex();
+    return logical < 0 ? QString() : model_->columns().at(logical).identifier;
+}
+
+int TabularView::mainColumnIndex() const
+{
+    const QList<TableColumn>& columns = model_->columns();
+    for (const char* ending : {"Description", "Title"})
+        for (int visual = 0; visual < header_->count(); ++visual) {
+            const int logical = header_->logicalIndex(visual);
+            if (!header_->isSectionHidden(logical) && logical < columns.size()
+                && columns.at(logical).identifier.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+                return logical;
+        }
+    return -1;
+}
+
+// Only a view on the screen has a width to fill.
+void TabularView::fitMainColumn()
+{
+    const int logical = mainColumnIndex();
+    if (logical < 0 || !view_->isVisible())
+        return;
+    const int others = header_->length() - header_->sectionSize(logical);
+    const int width = std::max(model_->columns().at(logical).width, view_->viewport()->width() - others);
+    if (width != header_->sectionSize(logical))
+        header_->resizeSection(logical, width);
 }
 
 } // namespace platform

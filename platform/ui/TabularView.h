@@ -40,6 +40,10 @@ class ColumnsModel;
 //   "checkBoxColumns"   (stringlist) identifiers of the check-box columns
 // Every declared column sorts ascending by its identifier when its header is
 // clicked; a second click on the same header turns the direction round.
+// The main column (the first shown whose identifier ends in "Description",
+// else the first ending in "Title") takes up the width a view on the screen
+// has beyond its columns, and gives it back when the view narrows, down to
+// its own width.
 //
 // Rows: a row is a line as shown (in an outline, the expanded children count).
 // Selection: whole rows; single unless multiple selection is allowed.
@@ -134,6 +138,9 @@ public:
     // editor asks; see TableViewDelegate::textShouldEndEditing).
     bool mayEndEditing(const QModelIndex& index, const QString& text);
 
+    // The identifier of the main column; empty when the view has none.
+    QString mainColumn() const;
+
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
     // For the view's destructor: nothing reaches this part from then on.
@@ -152,12 +159,15 @@ protected:
     // Before rows go: a current row among them is forgotten, so that no
     // other row gets selected in its place.
     void forgetCurrentRowAmong(const QModelIndex& parent, int start, int end);
+    // After the viewport or the columns changed.
+    void fitMainColumn();
 
     virtual QModelIndex indexForRow(int row, int column) const = 0;
     virtual int rowForIndex(const QModelIndex& index) const = 0;
     virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
     virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
-    virtual bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text)
+    virtual bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index,
+                                          const QString& text)
     {
         return true;
     }
@@ -168,6 +178,7 @@ private:
     void headerClicked(int logical);
     void updateSortIndicator();
     int firstShownColumn() const;
+    int mainColumnIndex() const;
 
     QAbstractItemView* view_ = nullptr;
     QHeaderView* header_ = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/WindowLoader.h"
+#include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QDialog>
@@ -38,6 +39,10 @@ void WindowController::showWindow()
 {
     QWidget* shown = window();
     WindowRegistry::add(this);
+    if (!placed_) {
+        WindowPlacement::placeNewWindow(shown);
+        placed_ = true;
+    }
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -57,7 +57,8 @@ public:
     QWidget* window();
     bool isWindowLoaded() const { return !window_.isNull(); }
 
-    // Shows the window in front of the others and registers it by title.
+    // Shows the window in front of the others and registers it by title. The
+    // first time it opens inside the screen, cascading (WindowPlacement).
     void showWindow();
     // Closes the window as the user would: windowShouldClose() may refuse.
     // Returns whether it closed.
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<OutletResolver> outlets_;
     bool closing_ = false;
     bool loadsAsPane_ = false;
+    bool placed_ = false;
 };
 
 } // namespace platform

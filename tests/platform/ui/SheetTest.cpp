@@ -3,7 +3,13 @@
 #include "platform/ui/Sheet.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +89,188 @@ TEST(Sheet, ADialogSheetEndsWithItsResult)
         EXPECT_EQ(answers, QList<int>{given.code});
         EXPECT_EQ(Sheet::attachedSheet(&window), nullptr);
     }
+}
+
+// A sheet as window files hold them: a field, then its buttons in a row;
+// each click is recorded by the button's title.
+struct ButtonSheet {
+    ButtonSheet(const QStringList& titles, QWidget* sheetWidget = nullptr)
+        : sheet(sheetWidget ? sheetWidget : new QWidget(&window))
+    {
+        window.setWindowTitle(QStringLiteral("General Vouchers for the Period 202612"));
+        window.resize(700, 400);
+        window.move(100, 100);
+        auto* layout = new QHBoxLayout(sheet);
+        field = new QLineEdit(sheet);
+        layout->addWidget(field);
+        for (const QString& title : titles) {
+            auto* button = new QPushButton(title, sheet);
+            QObject::connect(button, &QPushButton::clicked, [this, title] { clicked.append(title); });
+            layout->addWidget(button);
+            buttons.append(button);
+        }
+        sheet->hide();
+        show(&window);
+    }
+    QPushButton* button(const QString& title) const
+    {
+        for (QPushButton* button : buttons)
+            if (button->text() == title)
+                return button;
+        return nullptr;
+    }
+    // A key as it comes from the keyboard, to the field the user types in.
+    void press(Qt::Key key)
+    {
+        field->setFocus();
+        QTest::keyClick(sheet->windowHandle(), key);
+        settle();
+    }
+    QWidget window;
+    QWidget* sheet;
+    QLineEdit* field = nullptr;
+    QList<QPushButton*> buttons;
+    QStringList clicked;
+};
+
+// Return presses the default button (marked so, else the one titled OK, Save
+// or Done); Escape the one titled Cancel, Close or Don't Save, and nothing
+// on a sheet without one.
+TEST(Sheet, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton)
+{
+    const struct {
+        QStringList buttons;
+        QString markedDefault;
+        QString onReturn;
+        QString onEscape;
+    } cases[] = {
+        {{"Cancel", "OK"}, "", "OK", "Cancel"},
+        {{"Save as Default", "Cancel", "OK"}, "OK", "OK", "Cancel"},
+        {{"Don't Save", "Save"}, "", "Save", "Don't Save"},
+        {{"Remove", "Remove Missing Books", "Done"}, "", "Done", ""},
+        {{"Close"}, "Close", "Close", "Close"},
+        {{"Choose…", "Stop", "Close", "Copy"}, "Copy", "Copy", "Close"},
+        {{"Expand All"}, "", "", ""},
+    };
+    for (const auto& given : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            ButtonSheet sheet(given.buttons);
+            if (!given.markedDefault.isEmpty())
+                sheet.button(given.markedDefault)->setDefault(true);
+            Sheet::begin(sheet.sheet, &sheet.window);
+            settle();
+            sheet.press(key);
+            const QString expected = key == Qt::Key_Escape ? given.onEscape : given.onReturn;
+            EXPECT_EQ(sheet.clicked, expected.isEmpty() ? QStringList() : QStringList{expected})
+                << given.buttons.join(", ").toStdString() << " key " << key;
+            Sheet::end(sheet.sheet);
+        }
+    }
+}
+
+TEST(Sheet, TheDefaultButtonIsDrawnAsTheDefault)
+{
+    ButtonSheet sheet({"Cancel", "OK"});
+    Sheet::begin(sheet.sheet, &sheet.window);
+    EXPECT_TRUE(sheet.button("OK")->isDefault());
+    EXPECT_FALSE(sheet.button("Cancel")->isDefault());
+    EXPECT_EQ(Sheet::defaultButton(sheet.sheet), sheet.button("OK"));
+    EXPECT_EQ(Sheet::cancelButton(sheet.sheet), sheet.button("Cancel"));
+    Sheet::end(sheet.sheet);
+}
+
+// A default button that is disabled takes no Return; the sheet stays up.
+TEST(Sheet, ADisabledDefaultButtonIsNotPressed)
+{
+    ButtonSheet sheet({"Cancel", "Save"});
+    sheet.button("Save")->setEnabled(false);
+    Sheet::begin(sheet.sheet, &sheet.window);
+    settle();
+    sheet.press(Qt::Key_Return);
+    EXPECT_EQ(sheet.clicked, QStringList());
+    EXPECT_EQ(Sheet::attachedSheet(&sheet.window), sheet.sheet);
+    Sheet::end(sheet.sheet);
+}
+
+// A dialog's own Escape (reject) does not run where the sheet has no cancel
+// button; its Return presses the sheet's default.
+TEST(Sheet, ADialogSheetAnswersTheKeysAsAnyOther)
+{
+    auto* dialog = new QDialog;
+    ButtonSheet sheet({"Remove", "Done"}, dialog);
+    dialog->setParent(&sheet.window, dialog->windowFlags());
+    QList<int> answers;
+    Sheet::begin(dialog, &sheet.window, [&](int code) { answers.append(code); });
+    settle();
+    sheet.press(Qt::Key_Escape);
+    EXPECT_EQ(Sheet::attachedSheet(&sheet.window), dialog);
+    EXPECT_EQ(answers, QList<int>());
+    sheet.press(Qt::Key_Return);
+    EXPECT_EQ(sheet.clicked, QStringList{"Done"});
+    Sheet::end(dialog);
+}
+
+// The sheet's title bar shows its window's title, also when that changes;
+// the sheet's own title stays as the code set it.
+TEST(Sheet, ItsTitleBarShowsTheWindowsTitle)
+{
+    ButtonSheet sheet({"Cancel", "OK"});
+    sheet.sheet->setWindowTitle(QStringLiteral("Close Financial Year"));
+    Sheet::begin(sheet.sheet, &sheet.window);
+    settle();
+    ASSERT_TRUE(sheet.sheet->windowHandle());
+    EXPECT_EQ(sheet.sheet->windowHandle()->title(), "General Vouchers for the Period 202612");
+    EXPECT_EQ(sheet.sheet->windowTitle(), "Close Financial Year");
+    sheet.window.setWindowTitle(QStringLiteral("General Vouchers for the Period 202701"));
+    EXPECT_EQ(sheet.sheet->windowHandle()->title(), "General Vouchers for the Period 202701");
+    sheet.sheet->setWindowTitle(QStringLiteral("Close Account"));
+    EXPECT_EQ(sheet.sheet->windowHandle()->title(), "General Vouchers for the Period 202701");
+    Sheet::end(sheet.sheet);
+}
+
+// Centred under the window's title bar, and along with the window when it moves.
+TEST(Sheet, SitsCentredUnderTheWindowsTitleBarAndMovesWithIt)
+{
+    ButtonSheet sheet({"Cancel", "OK"});
+    Sheet::begin(sheet.sheet, &sheet.window);
+    settle();
+    const auto expectUnder = [&] {
+        const QRect client = sheet.window.geometry();
+        const QRect frame = sheet.sheet->frameGeometry();
+        EXPECT_EQ(frame.top(), client.top());
+        EXPECT_LE(std::abs(frame.center().x() - client.center().x()), 1)
+            << frame.center().x() << " under " << client.center().x();
+    };
+    expectUnder();
+    sheet.window.move(160, 130);
+    settle();
+    expectUnder();
+    sheet.window.resize(600, 380);
+    settle();
+    expectUnder();
+    Sheet::end(sheet.sheet);
+}
+
+// Nothing cut: the title bar has room for the title, and a list in the sheet
+// for its longest entry.
+TEST(Sheet, IsWideEnoughForItsTitleAndItsWidestRow)
+{
+    const QString longest = QStringLiteral("PostgreSQL bookkeeper@accounts.example.com/acme_retail_2026_archive");
+    ButtonSheet sheet({"Remove", "Done"});
+    auto* list = new QListWidget(sheet.sheet);
+    list->setMinimumWidth(120);
+    list->addItems({QStringLiteral("SQLite @/home/user/Documents/Zirado.sqlite"), longest});
+    sheet.sheet->layout()->addWidget(list);
+    sheet.window.setWindowTitle(QStringLiteral("Quor Preferences for the Book of Acme Retail Limited in 2026"));
+    Sheet::begin(sheet.sheet, &sheet.window);
+    settle();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(sheet.sheet->frameGeometry().width(),
+              QFontMetrics(bold).horizontalAdvance(sheet.window.windowTitle()));
+    EXPECT_GE(list->viewport()->width(), QFontMetrics(list->font()).horizontalAdvance(longest));
+    EXPECT_LE(sheet.sheet->frameGeometry().width(), sheet.window.screen()->availableGeometry().width());
+    Sheet::end(sheet.sheet);
 }
 
 } // namespace

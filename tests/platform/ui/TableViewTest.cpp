@@ -89,6 +89,8 @@ protected:
 
 TEST_F(TableViewTest, TakesItsColumnsFromTheWindowFile)
 {
+    // The description column, the main one, is 220 wide or takes up the rest.
+    const int descriptionWidth = std::max(220, table->viewport()->width() - 300);
     const struct {
         const char* identifier;
         const char* title;
@@ -97,7 +99,7 @@ TEST_F(TableViewTest, TakesItsColumnsFromTheWindowFile)
         bool editable;
     } expected[] = {
         {"vouRefNo", "Reference", 90, Qt::AlignLeft | Qt::AlignVCenter, false},
-        {"vouDescription", "Description", 220, Qt::AlignLeft | Qt::AlignVCenter, false},
+        {"vouDescription", "Description", descriptionWidth, Qt::AlignLeft | Qt::AlignVCenter, false},
         {"vouAmount", "Amount", 110, Qt::AlignRight | Qt::AlignVCenter, true},
         {"vouCostCentre1", "Cost Centre", 100, Qt::AlignHCenter | Qt::AlignVCenter, true},
     };
@@ -115,6 +117,30 @@ TEST_F(TableViewTest, TakesItsColumnsFromTheWindowFile)
     EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 1), QStringLiteral("20.5"));
 }
 
+// The description column takes up the width the window gains, and gives it
+// back down to its own width; the other columns keep theirs.
+TEST_F(TableViewTest, TheDescriptionColumnTakesUpTheWidthTheWindowGives)
+{
+    const auto widths = [this] {
+        QList<int> shown;
+        for (const TableColumn& column : table->tableColumns())
+            shown.append(column.width);
+        return shown;
+    };
+    EXPECT_EQ(table->mainColumn(), QStringLiteral("vouDescription"));
+    for (const int windowWidth : {1000, 1400, 900}) {
+        controller->window()->resize(windowWidth, 560);
+        settle();
+        const int viewport = table->viewport()->width();
+        EXPECT_EQ(widths(), (QList<int>{90, viewport - 300, 110, 100})) << windowWidth;
+        // The last column ends at the right edge: nothing to scroll, no gap.
+        EXPECT_EQ(table->frameOfColumn(QStringLiteral("vouCostCentre1")).right(), viewport - 1) << windowWidth;
+    }
+    controller->window()->resize(300, 560);
+    settle();
+    EXPECT_EQ(widths(), (QList<int>{90, 220, 110, 100}));
+}
+
 TEST_F(TableViewTest, HiddenColumnsComeBackAtTheRightEnd)
 {
     EXPECT_TRUE(table->removeTableColumn(QStringLiteral("vouDescription")));
@@ -123,7 +149,9 @@ TEST_F(TableViewTest, HiddenColumnsComeBackAtTheRightEnd)
 
     table->addTableColumn(TableColumn(QStringLiteral("vouDescription"), QStringLiteral("Description"), 150));
     EXPECT_EQ(identifiers(), (QStringList{"vouRefNo", "vouAmount", "vouCostCentre1", "vouDescription"}));
-    EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("vouDescription"))->width, 150);
+    // Back as the main column: 150 wide or the rest of the view.
+    EXPECT_EQ(table->tableColumnWithIdentifier(QStringLiteral("vouDescription"))->width,
+              std::max(150, table->viewport()->width() - 300));
     EXPECT_EQ(table->horizontalHeader()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Description"));
     EXPECT_EQ(table->stringValue(QStringLiteral("vouDescription"), 0), QStringLiteral("Stationery"));
 }
