@@ -10,11 +10,14 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QListView>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -70,10 +73,25 @@ QRect screenArea(const QWidget* sheet, const QWidget* window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// A widget of a window file lies in its window without margins of its own;
+// as a window of its own it keeps a window's margins round its contents.
+void giveWindowMargins(QWidget* sheet)
+{
+    QLayout* layout = sheet->layout();
+    if (!layout || !layout->contentsMargins().isNull())
+        return;
+    const QStyle* style = sheet->style();
+    layout->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                               style->pixelMetric(QStyle::PM_LayoutTopMargin),
+                               style->pixelMetric(QStyle::PM_LayoutRightMargin),
+                               style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+}
+
 // 1. The size its layout asks for, its lists as wide as their widest rows.
 // 2. Wider for the title bar. 3. Never wider than the screen.
 void fitToContents(QWidget* sheet, const QWidget* window)
 {
+    giveWindowMargins(sheet);
     sheet->adjustSize();
     const QString title = window ? window->windowTitle() : sheet->windowTitle();
     int width = std::max(sheet->width(), titleBarWidth(title));
@@ -84,12 +102,19 @@ void fitToContents(QWidget* sheet, const QWidget* window)
     sheet->resize(std::max(width, sheet->minimumSizeHint().width()), sheet->height());
 }
 
-// Centred under the window's title bar (the top of its client area), on the screen.
+// The top of a window's contents: under its title bar and its menu bar.
+int contentsTop(const QWidget* window)
+{
+    const auto* menus = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return window->geometry().top() + (menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0);
+}
+
+// Centred under the window's title bar and menu bar, on the screen.
 void placeOn(QWidget* sheet, const QWidget* window)
 {
     const QRect client = window->geometry();
     const QSize frame = sheet->frameGeometry().size();
-    QPoint corner(client.center().x() + 1 - frame.width() / 2, client.top());
+    QPoint corner(client.center().x() + 1 - frame.width() / 2, contentsTop(window));
     const QRect area = screenArea(sheet, window);
     if (area.isValid())
         corner = WindowPlacement::keptInside(corner, frame, area);
@@ -230,7 +255,10 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     sessions().insert(sheet, session);
     QObject::connect(sheet, &QObject::destroyed, session, [sheet] { delete sessions().take(sheet); });
 
-    sheet->setParent(window, Qt::Dialog);
+    // A title and a close button (closing cancels); it neither shrinks to
+    // an icon nor fills the screen apart from its window.
+    sheet->setParent(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                 | Qt::WindowCloseButtonHint);
     sheet->setWindowModality(Qt::WindowModal);
     if (auto* dialog = qobject_cast<QDialog*>(sheet))
         session->dialogFinished = QObject::connect(dialog, &QDialog::finished, session,

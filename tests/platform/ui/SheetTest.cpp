@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -228,26 +230,51 @@ TEST(Sheet, ItsTitleBarShowsTheWindowsTitle)
     Sheet::end(sheet.sheet);
 }
 
-// Centred under the window's title bar, and along with the window when it moves.
+// Centred under the window's title bar and menu bar, and along with the
+// window when it moves or changes size.
 TEST(Sheet, SitsCentredUnderTheWindowsTitleBarAndMovesWithIt)
 {
+    for (const bool withMenus : {false, true}) {
+        ButtonSheet sheet({"Cancel", "OK"});
+        int menusHeight = 0;
+        if (withMenus) {
+            auto* menus = new QMenuBar(&sheet.window);
+            menus->addMenu(QStringLiteral("Quor"));
+            menus->setGeometry(0, 0, sheet.window.width(), menus->sizeHint().height());
+            menus->show();
+            menusHeight = menus->height();
+        }
+        Sheet::begin(sheet.sheet, &sheet.window);
+        settle();
+        const auto expectUnder = [&] {
+            const QRect client = sheet.window.geometry();
+            const QRect frame = sheet.sheet->frameGeometry();
+            EXPECT_EQ(frame.top(), client.top() + menusHeight) << withMenus;
+            EXPECT_LE(std::abs(frame.center().x() - client.center().x()), 1)
+                << frame.center().x() << " under " << client.center().x();
+        };
+        expectUnder();
+        sheet.window.move(160, 130);
+        settle();
+        expectUnder();
+        sheet.window.resize(600, 380);
+        settle();
+        expectUnder();
+        Sheet::end(sheet.sheet);
+    }
+}
+
+// A sheet that lay in its window file without margins keeps a window's
+// margins round its contents: its first field stands off its edge.
+TEST(Sheet, KeepsAWindowsMarginsRoundItsContents)
+{
     ButtonSheet sheet({"Cancel", "OK"});
+    sheet.sheet->layout()->setContentsMargins(0, 0, 0, 0);
     Sheet::begin(sheet.sheet, &sheet.window);
     settle();
-    const auto expectUnder = [&] {
-        const QRect client = sheet.window.geometry();
-        const QRect frame = sheet.sheet->frameGeometry();
-        EXPECT_EQ(frame.top(), client.top());
-        EXPECT_LE(std::abs(frame.center().x() - client.center().x()), 1)
-            << frame.center().x() << " under " << client.center().x();
-    };
-    expectUnder();
-    sheet.window.move(160, 130);
-    settle();
-    expectUnder();
-    sheet.window.resize(600, 380);
-    settle();
-    expectUnder();
+    const int margin = sheet.sheet->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    EXPECT_GT(margin, 0);
+    EXPECT_EQ(sheet.field->geometry().left(), margin);
     Sheet::end(sheet.sheet);
 }
 
