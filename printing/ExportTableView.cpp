@@ -1,12 +1,11 @@
 #include "printing/ExportTableView.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
 #include "platform/core/Localization.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TabularView.h"
+#include "printing/SaveFolder.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -127,7 +126,7 @@ platform::SavePanel* ExportTableView::exportPanel(QObject* owner, QWidget* acces
     panel->setPrompt(exportButtonTitle());
     panel->setAccessoryView(accessory);
     panel->setNameFieldStringValue(exportDefaultFile(title));
-    panel->setDirectory(platform::UserDefaults::standard().stringForKey(SettingKeys::savePath));
+    panel->setDirectory(SaveFolder::proposed());
     panel->setAllowedFileTypes(allowedFileTypesForFormat(formatTitle));
     return panel;
 }
@@ -136,7 +135,7 @@ void ExportTableView::doExport(const platform::SavePanel& panel, int returnCode,
 {
     if (returnCode != platform::SavePanel::OK)
         return;
-    platform::UserDefaults::standard().setObject(panel.directory(), SettingKeys::savePath);
+    SaveFolder::remember(panel.directory());
     const QString separator = contextInfo == QLatin1String(exportCSV) ? QStringLiteral(",") : QStringLiteral("\t");
     const QString text =
         exportText(separator, QStringLiteral("\""), QString::fromLatin1(escapeText), QStringLiteral("\n"));

@@ -30,7 +30,7 @@ class TabularView;
 //
 // The window's export runs a save panel with exportButtonTitle() as its
 // prompt, exportDefaultFile() of the list's title as the file name, the folder
-// of the setting "savePath", and allowedFileTypesForFormat() of the chosen
+// SaveFolder proposes, and allowedFileTypesForFormat() of the chosen
 // format; on confirmation it hands over with initWithTitles() and calls
 // doExport() with contextInfoForFormat() of the chosen format.
 //
@@ -60,8 +60,8 @@ public:
     // exportCSV for the item "Comma Separated Values", exportTab for any other.
     static QString contextInfoForFormat(const QString& formatTitle);
     // A new save panel of the window's export, owned by `owner`: the prompt,
-    // the accessory, the file name of the title, the folder of "savePath"
-    // and the file types of the chosen format.
+    // the accessory, the file name of the title, the folder SaveFolder
+    // proposes and the file types of the chosen format.
     static platform::SavePanel* exportPanel(QObject* owner, QWidget* accessory, const QString& title,
                                             const QString& formatTitle);
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/TabularView.h"
+#include "printing/SaveFolder.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -47,9 +48,12 @@ bool PrintTableView::initWithTitles(const QStringList& titles, const platform::P
         refuse();
         return false;
     }
-    // 10. Print through the panel, as a sheet on the window.
-    platform::PrintOperation::printOperationWithView(shared_from_this(), printInfo_)
-        ->runOperationModalForWindow(docWindow_);
+    // 10. Print through the panel, as a sheet on the window; to a PDF file
+    //     named after the title.
+    const std::shared_ptr<platform::PrintOperation> operation =
+        platform::PrintOperation::printOperationWithView(shared_from_this(), printInfo_);
+    SaveFolder::proposePdfFile(*operation, titles_.value(0));
+    operation->runOperationModalForWindow(docWindow_);
     return true;
 }
 

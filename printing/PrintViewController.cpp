@@ -6,6 +6,8 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentView.h"
+#include "platform/ui/PrintOperation.h"
+#include "printing/SaveFolder.h"
 #include "vouchers/VoucherKeys.h"
 
 #include <QBuffer>
@@ -119,10 +121,15 @@ void PrintViewController::fail(const QString& reason)
         fillingError_ = reason;
 }
 
+// A print to PDF proposes a file named after the document and its number.
 void PrintViewController::print()
 {
-    if (myWebView_)
-        myWebView_->printDocument(window());
+    if (!myWebView_)
+        return;
+    const std::shared_ptr<platform::PrintOperation> operation = myWebView_->printOperation();
+    SaveFolder::proposePdfFile(*operation,
+                               platform::format("%@ %@", {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))}));
+    operation->runOperationModalForWindow(window());
 }
 
 void PrintViewController::initCurrencyFormatters()

@@ -28,7 +28,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -612,15 +611,7 @@ void JournalListController::exportList()
 {
     exportView_ = makeExportView();
     delete savePanel_;
-    savePanel_ = new platform::SavePanel(this);
-    savePanel_->setPrompt(ExportTableView::exportButtonTitle());
-    savePanel_->setAccessoryView(exportParamView);
-    savePanel_->setNameFieldStringValue(ExportTableView::exportDefaultFile(title()));
-    QString folder = platform::UserDefaults::standard().stringForKey(SettingKeys::savePath);
-    if (folder == QLatin1String("~") || folder.startsWith(QLatin1String("~/")))
-        folder = QDir::homePath() + folder.mid(1);
-    savePanel_->setDirectory(folder);
-    savePanel_->setAllowedFileTypes(ExportTableView::allowedFileTypesForFormat(exportFormat->currentText()));
+    savePanel_ = ExportTableView::exportPanel(this, exportParamView, title(), exportFormat->currentText());
     savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) { savePanelDidEnd(returnCode); });
 }
 

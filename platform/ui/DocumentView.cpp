@@ -21,14 +21,13 @@ void DocumentView::setDocumentHtml(const QString& html)
     embedded_->setHtml(html);
 }
 
-void DocumentView::printDocument(QWidget* window) const
+std::shared_ptr<PrintOperation> DocumentView::printOperation() const
 {
     const PrintInfo& printInfo = PrintInfo::sharedPrintInfo();
     const QSizeF paper = printInfo.paperSize();
     const QSizeF page(paper.width() - printInfo.leftMargin() - printInfo.rightMargin(),
                       paper.height() - printInfo.topMargin() - printInfo.bottomMargin());
-    PrintOperation::printOperationWithView(std::make_shared<DocumentPrintView>(html_, page), printInfo)
-        ->runOperationModalForWindow(window);
+    return PrintOperation::printOperationWithView(std::make_shared<DocumentPrintView>(html_, page), printInfo);
 }
 
 } // namespace platform

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QTextBrowser>
 
+#include <memory>
+
 namespace platform {
 
 class EmbeddedDocument;
+class PrintOperation;
 
 // Shows an HTML document (Qt's rich-text subset: tables with borders and
 // backgrounds, fonts, embedded images) and prints it. The document is
@@ -21,10 +24,10 @@ public:
     void setDocumentHtml(const QString& html);
     QString documentHtml() const { return html_; }
 
-    // Prints a copy of the document laid out on the pages of the shared
-    // page setup (the area within its margins): the print panel as a sheet
-    // on the window, backgrounds included.
-    void printDocument(QWidget* window) const;
+    // A print of a copy of the document laid out on the pages of the shared
+    // page setup (the area within its margins), backgrounds included; its
+    // panel comes up as a sheet when the operation runs on a window.
+    std::shared_ptr<PrintOperation> printOperation() const;
 
 private:
     EmbeddedDocument* embedded_;

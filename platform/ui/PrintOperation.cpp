@@ -22,6 +22,12 @@ PrintOperation::PrintOperation(std::shared_ptr<PrintView> view, const PrintInfo&
     printInfo_.configurePrinter(printer_);
 }
 
+void PrintOperation::setPdfFile(const QString& path, std::function<void(const QString&)> printedToFile)
+{
+    panel_.setPdfFile(path);
+    printedToFile_ = std::move(printedToFile);
+}
+
 void PrintOperation::runOperationModalForWindow(QWidget* window)
 {
     window_ = window;
@@ -33,6 +39,7 @@ void PrintOperation::runOperationModalForWindow(QWidget* window)
 
 // 1. The pages: the view's range, narrowed to the range chosen in the panel.
 // 2. Each page on a sheet of its own.
+// 3. A PDF file written is told of.
 void PrintOperation::printPages()
 {
     const PrintView::PageRange range = view_->pageRange();
@@ -53,7 +60,8 @@ void PrintOperation::printPages()
             printer_.newPage();
         printPage(painter, page);
     }
-    painter.end();
+    if (painter.end() && printer_.outputFormat() == QPrinter::PdfFormat && printedToFile_)
+        printedToFile_(printer_.outputFileName());
 }
 
 // The page rectangle is centred in the area within the margins; a page larger

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 
@@ -27,6 +28,10 @@ public:
     static std::shared_ptr<PrintOperation> printOperationWithView(std::shared_ptr<PrintView> view,
                                                                   const PrintInfo& printInfo);
 
+    // The file the print panel proposes for a print to PDF, and who hears of
+    // the file the pages went to once they are in it.
+    void setPdfFile(const QString& path, std::function<void(const QString&)> printedToFile = {});
+
     // Shows the print panel as a sheet on the window (application-modal
     // without one) and returns at once.
     void runOperationModalForWindow(QWidget* window);
@@ -45,6 +50,7 @@ private:
     QPrinter printer_;
     PrintPanel panel_;
     QPointer<QWidget> window_;
+    std::function<void(const QString&)> printedToFile_;
 };
 
 } // namespace platform

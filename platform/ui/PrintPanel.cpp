@@ -2,6 +2,7 @@
 
 #include "platform/ui/TestResponder.h"
 
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -31,6 +32,10 @@ void PrintPanel::beginSheetModalForWindow(QWidget* window, std::function<void(in
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setMinMax(1, pageCount_);
+    // The dialog's field of the PDF file ("filename") would propose a name of
+    // its own in the home or working folder.
+    if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); file && !pdfFile_.isEmpty())
+        file->setText(pdfFile_);
     QObject::connect(dialog, &QDialog::finished, dialog, [completion](int result) {
         if (completion)
             completion(result == QDialog::Accepted ? OK : Cancel);
@@ -45,7 +50,8 @@ PrintPanel::Shown PrintPanel::shown() const
                  layout.orientation() == QPageLayout::Landscape ? PrintInfo::Landscape : PrintInfo::Portrait,
                  pageCount_,
                  sheetWindow_ ? sheetWindow_->windowTitle() : QString(),
-                 sheetWindow_ != nullptr};
+                 sheetWindow_ != nullptr,
+                 pdfFile_};
 }
 
 } // namespace platform

@@ -14,7 +14,9 @@ namespace platform {
 
 // The print panel: the user chooses the printer, the pages and the copies of
 // a print on a printer set up beforehand, or cancels. It runs as a sheet on a
-// window; the answer is OK (1) or Cancel (0).
+// window; the answer is OK (1) or Cancel (0). Printing to a PDF file, it
+// proposes the file set with setPdfFile() and asks before it replaces a file
+// that exists.
 //
 // Tests answer it through TestResponder<PrintPanel>; the responder sends the
 // pages to a PDF file with printToPdfFile() before it answers OK.
@@ -29,6 +31,7 @@ public:
         int pageCount = 0;
         QString sheetWindowTitle; // empty without a window
         bool asSheet = false;
+        QString pdfFile; // the file proposed for a print to PDF; empty for none
         friend bool operator==(const Shown&, const Shown&) = default;
     };
     static constexpr int unansweredResponse = Cancel;
@@ -39,6 +42,8 @@ public:
 
     // The pages go to this PDF file instead of a printer.
     void printToPdfFile(const QString& path);
+    // The file the panel proposes when the user prints to a PDF file.
+    void setPdfFile(const QString& path) { pdfFile_ = path; }
 
     // Brings the panel up as a sheet on `window` (application-modal without
     // a window) and returns at once; `completion` gets the answer, unless the
@@ -50,6 +55,7 @@ public:
 private:
     QPrinter& printer_;
     int pageCount_;
+    QString pdfFile_;
     QWidget* sheetWindow_ = nullptr; // while coming up as a sheet
 };
 

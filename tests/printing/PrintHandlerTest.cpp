@@ -292,7 +292,7 @@ TEST_F(PrintHandlerTest, ThePageSetupIsAPrivateCopyInTheOrientationAskedFor)
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, (PrintPanel::Shown{QSizeF(842, 595), PrintInfo::Landscape, 1,
-                                         QStringLiteral("Trial Balance"), true}));
+                                         QStringLiteral("Trial Balance"), true, shown->pdfFile}));
     EXPECT_EQ(pdfPageSize(pdf), QSizeF(842, 595));
     EXPECT_EQ(PrintInfo::sharedPrintInfo().orientation(), PrintInfo::Portrait);
 }

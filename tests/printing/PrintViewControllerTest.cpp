@@ -1,8 +1,10 @@
 #include "DocumentFixtures.h"
 #include "ListFixtures.h"
 #include "datakit/DataKitTestSupport.h"
+#include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 
+#include "app/Launcher.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentView.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -349,10 +352,19 @@ TEST_F(DocumentPrintout, AnInvoiceOpenedAsAnEditorOpensItPrintsCompanyCustomerRo
                       Record{{"vouDescription", "Travel"}, {"vouAmount", amount("234.5")}}};
 
     PrintViewController* controller = nullptr;
-    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("invoice.pdf")), [&] {
-        controller = PrintViewController::showDocument(L(PrintViewController::customerInvoice), invoice, lines);
-        controller->print();
-    });
+    std::optional<PrintPanel::Shown> panel;
+    const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+    quor::test::printedToPdfFile(
+        pdf,
+        [&] {
+            controller = PrintViewController::showDocument(L(PrintViewController::customerInvoice), invoice, lines);
+            controller->print();
+        },
+        &panel);
+    // A print to a file would go to one named after the document.
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(QFileInfo(panel->pdfFile).fileName(),
+              "Customer Invoice AR-0001-" + Launcher::today().toString(QStringLiteral("yyyyMMdd")) + ".pdf");
 
     EXPECT_EQ(controller->missingOutlets(), QStringList());
     EXPECT_EQ(controller->missingActions(), QStringList());
