@@ -127,8 +127,8 @@ void PrintViewController::print()
     if (!myWebView_)
         return;
     const std::shared_ptr<platform::PrintOperation> operation = myWebView_->printOperation();
-    SaveFolder::proposePdfFile(*operation,
-                               platform::format("%@ %@", {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))}));
+    const QString document = platform::format("%@ %@", {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))});
+    SaveFolder::proposePdfFile(*operation, document);
     operation->runOperationModalForWindow(window());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ColumnFooter.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SavePanel.h"
@@ -91,6 +92,14 @@ void VoucherListController::awakeFromNib()
         const auto amounts = std::make_shared<platform::NumberValueFormatter>(baseCurrencyFormatter);
         outline->setFormatter(vouDebit, amounts);
         outline->setFormatter(vouCredit, amounts);
+        // The totals stand under their columns, whatever their widths and order.
+        auto* label = outlet<QLabel>(QStringLiteral("totalLabel"));
+        if (label && ttlDebit && ttlCredit) {
+            auto* footer = new platform::ColumnFooter(outline, ttlDebit->parentWidget());
+            footer->placeUnder(vouDescription, label);
+            footer->placeUnder(vouDebit, ttlDebit);
+            footer->placeUnder(vouCredit, ttlCredit);
+        }
     }
     JournalListController::awakeFromNib();
 }

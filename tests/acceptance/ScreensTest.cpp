@@ -94,7 +94,8 @@ TEST_F(Screens, EveryWindowGivesAPictureWithMoreThanAnEmptyWindow)
 {
     ASSERT_TRUE(finished) << errors.toStdString();
     quor::test::TempDir scratch;
-    const QFileInfoList files = QDir(pictures->path()).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(pictures->path()).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     EXPECT_EQ(files.size(), run->names.size());
     // The kinds of window a first start must reach, each named by its title.
     for (const char* title : {"Chart of Accounts", "Quor Preferences", "Statement of Account", "Aging Report",

@@ -148,6 +148,36 @@ TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals
     EXPECT_EQ(totals(list), "500.00 / 500.00");
 }
 
+// The totals stand under the debit and credit columns, their label under the
+// description, also when the window widens and a column moves.
+TEST_P(VoucherListWindowTest, TheTotalsStandUnderTheirColumns)
+{
+    VoucherListController* list = openVoucherList();
+    list->showWindow();
+    QCoreApplication::processEvents();
+    QWidget* window = list->window();
+    const auto expectUnder = [&](const char* label, const char* column) {
+        auto* shown = window->findChild<QLabel*>(QString::fromLatin1(label));
+        ASSERT_TRUE(shown && shown->isVisible()) << label;
+        const QRect frame = list->tableListView->frameOfColumn(QString::fromLatin1(column));
+        const QPoint left = list->tableListView->itemView()->viewport()->mapTo(window, frame.topLeft());
+        EXPECT_EQ(shown->mapTo(window, QPoint(0, 0)).x(), left.x()) << label;
+        EXPECT_EQ(shown->width(), frame.width()) << label;
+    };
+    const auto expectAllUnder = [&] {
+        expectUnder("totalLabel", "vouDescription");
+        expectUnder("ttlDebit", "vouDebit");
+        expectUnder("ttlCredit", "vouCredit");
+    };
+    expectAllUnder();
+    window->resize(window->width() + 200, window->height());
+    QCoreApplication::processEvents();
+    expectAllUnder();
+    list->tableListView->moveColumn(5, 1);
+    QCoreApplication::processEvents();
+    expectAllUnder();
+}
+
 TEST_P(VoucherListWindowTest, ExpandingAllTotalsEveryVoucher)
 {
     VoucherListController* list = openVoucherList();
