@@ -74,6 +74,9 @@ void Alert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> c
     }
     QList<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(*this, window, buttons);
+    // As a sheet it is its window's, titled as the window.
+    if (window)
+        box->setWindowTitle(window->windowTitle());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {

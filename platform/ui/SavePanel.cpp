@@ -163,7 +163,8 @@ QFileDialog* SavePanel::makeDialog(QWidget* parent)
 {
     auto* dialog = new QFileDialog(parent);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setWindowTitle(message_);
+    // Without a message of its own it is titled as its window.
+    dialog->setWindowTitle(message_.isEmpty() && parent ? parent->window()->windowTitle() : message_);
     dialog->setLabelText(QFileDialog::Accept, prompt_);
     dialog->setDirectory(directory_);
     dialog_ = dialog;

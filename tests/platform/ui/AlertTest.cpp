@@ -92,11 +92,12 @@ TEST(Alert, ASheetWhoseWindowIsGoneAnswersNobody)
     EXPECT_FALSE(answered);
 }
 
-// Without a responder the real message box comes up on the window and waits
-// for a click.
+// Without a responder the real message box comes up on the window, titled
+// as the window, and waits for a click.
 TEST(Alert, ARealSheetAnswersWithTheButtonTheUserClicks)
 {
     QWidget window;
+    window.setWindowTitle(QStringLiteral("Chart of Accounts"));
     show(&window);
     std::optional<int> answer;
     deleteAlert().beginSheetModalForWindow(&window, [&](int response) { answer = response; });
@@ -105,6 +106,7 @@ TEST(Alert, ARealSheetAnswersWithTheButtonTheUserClicks)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Chart of Accounts"));
     EXPECT_EQ(box->text(), QStringLiteral("Delete Account"));
     EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
     QPushButton* keep = nullptr;

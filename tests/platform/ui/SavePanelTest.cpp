@@ -139,12 +139,14 @@ TEST(SavePanel, OffscreenWithoutAResponderAModalPanelIsCancelledAtOnce)
     EXPECT_EQ(panel.directory(), QStringLiteral("/tmp"));
 }
 
-// Without a responder the real panel comes up as a sheet holding the
-// accessory, which goes back to its window when the panel ends.
+// Without a responder the real panel comes up as a sheet, titled as its
+// window, holding the accessory, which goes back to its window when the
+// panel ends.
 TEST(SavePanel, ARealSheetLendsTheAccessoryAndTakesTheUsersChoice)
 {
     quor::test::TempDir folder;
     QWidget window;
+    window.setWindowTitle(QStringLiteral("Transactions under Account 1210"));
     auto* accessory = new QLabel(QStringLiteral("Format"), &window);
     accessory->hide();
     show(&window);
@@ -159,6 +161,7 @@ TEST(SavePanel, ARealSheetLendsTheAccessoryAndTakesTheUsersChoice)
 
     auto* dialog = window.findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Transactions under Account 1210"));
     EXPECT_TRUE(accessory->isVisible());
     EXPECT_TRUE(dialog->isAncestorOf(accessory));
     panel.setAllowedFileTypes({"xls"});
