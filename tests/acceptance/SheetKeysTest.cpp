@@ -255,17 +255,26 @@ protected:
         return sheet;
     }
 
+    // Brings each kind of sheet up on its window in turn for `check`; the
+    // windows are closed after each.
+    static void forEachKind(const std::function<void(const SheetKind&, WindowController*, QWidget*)>& check)
+    {
+        for (const SheetKind& kind : sheetKinds) {
+            SCOPED_TRACE(kind.name);
+            WindowController* window = nullptr;
+            if (QWidget* sheet = bringUp(kind, &window))
+                check(kind, window, sheet);
+            WindowRegistry::closeAll();
+            settle();
+        }
+    }
+
     std::unique_ptr<Launcher> launcher_;
 };
 
 TEST_F(SheetKeys, EachSheetHasItsDefaultButtonDrawnAsSuchAndItsCancelButton)
 {
-    for (const SheetKind& kind : sheetKinds) {
-        SCOPED_TRACE(kind.name);
-        WindowController* window = nullptr;
-        QWidget* sheet = bringUp(kind, &window);
-        if (!sheet)
-            continue;
+    forEachKind([](const SheetKind& kind, WindowController* window, QWidget* sheet) {
         QPushButton* ok = Sheet::defaultButton(sheet);
         QPushButton* cancel = Sheet::cancelButton(sheet);
         ASSERT_TRUE(ok && cancel);
@@ -274,21 +283,14 @@ TEST_F(SheetKeys, EachSheetHasItsDefaultButtonDrawnAsSuchAndItsCancelButton)
         EXPECT_EQ(cancel->objectName(), QLatin1String(kind.cancelButton));
         // Its title bar shows the window's title.
         EXPECT_EQ(sheet->windowHandle()->title(), window->title());
-        WindowRegistry::closeAll();
-        settle();
-    }
+    });
 }
 
 // Escape takes the sheet away and leaves the window as it was, whatever was
 // entered; Return accepts what was entered.
 TEST_F(SheetKeys, EscapeCancelsTheSheetAndReturnAcceptsIt)
 {
-    for (const SheetKind& kind : sheetKinds) {
-        SCOPED_TRACE(kind.name);
-        WindowController* window = nullptr;
-        QWidget* sheet = bringUp(kind, &window);
-        if (!sheet)
-            continue;
+    forEachKind([](const SheetKind& kind, WindowController* window, QWidget* sheet) {
         const QString before = kind.shown(window);
         if (kind.enter)
             kind.enter(sheet);
@@ -300,15 +302,13 @@ TEST_F(SheetKeys, EscapeCancelsTheSheetAndReturnAcceptsIt)
 
         sheet = bringUp(kind, &window);
         if (!sheet)
-            continue;
+            return;
         if (kind.enter)
             kind.enter(sheet);
         press(sheet, Qt::Key_Return);
         EXPECT_FALSE(Sheet::attachedSheet(window->window())) << "Return left the sheet up";
         EXPECT_EQ(kind.shown(window), kind.shownWhenAccepted);
-        WindowRegistry::closeAll();
-        settle();
-    }
+    });
 }
 
 } // namespace
