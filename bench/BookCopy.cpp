@@ -16,12 +16,8 @@
 #include "app/BookCopy.h"
 #include "app/SettingKeys.h"
 #include "bench/generator/BenchBook.h"
-#include "bench/generator/BookGenerator.h"
-#include "datakit/RVDatabaseSQLite.h"
-#include "datakit/SchemaScript.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,33 +35,8 @@ const QString databaseName = QStringLiteral("quor_bench_copy");
 using quor::bench::onServer;
 using Server = quor::bench::BenchServer;
 
-std::shared_ptr<RVDataModeller> openBook(const QString& folder, const QString& name, bool create)
-{
-    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        QStringLiteral("SQLite"), folder, name, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
-}
-
 using quor::bench::ChildRun;
 using quor::bench::inChild;
-
-bool makeBook(const QString& folder, const QString& name, qint64 lines)
-{
-    QDir().mkpath(folder);
-    const auto modeller = openBook(folder, name, true);
-    QString error;
-    if (!modeller || !SchemaScript::createTables(*modeller, SchemaScript::load(), &error)) {
-        std::fprintf(stderr, "no book: %s\n", qPrintable(error));
-        return false;
-    }
-    quor::bench::BookShape shape = quor::bench::BookShape::large();
-    shape.lines = lines;
-    quor::bench::BookGenerator generator(*modeller, shape);
-    if (!generator.generate(&error)) {
-        std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
-        return false;
-    }
-    return true;
-}
 
 void dropTarget(const Server& server)
 {
@@ -85,7 +56,7 @@ bool copyInto(const Server& server, const QString& folder, const QString& book)
                              {SettingKeys::databaseName, databaseName},
                              {SettingKeys::databaseUserName, server.user},
                              {SettingKeys::databasePassword, server.password}};
-    BookCopy copy(openBook(folder, book, false), target);
+    BookCopy copy(quor::bench::openSQLiteBook(folder, book), target);
     BookCopy::Observer observer;
     observer.log = [](const QString& text) { std::fprintf(stderr, "%s", qPrintable(text)); };
     QElapsedTimer timer;
@@ -105,7 +76,7 @@ bool copyInto(const Server& server, const QString& folder, const QString& book)
 // The lines of the book as tab-separated text, the form both bulk loaders read.
 qint64 writeLines(const QString& folder, const QString& book, const QString& path)
 {
-    const auto modeller = openBook(folder, book, false);
+    const auto modeller = quor::bench::openSQLiteBook(folder, book);
     QFile file(path);
     if (!modeller || !file.open(QIODevice::WriteOnly))
         return -1;
@@ -179,7 +150,7 @@ int main(int argc, char** argv)
     }
     for (const auto& book : books) {
         if (!QFileInfo::exists(folder + QLatin1Char('/') + book.name)
-            && !inChild([&] { return makeBook(folder, book.name, book.lines); }).done)
+            && !inChild([&] { return quor::bench::sqliteBook(folder, book.lines) != nullptr; }).done)
             return 1;
     }
     const std::vector<Server> servers = quor::bench::serversFromEnvironment();

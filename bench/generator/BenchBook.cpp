@@ -19,16 +19,8 @@ namespace quor::bench {
 
 namespace {
 
-const QString bookName = QStringLiteral("Book-1M.sqlite");
-
-std::shared_ptr<RVDataModeller> openBook(const QString& folder, bool create)
-{
-    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        QStringLiteral("SQLite"), folder, bookName, create ? RVDatabaseSQLite::createNewUser : QString(), QString());
-}
-
-// The schema and the generated lines written into an empty book.
-bool generateInto(RVDataModeller* modeller, const QString& where)
+// The schema and the generated book of so many lines written into an empty book.
+bool generateInto(RVDataModeller* modeller, const QString& where, qint64 lines)
 {
     QString error;
     if (!modeller || !SchemaScript::createTables(*modeller, SchemaScript::load(), &error)) {
@@ -37,19 +29,16 @@ bool generateInto(RVDataModeller* modeller, const QString& where)
     }
     QElapsedTimer timer;
     timer.start();
-    BookGenerator generator(*modeller, BookShape::large());
+    BookShape shape = BookShape::large();
+    shape.lines = lines;
+    BookGenerator generator(*modeller, shape);
     if (!generator.generate(&error)) {
         std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
         return false;
     }
-    std::printf("generated 1,000,000 lines %s in %.2f s\n", qPrintable(where), timer.elapsed() / 1000.0);
+    std::printf("generated %lld lines %s in %.2f s\n", static_cast<long long>(lines), qPrintable(where),
+                timer.elapsed() / 1000.0);
     return true;
-}
-
-bool makeBook(const QString& folder)
-{
-    QDir().mkpath(folder);
-    return generateInto(openBook(folder, true).get(), QStringLiteral("in ") + folder);
 }
 
 qint64 linesIn(RVDataModeller& modeller)
@@ -61,11 +50,34 @@ qint64 linesIn(RVDataModeller& modeller)
 
 } // namespace
 
+QString sqliteBookName(qint64 lines)
+{
+    return lines % 1000000 == 0 ? QStringLiteral("Book-%1M.sqlite").arg(lines / 1000000)
+                                : QStringLiteral("Book-%1k.sqlite").arg(lines / 1000);
+}
+
+std::shared_ptr<RVDataModeller> openSQLiteBook(const QString& folder, const QString& name)
+{
+    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(QStringLiteral("SQLite"), folder, name,
+                                                                     QString(), QString());
+}
+
+std::shared_ptr<RVDataModeller> sqliteBook(const QString& folder, qint64 lines)
+{
+    const QString name = sqliteBookName(lines);
+    if (!QFileInfo::exists(folder + QLatin1Char('/') + name)) {
+        QDir().mkpath(folder);
+        const auto made = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            QStringLiteral("SQLite"), folder, name, RVDatabaseSQLite::createNewUser, QString());
+        if (!generateInto(made.get(), QStringLiteral("in ") + folder, lines))
+            return nullptr;
+    }
+    return openSQLiteBook(folder, name);
+}
+
 std::shared_ptr<RVDataModeller> largeSQLiteBook(const QString& folder)
 {
-    if (!QFileInfo::exists(folder + QLatin1Char('/') + bookName) && !makeBook(folder))
-        return nullptr;
-    return openBook(folder, false);
+    return sqliteBook(folder, BookShape::large().lines);
 }
 
 std::shared_ptr<RVDataModeller> largeSQLiteBook(int argc, char** argv)
@@ -143,6 +155,11 @@ std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QStrin
 
 std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName)
 {
+    return serverBook(server, databaseName, BookShape::large().lines);
+}
+
+std::shared_ptr<RVDataModeller> serverBook(const BenchServer& server, const QString& databaseName, qint64 lines)
+{
     const auto serverOnly = onServer(server, QString());
     if (!serverOnly) {
         std::fprintf(stderr, "no connection to %s\n", qPrintable(server.driver));
@@ -152,7 +169,7 @@ std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const
         if (row.record().objectForKey(QStringLiteral("Database")).toString() != databaseName)
             continue;
         if (const auto book = onServer(server, databaseName);
-            book && linesIn(*book) == BookShape::large().lines)
+            book && linesIn(*book) == lines)
             return book;
         serverOnly->dropDatabase(databaseName);
     }
@@ -162,7 +179,7 @@ std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const
         return nullptr;
     }
     const auto book = onServer(server, databaseName);
-    if (!generateInto(book.get(), QStringLiteral("on ") + server.driver))
+    if (!generateInto(book.get(), QStringLiteral("on ") + server.driver, lines))
         return nullptr;
     return book;
 }

@@ -14,6 +14,12 @@ namespace quor::bench {
 // run and reused after; null (and the reason on standard error) when it can
 // neither be opened nor made.
 std::shared_ptr<RVDataModeller> largeSQLiteBook(const QString& folder);
+// The same with another number of lines, in the file sqliteBookName(lines):
+// "Book-1M.sqlite", "Book-100k.sqlite".
+std::shared_ptr<RVDataModeller> sqliteBook(const QString& folder, qint64 lines);
+QString sqliteBookName(qint64 lines);
+// A new connection to an SQLite book of the folder.
+std::shared_ptr<RVDataModeller> openSQLiteBook(const QString& folder, const QString& name);
 // The same for a benchmark's command line: the folder is the first argument,
 // else /tmp/quor-bench. Also sets the rounding of amounts to cents.
 std::shared_ptr<RVDataModeller> largeSQLiteBook(int argc, char** argv);
@@ -53,5 +59,7 @@ std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QStrin
 // the first run and reused after (a database with fewer lines is made
 // again); null (and the reason on standard error) when that failed.
 std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName);
+// The same with another number of lines.
+std::shared_ptr<RVDataModeller> serverBook(const BenchServer& server, const QString& databaseName, qint64 lines);
 
 } // namespace quor::bench

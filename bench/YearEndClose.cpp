@@ -1,0 +1,134 @@
+// Times the close of the financial year 2024 (December; the generated books'
+// years end in December) on the generated books of 100,000 and 1,000,000
+// lines against the floor of one grouped query that sums the year's
+// profit-and-loss movement per account and cost-centre combination, in the
+// same run, and prints the ratio, the peak memory of each close and the
+// profit and loss the close left in any combination (none when every line of
+// the year was closed).
+//
+//   bench_YearEndClose [folder]   (default /tmp/quor-bench; the SQLite books
+//                                  there are generated once and then reused,
+//                                  each close runs on a copy)
+//   eval "$(scripts/test-servers start)" first to also close the same books
+//   generated on PostgreSQL and MariaDB.
+//
+// Each book is closed in a child process of its own, so its peak memory is its own.
+
+#include "app/Launcher.h"
+#include "bench/generator/BenchBook.h"
+#include "vouchers/UtilityJobs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using quor::bench::BenchServer;
+
+// The year's profit-and-loss lines, retained-earnings vouchers left out.
+const QString profitAndLossOfTheYear =
+    QStringLiteral("FROM act_v_details AS d JOIN act_accounts AS a ON a.`acctCode`=d.`vouAcctCode` "
+                   "JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
+                   "WHERE a.`acctGroup`='Profit and Loss' AND v.`vouYearMonth`>='202401' "
+                   "AND v.`vouYearMonth`<='202412' ");
+
+bool floorQuery(RVDataModeller& modeller)
+{
+    return modeller
+        .lookup(QStringLiteral("SELECT d.`vouCostCentre1`, d.`vouCostCentre2`, d.`vouCostCentre3`, "
+                               "d.`vouAcctCode`, SUM(d.`vouDebit`), SUM(d.`vouCredit`) ") +
+                profitAndLossOfTheYear +
+                QStringLiteral("AND v.`vouType`<>'S' GROUP BY d.`vouCostCentre1`, d.`vouCostCentre2`, "
+                               "d.`vouCostCentre3`, d.`vouAcctCode`"))
+        .has_value();
+}
+
+// The combinations whose profit and loss of the year, retained earnings
+// included, is not zero after the close, and the largest amount left.
+QString profitAndLossLeft(RVDataModeller& modeller)
+{
+    const std::optional<Array> rows = modeller.lookup(
+        QStringLiteral("SELECT SUM(d.`vouDebit`-d.`vouCredit`) AS `net` ") + profitAndLossOfTheYear +
+        QStringLiteral("GROUP BY d.`vouCostCentre1`, d.`vouCostCentre2`, d.`vouCostCentre3`"));
+    if (!rows)
+        return QStringLiteral("unknown");
+    Decimal largest;
+    int left = 0;
+    for (const Value& row : *rows) {
+        const Decimal net = row.record().objectForKey(QStringLiteral("net")).toDecimal().rounded(2).abs();
+        left += net.isZero() ? 0 : 1;
+        largest = net > largest ? net : largest;
+    }
+    return QStringLiteral("%1 in %2 of %3 combinations").arg(largest.toString()).arg(left).arg(rows->count());
+}
+
+// Closes December 2024 on the book that `open` connects to, three times,
+// and times the floor query; prints both and their ratio.
+bool closeTheYear(const Launcher::DataModellerProvider& open)
+{
+    Launcher::setDataModellerProvider(open);
+    const auto modeller = open();
+    if (!modeller)
+        return false;
+    QString error;
+    const double close = quor::bench::bestOfThree(
+        [&] { return UtilityJobs::closeAccountForYear(2024, 12, QStringLiteral("bench"), &error); });
+    if (close < 0)
+        std::fprintf(stderr, "close failed: %s\n", qPrintable(error));
+    const double floor = quor::bench::bestOfThree([&] { return floorQuery(*modeller); });
+    std::printf("close %7.3f s   one grouped query %6.3f s   ratio %6.2fx   P&L left: %s\n", close, floor,
+                close / floor, qPrintable(profitAndLossLeft(*modeller)));
+    return close >= 0 && floor >= 0;
+}
+
+void report(const char* backEnd, qint64 lines, const quor::bench::ChildRun& run)
+{
+    std::printf("   %-10s %8lld lines: peak memory %6.1f MB%s\n", backEnd, static_cast<long long>(lines),
+                run.megabytes, run.done ? "" : "   FAILED");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    Decimal::setRoundingScale(2);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quor-bench");
+    const std::vector<qint64> sizes{100000, 1000000};
+    bool ok = true;
+    for (const qint64 lines : sizes) {
+        if (!quor::bench::inChild([&] { return quor::bench::sqliteBook(folder, lines) != nullptr; }).done)
+            return 1;
+        // A copy of the book, so the book itself stays as generated.
+        const QString copy = QStringLiteral("Close-") + quor::bench::sqliteBookName(lines);
+        QFile::remove(folder + QLatin1Char('/') + copy);
+        if (!QFile::copy(folder + QLatin1Char('/') + quor::bench::sqliteBookName(lines),
+                         folder + QLatin1Char('/') + copy))
+            return 1;
+        const auto run = quor::bench::inChild(
+            [&] { return closeTheYear([&] { return quor::bench::openSQLiteBook(folder, copy); }); });
+        report("SQLite", lines, run);
+        ok = ok && run.done;
+        QFile::remove(folder + QLatin1Char('/') + copy);
+    }
+    for (const BenchServer& server : quor::bench::serversFromEnvironment()) {
+        for (const qint64 lines : sizes) {
+            // A book made afresh: a closed one is no longer as generated.
+            const QString database = QStringLiteral("quor_bench_close_%1").arg(lines);
+            if (!quor::bench::inChild([&] {
+                     return quor::bench::serverBook(server, database, lines) != nullptr;
+                 }).done)
+                return 1;
+            const auto run = quor::bench::inChild(
+                [&] { return closeTheYear([&] { return quor::bench::onServer(server, database); }); });
+            report(qPrintable(server.driver), lines, run);
+            ok = ok && run.done;
+            if (const auto serverOnly = quor::bench::onServer(server, QString()))
+                serverOnly->dropDatabase(database);
+        }
+    }
+    return ok ? 0 : 1;
+}
