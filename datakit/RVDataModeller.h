@@ -180,6 +180,12 @@ public:
     // every back end rejects.
     static QString deriveInsertClauseFromDictionary(const Record& record, const Array& schema,
                                                     const QString& databaseType);
+    // The same for several rows in one statement, "(`a`, `b`) VALUES (x, y),
+    // (z, w)": the schema's columns that the first record holds, and each
+    // record's literals for them. A later record lacking one of those columns
+    // makes the statement fail; no record gives "(``) VALUES ()".
+    static QString deriveInsertClauseFromDictionaries(const Array& records, const Array& schema,
+                                                      const QString& databaseType);
     // The condition (without WHERE) that finds the stored row again: its one
     // primary-key column, else every column it holds except byte strings.
     static QString deriveWhereClauseFromDictionary(const Record& record, const Array& schema,

@@ -411,21 +411,38 @@ QString RVDataModeller::deriveSetClauseFromDictionary(const Record& record, cons
 QString RVDataModeller::deriveInsertClauseFromDictionary(const Record& record, const Array& schema,
                                                          const QString& databaseType)
 {
+    return deriveInsertClauseFromDictionaries(Array{record}, schema, databaseType);
+}
+
+QString RVDataModeller::deriveInsertClauseFromDictionaries(const Array& records, const Array& schema,
+                                                           const QString& databaseType)
+{
+    // 1. The columns: those of the schema that the first record holds.
+    const Record first = records.isEmpty() ? Record() : records.recordAt(0);
+    QList<Record> columns;
     QStringList names;
-    QStringList literals;
     for (const Value& item : schema) {
         const Record column = item.record();
-        const QString name = columnName(column);
-        if (!record.contains(name))
+        if (!first.contains(columnName(column)))
             continue;
-        names << identifier(name);
-        literals << columnLiteral(record.objectForKey(name), column, databaseType);
+        columns << column;
+        names << identifier(columnName(column));
     }
     // With no column, the empty name makes every back end reject the
     // statement; "() VALUES ()" would insert a row of defaults on MySQL.
-    const QString nameList = names.isEmpty() ? identifier(QString()) : names.join(QStringLiteral(", "));
-    return QLatin1Char('(') + nameList + QStringLiteral(") VALUES (") + literals.join(QStringLiteral(", "))
-        + QLatin1Char(')');
+    if (names.isEmpty())
+        return QLatin1Char('(') + identifier(QString()) + QStringLiteral(") VALUES ()");
+    // 2. One tuple per record over those columns.
+    QStringList tuples;
+    for (const Value& item : records) {
+        const Record record = item.record();
+        QStringList literals;
+        for (const Record& column : columns)
+            literals << columnLiteral(record.objectForKey(columnName(column)), column, databaseType);
+        tuples << QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ")
+        + tuples.join(QStringLiteral(", "));
 }
 
 QString RVDataModeller::deriveWhereClauseFromDictionary(const Record& record, const Array& schema,

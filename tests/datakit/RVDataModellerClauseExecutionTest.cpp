@@ -99,6 +99,33 @@ TEST_P(ClauseExecution, InsertedRowsReadBackAsWritten)
                       companySchema);
 }
 
+TEST_P(ClauseExecution, SeveralRowsInsertedInOneStatementReadBackAsWritten)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    const Array schema = schemaOf(*book, QStringLiteral("act_vouchers"));
+    const Record first = newVoucher(schema, QStringLiteral("K1"));
+    Record second = newVoucher(schema, QStringLiteral("K2"));
+    second.setObject(QStringLiteral("it's the second"), QStringLiteral("vouDescription"));
+    second.setObject(distantPast(), QStringLiteral("vouTransDate"));
+    book->execute(QStringLiteral("INSERT INTO `act_vouchers` ")
+                  + RVDataModeller::deriveInsertClauseFromDictionaries(Array{first, second}, schema, backEnd()));
+    expectSameColumns(first, rowWithKey(*book, QStringLiteral("act_vouchers"), QStringLiteral("vouKey"), "K1"), schema);
+    expectSameColumns(second, rowWithKey(*book, QStringLiteral("act_vouchers"), QStringLiteral("vouKey"), "K2"),
+                      schema);
+
+    // A later record without a column of the first: the statement fails as a whole.
+    Record incomplete = newVoucher(schema, QStringLiteral("K4"));
+    incomplete.removeObjectForKey(QStringLiteral("vouAmt"));
+    QString error;
+    EXPECT_FALSE(book->modeller().execute(
+        QStringLiteral("INSERT INTO `act_vouchers` ")
+            + RVDataModeller::deriveInsertClauseFromDictionaries(
+                Array{newVoucher(schema, QStringLiteral("K3")), incomplete}, schema, backEnd()),
+        &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(count(*book, QStringLiteral("`act_vouchers`")), 2);
+}
+
 TEST_P(ClauseExecution, UpdateWritesTheChangedColumnsOfOneRow)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());

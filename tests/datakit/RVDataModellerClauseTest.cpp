@@ -111,6 +111,27 @@ TEST(Clauses, InsertNamesTheSchemaColumnsTheRecordHoldsInSchemaOrder)
               QStringLiteral("(``) VALUES ()"));
 }
 
+TEST(Clauses, InsertOfSeveralRecordsGivesEachItsTupleOverTheFirstRecordsColumns)
+{
+    const FixedTimeZone zone("Asia/Singapore");
+    const Record first{{QStringLiteral("vouAmt"), Decimal::fromString(u"1.5")},
+                       {QStringLiteral("vouTransDate"), localTime(2024, 1, 5)},
+                       {QStringLiteral("vouKey"), QStringLiteral("K1")}};
+    // Another key order, and a key that is no column of the first.
+    const Record second{{QStringLiteral("vouKey"), QStringLiteral("O'K")},
+                        {QStringLiteral("vouRunningNo"), 3},
+                        {QStringLiteral("vouTransDate"), distantPast()},
+                        {QStringLiteral("vouAmt"), Decimal::fromString(u"-2")}};
+    EXPECT_EQ(RVDataModeller::deriveInsertClauseFromDictionaries(Array{first, second}, voucherSchema(), sqlite),
+              QStringLiteral("(`vouKey`, `vouTransDate`, `vouAmt`) "
+                             "VALUES ('K1', '2024-01-05', 1.5), ('O''K', NULL, -2)"));
+    // One record: the single-row clause.
+    EXPECT_EQ(RVDataModeller::deriveInsertClauseFromDictionaries(Array{first}, voucherSchema(), mysql),
+              RVDataModeller::deriveInsertClauseFromDictionary(first, voucherSchema(), mysql));
+    EXPECT_EQ(RVDataModeller::deriveInsertClauseFromDictionaries(Array(), voucherSchema(), sqlite),
+              QStringLiteral("(``) VALUES ()"));
+}
+
 TEST(Clauses, IdentifiersDoubleTheirBackquotes)
 {
     const Array schema{column(QStringLiteral("a`b"), QStringLiteral("varchar"), QStringLiteral("NSString"))};
