@@ -59,9 +59,19 @@ void PeriodJob::execute(const QString& sql)
 
 void PeriodJob::insert(const QString& table, const Record& record)
 {
+    insert(table, Array{record});
+}
+
+void PeriodJob::insert(const QString& table, const Array& records)
+{
+    // Statements stay well below every back end's limit on their length.
+    constexpr qsizetype rowsPerStatement = 500;
     const Array schema = schemaForTable(table);
-    execute(QStringLiteral("INSERT INTO `%1` %2")
-                .arg(table, RVDataModeller::deriveInsertClauseFromDictionary(record, schema, databaseType_)));
+    for (qsizetype first = 0; first < records.count(); first += rowsPerStatement)
+        execute(
+            QStringLiteral("INSERT INTO `%1` %2")
+                .arg(table, RVDataModeller::deriveInsertClauseFromDictionaries(
+                                Array(records.list().mid(first, rowsPerStatement)), schema, databaseType_)));
 }
 
 Array PeriodJob::schemaForTable(const QString& table)

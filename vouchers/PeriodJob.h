@@ -46,6 +46,8 @@ public:
     void execute(const QString& sql);
     // An INSERT of the record's columns that the table has.
     void insert(const QString& table, const Record& record);
+    // The same for records of the same columns, many rows to a statement.
+    void insert(const QString& table, const Array& records);
     // The table's column descriptions, read on the first request.
     Array schemaForTable(const QString& table);
     // The next running number of a numbering type in a month, reserved for

@@ -9,7 +9,11 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
+
+#include <array>
+#include <map>
 
 using namespace VoucherKeys;
 
@@ -70,6 +74,7 @@ qint64 financialYearClosingMonth(PeriodJob& job)
         .toInteger();
 }
 
+// The codes of a level's setup list, in code order.
 QStringList costCentreCodes(int level, PeriodJob& job)
 {
     QStringList codes;
@@ -78,33 +83,90 @@ QStringList costCentreCodes(int level, PeriodJob& job)
             .arg(level));
     for (const Value& row : rows)
         codes.append(row.record().objectForKey(QStringLiteral("code")).toString());
-    return codes.isEmpty() ? QStringList{QString()} : codes;
+    return codes;
 }
 
-// The condition on the three cost-centre columns of a table.
-QString costCentreCondition(const QString& qualifier, const CostCentres& centres, const PeriodJob& job)
+// The order of the cost centres of one level on retained-earnings vouchers:
+// the codes of the level's setup list in their order, then every other code
+// a line carries (the empty one, codes since removed from the list) by code.
+class LevelOrder {
+public:
+    explicit LevelOrder(const QStringList& listed)
+    {
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            positions_.insert(listed[i], i);
+    }
+    bool before(const QString& a, const QString& b) const
+    {
+        const qsizetype first = positions_.value(a, positions_.size());
+        const qsizetype second = positions_.value(b, positions_.size());
+        return first != second ? first < second : a < b;
+    }
+
+private:
+    QHash<QString, qsizetype> positions_;
+};
+
+// Combinations of cost centres in voucher order: level 1 outermost.
+class CombinationOrder {
+public:
+    explicit CombinationOrder(PeriodJob& job)
+        : levels_{LevelOrder(costCentreCodes(1, job)), LevelOrder(costCentreCodes(2, job)),
+                  LevelOrder(costCentreCodes(3, job))}
+    {
+    }
+    bool operator()(const CostCentres& a, const CostCentres& b) const
+    {
+        const std::array<QString, 3> first{a.level1, a.level2, a.level3};
+        const std::array<QString, 3> second{b.level1, b.level2, b.level3};
+        for (size_t level = 0; level < levels_.size(); ++level)
+            if (first[level] != second[level])
+                return levels_[level].before(first[level], second[level]);
+        return false;
+    }
+
+private:
+    std::array<LevelOrder, 3> levels_;
+};
+
+// The profit-and-loss sums of each combination, in voucher order.
+using CombinationSums = std::map<CostCentres, Array, CombinationOrder>;
+
+// A line's cost centre of one level as the grouping sees it: a missing
+// value is the empty code.
+QString lineCentre(int level)
 {
-    return QStringLiteral("%1`vouCostCentre1`=%2 AND %1`vouCostCentre2`=%3 AND %1`vouCostCentre3`=%4")
-        .arg(qualifier, job.quoted(centres.level1), job.quoted(centres.level2), job.quoted(centres.level3));
+    return QStringLiteral("COALESCE(d.`vouCostCentre%1`, '')").arg(level);
 }
 
-// The profit-and-loss movement of the months first to last (both included)
-// on the lines of one combination, per account; retained-earnings vouchers
-// never count.
-Array profitAndLossSums(const QString& first, const QString& last, const CostCentres& centres, PeriodJob& job)
+// The profit-and-loss movement of the months first to last (both included),
+// per combination of cost centres as the lines carry them and per account,
+// in one grouped pass over the lines; retained-earnings vouchers never count.
+CombinationSums profitAndLossSums(const QString& first, const QString& last, PeriodJob& job)
 {
-    return job.lookup(
+    const QString centres =
+        QStringList{lineCentre(1), lineCentre(2), lineCentre(3)}.join(QStringLiteral(", "));
+    const Array rows = job.lookup(
         QStringLiteral(
-            "SELECT d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
+            "SELECT %1 AS `vouCostCentre1`, %2 AS `vouCostCentre2`, %3 AS `vouCostCentre3`, "
+            "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
             "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
             "FROM act_v_details d "
             "JOIN act_accounts a ON d.`vouAcctCode` = a.`acctCode` "
             "JOIN act_vouchers v ON d.`vouKey` = v.`vouKey` "
-            "WHERE a.`acctGroup` = 'Profit and Loss' AND v.`vouType` <> %1 "
-            "AND v.`vouYearMonth` >= %2 AND v.`vouYearMonth` <= %3 AND %4 "
-            "GROUP BY d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
-            .arg(job.quoted(retainedEarningsType), job.quoted(first), job.quoted(last),
-                 costCentreCondition(QStringLiteral("d."), centres, job)));
+            "WHERE a.`acctGroup` = 'Profit and Loss' AND v.`vouType` <> %4 "
+            "AND v.`vouYearMonth` >= %5 AND v.`vouYearMonth` <= %6 "
+            "GROUP BY %7, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(lineCentre(1), lineCentre(2), lineCentre(3), job.quoted(retainedEarningsType),
+                 job.quoted(first), job.quoted(last), centres));
+    CombinationSums sums{CombinationOrder(job)};
+    for (const Value& row : rows) {
+        const Record sum = row.record();
+        sums[{sum.objectForKey(vouCostCentre1).toString(), sum.objectForKey(vouCostCentre2).toString(),
+              sum.objectForKey(vouCostCentre3).toString()}]
+            .append(sum);
+    }
+    return sums;
 }
 
 // The code of the first account holding the role "PandLAcct"; empty when none does.
@@ -115,13 +177,12 @@ QString profitAndLossAccount(PeriodJob& job)
     return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(QStringLiteral("acctCode")).toString();
 }
 
-// A system voucher's header: numbered on the job's connection, stamped "SYS"
-// and now, in the company's base currency at rate 1, status "Closed".
-Record systemVoucher(const QString& numberingType, qint64 year, qint64 month, const QString& description,
-                     const QDateTime& transDate, const QDateTime& now, const CostCentres& centres,
-                     PeriodJob& job)
+// A system voucher's header with its running number, stamped "SYS" and now,
+// in the company's base currency at rate 1, status "Closed".
+Record systemVoucher(const QString& numberingType, qint64 year, qint64 month, qint64 runningNo,
+                     const QString& description, const QDateTime& transDate, const QDateTime& now,
+                     const CostCentres& centres, PeriodJob& job)
 {
-    const qint64 runningNo = job.nextRunningNo(numberingType, year, month);
     const Value currency = companyRow(QStringLiteral("`comLocalCurrency`"), job)
                                .objectForKey(QStringLiteral("comLocalCurrency"));
     return Record{{vouKey, RecordKey::newKey(now)},
@@ -165,40 +226,23 @@ Record detailLine(const Record& voucher, qsizetype sequenceNo, const QString& ac
 void insertVoucher(const Record& voucher, const Array& lines, PeriodJob& job)
 {
     job.insert(vouchersTable, voucher);
-    for (const Value& line : lines)
-        job.insert(linesTable, line.record());
+    job.insert(linesTable, lines);
 }
 
-// Replaces the retained-earnings vouchers of one combination of cost centres
-// in the month by one over the movement of the months first to last.
-void replaceRetainedEarnings(const Month& yearEnd, const QString& first, const QString& last,
-                             const CostCentres& centres, PeriodJob& job)
+// Deletes the retained-earnings vouchers of the month, each header with its lines.
+void deleteRetainedEarnings(qint64 year, qint64 month, PeriodJob& job)
 {
-    // 1. The combination's net movement per profit-and-loss account.
-    const Array sums = profitAndLossSums(first, last, centres, job);
-    // 2. The new voucher is numbered now, while the old ones still count.
-    Record voucher;
-    Array lines;
-    if (!sums.isEmpty()) {
-        voucher = UtilityJobs::createRetainedEarningVoucherforYear(
-            yearEnd.year, yearEnd.month, centres.level1, centres.level2, centres.level3, job);
-        lines = UtilityJobs::createRetainedEarningVoucherDetails(sums, voucher, centres.level1,
-                                                                 centres.level2, centres.level3, job);
-    }
-    // 3. The old vouchers of the combination go, each header with its lines.
-    const Array oldVouchers = job.lookup(
-        QStringLiteral(
-            "SELECT `vouKey` FROM act_vouchers WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3 AND %4")
-            .arg(job.quoted(retainedEarningsType), QString::number(yearEnd.year),
-                 QString::number(yearEnd.month), costCentreCondition(QString(), centres, job)));
-    for (const Value& row : oldVouchers) {
-        const QString key = job.quoted(row.record().objectForKey(vouKey));
-        job.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey`=%1").arg(key));
-        job.execute(QStringLiteral("DELETE FROM act_v_details WHERE `vouKey`=%1").arg(key));
-    }
-    // 4. The new voucher is written when some account moved.
-    if (!lines.isEmpty())
-        insertVoucher(voucher, lines, job);
+    QStringList keys;
+    for (const Value& row : job.lookup(
+             QStringLiteral("SELECT `vouKey` FROM act_vouchers WHERE `vouType`=%1 AND `vouYear`=%2 "
+                            "AND `vouMonth`=%3")
+                 .arg(job.quoted(retainedEarningsType), QString::number(year), QString::number(month))))
+        keys.append(row.record().objectForKey(vouKey).toString());
+    if (keys.isEmpty())
+        return;
+    const QString list = RVDataModeller::quotedListForStrings(keys, job.databaseType());
+    job.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey` IN (%1)").arg(list));
+    job.execute(QStringLiteral("DELETE FROM act_v_details WHERE `vouKey` IN (%1)").arg(list));
 }
 
 // The opening-balance rows of the start period for one level-1 cost centre.
@@ -388,24 +432,33 @@ void UtilityJobs::doUpdateRetainedEarningsForYear(qint64 year, qint64 month, Per
     const Month start = month == 12 ? Month{year, 1} : Month{year - 1, month + 1};
     const QString first = yearMonthText(start.year, start.month);
     const QString last = yearMonthText(year, month);
-    // 2. The codes of each level.
-    const QStringList level1 = costCentreCodes(1, job);
-    const QStringList level2 = costCentreCodes(2, job);
-    const QStringList level3 = costCentreCodes(3, job);
-    // 3. Every combination, level 1 outermost.
-    for (const QString& code1 : level1)
-        for (const QString& code2 : level2)
-            for (const QString& code3 : level3)
-                replaceRetainedEarnings({year, month}, first, last, {code1, code2, code3}, job);
+    // 2. Their movement per combination of cost centres, in voucher order.
+    const CombinationSums sums = profitAndLossSums(first, last, job);
+    // 3. The new vouchers are numbered above every old one of the month,
+    //    which then all go, whatever their cost centres.
+    qint64 runningNo = job.nextRunningNo(retainedEarningsType, year, month);
+    deleteRetainedEarnings(year, month, job);
+    // 4. Each combination whose accounts moved gets its voucher.
+    for (const auto& [centres, accounts] : sums) {
+        const Record voucher = createRetainedEarningVoucherforYear(
+            year, month, centres.level1, centres.level2, centres.level3, runningNo, job);
+        const Array lines = createRetainedEarningVoucherDetails(accounts, voucher, centres.level1,
+                                                                centres.level2, centres.level3, job);
+        if (lines.isEmpty())
+            continue;
+        insertVoucher(voucher, lines, job);
+        ++runningNo;
+    }
 }
 
 Record UtilityJobs::createRetainedEarningVoucherforYear(qint64 year, qint64 month, const QString& costCentre1,
                                                         const QString& costCentre2,
-                                                        const QString& costCentre3, PeriodJob& job)
+                                                        const QString& costCentre3, qint64 runningNo,
+                                                        PeriodJob& job)
 {
     const QDateTime now = VoucherRecordController::now();
     return systemVoucher(
-        retainedEarningsType, year, month,
+        retainedEarningsType, year, month, runningNo,
         platform::format(L("Auto transfer of P&L balances to Retained Earnings for period ending %ld/%02ld"),
                          {year, month}),
         VoucherRecordController::transactionDateForMonth(year, month, now), now,
@@ -445,7 +498,7 @@ Array UtilityJobs::createRetainedEarningVoucherDetails(const Array& sums, const 
 Record UtilityJobs::createVoucherForYear(qint64 year, qint64 month, const QString& costCentre1,
                                          PeriodJob& job)
 {
-    return systemVoucher(closingBalanceType, year, month,
+    return systemVoucher(closingBalanceType, year, month, job.nextRunningNo(closingBalanceType, year, month),
                          platform::format(L("Closing balances for period ending %ld/%02ld"), {year, month}),
                          VoucherRecordController::lastDayOfMonth(year, month), VoucherRecordController::now(),
                          {costCentre1, QString(), QString()}, job);

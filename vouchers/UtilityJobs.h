@@ -12,9 +12,10 @@
 // writes the system vouchers that closing produces, both in journal "GE" with
 // status "Closed" and creator "SYS":
 //   - retained-earnings vouchers (numbering type "S"): at a financial-year
-//     end, one per combination of level-1, -2 and -3 cost centres, reversing
-//     each profit-and-loss account's net movement of the twelve months ending
-//     there and balancing on the account of the role "PandLAcct";
+//     end, one per combination of level-1, -2 and -3 cost centres that the
+//     lines of the twelve months ending there carry, reversing each
+//     profit-and-loss account's net movement of those months and balancing
+//     on the account of the role "PandLAcct";
 //   - closing-balance vouchers (numbering type "G"): the one-time conversion
 //     of the opening balances kept in `act_consacct` at the financial-year
 //     start into vouchers of the month before it.
@@ -84,17 +85,22 @@ public:
     // whatever the status.
     static Record doUpdateLogStatus(const QString& status, qint64 year, qint64 month, const QString& user,
                                     PeriodJob& job);
-    // Replaces the retained-earnings vouchers of a year-end month, one
-    // combination of cost centres after the other (level 1 outermost, codes
-    // ascending; a level without codes counts as the one empty code). A
-    // combination without net movement keeps no voucher.
+    // Replaces the retained-earnings vouchers of a year-end month: every
+    // profit-and-loss line of the twelve months ending with it is summed in
+    // one grouped pass, per combination of the three cost centres the line
+    // carries (an empty one, or a code since removed from the setup list,
+    // included) and per account; the month's old retained-earnings vouchers
+    // go; then each combination with net movement gets one voucher, in the
+    // order level 1 outermost, each level's listed codes in code order and
+    // then its other codes, numbered on above the highest old one. After it
+    // the window's profit and loss nets to zero in every combination.
     static void doUpdateRetainedEarningsForYear(qint64 year, qint64 month, PeriodJob& job);
 
-    // A new retained-earnings header of the month and combination, numbered
-    // above every "S" voucher of the month at this moment.
+    // A new retained-earnings header of the month and combination with the
+    // running number given.
     static Record createRetainedEarningVoucherforYear(qint64 year, qint64 month, const QString& costCentre1,
                                                       const QString& costCentre2, const QString& costCentre3,
-                                                      PeriodJob& job);
+                                                      qint64 runningNo, PeriodJob& job);
     // Its lines from the profit-and-loss sums (rows of `vouAcctCode` and
     // `vouNetTrans`, debit minus credit): each non-zero net reversed on its
     // account, then, when the nets do not add up to zero, one balancing line

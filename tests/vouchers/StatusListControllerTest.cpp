@@ -2,10 +2,12 @@
 // each month offers, the month selected, and closing and re-opening months
 // through the tab's own widgets in the preferences window, with jobs that
 // run one after the other, take their month when confirmed, show the
-// engine's failures and survive the window closing under them.
+// engine's failures and survive the window closing under them; closing a
+// financial year on every back end.
 
 #include "vouchers/StatusListController.h"
 
+#include "ClosingSupport.h"
 #include "VoucherBook.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Sheet.h"
@@ -471,6 +473,58 @@ TEST_P(StatusListTabTest, ClosingTheWindowDuringAJobLeavesTheBookWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, StatusListTabTest, ::testing::Values("SQLite"),
+                         quor::test::TestBook::databaseTypeName);
+
+// Closing a financial year through the tab on every back end.
+class YearEndCloseTabTest : public StatusListTabTest {};
+
+TEST_P(YearEndCloseTabTest, ClosingTheFinancialYearLeavesNoProfitOrLossInAnyCostCentreCombination)
+{
+    using quor::test::costCentres;
+    using quor::test::post;
+    book_->addAccount(QStringLiteral("3000"), QStringLiteral("Retained Earnings"),
+                      QStringLiteral("Chart of Accounts"), QStringLiteral("Equity"), QStringLiteral("Credit"),
+                      QStringLiteral("Detail"),
+                      Record{{QStringLiteral("acctRole"), QStringLiteral("PandLAcct")}});
+    book_->addCostCentre(QStringLiteral("EAST"), QStringLiteral("East"), 1);
+    book_->addCostCentre(QStringLiteral("GONE"), QStringLiteral("Closed branch"), 1);
+    book_->addCostCentre(QStringLiteral("P1"), QStringLiteral("Project 1"), 2);
+    post(*book_, QDate(2024, 6, 3), QStringLiteral("1000"), QStringLiteral("4000"), QStringLiteral("100.00"),
+         costCentres(QStringLiteral("EAST"), QStringLiteral("P1")));
+    // A sale without a level-2 cost centre, as the editors post it.
+    post(*book_, QDate(2024, 7, 4), QStringLiteral("1000"), QStringLiteral("4000"), QStringLiteral("40.00"),
+         costCentres(QStringLiteral("EAST")));
+    // Expenses of a cost centre removed from the setup list since.
+    post(*book_, QDate(2024, 12, 20), QStringLiteral("5000"), QStringLiteral("1000"), QStringLiteral("25.00"),
+         costCentres(QStringLiteral("GONE")));
+    book_->execute(QStringLiteral("DELETE FROM act_costcentre WHERE `code` = 'GONE'"));
+
+    tab_->showLogRecords();
+    confirm({2024, 12}, tab_->btnCloseFinYear);
+    tab_->waitUntilJobsAreFinished();
+
+    EXPECT_EQ(tab_->message->text(), QStringLiteral("Account closing completed."));
+    EXPECT_EQ(logStatus(2024, 12), QStringLiteral("Closed"));
+    EXPECT_EQ(
+        quor::test::profitAndLossByCombination(*book_, QStringLiteral("202401"), QStringLiteral("202412")),
+        (std::vector<std::string>{"EAST// 0", "EAST/P1/ 0", "GONE// 0"}));
+    std::vector<std::string> retained;
+    for (const Value& row : book_->lookup(
+             QStringLiteral("SELECT * FROM act_vouchers WHERE `vouType` = 'S' ORDER BY `vouRunningNo`"))) {
+        const Record voucher = row.record();
+        retained.push_back(QStringLiteral("%1 %2/%3/%4")
+                               .arg(voucher.objectForKey(QStringLiteral("vouRefNo")).toString(),
+                                    voucher.objectForKey(QStringLiteral("vouCostCentre1")).toString(),
+                                    voucher.objectForKey(QStringLiteral("vouCostCentre2")).toString(),
+                                    voucher.objectForKey(QStringLiteral("vouCostCentre3")).toString())
+                               .toStdString());
+    }
+    EXPECT_EQ(retained,
+              (std::vector<std::string>{"S2412/0001 EAST/P1/", "S2412/0002 EAST//", "S2412/0003 GONE//"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, YearEndCloseTabTest,
+                         ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "vouchers/UtilityJobs.h"
 
+#include "ClosingSupport.h"
 #include "app/Launcher.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using quor::test::costCentres;
+using quor::test::post;
+using quor::test::profitAndLossByCombination;
 using quor::test::TestBook;
 using Lines = std::vector<std::string>;
 
@@ -41,22 +45,6 @@ void addChart(TestBook& book)
                     Record{{"acctRole", "PandLAcct"}});
     book.addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
     book.addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
-}
-
-// A general voucher moving `amount` from the credit account to the debit
-// account; `fields` go on the header and both lines (cost centres).
-Record post(TestBook& book, const QDate& date, const QString& debitAccount, const QString& creditAccount,
-            const QString& amount, const Record& costCentres = Record())
-{
-    const Record voucher = book.addVoucher("GE", date, costCentres);
-    book.addLine(voucher, debitAccount, amount, "0", costCentres);
-    book.addLine(voucher, creditAccount, "0", amount, costCentres);
-    return voucher;
-}
-
-Record costCentres(const QString& level1, const QString& level2 = QString())
-{
-    return Record{{"vouCostCentre1", level1}, {"vouCostCentre2", level2}};
 }
 
 // Fixes the delegate's today for the life of the object.
@@ -334,22 +322,88 @@ TEST_P(UtilityJobsTest, EachCostCentreCombinationGetsItsOwnRetainedEarningsVouch
         book_->addVoucher("GE", QDate(2024, 12, 31),
                           Record{{"vouType", "S"}, {"vouCostCentre1", "WEST"}, {"vouCostCentre2", "P1"}});
     book_->addLine(oldWest, "4000", "999.00", "0", costCentres("WEST", "P1"));
-    // No level-2 code: a combination that does not exist, never transferred.
+    // No level-2 code while level 2 has codes: a combination of its own.
     post(*book_, QDate(2024, 7, 1), "1000", "4000", "999.00", costCentres("EAST"));
 
     QString error;
     ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice", &error)) << error.toStdString();
 
     const Array retained = vouchersOfType(*book_, "S");
-    ASSERT_EQ(retained.count(), 1);
+    ASSERT_EQ(retained.count(), 2);
     const Record east = retained.recordAt(0);
     EXPECT_EQ(field(east, "vouCostCentre1") + "/" + field(east, "vouCostCentre2") + "/" +
                   field(east, "vouCostCentre3"),
               "EAST/P1/");
-    // Numbered while the old WEST voucher still counted.
+    // Numbered above the old WEST voucher.
     EXPECT_EQ(field(east, "vouRefNo"), "S2412/0002");
     EXPECT_EQ(linesOf(*book_, east), (Lines{"0 4000 D100 C0 EAST/P1/", "1 5000 D0 C100 EAST/P1/"}));
+    const Record eastWithoutProject = retained.recordAt(1);
+    EXPECT_EQ(field(eastWithoutProject, "vouRefNo"), "S2412/0003");
+    EXPECT_EQ(linesOf(*book_, eastWithoutProject), (Lines{"0 4000 D999 C0 EAST//", "1 3000 D0 C999 EAST//"}));
     EXPECT_EQ(linesOf(*book_, oldWest), Lines{});
+}
+
+TEST_P(UtilityJobsTest, EveryProfitAndLossLineOfTheYearIsClosedWhateverCostCentresItCarries)
+{
+    const std::pair<const char*, int> setupList[] = {{"WEST", 1}, {"EAST", 1}, {"NORTH", 1},
+                                                     {"P2", 2},   {"P1", 2},   {"OLD", 2}};
+    for (const auto& [code, level] : setupList)
+        book_->addCostCentre(code, code, level);
+    post(*book_, QDate(2024, 1, 10), "1000", "4000", "100.00", costCentres("EAST", "P1"));
+    // Level 2 has codes, but the editors set only level 1.
+    post(*book_, QDate(2024, 2, 10), "1000", "4000", "40.00", costCentres("EAST"));
+    post(*book_, QDate(2024, 3, 10), "5000", "1000", "30.00", costCentres("WEST", "P2"));
+    // No level-1 code, and no level-3 value at all.
+    const Record unassigned = post(*book_, QDate(2024, 4, 10), "5000", "1000", "10.00");
+    book_->execute(
+        "UPDATE act_v_details SET `vouCostCentre3` = NULL WHERE `vouKey` = " +
+        RVDataModeller::quotedStringForObject(unassigned.objectForKey("vouKey"), book_->databaseType()));
+    // Codes removed from the setup list after their lines were posted.
+    post(*book_, QDate(2024, 5, 10), "1000", "4000", "25.00", costCentres("NORTH"));
+    post(*book_, QDate(2024, 6, 10), "5000", "1000", "5.00", costCentres("EAST", "OLD"));
+    book_->execute("DELETE FROM act_costcentre WHERE `code` IN ('NORTH', 'OLD')");
+    // Old retained-earnings vouchers of the month, one of a combination that
+    // has no lines any more: both go, and the new ones are numbered above them.
+    std::vector<Record> oldVouchers;
+    for (const char* level1 : {"EAST", "SOUTH"}) {
+        oldVouchers.push_back(book_->addVoucher(
+            "GE", QDate(2024, 12, 31),
+            Record{{"vouType", "S"}, {"vouCostCentre1", level1}, {"vouCostCentre2", "P1"}}));
+        book_->addLine(oldVouchers.back(), "4000", "1.00", "0", costCentres(level1, "P1"));
+    }
+
+    QString error;
+    ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 12, "alice", &error)) << error.toStdString();
+
+    EXPECT_EQ(profitAndLossByCombination(*book_, "202401", "202412"),
+              (Lines{"// 0", "EAST// 0", "EAST/OLD/ 0", "EAST/P1/ 0", "NORTH// 0", "WEST/P2/ 0"}));
+    // Level 1 outermost; each level's listed codes in code order, then its
+    // other codes (the empty one first) in code order.
+    struct Expected {
+        const char* refNo;
+        const char* costCentres;
+        Lines lines;
+    };
+    const std::vector<Expected> expected{
+        {"S2412/0003", "EAST/P1/", {"0 4000 D100 C0 EAST/P1/", "1 3000 D0 C100 EAST/P1/"}},
+        {"S2412/0004", "EAST//", {"0 4000 D40 C0 EAST//", "1 3000 D0 C40 EAST//"}},
+        {"S2412/0005", "EAST/OLD/", {"0 5000 D0 C5 EAST/OLD/", "1 3000 D5 C0 EAST/OLD/"}},
+        {"S2412/0006", "WEST/P2/", {"0 5000 D0 C30 WEST/P2/", "1 3000 D30 C0 WEST/P2/"}},
+        {"S2412/0007", "//", {"0 5000 D0 C10 //", "1 3000 D10 C0 //"}},
+        {"S2412/0008", "NORTH//", {"0 4000 D25 C0 NORTH//", "1 3000 D0 C25 NORTH//"}},
+    };
+    const Array retained = vouchersOfType(*book_, "S");
+    ASSERT_EQ(retained.count(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Record voucher = retained.recordAt(qsizetype(i));
+        EXPECT_EQ(field(voucher, "vouRefNo"), expected[i].refNo);
+        EXPECT_EQ(field(voucher, "vouCostCentre1") + "/" + field(voucher, "vouCostCentre2") + "/" +
+                      field(voucher, "vouCostCentre3"),
+                  expected[i].costCentres);
+        EXPECT_EQ(linesOf(*book_, voucher), expected[i].lines) << expected[i].refNo;
+    }
+    for (const Record& old : oldVouchers)
+        EXPECT_EQ(linesOf(*book_, old), Lines{});
 }
 
 TEST_P(UtilityJobsTest, TheTwelveMonthsEndWithTheFinancialYear)
