@@ -14,6 +14,7 @@
 //
 // Each book is closed in a child process of its own, so its peak memory is its own.
 
+#include "accounts/BalancesEngine.h"
 #include "app/Launcher.h"
 #include "bench/generator/BenchBook.h"
 #include "vouchers/UtilityJobs.h"
@@ -28,19 +29,27 @@ namespace {
 
 using quor::bench::BenchServer;
 
-// The year's profit-and-loss lines, retained-earnings vouchers left out.
-const QString profitAndLossOfTheYear =
-    QStringLiteral("FROM act_v_details AS d JOIN act_accounts AS a ON a.`acctCode`=d.`vouAcctCode` "
-                   "JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey` "
-                   "WHERE a.`acctGroup`='Profit and Loss' AND v.`vouYearMonth`>='202401' "
-                   "AND v.`vouYearMonth`<='202412' ");
+// The year's profit-and-loss lines, read as the close reads them: the
+// year's vouchers through their month index, then their lines by key. Left
+// to its own plan, MySQL walks the lines' account index over every year
+// while the statistics of a book just made are stale (about 90 s instead of
+// 1.5 s on the 1M-line book).
+QString profitAndLossOfTheYear(const QString& databaseType)
+{
+    const BalancesEngine::LineSource lines =
+        BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, databaseType);
+    return QStringLiteral("FROM %1 WHERE %2 IN (SELECT `acctCode` FROM act_accounts "
+                          "WHERE `acctGroup`='Profit and Loss') "
+                          "AND v.`vouYearMonth`>='202401' AND v.`vouYearMonth`<='202412' ")
+        .arg(lines.tables, lines.accountColumn);
+}
 
 bool floorQuery(RVDataModeller& modeller)
 {
     return modeller
         .lookup(QStringLiteral("SELECT d.`vouCostCentre1`, d.`vouCostCentre2`, d.`vouCostCentre3`, "
                                "d.`vouAcctCode`, SUM(d.`vouDebit`), SUM(d.`vouCredit`) ") +
-                profitAndLossOfTheYear +
+                profitAndLossOfTheYear(modeller.databaseType()) +
                 QStringLiteral("AND v.`vouType`<>'S' GROUP BY d.`vouCostCentre1`, d.`vouCostCentre2`, "
                                "d.`vouCostCentre3`, d.`vouAcctCode`"))
         .has_value();
@@ -51,7 +60,8 @@ bool floorQuery(RVDataModeller& modeller)
 QString profitAndLossLeft(RVDataModeller& modeller)
 {
     const std::optional<Array> rows = modeller.lookup(
-        QStringLiteral("SELECT SUM(d.`vouDebit`-d.`vouCredit`) AS `net` ") + profitAndLossOfTheYear +
+        QStringLiteral("SELECT SUM(d.`vouDebit`-d.`vouCredit`) AS `net` ") +
+        profitAndLossOfTheYear(modeller.databaseType()) +
         QStringLiteral("GROUP BY d.`vouCostCentre1`, d.`vouCostCentre2`, d.`vouCostCentre3`"));
     if (!rows)
         return QStringLiteral("unknown");

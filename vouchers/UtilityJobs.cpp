@@ -1,5 +1,6 @@
 #include "vouchers/UtilityJobs.h"
 
+#include "accounts/BalancesEngine.h"
 #include "app/Launcher.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -141,9 +142,12 @@ QString lineCentre(int level)
 
 // The profit-and-loss movement of the months first to last (both included),
 // per combination of cost centres as the lines carry them and per account,
-// in one grouped pass over the lines; retained-earnings vouchers never count.
+// in one grouped pass over the lines of those months' vouchers;
+// retained-earnings vouchers never count.
 CombinationSums profitAndLossSums(const QString& first, const QString& last, PeriodJob& job)
 {
+    const BalancesEngine::LineSource lines =
+        BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, job.databaseType());
     const QString centres =
         QStringList{lineCentre(1), lineCentre(2), lineCentre(3)}.join(QStringLiteral(", "));
     const Array rows = job.lookup(
@@ -151,14 +155,11 @@ CombinationSums profitAndLossSums(const QString& first, const QString& last, Per
             "SELECT %1 AS `vouCostCentre1`, %2 AS `vouCostCentre2`, %3 AS `vouCostCentre3`, "
             "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
             "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
-            "FROM act_v_details d "
-            "JOIN act_accounts a ON d.`vouAcctCode` = a.`acctCode` "
-            "JOIN act_vouchers v ON d.`vouKey` = v.`vouKey` "
-            "WHERE a.`acctGroup` = 'Profit and Loss' AND v.`vouType` <> %4 "
-            "AND v.`vouYearMonth` >= %5 AND v.`vouYearMonth` <= %6 "
-            "GROUP BY %7, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
-            .arg(lineCentre(1), lineCentre(2), lineCentre(3), job.quoted(retainedEarningsType),
-                 job.quoted(first), job.quoted(last), centres));
+            "FROM %4 WHERE %5 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
+            "AND v.`vouType` <> %6 AND v.`vouYearMonth` >= %7 AND v.`vouYearMonth` <= %8 "
+            "GROUP BY %9, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
+                 job.quoted(retainedEarningsType), job.quoted(first), job.quoted(last), centres));
     CombinationSums sums{CombinationOrder(job)};
     for (const Value& row : rows) {
         const Record sum = row.record();
