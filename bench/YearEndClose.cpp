@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     }
     for (const BenchServer& server : quor::bench::serversFromEnvironment()) {
         for (const qint64 lines : sizes) {
-            // A book made afresh: a closed one is no longer as generated.
+            // A book made for this run and dropped after it: a closed book is
+            // no longer as generated.
             const QString database = QStringLiteral("quor_bench_close_%1").arg(lines);
             if (!quor::bench::inChild([&] {
                      return quor::bench::serverBook(server, database, lines) != nullptr;
