@@ -384,8 +384,13 @@ bool UtilityJobs::batchGenerateRetainedEarningsVoucher(RVDataModeller& modeller,
 
 void UtilityJobs::doUpdateVoucherStatus(const QString& status, qint64 year, qint64 month, PeriodJob& job)
 {
-    job.execute(QStringLiteral("UPDATE act_vouchers SET `vouStatus`=%1 WHERE `vouYear`=%2 AND `vouMonth`=%3")
-                    .arg(job.quoted(status), QString::number(year), QString::number(month)));
+    // `vouYearMonth` names the same month as `vouYear` and `vouMonth` (they are
+    // written together); its index finds the month's rows, where the year and
+    // month alone would make MySQL scan, and lock, every voucher of the book.
+    job.execute(QStringLiteral("UPDATE act_vouchers SET `vouStatus`=%1 WHERE `vouYearMonth`=%2 AND `vouYear`=%3 "
+                               "AND `vouMonth`=%4")
+                    .arg(job.quoted(status), job.quoted(yearMonthText(year, month)), QString::number(year),
+                         QString::number(month)));
 }
 
 Record UtilityJobs::doUpdateLogStatus(const QString& status, qint64 year, qint64 month, const QString& user,
