@@ -261,6 +261,12 @@ void VoucherRecordController::resolveOutlets()
 {
     const auto field = [this](const char* name) { return editorOutlet<QLineEdit>(QString::fromLatin1(name)); };
     vouKey_ = field("vouKey");
+    // Wide enough for a whole key as the store makes it today (33 characters;
+    // older books hold shorter ones), plus the line edit's own margins.
+    if (vouKey_)
+        vouKey_->setMinimumWidth(vouKey_->fontMetrics().horizontalAdvance(
+                                     QStringLiteral("20240315/14:02:09/004291730018842")) +
+                                 4);
     vouJournalType_ = field("vouJournalType");
     vouRefNo_ = field("vouRefNo");
     vouStatus_ = field("vouStatus");

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
+#include "vouchers/RecordKey.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherNumbering.h"
 
@@ -259,6 +260,27 @@ TEST_P(VoucherRecordWindow, AVoucherOfAnotherJournalOpensInTheGeneralEditor)
     EXPECT_STREQ(editor->metaObject()->className(), "VoucherRecordController");
     EXPECT_EQ(editor->windowNibName(), "VoucherRecord");
     EXPECT_EQ(editor->rootObject().objectForKey("vouDescription").toString(), "Carried");
+}
+
+// The key of a voucher saved today (33 characters) is read whole in every
+// editor, not just its tail.
+TEST_P(VoucherRecordWindow, EveryEditorShowsTheWholeKey)
+{
+    const QString key = RecordKey::newKey(QDateTime(QDate(2024, 3, 10), QTime(23, 59, 58)));
+    ASSERT_EQ(key.size(), 33);
+    for (const char* journal : {"GE", "CP", "CR", "AP", "AR", "PA"}) {
+        const Record stored = book_->addVoucher(QString::fromLatin1(journal), QDate(2024, 3, 10), Record{{"vouKey", key}});
+        VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(stored);
+        ASSERT_TRUE(editor) << journal;
+        settle();
+        QLineEdit* field = control(editor, "vouKey");
+        ASSERT_EQ(field->text(), key) << journal;
+        // A frameless line edit keeps two pixels of margin on each side.
+        EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(key) + 4) << journal;
+        editor->close();
+        settle();
+        book_->execute(QStringLiteral("DELETE FROM act_vouchers"));
+    }
 }
 
 TEST_P(VoucherRecordWindow, LocksWhileTheMonthIsClosed)
