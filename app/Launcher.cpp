@@ -13,6 +13,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -424,7 +425,13 @@ bool Launcher::isLatestZirado(RVDataModeller& modeller)
 
 bool Launcher::upgradeZirado(RVDataModeller& modeller, QString* error)
 {
-    return ZiradoBook::upgrade(modeller, error);
+    QString problem;
+    const bool done = platform::ProgressWindow(L("Upgrading the Zirado")).run([&](const platform::ProgressReport& progress) {
+        return ZiradoBook::upgrade(modeller, &problem, progress);
+    });
+    if (!done && error)
+        *error = problem;
+    return done;
 }
 
 bool Launcher::upgradeZirado(RVDataModeller& modeller)

@@ -152,7 +152,9 @@ public:
     // The schema version this build expects.
     static QString expectedZiradoVersion();
     static bool isLatestZirado(RVDataModeller& modeller);
-    // Upgrades a book of version 0 (see ZiradoBook::upgrade). When the book
+    // Upgrades a book of version 0 (see ZiradoBook::upgrade) on a background
+    // thread, its steps shown in a progress window while the application
+    // waits; `modeller` is the job's alone until it returns. When the book
     // is not upgraded (a failure, or a version without an upgrade) an alert
     // says why and false is returned; the book keeps its version, so the
     // upgrade is offered again at the next start.

@@ -410,8 +410,13 @@ bool ZiradoBook::isLatest(RVDataModeller& modeller)
 // 3. The historical opening balances become closing-balance vouchers and the
 //    retained earnings are made again, both joining the transaction.
 // 4. The expected version last: only a complete upgrade records it.
-bool ZiradoBook::upgrade(RVDataModeller& modeller, QString* error)
+bool ZiradoBook::upgrade(RVDataModeller& modeller, QString* error, const platform::ProgressReport& progress)
 {
+    const auto step = [&](const QString& text, int done) {
+        if (progress)
+            progress(text, done, upgradeSteps);
+        return true;
+    };
     const QString version = versionString(modeller);
     if (Value(version).toInteger() != 0)
         return fail(error, platform::format(L("No upgrade leads from version %@ to version %@."),
@@ -419,15 +424,20 @@ bool ZiradoBook::upgrade(RVDataModeller& modeller, QString* error)
     const QList<UpgradeStatement> script = missingParts(modeller);
     const QString databaseType = modeller.databaseType();
     QString problem;
+    step(L("Adding the settings table, the company image column and the index of the lines' accounts"), 0);
     if (!run(modeller, scriptPart(script, databaseType, false), &problem))
         return fail(error, problem);
     RVTransactionGuard transaction(modeller);
     if (!transaction.isOpen())
         return fail(error, transaction.error());
-    const bool done = run(modeller, scriptPart(script, databaseType, true), &problem) &&
-                      UtilityJobs::transferHistoricalOpeningBalances(modeller, &problem) &&
-                      UtilityJobs::batchGenerateRetainedEarningsVoucher(modeller, &problem) &&
-                      run(modeller, versionRecorded(expectedVersion(), databaseType), &problem);
+    const bool done =
+        run(modeller, scriptPart(script, databaseType, true), &problem) &&
+        step(L("Moving the opening balances into closing-balance vouchers"), 1) &&
+        UtilityJobs::transferHistoricalOpeningBalances(modeller, &problem) &&
+        step(L("Making the retained-earnings vouchers of the closed years again"), 2) &&
+        UtilityJobs::batchGenerateRetainedEarningsVoucher(modeller, &problem) &&
+        step(platform::format(L("Recording version %@"), {expectedVersion()}), 3) &&
+        run(modeller, versionRecorded(expectedVersion(), databaseType), &problem);
     if (!done)
         return fail(error, problem);
     return transaction.commit() || fail(error, transaction.error());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datakit/RVDataModeller.h"
+#include "platform/core/ProgressReport.h"
 
 #include <QDate>
 #include <QString>
@@ -14,8 +15,9 @@
 // db_settings.dbVersion (one row); a book without that table or row has the
 // version "0".
 //
-// Main thread only: the upgrade's conversion of opening balances runs on the
-// caller's thread and the windows wait for it.
+// Main thread only, except the upgrade: it runs on its caller's thread (the
+// background thread of a progress window, which the application waits for)
+// with a modeller that no one else uses meanwhile.
 class ZiradoBook {
 public:
     // The file name of the default SQLite book in the Documents folder.
@@ -97,6 +99,9 @@ public:
     // already made, which a later upgrade then skips) and the book keeps its
     // version, so it is offered the upgrade again. A book of any other version
     // is left as it is and counts as a failure too. False with *error saying
-    // why.
-    static bool upgrade(RVDataModeller& modeller, QString* error = nullptr);
+    // why. `progress` (when given) hears of each step as it begins:
+    // upgradeSteps of them.
+    static bool upgrade(RVDataModeller& modeller, QString* error = nullptr,
+                        const platform::ProgressReport& progress = {});
+    static constexpr int upgradeSteps = 4;
 };

@@ -8,9 +8,15 @@
 #include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/BookConnections.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 
 #include <algorithm>
 
@@ -113,6 +119,74 @@ const QStringList linesAfterUpgrade{"G2306/0001 1120 300 0", "G2306/0001 4100 0 
                                     "S2312/0001 4100 300 0", "S2312/0001 3200 0 300"};
 const QStringList balancesAfterUpgrade{"202402 4100 0 100"};
 
+// What the progress window showed each time its bar moved: the window's
+// title, the step, the bar as "done/total", the windows open meanwhile and
+// whether the progress window alone took input.
+struct ProgressShown {
+    QString title;
+    QString step;
+    QString bar;
+    QStringList windows;
+    bool modal;
+    friend bool operator==(const ProgressShown&, const ProgressShown&) = default;
+};
+
+void PrintTo(const ProgressShown& shown, std::ostream* out)
+{
+    *out << "{\"" << shown.title.toStdString() << "\", \"" << shown.step.toStdString() << "\", "
+         << shown.bar.toStdString() << ", [" << shown.windows.join(", ").toStdString() << "], "
+         << (shown.modal ? "modal" : "not modal") << "}";
+}
+
+// Watches for the progress window as it comes up and records it at every
+// move of its bar, as the user sees it.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+    QList<ProgressShown> shown;
+    // Whether a progress window is still up.
+    bool windowUp() const { return window_ && window_->isVisible(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->objectName() == platform::ProgressWindow::windowName) {
+            window_ = widget;
+            auto* bar = widget->findChild<QProgressBar*>(platform::ProgressWindow::barName);
+            connect(bar, &QProgressBar::valueChanged, this, [this, widget, bar] {
+                const ProgressShown now{widget->windowTitle(),
+                                        widget->findChild<QLabel*>(platform::ProgressWindow::stepName)->text(),
+                                        QString("%1/%2").arg(bar->value()).arg(bar->maximum()),
+                                        platform::WindowRegistry::titles(),
+                                        QApplication::activeModalWidget() == widget};
+                if (shown.isEmpty() || !(shown.last() == now))
+                    shown.append(now);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// The steps of the upgrade as the window shows them, before any window of
+// the book is open, the progress window taking every input.
+QList<ProgressShown> upgradeSteps(int steps)
+{
+    const QString title = "Upgrading the Zirado";
+    const QList<ProgressShown> all{
+        {title, "Adding the settings table, the company image column and the index of the lines' accounts", "0/4", {},
+         true},
+        {title, "Moving the opening balances into closing-balance vouchers", "1/4", {}, true},
+        {title, "Making the retained-earnings vouchers of the closed years again", "2/4", {}, true},
+        {title, "Recording version " QUOR_BOOK_VERSION, "3/4", {}, true}};
+    return all.mid(0, steps);
+}
+
 class BookUpgrade : public FreshProfile, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BookUpgrade, ABookWithoutVersionGetsTheSchemaTheConversionAndTheExpectedVersion)
@@ -135,6 +209,29 @@ TEST_P(BookUpgrade, ABookWithoutVersionGetsTheSchemaTheConversionAndTheExpectedV
     EXPECT_EQ(balancesAndBudgets(*book), balancesAfterUpgrade);
     EXPECT_EQ(rowTexts(*book, "SELECT `comFYStartYear`, `comFYStartMonth` FROM act_company"),
               QStringList{"2023 12"});
+}
+
+// Chosen at start-up, the upgrade shows each step and moves the bar while
+// the application waits; the first window opens once the book is upgraded.
+TEST_P(BookUpgrade, AtStartUpTheUpgradeShowsItsStepsAndTheFirstWindowOpensAfterIt)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, GetParam());
+    makeVersionZeroBook(*book);
+    storeConnection(book->databaseType(), quor::test::locationOf(*book), book->databaseName(), book->user());
+    settings().setObject(book->password(), SettingKeys::databasePassword);
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{Alert::FirstButton}); // Upgrade
+    ProgressWatch progress;
+
+    EXPECT_TRUE(startUp(launcher));
+
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(progress.shown, upgradeSteps(4));
+    EXPECT_FALSE(progress.windowUp());
+    EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
+    EXPECT_EQ(Launcher::versionStringForZirado(*book->newModeller()), QUOR_BOOK_VERSION);
+    EXPECT_EQ(voucherLines(*book), linesAfterUpgrade);
+    platform::WindowRegistry::closeAll();
 }
 
 // A failure in the script or in the conversion rolls everything back (MySQL
@@ -200,8 +297,13 @@ TEST_P(BookUpgrade, AnUpgradeThatFailsAtStartUpNeverLeavesTheBookInUse)
                                  : SavedConnections::makeConnectionLabel(Launcher::currentConnection());
         Launcher launcher;
         AlertResponder alerts(QList<int>{Alert::FirstButton, each.answer}); // Upgrade, then the answer
+        ProgressWatch progress;
 
         EXPECT_EQ(startUp(launcher), each.runs) << each.name;
+
+        // The window showed the steps up to the one that failed, and is gone.
+        EXPECT_EQ(progress.shown, upgradeSteps(3)) << each.name;
+        EXPECT_FALSE(progress.windowUp()) << each.name;
 
         ASSERT_EQ(alerts.shown().size(), 2) << each.name;
         const Alert::Shown refusal = alerts.shown().at(1);
