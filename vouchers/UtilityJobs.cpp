@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -140,31 +141,64 @@ QString lineCentre(int level)
     return QStringLiteral("COALESCE(d.`vouCostCentre%1`, '')").arg(level);
 }
 
-// The profit-and-loss movement of the months first to last (both included),
+// The twelve months ending with a year-end month, as "%04ld%02ld" texts.
+struct FinancialYear {
+    QString first;
+    QString last;
+};
+
+FinancialYear financialYearEnding(qint64 year, qint64 month)
+{
+    const Month start = month == 12 ? Month{year, 1} : Month{year - 1, month + 1};
+    return {yearMonthText(start.year, start.month), yearMonthText(year, month)};
+}
+
+// The last month of the financial year (of those given) that a line's
+// voucher falls in; NULL for a voucher of none of them.
+QString financialYearOfLine(const QList<FinancialYear>& years, PeriodJob& job)
+{
+    QString cases;
+    for (const FinancialYear& each : years)
+        cases += QStringLiteral("WHEN v.`vouYearMonth` >= %1 AND v.`vouYearMonth` <= %2 THEN %3 ")
+                     .arg(job.quoted(each.first), job.quoted(each.last), job.quoted(each.last));
+    return QStringLiteral("CASE %1END").arg(cases);
+}
+
+// The profit-and-loss movement of each financial year, by its last month,
 // per combination of cost centres as the lines carry them and per account,
-// in one grouped pass over the lines of those months' vouchers;
+// in one grouped pass over the lines of those years' vouchers;
 // retained-earnings vouchers never count.
-CombinationSums profitAndLossSums(const QString& first, const QString& last, PeriodJob& job)
+std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>& years, PeriodJob& job)
 {
     const BalancesEngine::LineSource lines =
         BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, job.databaseType());
+    const QString yearOfLine = financialYearOfLine(years, job);
     const QString centres =
         QStringList{lineCentre(1), lineCentre(2), lineCentre(3)}.join(QStringLiteral(", "));
+    const auto [earliest, latest] =
+        std::minmax_element(years.begin(), years.end(),
+                            [](const FinancialYear& a, const FinancialYear& b) { return a.last < b.last; });
     const Array rows = job.lookup(
         QStringLiteral(
-            "SELECT %1 AS `vouCostCentre1`, %2 AS `vouCostCentre2`, %3 AS `vouCostCentre3`, "
+            "SELECT %1 AS `yearEnd`, %2 AS `vouCostCentre1`, %3 AS `vouCostCentre2`, %4 AS `vouCostCentre3`, "
             "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
             "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
-            "FROM %4 WHERE %5 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
-            "AND v.`vouType` <> %6 AND v.`vouYearMonth` >= %7 AND v.`vouYearMonth` <= %8 "
-            "GROUP BY %9, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
-            .arg(lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
-                 job.quoted(retainedEarningsType), job.quoted(first), job.quoted(last), centres));
-    CombinationSums sums{CombinationOrder(job)};
+            "FROM %5 WHERE %6 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
+            "AND v.`vouType` <> %7 AND v.`vouYearMonth` >= %8 AND v.`vouYearMonth` <= %9 AND %1 IS NOT NULL "
+            "GROUP BY %1, %10, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
+                 job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last))
+            .arg(centres));
+    const CombinationOrder order(job);
+    std::map<QString, CombinationSums> sums;
+    for (const FinancialYear& each : years)
+        sums.emplace(each.last, CombinationSums{order});
     for (const Value& row : rows) {
         const Record sum = row.record();
-        sums[{sum.objectForKey(vouCostCentre1).toString(), sum.objectForKey(vouCostCentre2).toString(),
-              sum.objectForKey(vouCostCentre3).toString()}]
+        sums
+            .at(sum.objectForKey(QStringLiteral("yearEnd")).toString())[{
+                sum.objectForKey(vouCostCentre1).toString(), sum.objectForKey(vouCostCentre2).toString(),
+                sum.objectForKey(vouCostCentre3).toString()}]
             .append(sum);
     }
     return sums;
@@ -257,6 +291,27 @@ Array openingBalances(const QString& startPeriod, const Value& costCentre1, Peri
             "WHERE c.`consYearMonth`=%1 AND c.`consCostCentre1`=%2 AND c.`consOpeningBalance` <> 0 "
             "ORDER BY c.`consAcctCode`, c.`consCostCentre2`, c.`consCostCentre3`")
             .arg(job.quoted(startPeriod), job.quoted(costCentre1)));
+}
+
+// The retained-earnings vouchers of a year-end month made anew from the
+// year's sums.
+void replaceRetainedEarnings(qint64 year, qint64 month, const CombinationSums& sums, PeriodJob& job)
+{
+    // 1. The new vouchers are numbered above every old one of the month,
+    //    which then all go, whatever their cost centres.
+    qint64 runningNo = job.nextRunningNo(retainedEarningsType, year, month);
+    deleteRetainedEarnings(year, month, job);
+    // 2. Each combination whose accounts moved gets its voucher.
+    for (const auto& [centres, accounts] : sums) {
+        const Record voucher = UtilityJobs::createRetainedEarningVoucherforYear(
+            year, month, centres.level1, centres.level2, centres.level3, runningNo, job);
+        const Array lines = UtilityJobs::createRetainedEarningVoucherDetails(
+            accounts, voucher, centres.level1, centres.level2, centres.level3, job);
+        if (lines.isEmpty())
+            continue;
+        insertVoucher(voucher, lines, job);
+        ++runningNo;
+    }
 }
 
 bool runJob(RVDataModeller& modeller, const std::function<void(PeriodJob&)>& steps, QString* error)
@@ -366,18 +421,30 @@ bool UtilityJobs::batchGenerateRetainedEarningsVoucher(RVDataModeller& modeller,
     return runJob(
         modeller,
         [](PeriodJob& job) {
+            // 1. The closed and re-opened year ends of the log, oldest first.
             const qint64 closingMonth = financialYearClosingMonth(job);
             const Array logRows =
                 job.lookup(QStringLiteral("SELECT * FROM act_log ORDER BY `logYear`, `logMonth`"));
+            std::map<QString, Month> yearEnds;
+            QList<FinancialYear> years;
             for (const Value& row : logRows) {
                 const Record log = row.record();
-                const qint64 month = log.objectForKey(QStringLiteral("logMonth")).toInteger();
+                const Month month{log.objectForKey(QStringLiteral("logYear")).toInteger(),
+                                  log.objectForKey(QStringLiteral("logMonth")).toInteger()};
                 const QString status = log.objectForKey(QStringLiteral("logStatus")).toString();
-                if (endsFinancialYear(month, closingMonth) &&
-                    (status == closedStatus || status == reOpenedStatus))
-                    doUpdateRetainedEarningsForYear(log.objectForKey(QStringLiteral("logYear")).toInteger(),
-                                                    month, job);
+                if (endsFinancialYear(month.month, closingMonth) &&
+                    (status == closedStatus || status == reOpenedStatus) &&
+                    yearEnds.emplace(yearMonthText(month.year, month.month), month).second)
+                    years.append(financialYearEnding(month.year, month.month));
             }
+            if (years.isEmpty())
+                return;
+            // 2. Every year's movement in one grouped pass (the years share one
+            //    closing month, so no line falls in two of them); then each
+            //    year end's vouchers, oldest first.
+            const std::map<QString, CombinationSums> sums = profitAndLossSums(years, job);
+            for (const auto& [last, month] : yearEnds)
+                replaceRetainedEarnings(month.year, month.month, sums.at(last), job);
         },
         error);
 }
@@ -434,27 +501,11 @@ Record UtilityJobs::doUpdateLogStatus(const QString& status, qint64 year, qint64
 
 void UtilityJobs::doUpdateRetainedEarningsForYear(qint64 year, qint64 month, PeriodJob& job)
 {
-    // 1. The twelve months ending with the year end, as "%04ld%02ld" texts.
-    const Month start = month == 12 ? Month{year, 1} : Month{year - 1, month + 1};
-    const QString first = yearMonthText(start.year, start.month);
-    const QString last = yearMonthText(year, month);
-    // 2. Their movement per combination of cost centres, in voucher order.
-    const CombinationSums sums = profitAndLossSums(first, last, job);
-    // 3. The new vouchers are numbered above every old one of the month,
-    //    which then all go, whatever their cost centres.
-    qint64 runningNo = job.nextRunningNo(retainedEarningsType, year, month);
-    deleteRetainedEarnings(year, month, job);
-    // 4. Each combination whose accounts moved gets its voucher.
-    for (const auto& [centres, accounts] : sums) {
-        const Record voucher = createRetainedEarningVoucherforYear(
-            year, month, centres.level1, centres.level2, centres.level3, runningNo, job);
-        const Array lines = createRetainedEarningVoucherDetails(accounts, voucher, centres.level1,
-                                                                centres.level2, centres.level3, job);
-        if (lines.isEmpty())
-            continue;
-        insertVoucher(voucher, lines, job);
-        ++runningNo;
-    }
+    // 1. The twelve months ending with the year end.
+    const FinancialYear financialYear = financialYearEnding(year, month);
+    // 2. Their movement per combination of cost centres, in voucher order,
+    //    becomes the year end's vouchers.
+    replaceRetainedEarnings(year, month, profitAndLossSums({financialYear}, job).at(financialYear.last), job);
 }
 
 Record UtilityJobs::createRetainedEarningVoucherforYear(qint64 year, qint64 month, const QString& costCentre1,
