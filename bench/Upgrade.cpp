@@ -21,15 +21,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
 
-using quor::bench::BenchServer;
-using BookOpener = std::function<std::shared_ptr<RVDataModeller>()>;
+using quor::bench::BookOpener;
 
 QString indexDropped(const QString& databaseType)
 {
@@ -114,12 +112,6 @@ bool upgradeTheBook(const BookOpener& open)
     return index >= 0 && grouped >= 0;
 }
 
-void report(const char* backEnd, qint64 lines, const quor::bench::ChildRun& run)
-{
-    std::printf("   %-10s %8lld lines: peak memory %6.1f MB%s\n", backEnd, static_cast<long long>(lines),
-                run.megabytes, run.done ? "" : "   FAILED");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,31 +120,7 @@ int main(int argc, char** argv)
     Decimal::setRoundingScale(2);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quor-bench");
     const qint64 lines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 1000000;
-    if (!quor::bench::inChild([&] { return quor::bench::sqliteBook(folder, lines) != nullptr; }).done)
-        return 1;
-    // A copy of the book, so the book itself stays as generated.
-    const QString copy = QStringLiteral("Upgrade-") + quor::bench::sqliteBookName(lines);
-    QFile::remove(folder + QLatin1Char('/') + copy);
-    if (!QFile::copy(folder + QLatin1Char('/') + quor::bench::sqliteBookName(lines),
-                     folder + QLatin1Char('/') + copy))
-        return 1;
-    const auto run = quor::bench::inChild(
-        [&] { return upgradeTheBook([&] { return quor::bench::openSQLiteBook(folder, copy); }); });
-    report("SQLite", lines, run);
-    bool ok = run.done;
-    QFile::remove(folder + QLatin1Char('/') + copy);
-    for (const BenchServer& server : quor::bench::serversFromEnvironment()) {
-        const QString database = QStringLiteral("quor_bench_upgrade");
-        if (!quor::bench::inChild([&] {
-                 return quor::bench::serverBook(server, database, lines) != nullptr;
-             }).done)
-            return 1;
-        const auto serverRun = quor::bench::inChild(
-            [&] { return upgradeTheBook([&] { return quor::bench::onServer(server, database); }); });
-        report(qPrintable(server.driver), lines, serverRun);
-        ok = ok && serverRun.done;
-        if (const auto serverOnly = quor::bench::onServer(server, QString()))
-            serverOnly->dropDatabase(database);
-    }
-    return ok ? 0 : 1;
+    return quor::bench::onEachBackEnd(folder, lines, QStringLiteral("quor_bench_upgrade"), upgradeTheBook)
+               ? 0
+               : 1;
 }

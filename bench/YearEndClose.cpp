@@ -20,14 +20,10 @@
 #include "vouchers/UtilityJobs.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-using quor::bench::BenchServer;
 
 // The year's profit-and-loss lines, read as the close reads them: the
 // year's vouchers through their month index, then their lines by key. Left
@@ -94,12 +90,6 @@ bool closeTheYear(const Launcher::DataModellerProvider& open)
     return close >= 0 && floor >= 0;
 }
 
-void report(const char* backEnd, qint64 lines, const quor::bench::ChildRun& run)
-{
-    std::printf("   %-10s %8lld lines: peak memory %6.1f MB%s\n", backEnd, static_cast<long long>(lines),
-                run.megabytes, run.done ? "" : "   FAILED");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,39 +97,10 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     Decimal::setRoundingScale(2);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/quor-bench");
-    const std::vector<qint64> sizes{100000, 1000000};
     bool ok = true;
-    for (const qint64 lines : sizes) {
-        if (!quor::bench::inChild([&] { return quor::bench::sqliteBook(folder, lines) != nullptr; }).done)
-            return 1;
-        // A copy of the book, so the book itself stays as generated.
-        const QString copy = QStringLiteral("Close-") + quor::bench::sqliteBookName(lines);
-        QFile::remove(folder + QLatin1Char('/') + copy);
-        if (!QFile::copy(folder + QLatin1Char('/') + quor::bench::sqliteBookName(lines),
-                         folder + QLatin1Char('/') + copy))
-            return 1;
-        const auto run = quor::bench::inChild(
-            [&] { return closeTheYear([&] { return quor::bench::openSQLiteBook(folder, copy); }); });
-        report("SQLite", lines, run);
-        ok = ok && run.done;
-        QFile::remove(folder + QLatin1Char('/') + copy);
-    }
-    for (const BenchServer& server : quor::bench::serversFromEnvironment()) {
-        for (const qint64 lines : sizes) {
-            // A book made for this run and dropped after it: a closed book is
-            // no longer as generated.
-            const QString database = QStringLiteral("quor_bench_close_%1").arg(lines);
-            if (!quor::bench::inChild([&] {
-                     return quor::bench::serverBook(server, database, lines) != nullptr;
-                 }).done)
-                return 1;
-            const auto run = quor::bench::inChild(
-                [&] { return closeTheYear([&] { return quor::bench::onServer(server, database); }); });
-            report(qPrintable(server.driver), lines, run);
-            ok = ok && run.done;
-            if (const auto serverOnly = quor::bench::onServer(server, QString()))
-                serverOnly->dropDatabase(database);
-        }
-    }
+    for (const qint64 lines : {100000, 1000000})
+        ok = quor::bench::onEachBackEnd(folder, lines, QStringLiteral("quor_bench_close_%1").arg(lines),
+                                        closeTheYear) &&
+             ok;
     return ok ? 0 : 1;
 }

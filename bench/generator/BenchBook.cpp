@@ -184,4 +184,40 @@ std::shared_ptr<RVDataModeller> serverBook(const BenchServer& server, const QStr
     return book;
 }
 
+namespace {
+
+void reportRun(const QString& backEnd, qint64 lines, const ChildRun& run)
+{
+    std::printf("   %-10s %8lld lines: peak memory %6.1f MB%s\n", qPrintable(backEnd),
+                static_cast<long long>(lines), run.megabytes, run.done ? "" : "   FAILED");
+}
+
+} // namespace
+
+bool onEachBackEnd(const QString& folder, qint64 lines, const QString& database,
+                   const std::function<bool(const BookOpener&)>& work)
+{
+    if (!inChild([&] { return sqliteBook(folder, lines) != nullptr; }).done)
+        return false;
+    // A copy of the book, so the book itself stays as generated.
+    const QString copy = database + QLatin1Char('-') + sqliteBookName(lines);
+    QFile::remove(folder + QLatin1Char('/') + copy);
+    if (!QFile::copy(folder + QLatin1Char('/') + sqliteBookName(lines), folder + QLatin1Char('/') + copy))
+        return false;
+    const ChildRun run = inChild([&] { return work([&] { return openSQLiteBook(folder, copy); }); });
+    reportRun(QStringLiteral("SQLite"), lines, run);
+    QFile::remove(folder + QLatin1Char('/') + copy);
+    bool ok = run.done;
+    for (const BenchServer& server : serversFromEnvironment()) {
+        if (!inChild([&] { return serverBook(server, database, lines) != nullptr; }).done)
+            return false;
+        const ChildRun serverRun = inChild([&] { return work([&] { return onServer(server, database); }); });
+        reportRun(server.driver, lines, serverRun);
+        ok = ok && serverRun.done;
+        if (const auto serverOnly = onServer(server, QString()))
+            serverOnly->dropDatabase(database);
+    }
+    return ok;
+}
+
 } // namespace quor::bench

@@ -41,6 +41,17 @@ struct ChildRun {
 // CPU time well below the wall time means the work waits on the server.
 ChildRun inChild(const std::function<bool()>& work);
 
+// Opens a new connection to the book a benchmark works on.
+using BookOpener = std::function<std::shared_ptr<RVDataModeller>()>;
+// Runs `work` on a book of `lines` lines that it may change, on each back
+// end, each in a child process, and prints the back end's peak memory: on a
+// copy of the generated SQLite book of the folder (removed after), then on a
+// book generated for the run in the database `database` of each server of
+// the environment (dropped after). False when a book could not be made or a
+// run failed.
+bool onEachBackEnd(const QString& folder, qint64 lines, const QString& database,
+                   const std::function<bool(const BookOpener&)>& work);
+
 // A MariaDB or PostgreSQL server, as scripts/test-servers exports it.
 struct BenchServer {
     QString driver; // "PostgreSQL" or "MySQL"
@@ -60,6 +71,7 @@ std::shared_ptr<RVDataModeller> onServer(const BenchServer& server, const QStrin
 // again); null (and the reason on standard error) when that failed.
 std::shared_ptr<RVDataModeller> largeServerBook(const BenchServer& server, const QString& databaseName);
 // The same with another number of lines.
-std::shared_ptr<RVDataModeller> serverBook(const BenchServer& server, const QString& databaseName, qint64 lines);
+std::shared_ptr<RVDataModeller> serverBook(const BenchServer& server, const QString& databaseName,
+                                           qint64 lines);
 
 } // namespace quor::bench
