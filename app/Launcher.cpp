@@ -426,9 +426,10 @@ bool Launcher::isLatestZirado(RVDataModeller& modeller)
 bool Launcher::upgradeZirado(RVDataModeller& modeller, QString* error)
 {
     QString problem;
-    const bool done = platform::ProgressWindow(L("Upgrading the Zirado")).run([&](const platform::ProgressReport& progress) {
-        return ZiradoBook::upgrade(modeller, &problem, progress);
-    });
+    const bool done = platform::ProgressWindow(L("Upgrading the Zirado"))
+                          .run([&](const platform::ProgressReport& progress) {
+                              return ZiradoBook::upgrade(modeller, &problem, progress);
+                          });
     if (!done && error)
         *error = problem;
     return done;
