@@ -154,9 +154,12 @@ FinancialYear financialYearEnding(qint64 year, qint64 month)
 }
 
 // The last month of the financial year (of those given) that a line's
-// voucher falls in; NULL for a voucher of none of them.
+// voucher falls in; NULL for a voucher of none of them. One year needs no
+// test per line: the query's range already holds its months only.
 QString financialYearOfLine(const QList<FinancialYear>& years, PeriodJob& job)
 {
+    if (years.size() == 1)
+        return job.quoted(years.first().last);
     QString cases;
     for (const FinancialYear& each : years)
         cases += QStringLiteral("WHEN v.`vouYearMonth` >= %1 AND v.`vouYearMonth` <= %2 THEN %3 ")
@@ -173,8 +176,10 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
     const BalancesEngine::LineSource lines =
         BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, job.databaseType());
     const QString yearOfLine = financialYearOfLine(years, job);
-    const QString centres =
-        QStringList{lineCentre(1), lineCentre(2), lineCentre(3)}.join(QStringLiteral(", "));
+    QStringList grouped{lineCentre(1), lineCentre(2), lineCentre(3)};
+    // A constant cannot stand in GROUP BY on PostgreSQL.
+    if (years.size() > 1)
+        grouped.prepend(yearOfLine);
     const auto [earliest, latest] =
         std::minmax_element(years.begin(), years.end(),
                             [](const FinancialYear& a, const FinancialYear& b) { return a.last < b.last; });
@@ -184,21 +189,23 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
             "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
             "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
             "FROM %5 WHERE %6 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
-            "AND v.`vouType` <> %7 AND v.`vouYearMonth` >= %8 AND v.`vouYearMonth` <= %9 AND %1 IS NOT NULL "
-            "GROUP BY %1, %10, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            "AND v.`vouType` <> %7 AND v.`vouYearMonth` >= %8 AND v.`vouYearMonth` <= %9 "
+            "GROUP BY %10, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
             .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
                  job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last))
-            .arg(centres));
+            .arg(grouped.join(QStringLiteral(", "))));
     const CombinationOrder order(job);
     std::map<QString, CombinationSums> sums;
     for (const FinancialYear& each : years)
         sums.emplace(each.last, CombinationSums{order});
     for (const Value& row : rows) {
         const Record sum = row.record();
-        sums
-            .at(sum.objectForKey(QStringLiteral("yearEnd")).toString())[{
-                sum.objectForKey(vouCostCentre1).toString(), sum.objectForKey(vouCostCentre2).toString(),
-                sum.objectForKey(vouCostCentre3).toString()}]
+        // Lines of a year between the ones given belong to none (NULL).
+        const auto year = sums.find(sum.objectForKey(QStringLiteral("yearEnd")).toString());
+        if (year == sums.end())
+            continue;
+        year->second[{sum.objectForKey(vouCostCentre1).toString(), sum.objectForKey(vouCostCentre2).toString(),
+                      sum.objectForKey(vouCostCentre3).toString()}]
             .append(sum);
     }
     return sums;

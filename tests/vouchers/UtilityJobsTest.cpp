@@ -531,6 +531,27 @@ TEST_P(UtilityJobsTest, BatchRegenerationRebuildsEveryClosedOrReOpenedYearEnd)
     EXPECT_EQ(logOf(*book_), (Lines{"2023/12 Closed ", "2024/6 Closed ", "2024/12 ReOpened ", "2025/12  "}));
 }
 
+// The lines of a year between two closed ones belong to neither.
+TEST_P(UtilityJobsTest, BatchRegenerationLeavesOutTheYearsBetweenClosedOnes)
+{
+    post(*book_, QDate(2023, 4, 1), "1000", "4000", "30.00");
+    post(*book_, QDate(2024, 4, 1), "5000", "1000", "45.00");
+    post(*book_, QDate(2025, 4, 1), "1000", "4000", "70.00");
+    for (const int period : {202312, 202512})
+        book_->insert("act_log", Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", "Closed"}});
+
+    QString error;
+    ASSERT_TRUE(UtilityJobs::batchGenerateRetainedEarningsVoucher(book_->modeller(), &error))
+        << error.toStdString();
+
+    const Array retained = vouchersOfType(*book_, "S");
+    ASSERT_EQ(retained.count(), 2);
+    EXPECT_EQ(field(retained.recordAt(0), "vouRefNo"), "S2312/0001");
+    EXPECT_EQ(linesOf(*book_, retained.recordAt(0)), (Lines{"0 4000 D30 C0 //", "1 3000 D0 C30 //"}));
+    EXPECT_EQ(field(retained.recordAt(1), "vouRefNo"), "S2512/0001");
+    EXPECT_EQ(linesOf(*book_, retained.recordAt(1)), (Lines{"0 4000 D70 C0 //", "1 3000 D0 C70 //"}));
+}
+
 TEST_P(UtilityJobsTest, MainThreadObserversHearEachLogWriteAfterTheCommit)
 {
     const Record april =
