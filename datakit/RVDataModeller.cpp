@@ -1,9 +1,11 @@
 #include "datakit/RVDataModeller.h"
 
+#include "datakit/IdleConnections.h"
 #include "datakit/RVDatabaseRegistry.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -72,10 +74,57 @@ bool beginsWithSchemaStatement(const QString& sql)
     return schemaStatement.match(sql).hasMatch();
 }
 
+// A text holding a statement that changes its session for good (a setting,
+// the current database, a temporary table, table locks), after which the
+// connection is no longer as a new one would be. A semicolon inside a
+// literal may make a text look so: it is then merely not kept for reuse.
+bool changesSession(const QString& sql)
+{
+    static const QRegularExpression sessionStatement(
+        QStringLiteral("(^|;)\\s*(SET\\b(?!\\s+TRANSACTION\\b)|RESET\\b|DISCARD\\b|USE\\b|"
+                       "CREATE\\s+TEMP(ORARY)?\\b|LOCK\\s+TABLES?\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return sessionStatement.match(sql).hasMatch();
+}
+
+QString parameter(const Record& parameters, const char* key)
+{
+    return parameters.objectForKey(QString::fromLatin1(key)).text();
+}
+
+// The book a connection of these values reaches on the named database: the
+// key of the book's kept columns.
+QString bookIdentity(const Record& parameters, const QString& databaseName)
+{
+    QStringList parts;
+    for (const char* key : {"databaseDriver", "databaseURL", "databasePort", "databaseSocket"})
+        parts.append(parameter(parameters, key));
+    parts.append(databaseName);
+    return parts.join(QChar(0));
+}
+
+QString bookIdentity(const Record& parameters)
+{
+    return bookIdentity(parameters, parameter(parameters, "databaseName"));
+}
+
+// Everything a connection was made from: its book, then its login. The
+// password stands in it only as its SHA-256 digest, so that the key, which
+// lives as long as a kept connection, never holds it in clear text.
+QString connectionIdentity(const Record& parameters)
+{
+    const QByteArray digest = QCryptographicHash::hash(parameter(parameters, "databaseUserPassword").toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    return QStringList{bookIdentity(parameters), parameter(parameters, "databaseUser"),
+                       QString::fromLatin1(digest.toHex())}
+        .join(QChar(0));
+}
+
 } // namespace
 
-RVDataModeller::RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters)
-    : connection_(std::move(connection)), connectionParameters_(std::move(parameters))
+RVDataModeller::RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters,
+                               RVDatabaseRegistry::Connector connector)
+    : connection_(std::move(connection)), connectionParameters_(std::move(parameters)), connector_(connector)
 {
 }
 
@@ -85,6 +134,10 @@ RVDataModeller::~RVDataModeller()
     // that closing never commits half an action.
     if (transactionDepth_ > 0)
         connection_->executeQuery(connection_->rollbackTransactionStatement(), nullptr);
+    // The next modeller of the same book and login may go on with the
+    // connection, unless a statement here changed its session.
+    if (!sessionChanged_)
+        IdleConnections::keep(connector_, connectionIdentity(connectionParameters_), std::move(connection_));
 }
 
 std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
@@ -97,9 +150,6 @@ std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDat
             *error = QStringLiteral("No driver is named %1.").arg(driver);
         return nullptr;
     }
-    std::unique_ptr<RVDatabase> connection = connector(url, databaseName, user, password, port, socket, error);
-    if (!connection)
-        return nullptr;
     Record parameters{
         {QStringLiteral("databaseDriver"), driver},
         {QStringLiteral("databaseURL"), url},
@@ -109,7 +159,13 @@ std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDat
         {QStringLiteral("databasePort"), port},
         {QStringLiteral("databaseSocket"), socket},
     };
-    return std::shared_ptr<RVDataModeller>(new RVDataModeller(std::move(connection), std::move(parameters)));
+    std::unique_ptr<RVDatabase> connection = IdleConnections::take(connector, connectionIdentity(parameters));
+    if (!connection)
+        connection = connector(url, databaseName, user, password, port, socket, error);
+    if (!connection)
+        return nullptr;
+    return std::shared_ptr<RVDataModeller>(
+        new RVDataModeller(std::move(connection), std::move(parameters), connector));
 }
 
 void RVDataModeller::execute(const QString& sql)
@@ -121,6 +177,7 @@ void RVDataModeller::execute(const QString& sql)
 bool RVDataModeller::execute(const QString& sql, QString* error)
 {
     ++textsRun_;
+    sessionChanged_ = sessionChanged_ || changesSession(sql);
     if (beginsWithSchemaStatement(sql))
         forgetKeptColumns();
     QString failure;
@@ -153,6 +210,7 @@ std::optional<Array> RVDataModeller::lookup(const QString& sql)
 std::optional<Array> RVDataModeller::lookup(const QString& sql, QString* error)
 {
     ++textsRun_;
+    sessionChanged_ = sessionChanged_ || changesSession(sql);
     QString failure;
     const std::unique_ptr<RVResultSet> result = connection_->executeQuery(sql, &failure);
     // A text that failed anywhere gives no rows, also where the query came
@@ -264,19 +322,10 @@ std::optional<Array> RVDataModeller::indexArray()
         connectionParameters_.objectForKey(QStringLiteral("databaseName")).text());
 }
 
-QString RVDataModeller::bookIdentity() const
-{
-    QStringList parts;
-    for (const char* key :
-         {"databaseDriver", "databaseURL", "databasePort", "databaseSocket", "databaseName"})
-        parts.append(connectionParameters_.objectForKey(QString::fromLatin1(key)).text());
-    return parts.join(QChar(0));
-}
-
 std::optional<Array> RVDataModeller::schemaArrayForTable(const QString& table, QString* error)
 {
     KeptColumns& kept = keptColumns();
-    const QString key = bookIdentity() + QChar(0) + table;
+    const QString key = bookIdentity(connectionParameters_) + QChar(0) + table;
     {
         const QMutexLocker locker(&kept.mutex);
         if (const auto found = kept.columns.constFind(key); found != kept.columns.cend())
@@ -322,6 +371,7 @@ bool RVDataModeller::createDatabase(const QString& name, QString* error)
 bool RVDataModeller::dropDatabase(const QString& name, QString* error)
 {
     forgetKeptColumns();
+    IdleConnections::closeAllStartingWith(bookIdentity(connectionParameters_, name) + QChar(0));
     return connection_->dropDatabase(name, error);
 }
 

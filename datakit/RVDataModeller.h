@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datakit/RVDatabase.h"
+#include "datakit/RVDatabaseRegistry.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 
 #include <QString>
@@ -14,9 +15,15 @@
 // table's schema.
 //
 // Ownership: the factory returns a std::shared_ptr that the caller holds; the
-// modeller owns its driver (std::unique_ptr) and closing happens when the last
-// holder lets go. A modeller serves one thread at a time; background work
-// makes its own.
+// modeller owns its driver (std::unique_ptr) while it lives. When the last
+// holder lets go, the connection is closed, or kept for the next modeller of
+// the same book and login where its driver says reuse is worth it and the
+// connection is fit for it (IdleConnections): the caller sees a modeller per
+// operation either way. A statement that changes the session (SET, USE, a
+// temporary table, ...) keeps its connection from serving another modeller;
+// code that runs statements on connection() itself must not change its
+// session. A modeller serves one thread at a time; background work makes
+// its own.
 //
 // Failures: execute(sql, error) and lookup(sql, error) put the driver's error
 // text into *error whenever the text failed (a rejected statement, and for
@@ -208,15 +215,15 @@ public:
     static QString lostConnectionText(const QString& driverText);
 
 private:
-    RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters);
+    RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters,
+                   RVDatabaseRegistry::Connector connector);
     // Hands a failure's text to the caller and dooms an open transaction.
     void noteFailure(const QString& failure, QString* error);
 
-    // The book the connection reaches, as the key of its kept columns.
-    QString bookIdentity() const;
-
     std::unique_ptr<RVDatabase> connection_;
     Record connectionParameters_;
+    RVDatabaseRegistry::Connector connector_; // the one that made the connection
+    bool sessionChanged_ = false;
     int transactionDepth_ = 0;
     bool rollbackOnly_ = false;
     bool commitInDoubt_ = false;

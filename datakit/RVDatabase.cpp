@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <poll.h>
+
 RVDatabase::~RVDatabase() = default;
 
 bool RVDatabase::executeStatement(const QString& sql, QString* error)
@@ -21,6 +23,14 @@ std::nullptr_t RVDatabase::connectionFailed(const QString& reason, QString* erro
     if (error)
         *error = reason;
     return nullptr;
+}
+
+bool RVDatabase::isQuiet(int socket)
+{
+    if (socket < 0)
+        return false;
+    pollfd waiting{socket, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 0;
 }
 
 std::optional<Array> RVDatabase::queryRows(const QString& sql, QString* error)

@@ -57,6 +57,14 @@ public:
     // server closed it (a session killed, a server stopped) or the network
     // broke. Every later statement fails the same way. Never for a book file.
     virtual bool connectionLost() const { return false; }
+    // Whether the connection may serve another operation once the modeller
+    // holding it ends (see IdleConnections): a server driver, whose
+    // connections cost a login and a new server session, says yes while this
+    // one is sound, outside any transaction, busy with nothing, and set up as
+    // a new one would be now. Asked when the connection is handed back and
+    // again before it is handed out, so it answers without a round trip to
+    // the server. The default is no: the connection closes with its modeller.
+    virtual bool isReusable() { return false; }
 
     // Create or drop a database of that name; false with *error (when given)
     // on failure.
@@ -91,6 +99,11 @@ protected:
     // For a connector that cannot connect: logs the reason, puts it into
     // *error (when given) and gives no connection.
     static std::nullptr_t connectionFailed(const QString& reason, QString* error);
+    // Whether nothing waits to be read on the socket of an idle connection.
+    // Between statements a server sends nothing until it ends the session
+    // (an administrator's kill, a shutdown, an idle timeout): its farewell or
+    // the end of the stream is there to read then. False for no socket (-1).
+    static bool isQuiet(int socket);
 
     // Runs a text: true, or false with the error text in *error (when given).
     bool executeStatement(const QString& sql, QString* error);

@@ -122,8 +122,8 @@ bool RVDatabaseMySQL::configureConnection(QString* error)
                                          "CONCAT(',', @@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))"),
                           error))
         return false;
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    executeQuery(QStringLiteral("SET time_zone = %1").arg(quotedText(timeZoneOffsetText(offset))));
+    timeZoneOffset_ = QDateTime::currentDateTime().offsetFromUtc();
+    executeQuery(QStringLiteral("SET time_zone = %1").arg(quotedText(timeZoneOffsetText(timeZoneOffset_))));
     executeQuery(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(lockWaitTimeoutSeconds));
     return true;
 }
@@ -466,6 +466,15 @@ bool RVDatabaseMySQL::connectionLost() const
     default:
         return false;
     }
+}
+
+bool RVDatabaseMySQL::isReusable()
+{
+    unsigned int status = SERVER_STATUS_IN_TRANS;
+    mariadb_get_infov(handle_, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return !sending_ && !connectionLost() && (status & SERVER_STATUS_IN_TRANS) == 0
+           && isQuiet(static_cast<int>(mysql_get_socket(handle_)))
+           && timeZoneOffset_ == QDateTime::currentDateTime().offsetFromUtc();
 }
 
 std::pair<QString, QString> RVDatabaseMySQL::splitColumnType(const QString& columnType)

@@ -90,6 +90,11 @@ public:
                                                         QString* error = nullptr) override;
     // The server has gone away, the connection was lost or killed.
     bool connectionLost() const override;
+    // Yes, for a connection that is sound, outside any transaction, busy
+    // with no statement, has heard nothing from the server since its last
+    // statement, and whose time zone is still the local offset: dates would
+    // be read and written at the wrong hour after the offset changed.
+    bool isReusable() override;
     // Creates a database in utf8mb4 (unicode collation).
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;
@@ -178,6 +183,7 @@ private:
     st_mysql_stmt* preparedInsert(const QString& insert, QString* error);
 
     st_mysql* handle_;
+    int timeZoneOffset_ = 0; // the session's time zone, seconds east of UTC
     bool sending_ = false; // a statement sent, its result not read yet
     QString sentSql_;      // that statement, for error texts
     // sendRows: the statement executing on a helper thread, and its outcome

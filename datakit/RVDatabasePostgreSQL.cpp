@@ -102,7 +102,10 @@ QString columnDefault(const Record& column)
 
 } // namespace
 
-RVDatabasePostgreSQL::RVDatabasePostgreSQL(pg_conn* handle) : sqlHandler_(handle) {}
+RVDatabasePostgreSQL::RVDatabasePostgreSQL(pg_conn* handle, const QString& user)
+    : sqlHandler_(handle), user_(user), rolePostgres_(takesRolePostgres(user))
+{
+}
 
 RVDatabasePostgreSQL::~RVDatabasePostgreSQL()
 {
@@ -127,13 +130,25 @@ RVDatabasePostgreSQL::connectionWithURL(const QString& url, const QString& datab
         return connectionFailed(reason, error);
     }
     PQsetNoticeProcessor(handle, &logNotice, nullptr);
-    std::unique_ptr<RVDatabasePostgreSQL> connection(new RVDatabasePostgreSQL(handle));
+    std::unique_ptr<RVDatabasePostgreSQL> connection(new RVDatabasePostgreSQL(handle, user));
     // 2. Take the role "postgres" only when the settings ask for it; a
     //    refusal is logged and the connection goes on as the user.
-    if (user != QLatin1String("postgres") &&
-        platform::UserDefaults::standard().boolForKey(setRolePostgresKey))
+    if (connection->rolePostgres_)
         connection->executeQuery(QStringLiteral("SET ROLE postgres"));
     return connection;
+}
+
+bool RVDatabasePostgreSQL::takesRolePostgres(const QString& user)
+{
+    return user != QLatin1String("postgres") &&
+           platform::UserDefaults::standard().boolForKey(setRolePostgresKey);
+}
+
+bool RVDatabasePostgreSQL::isReusable()
+{
+    return copyState_ == CopyState::None && PQstatus(sqlHandler_) == CONNECTION_OK &&
+           PQtransactionStatus(sqlHandler_) == PQTRANS_IDLE && isQuiet(PQsocket(sqlHandler_)) &&
+           rolePostgres_ == takesRolePostgres(user_);
 }
 
 std::unique_ptr<RVResultSet> RVDatabasePostgreSQL::executeQuery(const QString& sql, QString* error)

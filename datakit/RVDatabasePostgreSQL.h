@@ -86,6 +86,12 @@ public:
     // The connection's status is bad: the server ended the session or the
     // network broke.
     bool connectionLost() const override;
+    // Yes, for a connection that is sound, outside any transaction, not in a
+    // COPY, that has heard nothing from the server since its last statement,
+    // and whose role is still the one the settings ask for: opening one costs
+    // a password exchange and a new server process, far more than a save's
+    // statements.
+    bool isReusable() override;
     // Created with the encoding UTF8 and the collation C, from template0.
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;
@@ -125,7 +131,9 @@ public:
     static QString copyField(const QString& literal);
 
 private:
-    explicit RVDatabasePostgreSQL(pg_conn* handle);
+    RVDatabasePostgreSQL(pg_conn* handle, const QString& user);
+    // Whether a new connection of the user takes the role "postgres".
+    static bool takesRolePostgres(const QString& user);
     // A result set for a result with rows; nullptr otherwise, with the error
     // text of a failure logged and handed back. Clears what it does not keep.
     std::unique_ptr<RVResultSet> takeResult(pg_result* result, const QString& statement, QString* error);
@@ -134,6 +142,8 @@ private:
     std::optional<Array> rows(const QString& sql, const QStringList& parameters = {}, QString* error = nullptr);
 
     pg_conn* sqlHandler_ = nullptr;
+    QString user_;
+    bool rolePostgres_ = false; // the role "postgres" taken at connection
     enum class CopyState { None, Sending, Ending }; // Ending: the data ended, the verdict not read
     CopyState copyState_ = CopyState::None;
     bool copySendFailed_ = false; // a send of this COPY failed

@@ -2,9 +2,10 @@
 
 // Small helpers for the tests of the data kit (besides the fixed local time
 // zone of support/FixedTimeZone.h): column descriptions, local and UTC
-// times, and decimals.
+// times, decimals, and settings a test changes.
 
 #include "datakit/RVDataModeller.h"
+#include "platform/core/UserDefaults.h"
 #include "support/FixedTimeZone.h"
 
 #include <QByteArray>
@@ -40,5 +41,11 @@ inline Decimal decimal(const char* text)
 {
     return Decimal::fromString(QString::fromLatin1(text));
 }
+
+// Removes a setting when the test ends, however it ends.
+struct SettingRemover {
+    QString key;
+    ~SettingRemover() { platform::UserDefaults::standard().removeObjectForKey(key); }
+};
 
 } // namespace quor::test

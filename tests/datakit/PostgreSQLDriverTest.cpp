@@ -2,6 +2,7 @@
 // transaction, the error text, the catalogue in MySQL's vocabulary, and the
 // session settings that no server, database or role setting can undo.
 
+#include "DataKitTestSupport.h"
 #include "ServerTestDatabase.h"
 
 #include "datakit/RVDataModeller.h"
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+using quor::test::SettingRemover;
 using quor::test::TestServers;
 
 namespace {
@@ -36,12 +38,6 @@ Texts column(const std::optional<Array>& rows, const char* key)
         values.push_back(row.record().objectForKey(QString::fromLatin1(key)).toString().toStdString());
     return values;
 }
-
-// Removes a setting when the test ends, however it ends.
-struct SettingRemover {
-    QString key;
-    ~SettingRemover() { platform::UserDefaults::standard().removeObjectForKey(key); }
-};
 
 // --- Connecting -------------------------------------------------------------
 

@@ -52,6 +52,7 @@ public:
         return real_->fieldStructureArrayForDatabase(database, table, error);
     }
     bool connectionLost() const override { return real_->connectionLost(); }
+    bool isReusable() override { return real_->isReusable(); }
     bool createDatabase(const QString& name, QString* error) override
     {
         return real_->createDatabase(name, error);

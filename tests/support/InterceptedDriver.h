@@ -18,7 +18,9 @@ namespace quor::test {
 // statements on the real connection itself first, such as the COMMIT it then
 // reports as failed). One InterceptedDriver at a time, and its connections
 // are closed or idle by the time it goes; the hook is called on the thread of
-// the connection, so what it shares needs care.
+// the connection, so what it shares needs care. Its connections are kept for
+// reuse as the real driver's are, and handed out again only while an
+// InterceptedDriver is in place.
 class InterceptedDriver {
 public:
     struct Event {

@@ -14,13 +14,18 @@ bool isMySQL(const QString& databaseType)
     return databaseType == QLatin1String("MySQL");
 }
 
-// The first column of a one-row query on the book's own new connection; -1
-// when it failed.
+// The first column of a one-row query; -1 when it failed.
+qint64 countOn(RVDataModeller& modeller, const QString& sql)
+{
+    const std::optional<Array> rows = modeller.lookup(sql);
+    return rows && rows->count() == 1 ? rows->recordAt(0).valueAtIndex(0).toInteger() : -1;
+}
+
+// The same on the book's own new connection.
 qint64 countOn(const TestBook& book, const QString& sql)
 {
     const std::shared_ptr<RVDataModeller> modeller = book.newModeller();
-    const std::optional<Array> rows = modeller ? modeller->lookup(sql) : std::nullopt;
-    return rows && rows->count() == 1 ? rows->recordAt(0).valueAtIndex(0).toInteger() : -1;
+    return modeller ? countOn(*modeller, sql) : -1;
 }
 
 // Asks `done` every 20 ms for a minute at most.
@@ -51,8 +56,10 @@ qint64 ServerSessions::sessionOf(RVDatabase& connection)
 
 bool ServerSessions::end(const TestBook& book, qint64 session)
 {
+    // From outside the book, so that neither the kill nor the wait for it
+    // takes the ended session itself while it is kept idle for reuse.
     const bool mysql = isMySQL(book.databaseType());
-    const std::shared_ptr<RVDataModeller> administrator = book.newModeller();
+    const std::shared_ptr<RVDataModeller> administrator = book.serverModeller();
     QString error;
     if (!administrator ||
         !administrator->execute(mysql ? QStringLiteral("KILL CONNECTION %1").arg(session)
@@ -65,7 +72,7 @@ bool ServerSessions::end(const TestBook& book, qint64 session)
         mysql
             ? QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(session)
             : QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session);
-    return waitUntil([&] { return countOn(book, stillThere) == 0; });
+    return waitUntil([&] { return countOn(*administrator, stillThere) == 0; });
 }
 
 bool ServerSessions::waitForALockWait(const TestBook& book)

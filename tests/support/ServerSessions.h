@@ -14,7 +14,7 @@ public:
     // The server's number of the session a connection runs in (MySQL's
     // CONNECTION_ID(), PostgreSQL's backend pid); 0 when it cannot be read.
     static qint64 sessionOf(RVDatabase& connection);
-    // Ends the session from another connection of the book, as an
+    // Ends the session from a connection to the book's server, as an
     // administrator does (KILL CONNECTION, pg_terminate_backend), and waits
     // until the server has let it go. False when that failed.
     static bool end(const TestBook& book, qint64 session);

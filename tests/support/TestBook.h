@@ -62,6 +62,10 @@ public:
     RVDataModeller& modeller() { return *modeller_; }
     // A new connection to the book, owned by the caller.
     std::shared_ptr<RVDataModeller> newModeller() const;
+    // A new connection to the book's server outside the book (no database on
+    // MySQL, the maintenance database on PostgreSQL): never one of the book's
+    // own, kept or not. Server back ends only.
+    std::shared_ptr<RVDataModeller> serverModeller() const;
 
     // Runs a text on the book's connection; false (and a test failure) when
     // it fails.
@@ -111,7 +115,6 @@ private:
     TestBook() = default;
     bool open(const QString& databaseType, QString* problem);
     bool openServerDatabase(const ServerParameters& server, QString* problem);
-    std::shared_ptr<RVDataModeller> serverModeller() const;
     void dropServerDatabase();
 
     QString databaseType_;
