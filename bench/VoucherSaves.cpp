@@ -1,6 +1,7 @@
 // Saves general vouchers from several writers at once into one month of a
 // fresh book, through the voucher store as the editor saves them (a new
-// connection and one transaction per save), and prints the saves per second
+// modeller and one transaction per save, on a server connection kept from
+// an earlier save where there is one), and prints the saves per second
 // of SQLite, MariaDB and PostgreSQL from one run. Then 60 writers save into
 // one month on PostgreSQL, and the failed saves are counted, those that
 // failed on the lock timeout apart.
