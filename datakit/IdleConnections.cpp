@@ -35,7 +35,7 @@ public:
         // it. Its connections are closed at exit instead.
         static Set* const set = [] {
             auto* made = new Set;
-            std::atexit([] { instance().closeAll(); });
+            std::atexit([] { instance().closeForGood(); });
             pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
                            [] { instance().forgetInherited(); });
             return made;
@@ -71,10 +71,10 @@ public:
         return nullptr;
     }
 
-    std::vector<Connection> takeAllStartingWith(const QString& prefix)
+    std::vector<Connection> takeAll()
     {
         const std::lock_guard lock(mutex_);
-        return takeWhere([&](const Kept& kept) { return kept.identity.startsWith(prefix); });
+        return takeWhere([](const Kept&) { return true; });
     }
 
 private:
@@ -126,15 +126,16 @@ private:
         }
     }
 
-    void closeAll()
+    // At the exit of the process: closes every kept connection, and keeps
+    // none from now on.
+    void closeForGood()
     {
-        std::vector<Connection> all;
         {
             const std::lock_guard lock(mutex_);
             closed_ = true;
-            all = takeWhere([](const Kept&) { return true; });
             changed_.notify_all();
         }
+        takeAll();
     }
 
     // In a forked child, on the thread that forked, which holds the lock: the
@@ -175,7 +176,7 @@ void IdleConnections::keep(Connector connector, const QString& identity,
         connection = Set::instance().keep(connector, identity, std::move(connection));
 }
 
-void IdleConnections::closeAllStartingWith(const QString& prefix)
+void IdleConnections::closeAll()
 {
-    Set::instance().takeAllStartingWith(prefix);
+    Set::instance().takeAll();
 }

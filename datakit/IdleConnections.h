@@ -47,7 +47,9 @@ public:
     // it fit for another and fewer than maximumPerIdentity are kept for the
     // identity; closes it otherwise.
     static void keep(Connector connector, const QString& identity, std::unique_ptr<RVDatabase> connection);
-    // Closes every kept connection whose identity begins with `prefix`: a
-    // server refuses to drop a database while sessions are connected to it.
-    static void closeAllStartingWith(const QString& prefix);
+    // Closes every kept connection, of every identity: a server refuses to
+    // drop a database while a session is connected to it, and a kept
+    // connection may have named the same server otherwise (an alias of the
+    // host, a port left to the environment).
+    static void closeAll();
 };

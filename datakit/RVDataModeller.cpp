@@ -92,20 +92,14 @@ QString parameter(const Record& parameters, const char* key)
     return parameters.objectForKey(QString::fromLatin1(key)).text();
 }
 
-// The book a connection of these values reaches on the named database: the
-// key of the book's kept columns.
-QString bookIdentity(const Record& parameters, const QString& databaseName)
-{
-    QStringList parts;
-    for (const char* key : {"databaseDriver", "databaseURL", "databasePort", "databaseSocket"})
-        parts.append(parameter(parameters, key));
-    parts.append(databaseName);
-    return parts.join(QChar(0));
-}
-
+// The book a connection of these values reaches: the key of the book's kept
+// columns.
 QString bookIdentity(const Record& parameters)
 {
-    return bookIdentity(parameters, parameter(parameters, "databaseName"));
+    QStringList parts;
+    for (const char* key : {"databaseDriver", "databaseURL", "databasePort", "databaseSocket", "databaseName"})
+        parts.append(parameter(parameters, key));
+    return parts.join(QChar(0));
 }
 
 // Everything a connection was made from: its book, then its login. The
@@ -371,7 +365,7 @@ bool RVDataModeller::createDatabase(const QString& name, QString* error)
 bool RVDataModeller::dropDatabase(const QString& name, QString* error)
 {
     forgetKeptColumns();
-    IdleConnections::closeAllStartingWith(bookIdentity(connectionParameters_, name) + QChar(0));
+    IdleConnections::closeAll();
     return connection_->dropDatabase(name, error);
 }
 
