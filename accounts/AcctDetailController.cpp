@@ -13,7 +13,6 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowLoader.h"
 #include "vouchers/RecordKey.h"
-#include "vouchers/VoucherNumbering.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -424,8 +423,7 @@ int AcctDetailController::runInTransaction(
     PendingNotifications notifications;
     int code = failed;
     // A refusal ends the transaction like a failure: nothing was written.
-    const bool done = VoucherNumbering::runTransaction(
-        *modeller,
+    const bool done = modeller->runTransaction(
         [&](QString* attemptError) {
             notifications.clear();
             code = work(*modeller, notifications, attemptError);

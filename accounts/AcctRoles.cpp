@@ -14,7 +14,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowLoader.h"
 #include "vouchers/PendingNotifications.h"
-#include "vouchers/VoucherNumbering.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -131,8 +130,7 @@ AcctRoles::Outcome runAction(const std::function<bool(RVDataModeller&, PendingNo
         return {false, noConnection()};
     PendingNotifications notifications;
     QString message;
-    const bool done = VoucherNumbering::runTransaction(
-        *modeller,
+    const bool done = modeller->runTransaction(
         [&](QString* error) {
             notifications.clear();
             return work(*modeller, notifications, error);

@@ -6,7 +6,6 @@
 #include "platform/core/Format.h"
 #include "vouchers/PendingNotifications.h"
 #include "vouchers/VoucherNotifications.h"
-#include "vouchers/VoucherNumbering.h"
 
 #include <algorithm>
 
@@ -229,8 +228,7 @@ bool MonthlyPostings::saveBudgets(const Decimal& amount, int first, int last, co
     if (last < first)
         return true;
     PendingNotifications notifications;
-    const bool done = VoucherNumbering::runTransaction(
-        modeller,
+    const bool done = modeller.runTransaction(
         [&](QString* attemptError) {
             notifications.clear();
             for (int month = first; month <= last; month = nextMonth(month)) {

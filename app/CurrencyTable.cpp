@@ -133,24 +133,22 @@ QList<QLineEdit*> CurrencyTable::textFields() const
 bool CurrencyTable::storeFormat(RVDataModeller& modeller, const QString& code, RVDecimalNumberFormatter formatter,
                                 QString* error)
 {
-    RVTransactionGuard transaction(modeller);
-    if (!transaction.isOpen())
-        return fail(error, transaction.error());
-    const std::optional<Array> schema = modeller.schemaArrayForTable(currencyTable);
-    if (!schema)
-        return fail(error, platform::format(L("The table %@ cannot be read."), {currencyTable}));
     formatter.setCurrencyCode(code);
     const Record row{{codeKey, code}, {formatterKey, formatter.archivedData()}};
-    QString problem;
-    if (!modeller.execute(platform::format("DELETE FROM `act_currency` WHERE `currencyCode` = %@ ",
-                                           {literal(code, modeller)}),
-                          &problem) ||
-        !modeller.execute(platform::format("INSERT INTO `%@` %@ ",
-                                           {currencyTable, RVDataModeller::deriveInsertClauseFromDictionary(
-                                                               row, *schema, modeller.databaseType())}),
-                          &problem))
-        return fail(error, problem);
-    return transaction.commit() || fail(error, transaction.error());
+    return modeller.runTransaction(
+        [&](QString* problem) {
+            const std::optional<Array> schema = modeller.schemaArrayForTable(currencyTable);
+            if (!schema)
+                return fail(problem, platform::format(L("The table %@ cannot be read."), {currencyTable}));
+            return modeller.execute(platform::format("DELETE FROM `act_currency` WHERE `currencyCode` = %@ ",
+                                                     {literal(code, modeller)}),
+                                    problem) &&
+                   modeller.execute(platform::format("INSERT INTO `%@` %@ ",
+                                                     {currencyTable, RVDataModeller::deriveInsertClauseFromDictionary(
+                                                                         row, *schema, modeller.databaseType())}),
+                                    problem);
+        },
+        error);
 }
 
 // 1. The company's base currency is never removed.

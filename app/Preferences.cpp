@@ -483,17 +483,12 @@ void Preferences::saveRecord()
                 return fail(platform::format(L("the logo takes %@ bytes as PNG, and this book holds at most %@."),
                                              {QString::number(size), QString::number(*capacity)}));
         }
-        RVTransactionGuard transaction(*modeller);
-        if (!transaction.isOpen())
-            return fail(transaction.error());
         const QString sql = platform::format(
             "UPDATE `act_company` SET %@ WHERE `comCode` = %@",
             {RVDataModeller::deriveSetClauseFromDictionary(record, *schema, modeller->databaseType(), changed),
              RVDataModeller::quotedStringForObject(record.objectForKey(comCodeKey), modeller->databaseType())});
-        if (!modeller->execute(sql, &error))
+        if (!modeller->runTransaction([&](QString* problem) { return modeller->execute(sql, problem); }, &error))
             return fail(error);
-        if (!transaction.commit())
-            return fail(transaction.error());
     }
     launcher()->setUpQuorCoreData();
     showCompanyRecord();
@@ -694,20 +689,15 @@ void Preferences::deleteAllVouchers()
 
 bool Preferences::deleteVoucherTables(RVDataModeller& modeller, QString* error)
 {
-    RVTransactionGuard transaction(modeller);
-    if (!transaction.isOpen()) {
-        *error = transaction.error();
-        return false;
-    }
-    for (const QString& table : voucherTables) {
-        if (!modeller.execute(platform::format("DELETE FROM `%@`", {table}), error))
-            return false;
-    }
-    if (!transaction.commit()) {
-        *error = transaction.error();
-        return false;
-    }
-    return true;
+    return modeller.runTransaction(
+        [&](QString* problem) {
+            for (const QString& table : voucherTables) {
+                if (!modeller.execute(platform::format("DELETE FROM `%@`", {table}), problem))
+                    return false;
+            }
+            return true;
+        },
+        error);
 }
 
 // 1. Every other window closes; one that stays open (an editor whose user

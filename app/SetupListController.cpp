@@ -238,37 +238,43 @@ bool SetupListController::saveRowData(const std::optional<Record>& newRow, const
 bool SetupListController::storeChange(RVDataModeller& modeller, const std::optional<Record>& newRow,
                                       const std::optional<Record>& oldRow, QString* error)
 {
-    RVTransactionGuard transaction(modeller);
-    if (!transaction.isOpen())
-        return fail(error, transaction.error());
     const QString type = modeller.databaseType();
-    QString problem;
-    if (oldRow && !modeller.execute(platform::format("DELETE FROM `%@` WHERE %@",
-                                                      {costCentreTable, RVDataModeller::deriveWhereClauseFromDictionary(
-                                                                            *oldRow, schema_, type)}),
-                                     &problem))
-        return fail(error, problem);
-    if (newRow && !modeller.execute(platform::format("INSERT INTO `%@` %@ ",
-                                                      {costCentreTable, RVDataModeller::deriveInsertClauseFromDictionary(
-                                                                            *newRow, schema_, type)}),
-                                     &problem))
-        return fail(error, problem);
-    if (newRow && oldRow) {
-        const QString from = literal(oldRow->objectForKey(codeKey).toString(), modeller);
-        const QString to = literal(newRow->objectForKey(codeKey).toString(), modeller);
-        // One statement at a time, each made whole: a code may hold a line
-        // feed, so a text of several statements is never split at one.
-        const char* const carried[] = {
-            "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
-            "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
-            "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@",
-        };
-        for (const char* statement : carried) {
-            if (!modeller.execute(platform::format(statement, {to, from}), &problem))
-                return fail(error, problem);
-        }
+    return modeller.runTransaction(
+        [&](QString* problem) {
+            if (oldRow && !modeller.execute(platform::format("DELETE FROM `%@` WHERE %@",
+                                                             {costCentreTable,
+                                                              RVDataModeller::deriveWhereClauseFromDictionary(
+                                                                  *oldRow, schema_, type)}),
+                                            problem))
+                return false;
+            if (newRow && !modeller.execute(platform::format("INSERT INTO `%@` %@ ",
+                                                             {costCentreTable,
+                                                              RVDataModeller::deriveInsertClauseFromDictionary(
+                                                                  *newRow, schema_, type)}),
+                                            problem))
+                return false;
+            return !newRow || !oldRow || carryCode(modeller, *oldRow, *newRow, problem);
+        },
+        error);
+}
+
+// One statement at a time, each made whole: a code may hold a line feed, so
+// a text of several statements is never split at one.
+bool SetupListController::carryCode(RVDataModeller& modeller, const Record& oldRow, const Record& newRow,
+                                    QString* error)
+{
+    const QString from = literal(oldRow.objectForKey(codeKey).toString(), modeller);
+    const QString to = literal(newRow.objectForKey(codeKey).toString(), modeller);
+    const char* const carried[] = {
+        "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
+        "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
+        "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@",
+    };
+    for (const char* statement : carried) {
+        if (!modeller.execute(platform::format(statement, {to, from}), error))
+            return false;
     }
-    return transaction.commit() || fail(error, transaction.error());
+    return true;
 }
 
 // "CostCentreSaved" with the objects present, after the change is committed.
@@ -324,15 +330,15 @@ void SetupListController::deleteRow()
             refuse(L("No connection can be made."));
             return;
         }
-        RVTransactionGuard transaction(*modeller);
-        const QString refusal = transaction.isOpen() ? validateDelete(*modeller, row) : transaction.error();
         QString error;
-        if (!refusal.isEmpty()) {
-            refuse(refusal);
-            return;
-        }
-        if (!storeChange(*modeller, std::nullopt, storedForm(record), &error) || !transaction.commit()) {
-            refuse(error.isEmpty() ? transaction.error() : error);
+        const bool deleted = modeller->runTransaction(
+            [&](QString* problem) {
+                *problem = validateDelete(*modeller, row);
+                return problem->isEmpty() && storeChange(*modeller, std::nullopt, storedForm(record), problem);
+            },
+            &error);
+        if (!deleted) {
+            refuse(error);
             return;
         }
         announce(std::nullopt, storedForm(record));

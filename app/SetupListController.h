@@ -93,6 +93,9 @@ private:
     // one that is open there).
     bool storeChange(RVDataModeller& modeller, const std::optional<Record>& newRow,
                      const std::optional<Record>& oldRow, QString* error);
+    // The old row's code replaced by the new one's in the level-1 cost
+    // centres of vouchers, voucher lines and monthly figures.
+    bool carryCode(RVDataModeller& modeller, const Record& oldRow, const Record& newRow, QString* error);
     void announce(const std::optional<Record>& newRow, const std::optional<Record>& oldRow);
     // The most characters a column of the table holds (0: no limit known).
     int lengthOfColumn(const QString& column) const;

@@ -279,6 +279,53 @@ bool RVDataModeller::rollbackTransaction(QString* error)
     return execute(connection_->rollbackTransactionStatement(), error);
 }
 
+bool RVDataModeller::attemptTransaction(const std::function<bool(QString*)>& work, QString* error, bool* inDoubt)
+{
+    *inDoubt = false;
+    RVTransactionGuard transaction(*this);
+    if (!transaction.isOpen()) {
+        *error = transaction.error();
+        return false;
+    }
+    if (!work(error)) {
+        if (error->isEmpty())
+            *error = L("The changes were not written.");
+        return false;
+    }
+    if (!transaction.commit()) {
+        *error = transaction.error();
+        *inDoubt = commitInDoubt_;
+        return false;
+    }
+    return true;
+}
+
+// 1. One attempt; success ends it.
+// 2. An inner transaction, the last attempt or a failure other than a broken
+//    deadlock gives up.
+// 3. Otherwise the work runs again in a new transaction.
+bool RVDataModeller::runTransaction(const std::function<bool(QString*)>& work, QString* error, bool* inDoubt)
+{
+    const bool outermost = transactionDepth_ == 0;
+    QString failure;
+    bool failedInDoubt = false;
+    for (int attempt = 1;; ++attempt) {
+        failure.clear();
+        if (attemptTransaction(work, &failure, &failedInDoubt))
+            return true;
+        if (!outermost || attempt == maximumAttempts || !connection_->isDeadlock(failure))
+            break;
+        platform::log(
+            QStringLiteral("Deadlock broken by the back end; running the transaction again (attempt %1)")
+                .arg(attempt + 1));
+    }
+    if (error)
+        *error = failure;
+    if (inDoubt)
+        *inDoubt = failedInDoubt;
+    return false;
+}
+
 QString RVDataModeller::databaseType() const
 {
     return connectionParameters_.objectForKey(QStringLiteral("databaseDriver")).text();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,9 @@
 // fails inside a transaction (through execute or lookup) does the same, on
 // every back end alike: PostgreSQL has then already aborted the transaction,
 // and a commit that kept the statements around a failed one would write half
-// an action. Prefer RVTransactionGuard, which rolls back unless committed.
+// an action. A writing action runs through runTransaction(), which also runs
+// it again when the back end broke a deadlock; RVTransactionGuard is the
+// scope that rolls back unless committed.
 class RVDataModeller {
 public:
     ~RVDataModeller();
@@ -91,6 +94,18 @@ public:
     // connection tells which. False after a commit that succeeded, and after
     // one refused before COMMIT was sent (a transaction marked for rollback).
     bool commitInDoubt() const { return commitInDoubt_; }
+    // Runs `work` inside a transaction and commits it; `work` returns false
+    // with *error filled to roll everything back (an empty text becomes "The
+    // changes were not written."). When the back end broke a deadlock by
+    // rolling this transaction back (RVDatabase::isDeadlock), `work` runs
+    // again from the start, up to maximumAttempts times in all, so it must
+    // read everything it decides on anew each time. Only an outermost
+    // transaction runs again: inside an outer one the deadlock goes to the
+    // caller, whose transaction it ended. False with *error (when given) when
+    // it failed; *inDoubt (when given) then tells whether it failed at the
+    // COMMIT statement itself (commitInDoubt()).
+    bool runTransaction(const std::function<bool(QString* error)>& work, QString* error, bool* inDoubt = nullptr);
+    static constexpr int maximumAttempts = 5;
 
     // --- Catalogue and schema ----------------------------------------------
     // The driver name the modeller was made with.
@@ -217,6 +232,8 @@ public:
 private:
     RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters,
                    RVDatabaseRegistry::Connector connector);
+    // One attempt of runTransaction(): begin, work, commit.
+    bool attemptTransaction(const std::function<bool(QString*)>& work, QString* error, bool* inDoubt);
     // Hands a failure's text to the caller and dooms an open transaction.
     void noteFailure(const QString& failure, QString* error);
 

@@ -65,6 +65,10 @@ public:
     // again before it is handed out, so it answers without a round trip to
     // the server. The default is no: the connection closes with its modeller.
     virtual bool isReusable() { return false; }
+    // Whether an error text of this driver tells that the back end rolled the
+    // transaction back to break a deadlock, so that running it again may
+    // succeed. Never on a back end whose writers queue for one lock.
+    virtual bool isDeadlock(const QString& error) const { return false; }
 
     // Create or drop a database of that name; false with *error (when given)
     // on failure.

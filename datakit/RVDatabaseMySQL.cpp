@@ -455,6 +455,11 @@ std::optional<Array> RVDatabaseMySQL::fieldStructureArrayForDatabase(const QStri
     return columns;
 }
 
+bool RVDatabaseMySQL::isDeadlock(const QString& error) const
+{
+    return error.contains(QStringLiteral("Deadlock found when trying to get lock"));
+}
+
 bool RVDatabaseMySQL::connectionLost() const
 {
     switch (mysql_errno(handle_)) {

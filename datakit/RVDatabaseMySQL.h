@@ -95,6 +95,8 @@ public:
     // statement, and whose time zone is still the local offset: dates would
     // be read and written at the wrong hour after the offset changed.
     bool isReusable() override;
+    // InnoDB's error 1213: the transaction lost a deadlock and was rolled back.
+    bool isDeadlock(const QString& error) const override;
     // Creates a database in utf8mb4 (unicode collation).
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;

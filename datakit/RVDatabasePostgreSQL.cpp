@@ -365,6 +365,11 @@ std::optional<Array> RVDatabasePostgreSQL::indexArrayForDatabase(const QString&)
         "ORDER BY table_name, index_name, seq_in_index"));
 }
 
+bool RVDatabasePostgreSQL::isDeadlock(const QString& error) const
+{
+    return error.contains(QStringLiteral("deadlock detected"));
+}
+
 bool RVDatabasePostgreSQL::connectionLost() const
 {
     return PQstatus(sqlHandler_) == CONNECTION_BAD;

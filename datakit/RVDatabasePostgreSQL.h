@@ -92,6 +92,9 @@ public:
     // a password exchange and a new server process, far more than a save's
     // statements.
     bool isReusable() override;
+    // The server's deadlock_detected: the transaction was aborted to break a
+    // deadlock.
+    bool isDeadlock(const QString& error) const override;
     // Created with the encoding UTF8 and the collation C, from template0.
     bool createDatabase(const QString& name, QString* error) override;
     bool dropDatabase(const QString& name, QString* error) override;

@@ -16,8 +16,7 @@ QString PeriodJob::quoted(const Value& value) const
 
 bool PeriodJob::run(const std::function<void()>& steps, QString* error)
 {
-    const bool committed = VoucherNumbering::runTransaction(
-        modeller_,
+    const bool committed = modeller_.runTransaction(
         [this, &steps](QString* failure) {
             // An attempt that runs again starts afresh.
             failure_.clear();

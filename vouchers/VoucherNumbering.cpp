@@ -1,8 +1,6 @@
 #include "vouchers/VoucherNumbering.h"
 
 #include "platform/core/Format.h"
-#include "platform/core/Localization.h"
-#include "platform/core/Log.h"
 
 namespace {
 
@@ -62,29 +60,6 @@ QString highestRunningNoQuery(const QString& databaseType, const QString& number
                        "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
             .arg(quoted(numberingType, databaseType), QString::number(year), QString::number(month));
     return databaseType == mysql ? query + QStringLiteral(" FOR UPDATE") : query;
-}
-
-// One attempt: begin, work, commit; the guard rolls back on every other way out.
-bool attemptTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work, QString* error,
-                        bool* inDoubt)
-{
-    *inDoubt = false;
-    RVTransactionGuard transaction(modeller);
-    if (!transaction.isOpen()) {
-        *error = transaction.error();
-        return false;
-    }
-    if (!work(error)) {
-        if (error->isEmpty())
-            *error = L("The changes were not written.");
-        return false;
-    }
-    if (!transaction.commit()) {
-        *error = transaction.error();
-        *inDoubt = modeller.commitInDoubt();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -166,38 +141,6 @@ QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year,
                             {numberingType, QString::number(year).mid(2, 2),
                              QString::number(month).rightJustified(2, QLatin1Char('0')),
                              QString::number(runningNo).rightJustified(4, QLatin1Char('0'))});
-}
-
-bool VoucherNumbering::runTransaction(RVDataModeller& modeller, const std::function<bool(QString*)>& work,
-                                      QString* error, bool* inDoubt)
-{
-    const bool outermost = modeller.transactionDepth() == 0;
-    QString failure;
-    bool commitInDoubt = false;
-    for (int attempt = 1;; ++attempt) {
-        failure.clear();
-        if (attemptTransaction(modeller, work, &failure, &commitInDoubt))
-            return true;
-        if (!outermost || attempt == maximumAttempts || !isDeadlock(modeller.databaseType(), failure))
-            break;
-        platform::log(
-            QStringLiteral("Deadlock broken by the back end; running the transaction again (attempt %1)")
-                .arg(attempt + 1));
-    }
-    if (error)
-        *error = failure;
-    if (inDoubt)
-        *inDoubt = commitInDoubt;
-    return false;
-}
-
-bool VoucherNumbering::isDeadlock(const QString& databaseType, const QString& error)
-{
-    if (databaseType == mysql)
-        return error.contains(QStringLiteral("Deadlock found when trying to get lock"));
-    if (databaseType == postgresql)
-        return error.contains(QStringLiteral("deadlock detected"));
-    return false;
 }
 
 bool VoucherNumbering::isDuplicateKey(const QString& error)

@@ -4,11 +4,10 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-// Running numbers and reference numbers of vouchers, the transactions that
-// take them, and the locks every writing transaction takes.
+// Running numbers and reference numbers of vouchers, and the locks every
+// writing transaction takes.
 //
 // Lock order: every writer takes the month lock of the month it writes into
 // first and only then the locks of rows (the vouchers it changes, deletes or
@@ -18,7 +17,7 @@
 // A save of a series still locks the months of its occurrences after its own
 // row, and on MySQL months without an act_log row share one lock (below), so
 // two writers of several months can still meet in a deadlock; the back end
-// breaks it and runTransaction() runs the loser again.
+// breaks it and RVDataModeller::runTransaction() runs the loser again.
 //
 // A running number is one more than the highest `vouRunningNo` of the
 // vouchers of the same numbering type (`vouType`), year and month; 1 when
@@ -35,7 +34,7 @@
 //     locks the index range of the type and month. Two writers on a range
 //     without rows both pass their range locks and then deadlock on their
 //     inserts; InnoDB breaks that by rolling one transaction back, and
-//     runTransaction() runs that one again.
+//     RVDataModeller::runTransaction() runs that one again.
 class VoucherNumbering {
 public:
     // The next running number of the numbering type in the month, read on
@@ -90,25 +89,7 @@ public:
     // digits ("G2403/0001", "G2403/12345").
     static QString referenceNo(const QString& numberingType, qint64 year, qint64 month, qint64 runningNo);
 
-    // Runs `work` inside a transaction on `modeller` and commits it; `work`
-    // returns false with *error filled to roll everything back. When the back
-    // end broke a deadlock by rolling this transaction back, `work` runs
-    // again from the start, up to maximumAttempts times in all, so it must
-    // read everything it decides on anew each time. Only an outermost
-    // transaction runs again: inside an outer one the deadlock goes to the
-    // caller, whose transaction it ended. False with *error when it failed;
-    // *inDoubt (when given) then tells whether it failed at the COMMIT
-    // statement itself, when the back end may have committed after all
-    // (RVDataModeller::commitInDoubt).
-    static bool runTransaction(RVDataModeller& modeller, const std::function<bool(QString* error)>& work,
-                               QString* error, bool* inDoubt = nullptr);
-
-    // Whether an error text of the back end tells that it rolled the
-    // transaction back to break a deadlock.
-    static bool isDeadlock(const QString& databaseType, const QString& error);
     // Whether an error text of any back end tells that a row was refused
     // because its key (or another unique index) is taken already.
     static bool isDuplicateKey(const QString& error);
-
-    static constexpr int maximumAttempts = 5;
 };

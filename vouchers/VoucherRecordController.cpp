@@ -533,8 +533,7 @@ bool VoucherRecordController::runOnNewConnection(const Work& work, QString* erro
     PendingNotifications notifications;
     bool inDoubt = false;
     if (done)
-        done = VoucherNumbering::runTransaction(
-            *modeller,
+        done = modeller->runTransaction(
             [&](QString* attemptError) {
                 notifications.clear();
                 return work(*modeller, notifications, attemptError);

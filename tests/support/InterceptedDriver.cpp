@@ -53,6 +53,7 @@ public:
     }
     bool connectionLost() const override { return real_->connectionLost(); }
     bool isReusable() override { return real_->isReusable(); }
+    bool isDeadlock(const QString& error) const override { return real_->isDeadlock(error); }
     bool createDatabase(const QString& name, QString* error) override
     {
         return real_->createDatabase(name, error);
