@@ -1,10 +1,11 @@
 #include "accounts/AccountRecordController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctPostingsController.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/InvoicePosting.h"
-#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>

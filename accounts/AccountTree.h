@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/AccountKeys.h"
+#include "book/AccountKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 

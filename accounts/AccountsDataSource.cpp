@@ -1,6 +1,6 @@
 #include "accounts/AccountsDataSource.h"
 
-#include "accounts/AccountKeys.h"
+#include "book/AccountKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/SearchField.h"
 

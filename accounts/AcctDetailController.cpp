@@ -1,10 +1,11 @@
 #include "accounts/AcctDetailController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AccountTree.h"
 #include "accounts/UserCode.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/RecordKey.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowLoader.h"
-#include "vouchers/RecordKey.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "accounts/AcctDetailHost.h"
+#include "book/PendingNotifications.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/ui/OutletResolver.h"
-#include "vouchers/PendingNotifications.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "accounts/AcctOverviewController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"

@@ -1,13 +1,14 @@
 #include "accounts/AcctPostingsController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctOverviewController.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/WindowLoader.h"
 #include "printing/ExportTableView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

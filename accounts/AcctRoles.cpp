@@ -1,10 +1,11 @@
 #include "accounts/AcctRoles.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountsDataSource.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/PendingNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowLoader.h"
-#include "vouchers/PendingNotifications.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,12 @@
 #include "accounts/AgingReportController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctOverviewController.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/WindowRegistry.h"
 #include "printing/ExportTableView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

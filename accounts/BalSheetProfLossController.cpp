@@ -1,7 +1,7 @@
 #include "accounts/BalSheetProfLossController.h"
 
-#include "accounts/AccountKeys.h"
 #include "accounts/BalancesEngine.h"
+#include "book/AccountKeys.h"
 #include "platform/core/Localization.h"
 
 #include <QLabel>

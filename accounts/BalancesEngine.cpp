@@ -1,7 +1,7 @@
 #include "accounts/BalancesEngine.h"
 
-#include "accounts/AccountKeys.h"
 #include "accounts/AccountTree.h"
+#include "book/AccountKeys.h"
 #include "platform/core/Localization.h"
 
 #include <functional>

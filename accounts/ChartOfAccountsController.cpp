@@ -1,9 +1,9 @@
 #include "accounts/ChartOfAccountsController.h"
 
-#include "accounts/AccountKeys.h"
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountTree.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"

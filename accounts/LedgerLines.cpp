@@ -1,12 +1,12 @@
 #include "accounts/LedgerLines.h"
 
-#include "accounts/AccountKeys.h"
 #include "accounts/AccountTree.h"
 #include "accounts/BalancesEngine.h"
+#include "book/AccountKeys.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/SortDescriptor.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QSet>
 

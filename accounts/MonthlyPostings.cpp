@@ -1,11 +1,11 @@
 #include "accounts/MonthlyPostings.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/BalancesEngine.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/PendingNotifications.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
-#include "vouchers/PendingNotifications.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "accounts/StatementOfAccount.h"
 
 #include "accounts/BalancesEngine.h"
-#include "vouchers/VoucherKeys.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "printing/AgeingBuckets.h"
 

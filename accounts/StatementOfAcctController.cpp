@@ -1,13 +1,15 @@
 #include "accounts/StatementOfAcctController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctOverviewController.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -21,8 +23,6 @@
 #include "printing/AgeingBuckets.h"
 #include "printing/SOAExportTableView.h"
 #include "printing/SOAPrintHandler.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>

@@ -2,6 +2,7 @@
 
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/ColumnFooter.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TableView.h"
 #include "printing/ExportTableView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QCheckBox>

@@ -1,12 +1,13 @@
 #include "accounts/TrialBalanceController.h"
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Sheet.h"
 #include "printing/ExportOutlineView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

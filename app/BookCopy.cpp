@@ -3,7 +3,7 @@
 #include "app/BookFiles.h"
 #include "app/CellWriter.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVDatabaseSQLite.h"
@@ -15,10 +15,10 @@
 
 #include <QRandomGenerator>
 
+#include <QRegularExpression>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <QRegularExpression>
 
 const QStringList BookCopy::bookTables{
     QStringLiteral("act_company"),  QStringLiteral("act_accounts"), QStringLiteral("act_vouchers"),

@@ -3,7 +3,7 @@
 #include "app/BookCopy.h"
 #include "app/ConnectionPanel.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"

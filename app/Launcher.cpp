@@ -1,9 +1,9 @@
 #include "app/Launcher.h"
 
 #include "app/SavedConnections.h"
-#include "app/SettingKeys.h"
 #include "app/Transformers.h"
 #include "app/ZiradoBook.h"
+#include "book/SettingKeys.h"
 #include "datakit/Decimal.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"

@@ -1,12 +1,13 @@
 #include "app/Preferences.h"
 
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctRoles.h"
 #include "app/ConnectionPanel.h"
 #include "app/CurrencyTable.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
 #include "app/SetupListController.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherNotifications.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/TextColumnLength.h"
 #include "platform/core/Format.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/StatusListController.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/SavedConnections.h"
 
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"

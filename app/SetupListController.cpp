@@ -1,8 +1,8 @@
 #include "app/SetupListController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "accounts/UserCode.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"

@@ -14,7 +14,6 @@
 // Each copy runs in a child process of its own, so its peak memory is its own.
 
 #include "app/BookCopy.h"
-#include "app/SettingKeys.h"
 #include "bench/generator/BenchBook.h"
 
 #include <QCoreApplication>

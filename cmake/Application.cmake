@@ -1,6 +1,6 @@
 # The application's own code: one library, since its parts reach each other
 # through the delegate and the voucher opener; main.cpp alone makes the binary.
-quor_library(quor_application FOLDERS app accounts vouchers printing
+quor_library(quor_application FOLDERS book app accounts vouchers printing
   LINK quor_platform_ui quor_resources)
 # The book (schema) version the start-up compares with db_settings.dbVersion.
 target_compile_definitions(quor_application PRIVATE QUOR_BOOK_VERSION="${QUOR_BOOK_VERSION}")

@@ -1,14 +1,14 @@
 #include "printing/PrintViewController.h"
 
-#include "accounts/AccountKeys.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentView.h"
 #include "platform/ui/PrintOperation.h"
 #include "printing/SaveFolder.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QBuffer>
 #include <QDateTime>

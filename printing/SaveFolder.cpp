@@ -1,6 +1,6 @@
 #include "printing/SaveFolder.h"
 
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/PrintOperation.h"

@@ -1,10 +1,10 @@
 #include "vouchers/AppliedItems.h"
 
+#include "book/VoucherKeys.h"
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "vouchers/PaymentAllocation.h"
-#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <QHash>

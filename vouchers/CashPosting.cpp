@@ -1,7 +1,7 @@
 #include "vouchers/CashPosting.h"
 
+#include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
-#include "vouchers/VoucherKeys.h"
 
 using namespace VoucherKeys;
 

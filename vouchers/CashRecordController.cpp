@@ -1,13 +1,13 @@
 #include "vouchers/CashRecordController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
 #include "vouchers/CashDetailsController.h"
 #include "vouchers/CashPosting.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "vouchers/InvoicePosting.h"
 
-#include "vouchers/VoucherKeys.h"
+#include "book/VoucherKeys.h"
 
 using namespace VoucherKeys;
 

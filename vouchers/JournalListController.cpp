@@ -1,9 +1,11 @@
 #include "vouchers/JournalListController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "datakit/Decimal.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
@@ -22,8 +24,6 @@
 #include "printing/ExportTableView.h"
 #include "printing/PrintHandler.h"
 #include "vouchers/UtilityJobs.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QCheckBox>

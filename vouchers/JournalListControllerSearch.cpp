@@ -5,14 +5,14 @@
 #include "vouchers/JournalListController.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QProgressBar>
 

@@ -1,8 +1,8 @@
 #include "vouchers/PaymentAllocation.h"
 
+#include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "vouchers/InvoicePosting.h"
-#include "vouchers/VoucherKeys.h"
 
 namespace PaymentAllocation {
 

@@ -1,10 +1,10 @@
 #include "vouchers/PaymentDetailsController.h"
 
 #include "app/Launcher.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/PaymentRecordController.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QHash>
 

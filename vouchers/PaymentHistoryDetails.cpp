@@ -1,6 +1,8 @@
 #include "vouchers/PaymentHistoryDetails.h"
 
 #include "app/Launcher.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -8,8 +10,6 @@
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/PaymentHistoryRows.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 using namespace VoucherKeys;

@@ -1,7 +1,7 @@
 #include "vouchers/PaymentHistoryRows.h"
 
+#include "book/VoucherKeys.h"
 #include "vouchers/InvoicePosting.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <algorithm>
 

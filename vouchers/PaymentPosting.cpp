@@ -1,10 +1,10 @@
 #include "vouchers/PaymentPosting.h"
 
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentAllocation.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QStringList>
 

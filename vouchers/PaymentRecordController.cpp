@@ -1,7 +1,8 @@
 #include "vouchers/PaymentRecordController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/AmountEditor.h"
@@ -14,7 +15,6 @@
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentDetailsController.h"
 #include "vouchers/ServiceRecordController.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,13 +4,13 @@
 #include "vouchers/PaymentRecordController.h"
 
 #include "app/Launcher.h"
+#include "book/RecordKey.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Localization.h"
 #include "vouchers/AppliedItems.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentPosting.h"
-#include "vouchers/RecordKey.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <QSet>

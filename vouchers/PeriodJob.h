@@ -1,7 +1,7 @@
 #pragma once
 
+#include "book/PendingNotifications.h"
 #include "datakit/RVDataModeller.h"
-#include "vouchers/PendingNotifications.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,10 @@
 #include "vouchers/ServiceRecordController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
@@ -19,8 +21,6 @@
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentHistoryController.h"
 #include "vouchers/UtilityJobs.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <QComboBox>

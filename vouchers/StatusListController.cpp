@@ -1,7 +1,8 @@
 #include "vouchers/StatusListController.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/UtilityJobs.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "accounts/BalancesEngine.h"
 #include "app/Launcher.h"
+#include "book/RecordKey.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
-#include "vouchers/RecordKey.h"
-#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherNumbering.h"
 #include "vouchers/VoucherRecordController.h"
 

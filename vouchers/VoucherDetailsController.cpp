@@ -1,8 +1,9 @@
 #include "vouchers/VoucherDetailsController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "accounts/ChartOfAccountsDataSource.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
-#include "vouchers/VoucherKeys.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QLabel>

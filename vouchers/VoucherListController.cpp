@@ -1,6 +1,8 @@
 #include "vouchers/VoucherListController.h"
 
 #include "app/Launcher.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "datakit/Decimal.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Notification.h"
@@ -11,14 +13,12 @@
 #include "platform/ui/SavePanel.h"
 #include "printing/ExportOutlineView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 

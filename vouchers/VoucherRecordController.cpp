@@ -1,18 +1,18 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/RecordKey.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "datakit/TextColumnLength.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "printing/PrintViewController.h"
-#include "vouchers/RecordKey.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
-#include "vouchers/VoucherKeys.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherNumbering.h"
 
 #include <QSet>

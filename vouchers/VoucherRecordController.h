@@ -1,11 +1,11 @@
 #pragma once
 
+#include "book/PendingNotifications.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/WindowController.h"
-#include "vouchers/PendingNotifications.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -4,6 +4,8 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include "app/Launcher.h"
+#include "book/RecordKey.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -11,9 +13,7 @@
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowLoader.h"
-#include "vouchers/RecordKey.h"
 #include "vouchers/RepeatRule.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>

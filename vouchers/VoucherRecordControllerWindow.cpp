@@ -4,8 +4,9 @@
 
 #include "vouchers/VoucherRecordController.h"
 
-#include "accounts/AccountNotifications.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -21,7 +22,6 @@
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
-#include "vouchers/VoucherKeys.h"
 
 #include <QApplication>
 #include <QComboBox>

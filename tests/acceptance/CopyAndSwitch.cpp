@@ -7,7 +7,7 @@
 #include "app/Launcher.h"
 #include "app/Preferences.h"
 #include "app/SavedConnections.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenus.h"

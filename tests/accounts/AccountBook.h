@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/AccountKeys.h"
-#include "accounts/AccountNotifications.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
 #include "support/DelegateBook.h"
 
 #include <QDate>

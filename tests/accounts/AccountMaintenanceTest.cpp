@@ -1,7 +1,7 @@
 #include "AccountBook.h"
 
 #include "accounts/AcctDetailController.h"
-#include "vouchers/RecordKey.h"
+#include "book/RecordKey.h"
 
 #include <gtest/gtest.h>
 

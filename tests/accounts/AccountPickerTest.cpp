@@ -3,13 +3,13 @@
 // host, prefilled searches, searches complete when their action returns and
 // the live update in flat mode.
 
-#include "AccountChart.h"
 #include "../platform/ui/UserActions.h"
-#include "accounts/AccountNotifications.h"
+#include "AccountChart.h"
 #include "accounts/AccountPickerHost.h"
 #include "accounts/AccountsDataSource.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"

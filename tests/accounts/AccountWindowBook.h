@@ -4,7 +4,7 @@
 
 #include "accounts/AcctOverviewController.h"
 #include "accounts/TrialBalanceController.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/OutlineView.h"

@@ -4,9 +4,9 @@
 // their window.
 
 #include "AccountChart.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AcctOverviewController.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"

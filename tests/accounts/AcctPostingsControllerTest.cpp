@@ -3,7 +3,7 @@
 #include "accounts/AcctPostingsController.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/PrintPanel.h"

@@ -4,9 +4,10 @@
 // failed read that changes nothing, and the print and export.
 
 #include "StatementBook.h"
-#include "accounts/AccountNotifications.h"
 #include "accounts/AgingReportController.h"
 #include "app/Launcher.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PrintPanel.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/WindowRegistry.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
-#include "vouchers/VoucherNotifications.h"
 
 #include <QAbstractButton>
 #include <QApplication>

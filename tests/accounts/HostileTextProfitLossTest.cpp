@@ -6,7 +6,7 @@
 #include "AccountWindowBook.h"
 
 #include "accounts/BalSheetProfLossController.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/WindowRegistry.h"

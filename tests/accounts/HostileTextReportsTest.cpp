@@ -13,7 +13,7 @@
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SearchField.h"

@@ -11,6 +11,7 @@
 #include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
 #include "bench/generator/BookGenerator.h"
+#include "book/VoucherNotifications.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/WindowRegistry.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "AccountBook.h"
 
 #include "accounts/MonthlyPostings.h"
-#include "vouchers/VoucherNotifications.h"
+#include "book/VoucherNotifications.h"
 
 #include <QDate>
 #include <QStringList>

@@ -2,10 +2,11 @@
 // refusals and acceptance, the items with their child rows, a payment link
 // that settles an item, a failed read that keeps the items, and the export.
 
-#include "accounts/StatementOfAcctController.h"
 #include "StatementBook.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
+#include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
@@ -18,7 +19,6 @@
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/ServiceRecordController.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>

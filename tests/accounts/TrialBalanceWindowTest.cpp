@@ -7,7 +7,7 @@
 #include "AccountBook.h"
 #include "accounts/BalSheetProfLossController.h"
 #include "accounts/TrialBalanceController.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PrintPanel.h"
 #include "platform/ui/SavePanel.h"

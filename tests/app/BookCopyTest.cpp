@@ -4,7 +4,7 @@
 // target as it was.
 
 #include "app/BookCopy.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "support/BookConnections.h"
 #include "support/BookContents.h"

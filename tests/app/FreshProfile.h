@@ -1,20 +1,20 @@
 #pragma once
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
 #include "app/Start.h"
+#include "book/SettingKeys.h"
 #include "datakit/Decimal.h"
-#include "platform/ui/Alert.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "support/TempDir.h"
 #include "support/TestBook.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QEvent>
 
 #include <gtest/gtest.h>
 

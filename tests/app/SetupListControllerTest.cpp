@@ -4,9 +4,9 @@
 
 #include "support/DelegateBook.h"
 
-#include "accounts/AccountNotifications.h"
 #include "app/Preferences.h"
 #include "app/SetupListController.h"
+#include "book/AccountNotifications.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/UserActions.h"

@@ -2,7 +2,7 @@
 #include "support/TempDir.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/SavePanel.h"

@@ -3,7 +3,7 @@
 #include "support/TempDir.h"
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/PrintPanel.h"

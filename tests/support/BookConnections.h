@@ -5,7 +5,7 @@
 // binaries that link the application.
 
 #include "app/ExportPanel.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
 #include "platform/core/MainThread.h"
 #include "support/TestBook.h"
 

@@ -1,6 +1,6 @@
 #include "CashWindow.h"
 
-#include "accounts/AccountNotifications.h"
+#include "book/AccountNotifications.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"

@@ -4,7 +4,7 @@
 
 #include "PaymentBook.h"
 
-#include "accounts/AccountNotifications.h"
+#include "book/AccountNotifications.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/TestResponder.h"

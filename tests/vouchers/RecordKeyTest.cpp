@@ -1,4 +1,4 @@
-#include "vouchers/RecordKey.h"
+#include "book/RecordKey.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/Launcher.h"
-#include "app/SettingKeys.h"
+#include "book/SettingKeys.h"
+#include "book/VoucherNotifications.h"
 #include "datakit/Decimal.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "support/DelegateBook.h"
-#include "vouchers/VoucherNotifications.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QDate>

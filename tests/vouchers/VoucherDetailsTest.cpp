@@ -1,6 +1,6 @@
 #include "VoucherWindow.h"
 
-#include "accounts/AccountNotifications.h"
+#include "book/AccountNotifications.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchField.h"

@@ -4,7 +4,7 @@
 
 #include "JournalListTest.h"
 
-#include "accounts/AccountNotifications.h"
+#include "book/AccountNotifications.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"

@@ -1,4 +1,4 @@
-#include "vouchers/PendingNotifications.h"
+#include "book/PendingNotifications.h"
 
 #include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
