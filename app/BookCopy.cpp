@@ -70,10 +70,9 @@ std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QSt
                                             QString* error = nullptr)
 {
     QString reason;
-    auto modeller = Launcher::dataModellerForDriver(valueOf(target, SettingKeys::databaseDriver),
-                                                    valueOf(target, SettingKeys::databaseURL), databaseName,
-                                                    valueOf(target, SettingKeys::databaseUserName),
-                                                    valueOf(target, SettingKeys::databasePassword));
+    auto modeller = RVDataModeller::dataModellerForDriver(
+        valueOf(target, SettingKeys::databaseDriver), valueOf(target, SettingKeys::databaseURL), databaseName,
+        valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
     if (!modeller && error)
         *error = platform::format(L("No connection to %@ can be made."), {databaseName});
     return modeller;
@@ -343,7 +342,7 @@ bool BookCopy::reachesSameBook(RVDataModeller& source, const QVariantMap& target
         platform::log(QStringLiteral("BookCopy: no probe table in the source: ") + error);
         const Record parameters = source.connectionParameters();
         return parameters.objectForKey(QStringLiteral("databaseName")).text() == name
-               && Launcher::splitLocation(driver, valueOf(target, SettingKeys::databaseURL)).host
+               && RVDataModeller::splitLocation(driver, valueOf(target, SettingKeys::databaseURL)).host
                       == parameters.objectForKey(QStringLiteral("databaseURL")).text();
     }
     bool same = false;

@@ -148,9 +148,9 @@ void ExportPanel::export_(QObject* sender)
     std::shared_ptr<RVDataModeller> modeller;
     QString refusal = url.isEmpty() || name.isEmpty() ? L("Connection Fail") : BookCopy::nameProblem(driver, name);
     if (refusal.isEmpty())
-        modeller = Launcher::dataModellerForDriver(driver, url, driver == sqliteDriver ? name : QString(),
-                                                   valueOf(target, SettingKeys::databaseUserName),
-                                                   valueOf(target, SettingKeys::databasePassword));
+        modeller = RVDataModeller::dataModellerForDriver(
+            driver, url, driver == sqliteDriver ? name : QString(),
+            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
     if (!modeller) {
         exportPanelDatabaseConnectionMessage->setText(refusal.isEmpty() ? L("Connection Fail") : refusal);
         return;

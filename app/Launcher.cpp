@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QVariant>
 
 #include <algorithm>
@@ -113,15 +112,6 @@ QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDa
             {SettingKeys::versionScriptURL, QStringLiteral("https://www.quor.app/version.txt")},
             {SettingKeys::sandboxedDownloadPageURL, QStringLiteral("https://www.quor.app/download/store/")},
             {SettingKeys::downloadPageURL, QStringLiteral("https://www.quor.app/download/")}};
-}
-
-// A modeller on a connection whose server location may carry a port.
-std::shared_ptr<RVDataModeller> modellerAt(const QString& driver, const QString& url, const QString& databaseName,
-                                           const QString& user, const QString& password, QString* error)
-{
-    const Launcher::Location location = Launcher::splitLocation(driver, url);
-    return RVDataModeller::dataModellerWithConnectionForDatabaseDriver(driver, location.host, databaseName, user,
-                                                                       password, location.port, QString(), error);
 }
 
 // The password of the settings' connection. CredentialStore remembers every
@@ -242,31 +232,11 @@ std::shared_ptr<RVDataModeller> Launcher::dataModellerReportingFailure(QString* 
     if (installedDataModellerProvider())
         return installedDataModellerProvider()();
     const QVariantMap connection = currentConnection();
-    return modellerAt(connection.value(SettingKeys::databaseDriver).toString(),
-                      connection.value(SettingKeys::databaseURL).toString(),
-                      connection.value(SettingKeys::databaseName).toString(),
-                      connection.value(SettingKeys::databaseUserName).toString(), passwordOfConnection(connection),
-                      error);
-}
-
-std::shared_ptr<RVDataModeller> Launcher::dataModellerForDriver(const QString& driver, const QString& url,
-                                                                const QString& databaseName, const QString& user,
-                                                                const QString& password)
-{
-    return modellerAt(driver, url, databaseName, user, password, nullptr);
-}
-
-Launcher::Location Launcher::splitLocation(const QString& driver, const QString& url)
-{
-    if (driver == sqliteDriver)
-        return {url, QString()};
-    static const QRegularExpression withPort(
-        QRegularExpression::anchoredPattern(QStringLiteral("(?:\\[([^\\]]*)\\]|([^:\\[\\]]*)):([0-9]+)")));
-    const QRegularExpressionMatch match = withPort.match(url);
-    if (!match.hasMatch())
-        return {url, QString()};
-    const QString bracketed = match.captured(1);
-    return {bracketed.isEmpty() ? match.captured(2) : bracketed, match.captured(3)};
+    return RVDataModeller::dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
+                                                 connection.value(SettingKeys::databaseURL).toString(),
+                                                 connection.value(SettingKeys::databaseName).toString(),
+                                                 connection.value(SettingKeys::databaseUserName).toString(),
+                                                 passwordOfConnection(connection), error);
 }
 
 void Launcher::setRootObject(const std::optional<Record>& record)

@@ -81,21 +81,6 @@ public:
     // settings' connection. Installed before any other thread asks.
     using DataModellerProvider = std::function<std::shared_ptr<RVDataModeller>()>;
     static void setDataModellerProvider(DataModellerProvider provider);
-    // The host and port a server connection's location names: "host:port"
-    // and "[address]:port" carry a port, anything else is the host alone
-    // (an IPv6 address without brackets included). An SQLite location is a
-    // folder and is never split.
-    struct Location {
-        QString host;
-        QString port;
-        friend bool operator==(const Location&, const Location&) = default;
-    };
-    static Location splitLocation(const QString& driver, const QString& url);
-    // A new modeller for the values given; a server's location may carry a
-    // port (see splitLocation).
-    static std::shared_ptr<RVDataModeller> dataModellerForDriver(const QString& driver, const QString& url,
-                                                                const QString& databaseName, const QString& user,
-                                                                const QString& password);
 
     // --- Shared data ------------------------------------------------------------
     // The company record (the act_company row "MAIN"); none without a book or row.

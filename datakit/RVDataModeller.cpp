@@ -162,6 +162,29 @@ std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDat
         new RVDataModeller(std::move(connection), std::move(parameters), connector));
 }
 
+RVDataModeller::Location RVDataModeller::splitLocation(const QString& driver, const QString& url)
+{
+    if (driver == QLatin1String("SQLite"))
+        return {url, QString()};
+    static const QRegularExpression withPort(
+        QRegularExpression::anchoredPattern(QStringLiteral("(?:\\[([^\\]]*)\\]|([^:\\[\\]]*)):([0-9]+)")));
+    const QRegularExpressionMatch match = withPort.match(url);
+    if (!match.hasMatch())
+        return {url, QString()};
+    const QString bracketed = match.captured(1);
+    return {bracketed.isEmpty() ? match.captured(2) : bracketed, match.captured(3)};
+}
+
+std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerForDriver(const QString& driver, const QString& url,
+                                                                      const QString& databaseName,
+                                                                      const QString& user, const QString& password,
+                                                                      QString* error)
+{
+    const Location location = splitLocation(driver, url);
+    return dataModellerWithConnectionForDatabaseDriver(driver, location.host, databaseName, user, password,
+                                                       location.port, QString(), error);
+}
+
 void RVDataModeller::execute(const QString& sql)
 {
     QString error;

@@ -67,6 +67,21 @@ public:
         const QString& driver, const QString& url, const QString& databaseName, const QString& user,
         const QString& password, const QString& port = QString(), const QString& socket = QString(),
         QString* error = nullptr);
+    // The host and port a server connection's location names: "host:port"
+    // and "[address]:port" carry a port, anything else is the host alone
+    // (an IPv6 address without brackets included). An SQLite location is a
+    // folder and is never split.
+    struct Location {
+        QString host;
+        QString port;
+        friend bool operator==(const Location&, const Location&) = default;
+    };
+    static Location splitLocation(const QString& driver, const QString& url);
+    // A new modeller as above, for a location that may carry a server's port
+    // (see splitLocation).
+    static std::shared_ptr<RVDataModeller> dataModellerForDriver(const QString& driver, const QString& url,
+                                                                const QString& databaseName, const QString& user,
+                                                                const QString& password, QString* error = nullptr);
 
     // --- Execution ---------------------------------------------------------
     // Runs one text of one or more statements; a failure is only logged.

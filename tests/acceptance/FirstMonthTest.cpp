@@ -554,8 +554,8 @@ protected:
         QString moved;
         ASSERT_TRUE(ZiradoBook::updateTransactionDatesAtPath(copy, fixedToday(), &moved)) << moved.toStdString();
         const std::shared_ptr<RVDataModeller> source =
-            Launcher::dataModellerForDriver(QStringLiteral("SQLite"), folder_.path(), QStringLiteral("Template.sqlite"),
-                                            QString(), QString());
+            RVDataModeller::dataModellerForDriver(QStringLiteral("SQLite"), folder_.path(),
+                                                  QStringLiteral("Template.sqlite"), QString(), QString());
         ASSERT_TRUE(source);
         QStringList log;
         BookCopy::Observer observer;

@@ -14,7 +14,7 @@ TEST(ServerLocation, SplitsHostAndPortOfServersOnly)
     const struct {
         const char* driver;
         const char* url;
-        Launcher::Location expected;
+        RVDataModeller::Location expected;
     } cases[] = {
         {"MySQL", "db.example.com", {"db.example.com", ""}},
         {"MySQL", "db.example.com:3307", {"db.example.com", "3307"}},
@@ -26,7 +26,8 @@ TEST(ServerLocation, SplitsHostAndPortOfServersOnly)
         {"SQLite", "/home/ann/Books:2024", {"/home/ann/Books:2024", ""}},
     };
     for (const auto& each : cases)
-        EXPECT_EQ(Launcher::splitLocation(each.driver, each.url), each.expected) << each.driver << " " << each.url;
+        EXPECT_EQ(RVDataModeller::splitLocation(each.driver, each.url), each.expected)
+            << each.driver << " " << each.url;
 }
 
 class ServerLocationOfTheSettings : public FreshProfile, public ::testing::WithParamInterface<const char*> {};
@@ -44,8 +45,8 @@ TEST_P(ServerLocationOfTheSettings, ReachesTheBookThroughHostAndPort)
     const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
     ASSERT_TRUE(modeller) << error.toStdString();
     EXPECT_EQ(rowTexts(*modeller, QStringLiteral("SELECT `comCode` FROM act_company")), QStringList{"MAIN"});
-    EXPECT_TRUE(Launcher::dataModellerForDriver(book->databaseType(), location, book->databaseName(), book->user(),
-                                                book->password()));
+    EXPECT_TRUE(RVDataModeller::dataModellerForDriver(book->databaseType(), location, book->databaseName(),
+                                                      book->user(), book->password()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ServerLocationOfTheSettings,
