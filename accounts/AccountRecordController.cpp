@@ -1,9 +1,9 @@
 #include "accounts/AccountRecordController.h"
 
 #include "accounts/AcctPostingsController.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
@@ -75,7 +75,7 @@ platform::WindowController* AccountRecordController::showAccountWindow(const QSt
         open->showWindow();
         return open;
     }
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     std::optional<Record> account;
     QString error;
     if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error)) {
@@ -157,7 +157,7 @@ void AccountRecordController::updateRootObjectView()
     acctDebtorCreditorField->setText(localized(text(account, acctDebtorCreditor)));
     acctRoleField->clear();
     // The parent's title and the role's description, in one read.
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return;
     const QString databaseType = modeller->databaseType();
@@ -210,7 +210,7 @@ QLineEdit* AccountRecordController::addressField(const QString& name) const
 
 std::optional<Record> AccountRecordController::readAddress(QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         *error = L("There is no connection to the book.");
         return std::nullopt;
@@ -407,7 +407,7 @@ void AccountRecordController::createHistoryServiceRecord()
         return;
     if (historySheetMessage)
         historySheetMessage->clear();
-    const std::optional<Record> company = Launcher::shared() ? Launcher::shared()->rootObject() : std::nullopt;
+    const std::optional<Record> company = OpenBook::shared() ? OpenBook::shared()->rootObject() : std::nullopt;
     if (historySheetYear)
         historySheetYear->setText(company ? company->objectForKey(QStringLiteral("comFYStartYear")).toString()
                                           : QString());

@@ -2,9 +2,9 @@
 
 #include "accounts/AccountTree.h"
 #include "accounts/UserCode.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -414,7 +414,7 @@ int AcctDetailController::runInTransaction(
     const std::function<int(RVDataModeller&, PendingNotifications&, QString*)>& work, QString* error)
 {
     QString failure;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         if (error)
             *error = L("There is no connection to the book.");
@@ -632,7 +632,7 @@ void AcctDetailController::loadSheetWithData(const Record& account, const QStrin
     acctCode_->setText(text(account, acctCode));
     acctTitle_->setText(text(account, acctTitle));
     const QString parentCode = text(account, acctParent);
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (parentCode == chartRoot) {
         acctParent_->setText(localized(chartRoot));
         acctParentTitle_->setText(L("Top Level"));
@@ -711,7 +711,7 @@ void AcctDetailController::setButtonStatusForAcct(const Record& account)
     acctRole_->setEnabled(false);
     qint64 subAccounts = 0;
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller
         || !readCount(*modeller,
                       QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctParent` = %1")
@@ -775,7 +775,7 @@ void AcctDetailController::openSheetForStoredAccount(const QString& code, const 
 {
     std::optional<Record> stored;
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller || !readAccount(*modeller, acctCode, code, &stored, &error)) {
         platform::beep();
         host_->showMessage(platform::format(L("The account could not be read: %@"), {error}));

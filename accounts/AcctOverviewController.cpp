@@ -1,9 +1,9 @@
 #include "accounts/AcctOverviewController.h"
 
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -240,7 +240,7 @@ void AcctOverviewController::queueSearch(const Search& search)
     const std::shared_ptr<bool> alive = alive_;
     operationQueue_->addOperation([this, alive, search] {
         SearchResult result;
-        if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
             result = doSearchOp(search, *modeller);
         else
             result.error = L("There is no connection to the book.");
@@ -255,7 +255,7 @@ void AcctOverviewController::runSearchNow(const Search& search)
 {
     ++pendingSearches_;
     SearchResult result;
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
         result = doSearchOp(search, *modeller);
     else
         result.error = L("There is no connection to the book.");
@@ -649,7 +649,7 @@ std::optional<Record> AcctOverviewController::topLevelRowOf(const Record& item) 
 
 bool AcctOverviewController::reloadFigures(const QList<Record>& rows)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<AccountTree> accounts =
         modeller ? AccountTree::load(*modeller, accountCondition(), &error) : std::nullopt;

@@ -4,9 +4,9 @@
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
@@ -114,8 +114,8 @@ AcctPostingsController::AcctPostingsController(QWidget* host, QObject* parent) :
     // The window's controls show money in the base currency's format; the
     // formatter serves the main thread only.
     baseCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
-    if (Launcher* launcher = Launcher::shared(); launcher && launcher->baseCurrencyFormatter())
-        *baseCurrencyFormatter_ = *launcher->baseCurrencyFormatter();
+    if (OpenBook* book = OpenBook::shared(); book && book->baseCurrencyFormatter())
+        *baseCurrencyFormatter_ = *book->baseCurrencyFormatter();
     if (postingsTableView) {
         const auto amounts = std::make_shared<NumberValueFormatter>(baseCurrencyFormatter_);
         for (const QString& column : amountColumns())
@@ -217,11 +217,11 @@ MonthlyPostings::Request AcctPostingsController::requestFor(const Record& accoun
     request.account = account.deepCopy();
     request.breakdownByCostCentres = breakdownByCostCentres_;
     request.showEquityTransfers = showEquityTransfers_;
-    if (Launcher* launcher = Launcher::shared(); launcher && launcher->rootObject()) {
-        request.financialYearStartYear = launcher->rootObject()->objectForKey(QStringLiteral("comFYStartYear"));
-        request.financialYearStartMonth = launcher->rootObject()->objectForKey(QStringLiteral("comFYStartMonth"));
+    if (OpenBook* book = OpenBook::shared(); book && book->rootObject()) {
+        request.financialYearStartYear = book->rootObject()->objectForKey(QStringLiteral("comFYStartYear"));
+        request.financialYearStartMonth = book->rootObject()->objectForKey(QStringLiteral("comFYStartMonth"));
     }
-    const QDate today = Launcher::today();
+    const QDate today = OpenBook::today();
     request.currentYear = today.year();
     request.currentMonth = today.month();
     return request;
@@ -238,7 +238,7 @@ void AcctPostingsController::queueComputation(const MonthlyPostings::Request& re
     operationQueue_->addOperation([this, alive, request] {
         MonthlyPostings::Result result;
         result.number = request.number;
-        if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
             result = MonthlyPostings::compute(request, *modeller);
         else
             result.error = L("There is no connection to the book.");
@@ -438,7 +438,7 @@ void AcctPostingsController::showBudgetSheet()
 {
     if (!budgetSheet || !rootObject_.count())
         return;
-    const std::optional<Record> company = Launcher::shared() ? Launcher::shared()->rootObject() : std::nullopt;
+    const std::optional<Record> company = OpenBook::shared() ? OpenBook::shared()->rootObject() : std::nullopt;
     const Value closingMonth = company ? company->objectForKey(QStringLiteral("comFYClosingMonth")) : Value();
     const QString currency = company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString();
 
@@ -452,19 +452,19 @@ void AcctPostingsController::showBudgetSheet()
         centre = textOf(row, BalancesEngine::costCentreKey);
         amount = BalancesEngine::figureOf(row.objectForKey(BalancesEngine::budgetKey));
     } else {
-        const QDate today = Launcher::today();
+        const QDate today = OpenBook::today();
         start = MonthlyPostings::yearMonth(today.year(), today.month());
     }
     const MonthlyPostings::Proposal proposal = MonthlyPostings::proposal(start, closingMonth);
 
     if (budgetSheetCostCentre) {
-        QStringList centres = Launcher::shared() ? Launcher::shared()->costCentreArray() : QStringList();
+        QStringList centres = OpenBook::shared() ? OpenBook::shared()->costCentreArray() : QStringList();
         centres.removeAll(BalancesEngine::allCostCentres());
         budgetSheetCostCentre->clear();
         budgetSheetCostCentre->addItems(centres);
         budgetSheetCostCentre->setCurrentIndex(std::max(0, int(centres.indexOf(centre))));
     }
-    QStringList years = Launcher::shared() ? Launcher::shared()->yearArray() : QStringList();
+    QStringList years = OpenBook::shared() ? OpenBook::shared()->yearArray() : QStringList();
     for (const int year : {proposal.startYear, proposal.endYear}) {
         const QString text = format("%04ld", {qint64(year)});
         if (!years.contains(text))
@@ -505,7 +505,7 @@ bool AcctPostingsController::saveBudgetSheet(QString* message)
         return false;
     }
     const QString centre = budgetSheetCostCentre ? budgetSheetCostCentre->currentText() : QString();
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         *message = L("There is no connection to the book.");
         return false;

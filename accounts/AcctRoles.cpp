@@ -2,9 +2,9 @@
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountsDataSource.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/PendingNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -125,7 +125,7 @@ std::optional<qint64> chequeVoucherCount(RVDataModeller& modeller, const QString
 // refusal or an error) to roll back.
 AcctRoles::Outcome runAction(const std::function<bool(RVDataModeller&, PendingNotifications&, QString*)>& work)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return {false, noConnection()};
     PendingNotifications notifications;
@@ -224,7 +224,7 @@ int AcctRoles::bankRowsWithAccount(const Array& rows)
 bool AcctRoles::loadRows()
 {
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> rows = modeller ? getRoleRecords(*modeller, &error) : std::nullopt;
     if (!rows) {
         if (message)
@@ -308,7 +308,7 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
     const QString code = text(*row, acctCode);
     if (!code.isEmpty() && role == checkingAccountRole) {
         QString error;
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         const std::optional<qint64> uses = modeller ? chequeVoucherCount(*modeller, code, &error) : std::nullopt;
         if (!uses || *uses > 0) {
             if (message)

@@ -3,9 +3,9 @@
 #include "accounts/AcctOverviewController.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -47,7 +47,7 @@ void AgingReportController::setReport(const QString& currencyCode, const QDate& 
 QString AgingReportController::windowTitle() const
 {
     return format(L("Aging Report as at %@ (%@)"),
-                  {Launcher::localeDateFormatter().stringFromDate(QDateTime(asAtDate_, QTime(0, 0))), currencyCode_});
+                  {OpenBook::localeDateFormatter().stringFromDate(QDateTime(asAtDate_, QTime(0, 0))), currencyCode_});
 }
 
 void AgingReportController::awakeFromNib()
@@ -103,7 +103,7 @@ void AgingReportController::acceptAcctSheet()
 
 std::optional<Array> AgingReportController::readRows(const QString& acctCode)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         showFailure(L("There is no connection to the book."));
         return std::nullopt;
@@ -269,7 +269,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
         code = textOf(voucher, QStringLiteral("vouCheckAcctOut"));
     if (code.isEmpty())
         return QString();
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         showFailure(L("There is no connection to the book."));
         return QString();

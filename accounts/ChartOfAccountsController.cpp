@@ -2,8 +2,8 @@
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountTree.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
+#include "book/OpenBook.h"
 #include "platform/core/Format.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
@@ -205,7 +205,7 @@ Qt::DropAction ChartOfAccountsController::validateDrop(OutlineView*, const platf
     if (!isTreeMode() || !info.fromThisApplication || !dragged)
         return Qt::IgnoreAction;
     if (!dragChart_ || dragChartKey_ != text(*dragged, acctKey)) {
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         std::optional<AccountTree> chart = modeller ? AccountTree::load(*modeller) : std::nullopt;
         if (!chart)
             return Qt::IgnoreAction;

@@ -5,9 +5,9 @@
 #include "accounts/LedgerLines.h"
 #include "accounts/RecordRows.h"
 #include "accounts/TransactionsController.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/OutlineView.h"
@@ -38,7 +38,7 @@ LedgerRecordController* LedgerRecordController::showLedger(const QString& code, 
     std::optional<Record> account;
     {
         QString error;
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
         if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error))
             return nullptr;
     }

@@ -4,9 +4,9 @@
 #include "accounts/BalancesEngine.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
@@ -53,8 +53,8 @@ StatementOfAcctController::StatementOfAcctController(const QString& nibName)
     : WindowController(nibName), costCentre1_(BalancesEngine::allCostCentres()),
       currencyFormatter_(std::make_shared<RVDecimalNumberFormatter>())
 {
-    if (Launcher* launcher = Launcher::shared(); launcher && launcher->rootObject())
-        currencyCode_ = textOf(*launcher->rootObject(), QStringLiteral("comLocalCurrency"));
+    if (OpenBook* book = OpenBook::shared(); book && book->rootObject())
+        currencyCode_ = textOf(*book->rootObject(), QStringLiteral("comLocalCurrency"));
     const UserDefaults& defaults = UserDefaults::standard();
     setAsAtDateForYear(defaults.stringForKey(SettingKeys::toYear).toInt(),
                        defaults.stringForKey(SettingKeys::toMonth).toInt());
@@ -79,14 +79,14 @@ void StatementOfAcctController::setAsAtDateForYear(int year, int month)
     if (year > 0 && month >= 1 && month <= 12)
         asAtDate_ = StatementOfAccount::asAtDateForYear(year, month);
     else
-        asAtDate_ = Launcher::today();
+        asAtDate_ = OpenBook::today();
 }
 
 QString StatementOfAcctController::titleFor(const QString& acctCode, const QString& currencyCode,
                                             const QDate& asAtDate)
 {
     return format(L("Statement of Accounts as at %@ (for %@ in %@)"),
-                  {Launcher::localeDateFormatter().stringFromDate(QDateTime(asAtDate, QTime(0, 0))), acctCode,
+                  {OpenBook::localeDateFormatter().stringFromDate(QDateTime(asAtDate, QTime(0, 0))), acctCode,
                    currencyCode});
 }
 
@@ -153,7 +153,7 @@ void StatementOfAcctController::awakeFromNib()
     const auto amounts = std::make_shared<NumberValueFormatter>(currencyFormatter_);
     for (const QString& column : amountColumns)
         tableListView->setFormatter(column, amounts);
-    auto dates = std::make_shared<DateFormatter>(Launcher::localeDateFormatter());
+    auto dates = std::make_shared<DateFormatter>(OpenBook::localeDateFormatter());
     tableListView->setFormatter(VoucherKeys::vouTransDate, std::make_shared<DateValueFormatter>(dates));
     tableListView->setDataSource(this);
     tableListView->setDelegate(this);
@@ -205,7 +205,7 @@ QString StatementOfAcctController::currenciesStatement() const
 
 void StatementOfAcctController::fillCurrencies(const QString& selected)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<Array> rows = modeller ? modeller->lookup(currenciesStatement(), &error) : std::nullopt;
     if (!rows) {
@@ -265,7 +265,7 @@ void StatementOfAcctController::acceptAcctSheet()
         return refuse(invalidAccount);
     if (acctSheetCurrency->currentText().isEmpty())
         return refuse("Please select a valid Currency Code.");
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<Array> rows =
         modeller ? modeller->lookup(QStringLiteral("SELECT `acctTitle`, `acctDebtorCreditor` FROM `act_accounts` "
@@ -327,7 +327,7 @@ void StatementOfAcctController::showFailure(const QString& error)
 
 std::optional<Array> StatementOfAcctController::readOpenItems(const QString& voucherKey)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         showFailure(L("There is no connection to the book."));
         return std::nullopt;
@@ -347,7 +347,7 @@ std::optional<Array> StatementOfAcctController::readOpenItems(const QString& vou
 
 void StatementOfAcctController::showAddress()
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<QString> block =
         modeller ? StatementOfAccount::getFormattedAddressForAcct(*modeller, acctCode_, &error) : std::nullopt;
@@ -601,7 +601,7 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
 void StatementOfAcctController::handlePaymentLinkNotification(const Notification& notification)
 {
     const std::optional<Record> link = AcctOverviewController::payloadRecord(notification, QString());
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!link || !modeller)
         return;
     QString error;

@@ -1,7 +1,7 @@
 #include "accounts/TransactionsController.h"
 
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -67,7 +67,7 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
         transactionsTableView->setFormatter(column, amounts);
     transactionsTableView->setFormatter(
         VoucherKeys::vouTransDate,
-        std::make_shared<DateValueFormatter>(std::make_shared<DateFormatter>(Launcher::localeDateFormatter())));
+        std::make_shared<DateValueFormatter>(std::make_shared<DateFormatter>(OpenBook::localeDateFormatter())));
     transactionsTableView->setDataSource(this);
     transactionsTableView->setDelegate(this);
     transactionsTableView->setDoubleAction([this] { handleDoubleClick(); });
@@ -86,7 +86,7 @@ bool TransactionsController::displayTransactionsForAccount(const Record& account
     clear();
     QString error;
     std::optional<Array> lines;
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error))
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error))
         lines = LedgerLines::readLines(*modeller, LedgerLines::codesOfAccount(account, recursivelyForChildren),
                                        filter_, &error);
     if (!lines) {

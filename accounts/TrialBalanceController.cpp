@@ -3,9 +3,9 @@
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
@@ -56,8 +56,8 @@ void TrialBalanceController::awakeFromNib()
     ttlClosingDebit = reportOutlet<QLabel>(QStringLiteral("ttlClosingDebit"), own);
     ttlClosingCredit = reportOutlet<QLabel>(QStringLiteral("ttlClosingCredit"), own);
     resolveFilterSheet(own);
-    if (Launcher* launcher = Launcher::shared(); launcher && launcher->baseCurrencyFormatter())
-        *baseCurrencyFormatter_ = *launcher->baseCurrencyFormatter();
+    if (OpenBook* book = OpenBook::shared(); book && book->baseCurrencyFormatter())
+        *baseCurrencyFormatter_ = *book->baseCurrencyFormatter();
     if (acctOutlineView) {
         const auto amounts = std::make_shared<NumberValueFormatter>(baseCurrencyFormatter_);
         for (const QString& key : BalancesEngine::amountKeys())
@@ -277,17 +277,17 @@ void TrialBalanceController::showFilterSheet()
 {
     if (!filterSheetWindow)
         return;
-    Launcher* launcher = Launcher::shared();
+    OpenBook* book = OpenBook::shared();
     if (filterSheetCostCentre1) {
         filterSheetCostCentre1->clear();
-        filterSheetCostCentre1->addItems(launcher ? launcher->costCentreArray() : QStringList());
+        filterSheetCostCentre1->addItems(book ? book->costCentreArray() : QStringList());
         selectTitle(filterSheetCostCentre1, costCentre1());
     }
     for (QComboBox* years : {filterSheetFrYear, filterSheetToYear}) {
         if (!years)
             continue;
         years->clear();
-        years->addItems(launcher ? launcher->yearArray() : QStringList());
+        years->addItems(book ? book->yearArray() : QStringList());
     }
     selectTitle(filterSheetFrYear, periodFrom().left(4));
     selectTitle(filterSheetToYear, periodTo().left(4));

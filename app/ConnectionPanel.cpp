@@ -3,9 +3,9 @@
 #include "app/BookFiles.h"
 #include "app/ExportPanel.h"
 #include "app/Launcher.h"
-#include "app/SavedConnections.h"
 #include "app/Transformers.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
@@ -90,7 +90,7 @@ QString passwordOf(const QVariantMap& entry)
 // The settings' connection with its password, as the data modeller reads it.
 QVariantMap connectionOfSettings()
 {
-    QVariantMap record = Launcher::currentConnection();
+    QVariantMap record = OpenBook::currentConnection();
     QVariantMap withLegacyPassword = record;
     withLegacyPassword.insert(SettingKeys::databasePassword, settings().stringForKey(SettingKeys::databasePassword));
     record.insert(SettingKeys::databasePassword, passwordOf(withLegacyPassword));
@@ -162,7 +162,7 @@ void ConnectionPanel::loadSavedConnections()
     moveLegacyPasswords();
     savedConnections_ = SavedConnections::read();
     fillSavedConnectionsMenu();
-    selectLabel(labelOf(Launcher::currentConnection()));
+    selectLabel(labelOf(OpenBook::currentConnection()));
     chooseConnection();
     passwordNote->setText(platform::CredentialStore::usesKeyring()
                               ? QString()
@@ -175,7 +175,7 @@ void ConnectionPanel::moveLegacyPasswords()
 {
     const QString legacy = settings().stringForKey(SettingKeys::databasePassword);
     if (!settings().storedObjectForKey(SettingKeys::databasePassword).isNull() && !legacy.isEmpty()) {
-        const QString label = labelOf(Launcher::currentConnection());
+        const QString label = labelOf(OpenBook::currentConnection());
         if (platform::CredentialStore::find(label) || platform::CredentialStore::store(label, legacy))
             if (platform::CredentialStore::usesKeyring())
                 settings().removeObjectForKey(SettingKeys::databasePassword);
@@ -319,7 +319,7 @@ void ConnectionPanel::useConnection()
             return refuseBook(examined, record, previous);
     }
     QString reason;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
     if (!modeller) {
         platform::log(platform::format("Cannot connect to %@: %@", {labelOf(record), reason}));
         return refuse(L("Cannot Connect to Database"), L("Error in connection parameters."), previous);
@@ -338,7 +338,7 @@ void ConnectionPanel::useConnection()
     alert.beginSheetModalForWindow(prefsWindow, [self, record, previous](int answer) {
         if (!self)
             return;
-        const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
         if (answer == platform::Alert::FirstButton && book && Launcher::shared()
             && Launcher::shared()->upgradeZirado(*book))
             self->switchTo(record, previous);
@@ -408,7 +408,7 @@ void ConnectionPanel::revertConnection(const QVariantMap& record)
 
 void ConnectionPanel::selectConnectionOfSettings()
 {
-    selectLabel(labelOf(Launcher::currentConnection()));
+    selectLabel(labelOf(OpenBook::currentConnection()));
     enableControls();
 }
 
@@ -447,7 +447,7 @@ void ConnectionPanel::saveConnection(const QVariantMap& record)
 void ConnectionPanel::relaunchWindows()
 {
     Launcher* launcher = Launcher::shared();
-    launcher->setUpQuorCoreData();
+    launcher->book().setUpQuorCoreData();
     launcher->launchChartOfAccounts();
     launcher->launchPreferences();
 }
@@ -555,7 +555,7 @@ void ConnectionPanel::createCopyMoveSQLiteFile(QObject* sender)
         const QString target = panel->url();
         if (kind != Kind::New && BookFiles::isSameFile(source, target))
             return;
-        if (BookFiles::isSameFile(target, Launcher::bookFile(Launcher::currentConnection()))) {
+        if (BookFiles::isSameFile(target, Launcher::bookFile(OpenBook::currentConnection()))) {
             showSheetAlert(
                 platform::format(L("%@ is the Zirado in use."), {QFileInfo(target).fileName()}),
                 L("It cannot be replaced while it is in use. Choose another file, or switch to another "
@@ -600,7 +600,7 @@ void ConnectionPanel::startFileJob(const FileJob& job)
         fileQueue_->setMaxConcurrentOperationCount(1);
     }
     QPointer<ConnectionPanel> self(this);
-    const QDate today = Launcher::today();
+    const QDate today = OpenBook::today();
     fileQueue_->addOperation([self, job, today] {
         QString error;
         const bool done = runFileJob(job, today, &error);
@@ -706,6 +706,6 @@ void ConnectionPanel::closeSheet(QObject* sender)
         return;
     SavedConnections::write(savedConnections_);
     fillSavedConnectionsMenu();
-    selectLabel(labelOf(Launcher::currentConnection()));
+    selectLabel(labelOf(OpenBook::currentConnection()));
     chooseConnection();
 }

@@ -227,7 +227,7 @@ void CurrencyTable::showStoredCurrencies(const QString& selected)
         return;
     subsetCurrenciesPopUpButton->clear();
     if (Launcher* launcher = Launcher::shared())
-        subsetCurrenciesPopUpButton->addItems(launcher->currencyArray());
+        subsetCurrenciesPopUpButton->addItems(launcher->book().currencyArray());
     // Like any pop-up, it shows the first item when the one asked for is not
     // there.
     subsetCurrenciesPopUpButton->setCurrentIndex(std::max(0, subsetCurrenciesPopUpButton->findText(selected)));
@@ -252,7 +252,7 @@ void CurrencyTable::showDefaultCurrencyFormat()
 void CurrencyTable::showCustomCurrencyFormat()
 {
     const QString code = subsetCurrenciesPopUpButton ? subsetCurrenciesPopUpButton->currentText() : QString();
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (code.isEmpty() || !modeller)
         return;
     QString error;
@@ -372,7 +372,7 @@ void CurrencyTable::formatAppearanceFields()
 void CurrencyTable::save()
 {
     const QString code = displayedCode_;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     if (!modeller) {
         showAlert(platform::format(L("The format of %@ could not be saved."), {code}), L("No connection can be made."));
@@ -383,9 +383,9 @@ void CurrencyTable::save()
         return;
     }
     Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const std::optional<Record> company = launcher ? launcher->book().rootObject() : std::nullopt;
     if (company && company->objectForKey(QStringLiteral("comLocalCurrency")).toString() == code)
-        launcher->setUpQuorCoreData();
+        launcher->book().setUpQuorCoreData();
     else
         reloadCurrencyArray(*modeller);
     showStoredCurrencies(code);
@@ -402,7 +402,7 @@ void CurrencyTable::reloadCurrencyArray(RVDataModeller& modeller)
     QStringList codes;
     for (const Value& row : *rows)
         codes.append(row.record().objectForKey(codeKey).toString());
-    launcher->setCurrencyArray(codes);
+    launcher->book().setCurrencyArray(codes);
 }
 
 // 1. The guards and the DELETE, in one transaction; a refusal or failure
@@ -411,7 +411,7 @@ void CurrencyTable::reloadCurrencyArray(RVDataModeller& modeller)
 void CurrencyTable::remove()
 {
     const QString code = displayedCode_;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         showAlert(platform::format(L("The format of %@ could not be removed."), {code}), L("No connection can be made."));
         return;

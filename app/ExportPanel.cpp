@@ -156,7 +156,7 @@ void ExportPanel::export_(QObject* sender)
         return;
     }
     modeller.reset();
-    std::shared_ptr<RVDataModeller> source = Launcher::dataModeller();
+    std::shared_ptr<RVDataModeller> source = OpenBook::dataModeller();
     if (source && BookCopy::reachesSameBook(*source, target)) {
         exportPanelDatabaseConnectionMessage->setText(BookCopy::sameBookMessage());
         return;

@@ -1,12 +1,10 @@
 #include "app/Launcher.h"
 
-#include "app/SavedConnections.h"
 #include "app/Transformers.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
-#include "datakit/Decimal.h"
 #include "datakit/RVDatabaseSQLite.h"
-#include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -19,29 +17,13 @@
 #include <QFileInfo>
 #include <QVariant>
 
-#include <algorithm>
 #include <atomic>
 
 namespace {
 
 const QString sqliteDriver = QStringLiteral("SQLite");
-const QString companyCode = QStringLiteral("MAIN");
-// Decimal results are rounded to cents while the book has no currency.
-constexpr int roundingWithoutCurrency = 2;
 
 std::atomic<Launcher*> sharedLauncher{nullptr};
-
-Launcher::Clock& installedClock()
-{
-    static Launcher::Clock current;
-    return current;
-}
-
-Launcher::DataModellerProvider& installedDataModellerProvider()
-{
-    static Launcher::DataModellerProvider current;
-    return current;
-}
 
 platform::UserDefaults& settings()
 {
@@ -56,39 +38,6 @@ QString fourDigitYear(qint64 year)
 QString twoDigitMonth(qint64 month)
 {
     return platform::format("%02ld", {month});
-}
-
-QString literal(const QString& text, const RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
-}
-
-// The rows of a query; an empty list when it failed (the driver has logged why).
-Array rowsOf(RVDataModeller& modeller, const QString& sql)
-{
-    return modeller.lookup(sql).value_or(Array());
-}
-
-QStringList textColumn(RVDataModeller& modeller, const QString& sql, const QString& key)
-{
-    QStringList texts;
-    for (const Value& row : rowsOf(modeller, sql))
-        texts.append(row.record().objectForKey(key).toString());
-    return texts;
-}
-
-std::optional<Record> firstRow(RVDataModeller& modeller, const QString& sql)
-{
-    const Array rows = rowsOf(modeller, sql);
-    return rows.isEmpty() ? std::nullopt : std::optional<Record>(rows.recordAt(0));
-}
-
-// The greatest year of a column; 0 for a table without rows.
-qint64 greatestYear(RVDataModeller& modeller, const QString& table, const QString& column)
-{
-    const std::optional<Record> row =
-        firstRow(modeller, platform::format("SELECT max(`%@`) AS `year` FROM %@", {column, table}));
-    return row ? row->objectForKey(QStringLiteral("year")).toInteger() : 0;
 }
 
 // The report period starts where the stored one ends, else in this month.
@@ -114,19 +63,6 @@ QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDa
             {SettingKeys::downloadPageURL, QStringLiteral("https://www.quor.app/download/")}};
 }
 
-// The password of the settings' connection. CredentialStore remembers every
-// answer per label, so the keyring is asked once per connection for the life
-// of the process although a modeller is made for every operation.
-QString passwordOfConnection(const QVariantMap& connection)
-{
-    if (connection.value(SettingKeys::databaseDriver).toString() == sqliteDriver)
-        return QString();
-    if (const std::optional<QString> stored =
-            platform::CredentialStore::find(SavedConnections::makeConnectionLabel(connection)))
-        return *stored;
-    return settings().stringForKey(SettingKeys::databasePassword);
-}
-
 // An alert that tells the user what failed and why.
 void showFailure(const QString& message, const QString& reason)
 {
@@ -142,7 +78,6 @@ void showFailure(const QString& message, const QString& reason)
 Launcher::Launcher(QObject* parent) : QObject(parent)
 {
     sharedLauncher = this;
-    RVDecimalNumberFormatter::setDefaultDataModellerProvider(&Launcher::dataModeller);
     loadApplicationMenus();
 }
 
@@ -158,26 +93,16 @@ Launcher* Launcher::shared()
     return sharedLauncher;
 }
 
-void Launcher::setClock(Clock clock)
-{
-    installedClock() = std::move(clock);
-}
-
-QDate Launcher::today()
-{
-    return installedClock() ? installedClock()() : QDate::currentDate();
-}
-
 // 1. Register the defaults.
 // 2. Store showRetainedEarnings as NO when the user never stored it.
 // 3. Add the settings' connection to the saved connections.
 void Launcher::initialize()
 {
     platform::UserDefaults& defaults = settings();
-    defaults.registerDefaults(registeredDefaults(defaults, today()));
+    defaults.registerDefaults(registeredDefaults(defaults, OpenBook::today()));
     if (!defaults.storedObjectForKey(SettingKeys::showRetainedEarnings).isValid())
         defaults.setBool(false, SettingKeys::showRetainedEarnings);
-    synchronizeSavedConnections(currentConnection());
+    synchronizeSavedConnections(OpenBook::currentConnection());
     Transformers::setUpValueTransformersForXibObjects();
 }
 
@@ -197,16 +122,6 @@ void Launcher::synchronizeSavedConnections(const QVariantMap& connection)
     SavedConnections::write(entries);
 }
 
-QVariantMap Launcher::currentConnection()
-{
-    const platform::UserDefaults& defaults = settings();
-    QVariantMap connection;
-    for (const QString& key : {SettingKeys::databaseDriver, SettingKeys::databaseURL, SettingKeys::databaseName,
-                               SettingKeys::databaseUserName})
-        connection.insert(key, defaults.stringForKey(key));
-    return connection;
-}
-
 QString Launcher::bookFile(const QVariantMap& connection)
 {
     if (connection.value(SettingKeys::databaseDriver).toString() != sqliteDriver)
@@ -217,124 +132,6 @@ QString Launcher::bookFile(const QVariantMap& connection)
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-void Launcher::setDataModellerProvider(DataModellerProvider provider)
-{
-    installedDataModellerProvider() = std::move(provider);
-}
-
-std::shared_ptr<RVDataModeller> Launcher::dataModeller()
-{
-    return dataModellerReportingFailure(nullptr);
-}
-
-std::shared_ptr<RVDataModeller> Launcher::dataModellerReportingFailure(QString* error)
-{
-    if (installedDataModellerProvider())
-        return installedDataModellerProvider()();
-    const QVariantMap connection = currentConnection();
-    return RVDataModeller::dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
-                                                 connection.value(SettingKeys::databaseURL).toString(),
-                                                 connection.value(SettingKeys::databaseName).toString(),
-                                                 connection.value(SettingKeys::databaseUserName).toString(),
-                                                 passwordOfConnection(connection), error);
-}
-
-void Launcher::setRootObject(const std::optional<Record>& record)
-{
-    rootObject_ = record;
-    rootObjectBackup_ = record ? std::optional<Record>(record->clone()) : std::nullopt;
-}
-
-// 1. The company record.
-// 2. The currency codes.
-// 3. No currency: round to cents.
-// 4. The base currency's stored format; none readable leaves formatter and rounding.
-// 5. Take the format and round to its fraction digits.
-void Launcher::setUpQuorCoreData()
-{
-    const std::shared_ptr<RVDataModeller> modeller = dataModeller();
-    setRootObject(modeller ? firstRow(*modeller, QStringLiteral("SELECT * FROM act_company WHERE `comCode` = %1")
-                                                     .arg(literal(companyCode, *modeller)))
-                           : std::nullopt);
-    setCurrencyArray(modeller ? textColumn(*modeller,
-                                           QStringLiteral("SELECT `currencyCode` FROM act_currency "
-                                                          "ORDER BY `currencyCode` "),
-                                           QStringLiteral("currencyCode"))
-                              : QStringList());
-    if (currencyArray_.isEmpty()) {
-        Decimal::setRoundingScale(roundingWithoutCurrency);
-        return;
-    }
-    const QString baseCurrency =
-        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comLocalCurrency")).toString() : QString();
-    const std::optional<Record> currency =
-        firstRow(*modeller, QStringLiteral("SELECT * FROM act_currency WHERE `currencyCode` = %1")
-                                .arg(literal(baseCurrency, *modeller)));
-    const Value archive = currency ? currency->objectForKey(QStringLiteral("currencyFormatter")) : Value();
-    if (!archive.isData() || archive.data().isEmpty())
-        return;
-    const std::optional<RVDecimalNumberFormatter> formatter =
-        RVDecimalNumberFormatter::formatterWithArchivedData(archive.data());
-    if (!formatter) {
-        platform::log(platform::format("The format of the base currency %@ cannot be read", {baseCurrency}));
-        return;
-    }
-    setBaseCurrencyFormatter(formatter);
-    Decimal::setRoundingScale(formatter->maximumFractionDigits());
-}
-
-// 1. From the company's first financial year (this year when it has none:
-//    a missing row, an empty text, or 0 from an integer column holding nothing)
-//    to this year.
-// 2. Later years that hold vouchers or balances extend the end.
-// 3. Every year in between; the first year alone when it lies beyond the end.
-QStringList Launcher::yearArray() const
-{
-    const qint64 currentYear = today().year();
-    const qint64 companyStart =
-        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comFYStartYear")).toInteger() : 0;
-    const qint64 start = companyStart > 0 ? companyStart : currentYear;
-    qint64 end = currentYear;
-    if (const std::shared_ptr<RVDataModeller> modeller = dataModeller()) {
-        end = std::max({end, greatestYear(*modeller, QStringLiteral("act_consacct"), QStringLiteral("consYear")),
-                        greatestYear(*modeller, QStringLiteral("act_vouchers"), QStringLiteral("vouYear"))});
-    }
-    if (start > end)
-        return {fourDigitYear(start)};
-    QStringList years;
-    for (qint64 year = start; year <= end; ++year)
-        years.append(fourDigitYear(year));
-    return years;
-}
-
-QStringList Launcher::costCentreArray() const
-{
-    QStringList centres{L("ALL")};
-    if (const std::shared_ptr<RVDataModeller> modeller = dataModeller()) {
-        centres += textColumn(*modeller,
-                              QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = 1 "
-                                             "ORDER BY `code`"),
-                              QStringLiteral("code"));
-    }
-    return centres;
-}
-
-platform::DateFormatter Launcher::localeDateFormatter()
-{
-    platform::DateFormatter formatter;
-    formatter.setDateStyle(platform::DateFormatter::Style::Medium);
-    formatter.setTimeStyle(platform::DateFormatter::Style::None);
-    return formatter;
-}
-
-platform::DateFormatter Launcher::localeTimeFormatter()
-{
-    platform::DateFormatter formatter;
-    formatter.setDateStyle(platform::DateFormatter::Style::Medium);
-    formatter.setTimeStyle(platform::DateFormatter::Style::Medium);
-    return formatter;
-}
-
 // 1. Point the settings at the default book, without a password, with the
 //    report period on this month.
 // 2. Add that connection to the saved connections.
@@ -343,7 +140,7 @@ platform::DateFormatter Launcher::localeTimeFormatter()
 bool Launcher::createFreshZirado(QString* failure)
 {
     platform::UserDefaults& defaults = settings();
-    const QDate date = today();
+    const QDate date = OpenBook::today();
     const QString folder = platform::Paths::documentsFolder();
     defaults.setObject(sqliteDriver, SettingKeys::databaseDriver);
     defaults.setObject(folder, SettingKeys::databaseURL);
@@ -355,7 +152,7 @@ bool Launcher::createFreshZirado(QString* failure)
     defaults.setObject(twoDigitMonth(date.month()), SettingKeys::fromMonth);
     defaults.setObject(twoDigitMonth(date.month()), SettingKeys::toMonth);
     defaults.synchronize();
-    synchronizeSavedConnections(currentConnection());
+    synchronizeSavedConnections(OpenBook::currentConnection());
     const QString path = QDir(folder).filePath(ZiradoBook::defaultBookName);
     if (QFileInfo::exists(path))
         return true;
@@ -372,7 +169,7 @@ bool Launcher::createFreshZirado(QString* failure)
 bool Launcher::updateTransactionDatesAtPath(const QString& path)
 {
     QString error;
-    if (ZiradoBook::updateTransactionDatesAtPath(path, today(), &error))
+    if (ZiradoBook::updateTransactionDatesAtPath(path, OpenBook::today(), &error))
         return true;
     platform::log(error);
     return false;

@@ -1,42 +1,28 @@
 #pragma once
 
+#include "book/OpenBook.h"
 #include "datakit/RVDataModeller.h"
-#include "datakit/RVDecimalNumberFormatter.h"
-#include "datakit/RVMutableOrderedDictionary.h"
-#include "platform/core/DateFormatter.h"
 
-#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <functional>
-#include <memory>
-#include <optional>
-
-// The application delegate: the one object every window reaches for the
-// shared services. It registers the default settings, hands out a new data
-// modeller on the connection in the settings for every request, keeps the
-// company record, serves the year and cost-centre lists, the date formatters,
-// the currency list and the base currency's formatter, and sets the rounding
-// of all decimal arithmetic.
+// The application delegate: it registers the default settings, holds the
+// services of the book in use (OpenBook) for the life of the application,
+// sets the book up or upgrades it, keeps the driver names offered for a
+// connection, and sends the launch actions of the menus.
 //
 // One per process: the application makes it and it is then Launcher::shared()
 // (a test makes its own, which is shared() while it lives).
 //
-// Threads: dataModeller() and dataModellerForDriver() may be called from any
-// thread (they read only the settings and the credential store); everything
-// else runs on the main thread.
+// Threads: everything runs on the main thread.
 class UpdateCheck;
 
 class Launcher : public QObject {
     Q_OBJECT
 
 public:
-    // Today in the local calendar; tests fix it with setClock().
-    using Clock = std::function<QDate()>;
-
     explicit Launcher(QObject* parent = nullptr);
     ~Launcher() override;
 
@@ -54,70 +40,17 @@ public:
     // saved connections unless its label is there already. The entry never
     // holds a password.
     static void synchronizeSavedConnections(const QVariantMap& connection);
-    // The connection in the settings: driver, URL, database name and user
-    // (never the password).
-    static QVariantMap currentConnection();
     // The book file of an SQLite connection record (the keys of the
     // connection settings), as the driver finds it; the empty text for a
     // server or a file that cannot be.
     static QString bookFile(const QVariantMap& connection);
 
-    static void setClock(Clock clock);
-    static QDate today();
-
-    // --- Connections ----------------------------------------------------------
-    // A new modeller on the connection in the settings, or null when none can
-    // be made; a new modeller and connection on every call, owned by the
-    // caller. The password of a server connection is the credential store's
-    // item of the connection label, else the setting databasePassword; the
-    // store is asked once per label for the life of the process, and not at
-    // all for an SQLite book.
-    static std::shared_ptr<RVDataModeller> dataModeller();
-    // The same, with the reason in *error when no modeller can be made (the
-    // server's or the file's own words).
-    static std::shared_ptr<RVDataModeller> dataModellerReportingFailure(QString* error);
-    // Tests point dataModeller() at a book of their own (a test server on its
-    // own port, which the settings cannot name); nullptr restores the
-    // settings' connection. Installed before any other thread asks.
-    using DataModellerProvider = std::function<std::shared_ptr<RVDataModeller>()>;
-    static void setDataModellerProvider(DataModellerProvider provider);
-
-    // --- Shared data ------------------------------------------------------------
-    // The company record (the act_company row "MAIN"); none without a book or row.
-    std::optional<Record> rootObject() const { return rootObject_; }
-    // Also sets rootObjectBackup to a fresh shallow copy.
-    void setRootObject(const std::optional<Record>& record);
-    // The copy for change detection.
-    std::optional<Record> rootObjectBackup() const { return rootObjectBackup_; }
-    void setRootObjectBackup(const std::optional<Record>& record) { rootObjectBackup_ = record; }
-    // The currency codes of the book, ascending.
-    QStringList currencyArray() const { return currencyArray_; }
-    void setCurrencyArray(const QStringList& codes) { currencyArray_ = codes; }
+    // The services of the book in use.
+    OpenBook& book() { return book_; }
+    const OpenBook& book() const { return book_; }
     // The driver names offered for a connection.
     QStringList databaseTypeArray() const { return databaseTypeArray_; }
     void setDatabaseTypeArray(const QStringList& names) { databaseTypeArray_ = names; }
-    // The formatter of the company's base currency; none until one is stored.
-    std::optional<RVDecimalNumberFormatter> baseCurrencyFormatter() const { return baseCurrencyFormatter_; }
-    void setBaseCurrencyFormatter(const std::optional<RVDecimalNumberFormatter>& formatter)
-    {
-        baseCurrencyFormatter_ = formatter;
-    }
-
-    // Loads the company record, the currency list and the base currency's
-    // formatter from the book, and sets the decimal rounding to the base
-    // currency's fraction digits (two without currencies; unchanged when the
-    // base currency has no readable format).
-    void setUpQuorCoreData();
-    // Four-digit years for the year choosers: from the company's first
-    // financial year (this year when it has none) to this year or the latest
-    // year holding vouchers or balances; the first year alone when it lies
-    // beyond that.
-    QStringList yearArray() const;
-    // The localized "ALL", then the codes of the level-1 cost centres.
-    QStringList costCentreArray() const;
-    // New formatters: the locale's medium date; medium date and medium time.
-    static platform::DateFormatter localeDateFormatter();
-    static platform::DateFormatter localeTimeFormatter();
 
     // --- The book ---------------------------------------------------------------
     // Points the settings at the default SQLite book ("Zirado.sqlite" in the
@@ -203,10 +136,7 @@ private:
     void loadApplicationMenus();
     void unloadApplicationMenus();
 
+    OpenBook book_;
     UpdateCheck* updateCheck_ = nullptr;
-    std::optional<Record> rootObject_;
-    std::optional<Record> rootObjectBackup_;
-    QStringList currencyArray_;
     QStringList databaseTypeArray_;
-    std::optional<RVDecimalNumberFormatter> baseCurrencyFormatter_;
 };

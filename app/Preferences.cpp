@@ -306,7 +306,7 @@ void Preferences::showCompanyRecord()
 {
     editedKeys_.clear();
     logoChanged_ = false;
-    const std::optional<Record> record = launcher() ? launcher()->rootObject() : std::nullopt;
+    const std::optional<Record> record = launcher() ? launcher()->book().rootObject() : std::nullopt;
     for (const auto& [key, widget] : companyFields_) {
         widget->setEnabled(record.has_value());
         const QString text = record ? fieldText(record->objectForKey(key)) : QString();
@@ -314,7 +314,7 @@ void Preferences::showCompanyRecord()
             field->setText(text);
             field->setCursorPosition(0);
         } else if (auto* popUp = qobject_cast<QComboBox*>(widget)) {
-            QStringList codes = launcher() ? launcher()->currencyArray() : QStringList();
+            QStringList codes = launcher() ? launcher()->book().currencyArray() : QStringList();
             if (!text.isEmpty() && !codes.contains(text))
                 codes.prepend(text);
             popUp->clear();
@@ -336,10 +336,10 @@ void Preferences::showCompanyRecord()
 
 void Preferences::applyEdits()
 {
-    if (!launcher() || !launcher()->rootObject())
+    if (!launcher() || !launcher()->book().rootObject())
         return;
-    Record record = *launcher()->rootObject();
-    const std::optional<Record> backup = launcher()->rootObjectBackup();
+    Record record = *launcher()->book().rootObject();
+    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
     for (const auto& [key, widget] : companyFields_) {
         if (!editedKeys_.contains(key))
             continue;
@@ -355,14 +355,14 @@ void Preferences::controlTextDidChange()
 {
     applyEdits();
     showMessage(QString());
-    const std::optional<Record> record = launcher() ? launcher()->rootObject() : std::nullopt;
-    const std::optional<Record> backup = launcher() ? launcher()->rootObjectBackup() : std::nullopt;
+    const std::optional<Record> record = launcher() ? launcher()->book().rootObject() : std::nullopt;
+    const std::optional<Record> backup = launcher() ? launcher()->book().rootObjectBackup() : std::nullopt;
     enableSaveAndRevert(record && (logoChanged_ || !backup || !record->isEqualToDictionary(*backup)));
 }
 
 void Preferences::fieldDidChange()
 {
-    if (!launcher() || !launcher()->rootObject())
+    if (!launcher() || !launcher()->book().rootObject())
         return;
     logoChanged_ = true;
     showMessage(QString());
@@ -371,7 +371,7 @@ void Preferences::fieldDidChange()
 
 void Preferences::clearImage()
 {
-    if (!imageView || !launcher() || !launcher()->rootObject())
+    if (!imageView || !launcher() || !launcher()->book().rootObject())
         return;
     imageView->clear();
     fieldDidChange();
@@ -444,13 +444,13 @@ void Preferences::saveRecord()
 {
     window()->setFocus();
     applyEdits();
-    if (!launcher() || !launcher()->rootObject()) {
+    if (!launcher() || !launcher()->book().rootObject()) {
         showMessage(L("This book has no company record."));
         platform::beep();
         return;
     }
-    Record record = *launcher()->rootObject();
-    const std::optional<Record> backup = launcher()->rootObjectBackup();
+    Record record = *launcher()->book().rootObject();
+    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
     if (const std::optional<QString> problem = companyFieldProblem(record, editedKeys_.values())) {
         showMessage(*problem);
         platform::beep();
@@ -466,7 +466,7 @@ void Preferences::saveRecord()
         platform::beep();
     };
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     if (!modeller)
         return fail(error);
     const std::optional<Array> schema = modeller->schemaArrayForTable(companyTable);
@@ -490,7 +490,7 @@ void Preferences::saveRecord()
         if (!modeller->runTransaction([&](QString* problem) { return modeller->execute(sql, problem); }, &error))
             return fail(error);
     }
-    launcher()->setUpQuorCoreData();
+    launcher()->book().setUpQuorCoreData();
     showCompanyRecord();
     updatePeriodPreferences();
     showMessage(L("Record has been successfully saved."));
@@ -501,7 +501,7 @@ void Preferences::revertRecord()
 {
     window()->setFocus();
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     const std::optional<Array> rows =
         modeller ? modeller->lookup(platform::format("SELECT * FROM act_company WHERE `comCode` = %@",
                                                      {RVDataModeller::quotedStringForObject(
@@ -515,9 +515,9 @@ void Preferences::revertRecord()
     }
     // Without a company row the record on display stays as it is.
     if (!rows->isEmpty() && launcher())
-        launcher()->setRootObject(rows->recordAt(0));
+        launcher()->book().setRootObject(rows->recordAt(0));
     showCompanyRecord();
-    if (launcher() && launcher()->rootObject())
+    if (launcher() && launcher()->book().rootObject())
         showMessage(QString());
     enableSaveAndRevert(false);
 }
@@ -554,9 +554,9 @@ void Preferences::selectTitle(QComboBox* popUp, const QString& title)
 // 5. The cost-centre pop-up refilled.
 void Preferences::updatePeriodPreferences()
 {
-    QStringList years = launcher() ? launcher()->yearArray() : QStringList();
+    QStringList years = launcher() ? launcher()->book().yearArray() : QStringList();
     if (years.isEmpty())
-        years.append(fourDigitYear(Launcher::today().year()));
+        years.append(fourDigitYear(OpenBook::today().year()));
     const int first = years.first().toInt();
     const int last = years.last().toInt();
     const int from = std::clamp(int(settings().integerForKey(SettingKeys::fromYear)), first, last);
@@ -592,7 +592,7 @@ void Preferences::savePeriodPreferencesToUserDefaults()
 
 void Preferences::setToCurrentPeriod()
 {
-    const QDate today = Launcher::today();
+    const QDate today = OpenBook::today();
     for (QComboBox* year : {fromYear.data(), toYear.data()})
         selectTitle(year, fourDigitYear(today.year()));
     for (QComboBox* month : {fromMonth.data(), toMonth.data()})
@@ -613,7 +613,7 @@ void Preferences::fillCostCentres()
     if (!costCentre1)
         return;
     costCentre1->clear();
-    costCentre1->addItems(launcher() ? launcher()->costCentreArray() : QStringList{L("ALL")});
+    costCentre1->addItems(launcher() ? launcher()->book().costCentreArray() : QStringList{L("ALL")});
     costCentre1->setCurrentIndex(std::max(0, costCentre1->findText(settings().stringForKey(SettingKeys::costCentre1))));
     storeCostCentre();
 }
@@ -720,7 +720,7 @@ void Preferences::performDeletion()
         }
     }
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     if (!modeller || !deleteVoucherTables(*modeller, &error)) {
         showAlert(L("The vouchers have not been deleted."), error);
         return;

@@ -113,7 +113,7 @@ void SetupListController::loadContentsOfTable(const QString& displayName)
     }
     tableName_ = costCentreTable;
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> schema = modeller ? modeller->schemaArrayForTable(tableName_) : std::nullopt;
     const std::optional<Array> rows =
         schema ? modeller->lookup(platform::format("SELECT * FROM %@ ORDER BY code ", {tableName_}), &error)
@@ -221,7 +221,7 @@ void SetupListController::setObjectValue(TableView*, const Value& value, const Q
 bool SetupListController::saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow,
                                       QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return fail(error, L("No connection can be made."));
     if (!storeChange(*modeller, newRow, oldRow, error))
@@ -325,7 +325,7 @@ void SetupListController::deleteRow()
         return;
     const Record record = records_.recordAt(row);
     if (!isUnsaved(record)) {
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         if (!modeller) {
             refuse(L("No connection can be made."));
             return;
@@ -384,7 +384,7 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
         return QString();
     if (text.trimmed().isEmpty())
         return L("The code cannot be empty.");
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return L("No connection can be made.");
     QString error;

@@ -2,8 +2,8 @@
 
 #include "app/Launcher.h"
 #include "app/Preferences.h"
-#include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -156,7 +156,7 @@ bool Start::runTasksOnSuccessfulLogin()
         return false;
     launcher_->setDatabaseTypeArray(
         {QStringLiteral("SQLite"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL")});
-    launcher_->setUpQuorCoreData();
+    launcher_->book().setUpQuorCoreData();
     if (outcome == Outcome::NoBook) {
         showNoBook(*launcher_, failed, noBookReason);
         return true;
@@ -176,7 +176,7 @@ bool Start::runTasksOnSuccessfulLogin()
 //    else is refused.
 Start::Outcome Start::examineBookOfSettings(std::optional<FailedConnection>* failed)
 {
-    const QVariantMap connection = Launcher::currentConnection();
+    const QVariantMap connection = OpenBook::currentConnection();
     const QString file = Launcher::bookFile(connection);
     const bool isDefaultBook = !file.isEmpty() && file == QDir::cleanPath(defaultBookPath());
     const QString name = bookName(connection);
@@ -189,7 +189,7 @@ Start::Outcome Start::examineBookOfSettings(std::optional<FailedConnection>* fai
             return refuse(check);
     }
     QString reason;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
     if (!modeller) {
         if (!isDefaultBook)
             *failed = FailedConnection{name, reason.isEmpty() ? L("No connection can be made.") : reason};

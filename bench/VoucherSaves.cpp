@@ -106,7 +106,7 @@ bool makeBook(const Book& book, QString* error)
         !insert(*modeller, QStringLiteral("act_accounts"),
                 account("4000", "Sales", "Profit and Loss", "Credit"), error))
         return false;
-    Launcher::shared()->setRootObject(company);
+    OpenBook::shared()->setRootObject(company);
     return true;
 }
 
@@ -215,9 +215,9 @@ double run(const Book& book, int writers, int vouchers)
         std::printf("%-11s no book: %s\n", qPrintable(book.driver), qPrintable(error));
         return -1;
     }
-    Launcher::setDataModellerProvider([book] { return book.connect(); });
+    OpenBook::setDataModellerProvider([book] { return book.connect(); });
     const Outcome outcome = saveConcurrently(writers, vouchers);
-    Launcher::setDataModellerProvider(nullptr);
+    OpenBook::setDataModellerProvider(nullptr);
     const double rate = outcome.saved / outcome.seconds;
     std::printf("%-11s %2d writers x %3d: %7.1f saves/s  (%d saved, %d failed, %d on the lock timeout; "
                 "numbers %s)\n",

@@ -1,6 +1,6 @@
 #include "printing/ExportTableView.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/SavePanel.h"
@@ -53,7 +53,7 @@ QString ExportTableView::exportButtonTitle()
 
 QString ExportTableView::exportDefaultFile(const QString& title)
 {
-    return exportDefaultFile(title, Launcher::today());
+    return exportDefaultFile(title, OpenBook::today());
 }
 
 // Titles hold the user's codes and names, yet the proposed name must stay one

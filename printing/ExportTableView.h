@@ -47,7 +47,7 @@ public:
 
     // The save panel's prompt.
     static QString exportButtonTitle();
-    // "<title>-YYYYMMDD" of the application's today (Launcher::today()):
+    // "<title>-YYYYMMDD" of the application's today (OpenBook::today()):
     // one file name whatever the title holds. Folder separators, characters
     // reserved on other systems (: * ? " < > |), control characters and a
     // leading dot become "-", line breaks and tabs a blank; a title too long

@@ -1,6 +1,6 @@
 #include "printing/PrintTableView.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
@@ -25,8 +25,8 @@ const QString indentPerLevel = QStringLiteral("   ");
 // The company record's logo; a null image without one.
 QImage companyLogo()
 {
-    const Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     if (!company)
         return {};
     return QImage::fromData(company->objectForKey(QStringLiteral("comImage")).data());
@@ -34,7 +34,7 @@ QImage companyLogo()
 
 } // namespace
 
-PrintTableView::PrintTableView() : footerDateFormatter_(Launcher::localeTimeFormatter())
+PrintTableView::PrintTableView() : footerDateFormatter_(OpenBook::localeTimeFormatter())
 {
     setTotalRow(0);
 }

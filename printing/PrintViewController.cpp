@@ -1,7 +1,7 @@
 #include "printing/PrintViewController.h"
 
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -135,8 +135,8 @@ void PrintViewController::print()
 void PrintViewController::initCurrencyFormatters()
 {
     const QString voucherCurrency = textOf(rootObject_, QStringLiteral("vouCurrencyCode"));
-    const Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     vouCurrencyFormatter_.setFormatForCurrencyCode(voucherCurrency);
     baseCurrencyFormatter_.setFormatForCurrencyCode(
         company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString());
@@ -237,8 +237,8 @@ QString& PrintViewController::htmlStringForFooter(QString& html) const
 // Without a company record every company placeholder is empty.
 HtmlTemplate::Fillings PrintViewController::companyInfoFillings() const
 {
-    const Launcher* launcher = Launcher::shared();
-    const Record company = launcher && launcher->rootObject() ? *launcher->rootObject() : Record();
+    const OpenBook* book = OpenBook::shared();
+    const Record company = book && book->rootObject() ? *book->rootObject() : Record();
     const QImage logo = QImage::fromData(company.objectForKey(QStringLiteral("comImage")).data());
     const QString email = textOf(company, QStringLiteral("comEmail"));
     const QString taxNumber = textOf(company, QStringLiteral("comTaxReg"));
@@ -267,7 +267,7 @@ HtmlTemplate::Fillings PrintViewController::customerInfoFillings()
     Record account;
     const QString code = textOf(rootObject_, QStringLiteral("vouArapCode"));
     if (!code.isEmpty()) {
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
         std::optional<Array> rows;
         if (modeller) {
@@ -305,7 +305,7 @@ HtmlTemplate::Fillings PrintViewController::footerFillings() const
         {"{DATE_UPDATE}", escaped(dateOf(rootObject_, QStringLiteral("vouDateUpdate")))},
         {"{STATUS}", status.isEmpty() ? QString() : escaped(L(status.toUtf8().constData()))},
         {"{DATE_PRINT}",
-         escaped(Launcher::localeTimeFormatter().stringFromDate(QDateTime::currentDateTime()))},
+         escaped(OpenBook::localeTimeFormatter().stringFromDate(QDateTime::currentDateTime()))},
     };
 }
 
@@ -422,7 +422,7 @@ QString PrintViewController::dateOf(const Record& record, const QString& key)
     const Value value = record.objectForKey(key);
     if (!value.isDate() || isDistantPast(value.date()))
         return {};
-    return Launcher::localeDateFormatter().stringFromDate(value.date());
+    return OpenBook::localeDateFormatter().stringFromDate(value.date());
 }
 
 QString PrintViewController::money(const RVDecimalNumberFormatter& formatter, const Decimal& amount)
@@ -588,8 +588,8 @@ HtmlTemplate::Fillings PrintViewController::journalFillings()
 {
     const JournalValues values = journalValues();
     const QString title = journalDocumentTitle();
-    const Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     const QString accountTitle =
         values.account.isEmpty() ? QString() : accountTitles({values.account}).value(values.account);
     const Decimal gainLoss = values.hasGainLoss ? computeExchGainLoss() : Decimal::zero();
@@ -674,7 +674,7 @@ Decimal PrintViewController::computeExchGainLoss()
 {
     Decimal gainLoss;
     if (isVoucherDocument()) {
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
         const std::optional<Array> roles =
             modeller ? modeller->lookup(
@@ -742,7 +742,7 @@ QHash<QString, QString> PrintViewController::accountTitles(const QStringList& co
     QHash<QString, QString> titles;
     if (codes.isEmpty())
         return titles;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         fail(L("The titles of the accounts could not be read. The book cannot be reached."));
         return titles;

@@ -1,7 +1,7 @@
 #include "vouchers/CashRecordController.h"
 
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/AmountEditor.h"
@@ -126,7 +126,7 @@ void CashRecordController::fillCheckingAccountPopUp(QComboBox* popUp, const QStr
         return;
     popUp->clear();
     popUp->addItem(QString(), QString());
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> rows =
         modeller ? modeller->lookup(
                        QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctRole` = %1 "

@@ -1,8 +1,8 @@
 #include "vouchers/JournalListController.h"
 
 #include "accounts/DebtorsCreditorsDataSource.h"
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
@@ -208,14 +208,14 @@ void JournalListController::setUpFormatters()
 {
     if (!tableListView)
         return;
-    Launcher* launcher = Launcher::shared();
-    if (launcher && launcher->baseCurrencyFormatter())
+    OpenBook* book = OpenBook::shared();
+    if (book && book->baseCurrencyFormatter())
         tableListView->setFormatter(vouAmountKey, std::make_shared<platform::NumberValueFormatter>(
                                                       std::make_shared<RVDecimalNumberFormatter>(
-                                                          *launcher->baseCurrencyFormatter())));
+                                                          *book->baseCurrencyFormatter())));
     tableListView->setFormatter(vouTransDate, std::make_shared<platform::DateValueFormatter>(
                                                   std::make_shared<platform::DateFormatter>(
-                                                      Launcher::localeDateFormatter())));
+                                                      OpenBook::localeDateFormatter())));
 }
 
 void JournalListController::observeNotifications()
@@ -258,7 +258,7 @@ void JournalListController::loadRecords()
     forgetSearchTexts();
     QString error;
     std::optional<Array> rows;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (modeller)
         rows = modeller->lookup(queryStringForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_,
                                                           modeller->databaseType()),
@@ -322,7 +322,7 @@ void JournalListController::setButtonStatus()
     if (!btnNew)
         return;
     bool closed = true;
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         const std::optional<Array> rows = modeller->lookup(
             QStringLiteral("SELECT `logStatus` FROM act_log WHERE `logYear`=%1 AND `logMonth`=%2 AND `logStatus`=%3")
                 .arg(RVDataModeller::quotedStringForObject(yearOf(periodTo_).toLongLong(), modeller->databaseType()),
@@ -447,13 +447,13 @@ void JournalListController::showArapSheet()
 {
     if (!arapFilterSheet)
         return;
-    Launcher* launcher = Launcher::shared();
-    if (launcher) {
+    OpenBook* book = OpenBook::shared();
+    if (book) {
         arapSheetCurrency->clear();
-        arapSheetCurrency->addItems(launcher->currencyArray());
-        if (launcher->rootObject())
+        arapSheetCurrency->addItems(book->currencyArray());
+        if (book->rootObject())
             selectItemTitled(arapSheetCurrency,
-                             launcher->rootObject()->objectForKey(QStringLiteral("comLocalCurrency")).toString());
+                             book->rootObject()->objectForKey(QStringLiteral("comLocalCurrency")).toString());
     }
     arapSheetMessage->clear();
     placeArapPicker();
@@ -509,7 +509,7 @@ void JournalListController::acceptArapSheet()
         problem = L("Please enter a valid Currency Code.");
     } else {
         std::optional<Array> rows;
-        if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller())
+        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
             rows = modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode`=%1")
                                         .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
         if (!rows || rows->isEmpty() ||
@@ -539,7 +539,7 @@ void JournalListController::closeArapSheet()
 
 void JournalListController::showFilterSheet()
 {
-    const QStringList years = Launcher::shared() ? Launcher::shared()->yearArray() : QStringList();
+    const QStringList years = OpenBook::shared() ? OpenBook::shared()->yearArray() : QStringList();
     for (QComboBox* year : {filterSheetFrYear, filterSheetToYear}) {
         year->clear();
         year->addItems(years);

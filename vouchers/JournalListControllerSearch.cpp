@@ -4,7 +4,7 @@
 
 #include "vouchers/JournalListController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/DateFormatter.h"
@@ -167,7 +167,7 @@ const QHash<QString, QString>& JournalListController::searchTextsOfRow(const Rec
     auto found = searchTexts_.find(row.identity());
     if (found != searchTexts_.end())
         return *found;
-    const platform::DateFormatter dates = Launcher::localeDateFormatter();
+    const platform::DateFormatter dates = OpenBook::localeDateFormatter();
     QHash<QString, QString> texts;
     for (const platform::TableColumn& column : dictionaryOfTableColumns_)
         texts.insert(column.identifier, searchTextForValue(row.objectForKey(column.identifier), dates));

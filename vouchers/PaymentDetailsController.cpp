@@ -1,6 +1,6 @@
 #include "vouchers/PaymentDetailsController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/TableView.h"
@@ -47,7 +47,7 @@ PaymentRecordController* PaymentDetailsController::paymentEditor() const
 std::optional<Array> PaymentDetailsController::getVoucherDetailsForTransaction(const Record& voucher,
                                                                                QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         *error = L("There is no connection to the book.");
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "vouchers/PaymentHistoryDetails.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/DateFormatter.h"
@@ -35,7 +35,7 @@ void PaymentHistoryDetails::awakeFromNib(platform::TableView* table, QLabel* noO
             table->setFormatter(amount, numbers);
         table->setFormatter(vouTransDate, std::make_shared<platform::DateValueFormatter>(
                                               std::make_shared<platform::DateFormatter>(
-                                                  Launcher::localeDateFormatter())));
+                                                  OpenBook::localeDateFormatter())));
         table->setDoubleAction([this] { handleDoubleClick(); });
     }
     center().addObserver(this, VoucherNotifications::paymentLinkSaved,
@@ -46,7 +46,7 @@ void PaymentHistoryDetails::awakeFromNib(platform::TableView* table, QLabel* noO
 
 std::optional<Array> PaymentHistoryDetails::getVoucherDetailsForTransaction(const Record& invoice, QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(error);
     if (!modeller)
         return std::nullopt;
     return PaymentHistoryRows::read(invoice, *modeller, error);
@@ -76,7 +76,7 @@ void PaymentHistoryDetails::handlePaymentLinkSavedNotification(const platform::N
     if (link.objectForKey(PaymentHistoryRows::vouInvoiceKey).text() != invoice.objectForKey(vouKey).text())
         return;
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     const std::optional<Array> payments =
         modeller ? modeller->lookup(VoucherRecordController::queryStringForKey(link.objectForKey(vouKey).text(),
                                                                                modeller->databaseType()),

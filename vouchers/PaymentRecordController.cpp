@@ -1,7 +1,7 @@
 #include "vouchers/PaymentRecordController.h"
 
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -78,7 +78,7 @@ Record PaymentRecordController::createObjectWithDict(const Record& seed)
     Record payment = VoucherRecordController::createObjectWithDict(seed);
     const QString code = text(seed, vouArapCode);
     QString title;
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         const std::optional<Array> rows =
             modeller->lookup(QStringLiteral("SELECT `acctTitle` FROM act_accounts WHERE `acctCode` = %1")
                                  .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
@@ -147,8 +147,8 @@ void PaymentRecordController::initCurrencyFormatters()
     resolvePaymentOutlets();
     VoucherRecordController::initCurrencyFormatters();
     baseCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
-    const Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     baseCurrencyFormatter_->setFormatForCurrencyCode(company ? text(*company, QStringLiteral("comLocalCurrency"))
                                                              : QString());
     invoiceCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
@@ -173,7 +173,7 @@ void PaymentRecordController::awakeFromNib()
             table->setFormatter(key, numbers);
         table->setFormatter(vouTransDate,
                             std::make_shared<platform::DateValueFormatter>(
-                                std::make_shared<platform::DateFormatter>(Launcher::localeDateFormatter())));
+                                std::make_shared<platform::DateFormatter>(OpenBook::localeDateFormatter())));
         PaymentDetailsController* lines = paymentDetailsController();
         table->setDoubleAction([lines] { lines->handleDoubleClick(); });
     }

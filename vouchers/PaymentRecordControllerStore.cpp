@@ -3,7 +3,7 @@
 
 #include "vouchers/PaymentRecordController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
@@ -105,7 +105,7 @@ bool deleteLinksOfPayment(const Record& payment, RVDataModeller& modeller, QStri
 Array PaymentRecordController::createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher,
                                                                         const Array& details)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<Array> posted = modeller ? postingOf(savingVoucher, details, *modeller, &error)
                                                  : std::nullopt;
@@ -259,7 +259,7 @@ QString PaymentRecordController::noteHasPaymentsMessage()
 
 int PaymentRecordController::validateDelete()
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return 0;
     QString error;

@@ -1,8 +1,8 @@
 #include "vouchers/ServiceRecordController.h"
 
 #include "accounts/DebtorsCreditorsDataSource.h"
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
@@ -230,7 +230,7 @@ bool ServiceRecordController::checkWrite(const Record& voucher, bool deleting, R
 
 int ServiceRecordController::validateDelete()
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return 0;
     QString error;
@@ -447,8 +447,8 @@ bool ServiceRecordController::amountMatchesLines()
 void ServiceRecordController::fieldDidChange(QObject* sender)
 {
     if (sender && sender == vouAmt_.data()) {
-        const Launcher* launcher = Launcher::shared();
-        const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+        const OpenBook* book = OpenBook::shared();
+        const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
         const Decimal percent =
             company ? company->objectForKey(QStringLiteral("comTaxPercent")).toDecimal() : Decimal();
         showAmount(vouAmtTax_, taxForAmount(amountOf(vouAmt_), percent));
@@ -481,7 +481,7 @@ void ServiceRecordController::enableSaveButton(bool flag)
     }
     const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
     if (save && !seriesKey.isEmpty()) {
-        const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
         const std::optional<qint64> later =
             modeller ? laterPaymentCount(seriesKey, rootObject(), *modeller, &error)
@@ -538,7 +538,7 @@ int ServiceRecordController::validateVoucher()
     const QString code = vouArapCode_ ? vouArapCode_->text() : QString();
     if (code.isEmpty())
         return fail(platform::format(L("Please enter a %@ Account Code."), {side}));
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> rows =
         modeller ? modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode` = %1")
                                         .arg(quoted(code, modeller->databaseType())))
@@ -591,7 +591,7 @@ void ServiceRecordController::createPayment()
 {
     if (!paymentPeriodSheet_ || !paymentSheetYear_ || !paymentSheetMonth_)
         return;
-    const QDate today = Launcher::today();
+    const QDate today = OpenBook::today();
     if (paymentSheetMessage_)
         paymentSheetMessage_->clear();
     setScreen(paymentPeriodSheet_, true);
@@ -623,7 +623,7 @@ void ServiceRecordController::acceptPaymentSheet()
     if (!year || !monthRead || month < 1 || month > 12)
         return refuse(L("Please enter a valid year and month."));
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     if (!modeller)
         return refuse(error);
     const QString type = modeller->databaseType();

@@ -1,6 +1,6 @@
 #include "vouchers/StatusListController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
@@ -67,8 +67,8 @@ Record emptyMonthRow(const StatusListController::Month& month)
 
 qint64 companyNumber(const char* key)
 {
-    Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     return company ? company->objectForKey(QString::fromLatin1(key)).toInteger() : 0;
 }
 
@@ -134,7 +134,7 @@ StatusListController::StatusListController(QWidget* window, QObject* parent)
     if (tableListView) {
         tableListView->setFormatter(logDateKey, std::make_shared<platform::DateValueFormatter>(
                                                     std::make_shared<platform::DateFormatter>(
-                                                        Launcher::localeTimeFormatter())));
+                                                        OpenBook::localeTimeFormatter())));
         tableListView->setDataSource(this);
         tableListView->setDelegate(this);
     }
@@ -162,7 +162,7 @@ StatusListController::~StatusListController()
 // 4. One row per month from the last back to the first.
 std::optional<Array> StatusListController::getLogRecords(QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         if (error)
             *error = L("No connection to the book could be made.");
@@ -177,7 +177,7 @@ std::optional<Array> StatusListController::getLogRecords(QString* error)
     if (!newestVoucher)
         return std::nullopt;
 
-    const QDate today = Launcher::today();
+    const QDate today = OpenBook::today();
     const Month current{today.year(), today.month()};
     const qint64 startYear = companyNumber("comFYStartYear");
     const qint64 startMonth = companyNumber("comFYStartMonth");
@@ -231,7 +231,7 @@ void StatusListController::showLogRecords(const std::optional<Month>& selected)
         month = *selected;
     } else {
         const platform::UserDefaults& settings = platform::UserDefaults::standard();
-        const QDate today = Launcher::today();
+        const QDate today = OpenBook::today();
         const QVariant year = settings.storedObjectForKey(SettingKeys::toYear);
         const QVariant monthText = settings.storedObjectForKey(SettingKeys::toMonth);
         month = {year.isValid() ? year.toString().toLongLong() : today.year(),

@@ -1,7 +1,7 @@
 #include "vouchers/UtilityJobs.h"
 
 #include "accounts/BalancesEngine.h"
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
@@ -347,7 +347,7 @@ bool UtilityJobs::runOnNewConnection(const std::function<void(PeriodJob&)>& step
         setError(error, platform::format(L("There is no accounting month %ld/%02ld."), {year, month}));
         return false;
     }
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         setError(error, L("No connection to the book could be made."));
         return false;

@@ -1,8 +1,8 @@
 #include "vouchers/VoucherDetailsController.h"
 
 #include "accounts/ChartOfAccountsDataSource.h"
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
@@ -106,7 +106,7 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
     center().addObserver(this, AccountNotifications::costCentreSaved,
                          [this](const platform::Notification& n) { handleCostCentreSavedNotification(n); });
     costCentreArray_.clear();
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         const std::optional<Array> rows = modeller->lookup(
             QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = 1 ORDER BY `code`"));
         for (const Value& row : rows.value_or(Array()))
@@ -146,7 +146,7 @@ std::optional<Array> VoucherDetailsController::getVoucherDetailsForTransaction(c
 {
     if (voucher.objectForKey(vouRefNo).toString().isEmpty())
         return Array();
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         *error = L("There is no connection to the book.");
         return std::nullopt;

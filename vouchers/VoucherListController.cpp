@@ -1,6 +1,6 @@
 #include "vouchers/VoucherListController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
 #include "datakit/Decimal.h"
@@ -82,10 +82,10 @@ void VoucherListController::awakeFromNib()
     btnExpandAll = outlet<QPushButton>(QStringLiteral("btnExpandAll"));
     ttlDebit = outlet<QLabel>(QStringLiteral("ttlDebit"));
     ttlCredit = outlet<QLabel>(QStringLiteral("ttlCredit"));
-    Launcher* launcher = Launcher::shared();
+    OpenBook* book = OpenBook::shared();
     baseCurrencyFormatter = std::make_shared<RVDecimalNumberFormatter>();
-    if (launcher && launcher->baseCurrencyFormatter())
-        *baseCurrencyFormatter = *launcher->baseCurrencyFormatter();
+    if (book && book->baseCurrencyFormatter())
+        *baseCurrencyFormatter = *book->baseCurrencyFormatter();
     if (auto* outline = outlet<OutlineView>(QStringLiteral("tableListView"))) {
         outline->setDataSource(this);
         outline->setDelegate(this);
@@ -160,7 +160,7 @@ Array VoucherListController::detailsOf(Record& header)
     const Value read = header.objectForKey(vouDetailsKey);
     if (read.isArray())
         return read.array();
-    std::shared_ptr<RVDataModeller> modeller = expansionModeller_ ? expansionModeller_ : Launcher::dataModeller();
+    std::shared_ptr<RVDataModeller> modeller = expansionModeller_ ? expansionModeller_ : OpenBook::dataModeller();
     QString error = L("No connection to the book could be made.");
     if (modeller && formatVoucherDetails(header, *modeller, &error))
         return header.objectForKey(vouDetailsKey).array();
@@ -274,7 +274,7 @@ void VoucherListController::expandOrCollapseAllLevels()
         progress->setRange(0, 0);
         progress->show();
     }
-    expansionModeller_ = Launcher::dataModeller();
+    expansionModeller_ = OpenBook::dataModeller();
     expandingAll_ = true;
     const bool expand = btnExpandAll->isChecked();
     for (const Value& row : records()) {

@@ -1,6 +1,6 @@
 #include "vouchers/VoucherRecordController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
@@ -154,8 +154,8 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
     const QDateTime stamp = now();
     const Value year = seed.objectForKey(vouYear);
     const Value month = seed.objectForKey(vouMonth);
-    const Launcher* launcher = Launcher::shared();
-    const std::optional<Record> company = launcher ? launcher->rootObject() : std::nullopt;
+    const OpenBook* book = OpenBook::shared();
+    const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     return Record{
         {vouKey, RecordKey::newKey(stamp)},
         {vouJournalType, seed.objectForKey(vouJournalType)},
@@ -187,8 +187,8 @@ QString VoucherRecordController::defaultCostCentreForSeed(const Record& seed)
     const QString all = L("ALL");
     if (code != all)
         return code;
-    const Launcher* launcher = Launcher::shared();
-    for (const QString& centre : launcher ? launcher->costCentreArray() : QStringList()) {
+    const OpenBook* book = OpenBook::shared();
+    for (const QString& centre : book ? book->costCentreArray() : QStringList()) {
         if (centre != all)
             return centre;
     }
@@ -207,7 +207,7 @@ QString VoucherRecordController::queryStringForKey(const QString& key, const QSt
 
 QDateTime VoucherRecordController::now()
 {
-    return QDateTime(Launcher::today(), QTime::currentTime());
+    return QDateTime(OpenBook::today(), QTime::currentTime());
 }
 
 QDateTime VoucherRecordController::transactionDateForMonth(qint64 year, qint64 month, const QDateTime& now)
@@ -553,7 +553,7 @@ bool VoucherRecordController::runOnNewConnection(const Work& work, QString* erro
 std::shared_ptr<RVDataModeller> VoucherRecordController::connectToBook(QString* error)
 {
     QString reason;
-    std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&reason);
+    std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
     if (!modeller)
         *error = L("There is no connection to the book.") + (reason.isEmpty() ? QString() : '\n' + reason);
     return modeller;
@@ -598,7 +598,7 @@ bool VoucherRecordController::bookHoldsWrite(const PendingNotifications& written
 
 bool VoucherRecordController::isPeriodClosed(const QString& repeatFrequency)
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return true;
     // A month whose status cannot be read is treated as closed: nothing is

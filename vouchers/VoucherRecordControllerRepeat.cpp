@@ -3,7 +3,7 @@
 
 #include "vouchers/VoucherRecordController.h"
 
-#include "app/Launcher.h"
+#include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
@@ -99,7 +99,7 @@ void VoucherRecordController::prepareRepeatMenu()
         }
         const QString key = rootObject_.objectForKey(vouRepeatKey).toString();
         qint64 count = 1;
-        if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
             const std::optional<Array> rows = modeller->lookup(
                 QStringLiteral("SELECT COUNT(*) AS `n` FROM act_vouchers WHERE `vouRepeatKey` = %1")
                     .arg(RVDataModeller::quotedStringForObject(key, modeller->databaseType())));
@@ -220,7 +220,7 @@ void VoucherRecordController::setRepeatPanelDisplay()
     panel->findChild<QWidget*>(QStringLiteral("repeatLastDayCheckbox"))
         ->setVisible(frequency == QStringLiteral("Monthly") || frequency == QStringLiteral("Yearly"));
     bool closed = true;
-    if (const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller()) {
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         QString error;
         closed = isPeriodClosed(rootObject_, true, *modeller, &error).value_or(true);
     }

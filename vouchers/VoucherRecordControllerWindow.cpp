@@ -4,8 +4,8 @@
 
 #include "vouchers/VoucherRecordController.h"
 
-#include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
@@ -201,7 +201,7 @@ VoucherRecordController* VoucherRecordController::showVoucherRecordWindow(const 
         alert.setInformativeText(reason);
         alert.runModal();
     };
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         report(L("There is no connection to the book."));
         return nullptr;
@@ -313,7 +313,7 @@ void VoucherRecordController::initCurrencyFormatters()
 // The edited text fields take no more characters than their columns hold.
 void VoucherRecordController::limitTextLengths()
 {
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
         return;
     const auto lengths = [&](const QString& table) {
@@ -386,7 +386,7 @@ void VoucherRecordController::updateRootObjectView()
         vouDateUpdate_->setText(dateText(rootObject_.objectForKey(vouDateUpdate), QStringLiteral("yyyy MMM dd")));
     if (vouCurrencyCode_) {
         const QString code = text(rootObject_, vouCurrencyCode);
-        QStringList codes = Launcher::shared() ? Launcher::shared()->currencyArray() : QStringList();
+        QStringList codes = OpenBook::shared() ? OpenBook::shared()->currencyArray() : QStringList();
         if (!codes.contains(code))
             codes.prepend(code);
         vouCurrencyCode_->clear();

@@ -6,7 +6,7 @@
 #include "app/ExportPanel.h"
 #include "app/Launcher.h"
 #include "app/Preferences.h"
-#include "app/SavedConnections.h"
+#include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
@@ -146,7 +146,7 @@ void switchTo(const QVariantMap& connection)
     for (const platform::Alert::Shown& shown : alerts.shown())
         ADD_FAILURE() << "alert" << (shown.asSheet ? " on " + shown.sheetWindowTitle.toStdString() : std::string())
                       << ": " << shown.messageText.toStdString() << " " << shown.informativeText.toStdString();
-    const QVariantMap now = Launcher::currentConnection();
+    const QVariantMap now = OpenBook::currentConnection();
     for (const QString& key : {SettingKeys::databaseDriver, SettingKeys::databaseURL, SettingKeys::databaseName})
         EXPECT_EQ(now.value(key).toString(), connection.value(key).toString()) << key.toStdString();
     EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")))
@@ -157,7 +157,7 @@ void switchTo(const QVariantMap& connection)
 
 void copyToTheOtherBackEndsAndSwitch()
 {
-    const QVariantMap inUse = Launcher::currentConnection();
+    const QVariantMap inUse = OpenBook::currentConnection();
     const QString inUseDriver = inUse.value(SettingKeys::databaseDriver).toString();
 
     // A new book on each other back end to copy into. Declared before
@@ -233,7 +233,7 @@ void copyToTheOtherBackEndsAndSwitch()
     for (const std::unique_ptr<TestBook>& target : targets) {
         SCOPED_TRACE("switched to " + target->databaseType().toStdString());
         switchTo(quor::test::connectionTo(*target));
-        const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
+        const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
         ASSERT_TRUE(book);
         EXPECT_EQ(book->databaseType(), target->databaseType());
         EXPECT_EQ(shownTrialBalance(), before);

@@ -29,8 +29,8 @@
 #include "accounts/TrialBalanceController.h"
 #include "app/BookCopy.h"
 #include "app/Preferences.h"
-#include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenus.h"
@@ -575,7 +575,7 @@ protected:
     RVDataModeller& book()
     {
         if (!modeller_)
-            modeller_ = Launcher::dataModeller();
+            modeller_ = OpenBook::dataModeller();
         return *modeller_;
     }
     QString quoted(const Value& value) { return RVDataModeller::quotedStringForObject(value, book().databaseType()); }
@@ -636,7 +636,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     if (onSQLite) {
         EXPECT_TRUE(QFileInfo::exists(defaultBookPath()));
     }
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseDriver).toString(), QLatin1String(GetParam()));
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseDriver).toString(), QLatin1String(GetParam()));
     EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")))
         << WindowRegistry::titles().join(", ").toStdString();
 

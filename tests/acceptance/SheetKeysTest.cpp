@@ -143,7 +143,7 @@ QString rowsShowing(platform::TabularView* view, const QString& column, const QS
 // The first receivable invoice of the book in its editor.
 WindowController* firstInvoice()
 {
-    const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
     const std::optional<Array> invoices =
         book ? book->lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE vouJournalType = 'AR' AND "
                                            "vouInvoiceType = '' ORDER BY vouKey LIMIT 1"))

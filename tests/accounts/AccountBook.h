@@ -60,7 +60,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         book_->addAccountRoles();
-        launcher_->setRootObject(book_->addCompany());
+        launcher_->book().setRootObject(book_->addCompany());
         const QString root = AccountKeys::chartRoot;
         const QString assets = QStringLiteral("Assets");
         const QString debit = AccountKeys::debit;

@@ -157,7 +157,7 @@ protected:
         book_ = TestBook::create(QStringLiteral("SQLite"), &problem);
         ASSERT_TRUE(book_) << problem.toStdString();
         addPickerChart(*book_);
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
         hostWindow_ = new QWidget;
         hostWindow_->setGeometry(100, 100, 500, 420);
     }
@@ -166,7 +166,7 @@ protected:
     {
         delete hostWindow_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Launcher::setDataModellerProvider(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
     }
 
     // The picker's pane shown in the host window.

@@ -1,11 +1,8 @@
 #include "AccountBook.h"
 
 #include "accounts/AccountRecordController.h"
-#include "accounts/AcctPostingsController.h"
 #include "accounts/AccountTree.h"
-#include "support/TempDir.h"
-#include "vouchers/InvoicePosting.h"
-#include "vouchers/VoucherRecordController.h"
+#include "accounts/AcctPostingsController.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
@@ -14,6 +11,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/TempDir.h"
+#include "vouchers/InvoicePosting.h"
+#include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,8 +79,8 @@ protected:
     // The window of 1000 on March 20, 2024, after a sale of 250 in February.
     AccountRecordController* assetsAfterAFebruarySale()
     {
-        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
-        Launcher::setClock([] { return QDate(2024, 3, 20); });
+        launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+        OpenBook::setClock([] { return QDate(2024, 3, 20); });
         const Record sale = book_->addVoucher("GE", QDate(2024, 2, 10));
         book_->addLine(sale, "1150", "250", "0");
         book_->addLine(sale, "5110", "0", "250");
@@ -339,7 +339,7 @@ TEST_P(AccountRecord, ThePostingsFitTheWindowAtItsDefaultSize)
 
 TEST_P(AccountRecord, PrintAndExportActOnTheTabShown)
 {
-    Launcher::setClock([] { return QDate(2024, 3, 20); });
+    OpenBook::setClock([] { return QDate(2024, 3, 20); });
     AccountRecordController* assets = open(QStringLiteral("1000"));
     quor::test::TempDir dir;
     QStringList names;
@@ -372,7 +372,7 @@ TEST_P(AccountRecord, TheHistorySheetSeedsAnInvoiceWindowForTheItem)
     book_->addAccount("2300", "Landlord", "2000", "Liabilities", credit, detail,
                       {{acctDebtorCreditor, creditor}, {acctRole, QStringLiteral("BankChargesAcct")}});
     book_->execute("UPDATE act_company SET `comFYStartYear` = 2023, `comFYStartMonth` = 4");
-    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
     const struct {
         const char* code;
         const char* chosenBefore; // the journal menu's choice before the sheet opens
@@ -409,7 +409,7 @@ TEST_P(AccountRecord, TheHistorySheetRefusesAYearThatIsNoFourDigitYear)
 {
     // A start month the menu lacks proposes the first month.
     book_->execute("UPDATE act_company SET `comFYStartMonth` = 13");
-    launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+    launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
     AccountRecordController* window = open(QStringLiteral("2200"));
     const int windows = int(WindowRegistry::windows().size());
     window->createHistoryServiceRecord();

@@ -30,9 +30,9 @@ protected:
     // January 2024 in all cost centres, without a retained earnings line.
     void reportJanuary2024()
     {
-        Record company = launcher_->rootObject()->clone();
+        Record company = launcher_->book().rootObject()->clone();
         company.setObject(2023, QStringLiteral("comFYStartYear"));
-        launcher_->setRootObject(company);
+        launcher_->book().setRootObject(company);
         for (const auto& [key, value] : {std::pair{SettingKeys::fromYear, "2024"},
                                          {SettingKeys::fromMonth, "01"},
                                          {SettingKeys::toYear, "2024"},

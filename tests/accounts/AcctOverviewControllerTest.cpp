@@ -80,7 +80,7 @@ protected:
         book_ = TestBook::create(QStringLiteral("SQLite"), &problem);
         ASSERT_TRUE(book_) << problem.toStdString();
         addSmallChart(*book_);
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
     }
 
     void TearDown() override
@@ -89,7 +89,7 @@ protected:
             if (browser)
                 browser->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Launcher::setDataModellerProvider(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
     }
 
     TestBrowser* open(const std::optional<Record>& root = std::nullopt)

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(book_) << problem.toStdString();
         vouchers_.emplace(*book_);
         vouchers_->addAgingAccounts();
-        Launcher::setDataModellerProvider([this] {
+        OpenBook::setDataModellerProvider([this] {
             ++connections_;
             return book_->newModeller();
         });
@@ -64,7 +64,7 @@ protected:
     {
         WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Launcher::setDataModellerProvider(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
     }
 
     // Fills the sheet and presses OK.

@@ -50,10 +50,10 @@ protected:
         AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Launcher::setClock([] { return QDate(2024, 3, 20); });
+        OpenBook::setClock([] { return QDate(2024, 3, 20); });
         book_->execute("UPDATE act_company SET `comFYStartYear` = 2024, `comFYStartMonth` = 1, "
                        "`comFYClosingMonth` = 1");
-        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+        launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
         account("9000", "Hostile", chartRoot, "Assets", debit, header);
         for (const HostileText& text : quor::test::hostileTextsExceptEmpty()) {
             accounts_.append(text);

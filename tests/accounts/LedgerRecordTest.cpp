@@ -394,7 +394,7 @@ protected:
         generator_ = std::make_unique<quor::bench::BookGenerator>(book_->modeller(), shape);
         QString error;
         ASSERT_TRUE(generator_->generate(&error)) << error.toStdString();
-        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
+        launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company").recordAt(0));
     }
 
     void TearDown() override

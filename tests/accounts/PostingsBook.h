@@ -23,7 +23,7 @@ protected:
         AccountBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Launcher::setClock([] { return QDate(2025, 1, 10); });
+        OpenBook::setClock([] { return QDate(2025, 1, 10); });
         setCompany({{"comFYStartYear", 2024}, {"comFYStartMonth", 7}});
         voucher(QDate(2024, 6, 15), "1110", "2100", "100");
         voucher(QDate(2024, 8, 10), "1120", "2100", "50");
@@ -44,7 +44,7 @@ protected:
             sets.append(QStringLiteral("`%1` = %2").arg(key, RVDataModeller::quotedStringForObject(
                                                                  fields.objectForKey(key), book_->databaseType())));
         book_->execute(QStringLiteral("UPDATE act_company SET %1 WHERE `comCode` = 'MAIN'").arg(sets.join(", ")));
-        launcher_->setRootObject(book_->lookup("SELECT * FROM act_company WHERE `comCode` = 'MAIN'").recordAt(0));
+        launcher_->book().setRootObject(book_->lookup("SELECT * FROM act_company WHERE `comCode` = 'MAIN'").recordAt(0));
     }
 
     Record voucher(const QDate& date, const QString& debitCode, const QString& creditCode, const QString& amount,
@@ -123,8 +123,8 @@ protected:
         request.number = 1;
         request.account = stored(code);
         request.breakdownByCostCentres = breakdown;
-        request.financialYearStartYear = launcher_->rootObject()->objectForKey("comFYStartYear");
-        request.financialYearStartMonth = launcher_->rootObject()->objectForKey("comFYStartMonth");
+        request.financialYearStartYear = launcher_->book().rootObject()->objectForKey("comFYStartYear");
+        request.financialYearStartMonth = launcher_->book().rootObject()->objectForKey("comFYStartMonth");
         request.currentYear = 2025;
         request.currentMonth = 1;
         return request;

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(book_) << problem.toStdString();
         vouchers_.emplace(*book_);
         book_->addAccount("1000", "Cash", "Chart of Accounts", "Assets", "Debit");
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
         controller_ = new StatementOfAcctController;
         controller_->showWindow();
         QApplication::processEvents();
@@ -62,7 +62,7 @@ protected:
         if (controller_)
             controller_->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Launcher::setDataModellerProvider(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
     }
 
     // Fills the sheet and presses OK.

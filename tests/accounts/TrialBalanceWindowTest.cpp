@@ -55,9 +55,9 @@ protected:
             return;
         settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
         // The book's years from 2023 on.
-        Record company = launcher_->rootObject()->clone();
+        Record company = launcher_->book().rootObject()->clone();
         company.setObject(2023, QStringLiteral("comFYStartYear"));
-        launcher_->setRootObject(company);
+        launcher_->book().setRootObject(company);
         account("4000", "Sales", chartRoot, "Profit and Loss", "Credit");
         book_->addCostCentre("CC1", "North");
         book_->addCostCentre("CC2", "South");

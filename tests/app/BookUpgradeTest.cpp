@@ -5,8 +5,8 @@
 
 #include "FreshProfile.h"
 
-#include "app/SavedConnections.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressWindow.h"
 #include "platform/ui/TestResponder.h"
@@ -294,7 +294,7 @@ TEST_P(BookUpgrade, AnUpgradeThatFailsAtStartUpNeverLeavesTheBookInUse)
         settings().setObject(book->password(), SettingKeys::databasePassword);
         const QString name = book->databaseType() == "SQLite"
                                  ? book->url() + "/" + book->databaseName()
-                                 : SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+                                 : SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
         Launcher launcher;
         AlertResponder alerts(QList<int>{Alert::FirstButton, each.answer}); // Upgrade, then the answer
         ProgressWatch progress;
@@ -318,9 +318,9 @@ TEST_P(BookUpgrade, AnUpgradeThatFailsAtStartUpNeverLeavesTheBookInUse)
         EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName),
                   each.runs ? "Zirado.sqlite" : book->databaseName())
             << each.name;
-        EXPECT_EQ(launcher.rootObject().has_value(), each.runs) << each.name;
+        EXPECT_EQ(launcher.book().rootObject().has_value(), each.runs) << each.name;
         if (each.runs)
-            EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+            EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
         EXPECT_EQ(Launcher::versionStringForZirado(*book->newModeller()), "0") << each.name;
         EXPECT_EQ(voucherLines(*book), linesBeforeUpgrade) << each.name;
         platform::WindowRegistry::closeAll();

@@ -7,9 +7,9 @@
 #include "support/TestImages.h"
 
 #include "app/Preferences.h"
-#include "printing/PrintViewController.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/WindowRegistry.h"
+#include "printing/PrintViewController.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -53,7 +53,7 @@ protected:
         DelegateBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Launcher::setClock(&fixedToday);
+        OpenBook::setClock(&fixedToday);
     }
 
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
     // Opens the preferences window on the book, on the company tab.
     Preferences& openTab()
     {
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
         preferences_ = new Preferences;
         preferences_->showWindow();
         QTabWidget* tabs = preferences_->tabView();
@@ -141,7 +141,7 @@ TEST_P(CompanyTab, SavesTheChangedColumnsAloneAndLoadsTheRecordAgain)
     EXPECT_EQ(storedColumn("comTaxPercent").toDecimal(), Decimal::fromString(u"8.25"));
     EXPECT_EQ(storedColumn("comEmail").toString(), "books@harbour.test");
     // The delegate's record is the stored row again, and the tab shows it.
-    EXPECT_EQ(launcher_->rootObject()->objectForKey("comEmail").toString(), "books@harbour.test");
+    EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comEmail").toString(), "books@harbour.test");
     EXPECT_EQ(field("comEmail")->text(), "books@harbour.test");
 }
 
@@ -163,7 +163,7 @@ TEST_P(CompanyTab, SaveAndRevertFollowTheDifferenceFromTheLoadedRecord)
     EXPECT_TRUE(saveAndRevertEnabled());
     preferences.btnRevert->click();
     EXPECT_EQ(field("comName")->text(), "Harbour Trading");
-    EXPECT_EQ(launcher_->rootObject()->objectForKey("comName").toString(), "Harbour Trading");
+    EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comName").toString(), "Harbour Trading");
     EXPECT_FALSE(saveAndRevertEnabled());
     EXPECT_EQ(messageText(), "");
 }

@@ -9,7 +9,7 @@
 #include "app/ConnectionPanel.h"
 #include "app/ExportPanel.h"
 #include "app/Preferences.h"
-#include "app/SavedConnections.h"
+#include "book/SavedConnections.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/MainThread.h"
@@ -147,7 +147,7 @@ TEST_F(ConnectionPanelTest, LoadsWithTheConnectionOfTheSettingsShownAndEveryOutl
     EXPECT_EQ(panel()->missingOutlets(), QStringList());
     EXPECT_EQ(panel()->missingActions(), QStringList());
     EXPECT_EQ(panel()->savedConnectionsMenu->currentText(),
-              SavedConnections::makeConnectionLabel(Launcher::currentConnection()));
+              SavedConnections::makeConnectionLabel(OpenBook::currentConnection()));
     EXPECT_EQ(panel()->databaseName->text(), book_->databaseName());
     EXPECT_EQ(panel()->databasePassword->echoMode(), QLineEdit::Password);
     // An SQLite book has a file and no server login.
@@ -160,7 +160,7 @@ TEST_F(ConnectionPanelTest, LoadsWithTheConnectionOfTheSettingsShownAndEveryOutl
 
 TEST_F(ConnectionPanelTest, SavesAnEntryInPlaceOrAtTheEndAndThePasswordOnlyInTheStore)
 {
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
     ConnectionPanel* shown = panel();
     shown->saveConnection(connection("MySQL", "db.example", "books", "ann", "first"));
     shown->saveConnection(connection("PostgreSQL", "pg.example:5433", "books", "bob", "second"));
@@ -211,7 +211,7 @@ TEST_F(ConnectionPanelTest, ConnectionsOfHostileNamesKeepTheirLabelsFieldsAndPas
 
 TEST_F(ConnectionPanelTest, AFailedConnectionIsRefusedWithTheSettingsKeptAndTheFieldsAsTyped)
 {
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     AlertResponder alerts(QList<int>{Alert::FirstButton});
     type(connection("SQLite", folder_.path(), "Missing.sqlite", QString()));
     clickUse();
@@ -221,13 +221,13 @@ TEST_F(ConnectionPanelTest, AFailedConnectionIsRefusedWithTheSettingsKeptAndTheF
     EXPECT_EQ(alerts.shown().at(0).messageText, QStringLiteral("Cannot Connect to Database"));
     EXPECT_EQ(alerts.shown().at(0).informativeText, QStringLiteral("Error in connection parameters."));
     EXPECT_TRUE(alerts.shown().at(0).asSheet);
-    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_EQ(OpenBook::currentConnection(), before);
     EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Missing.sqlite"));
 }
 
 TEST_F(ConnectionPanelTest, ADatabaseWithoutTheBookTablesIsRefusedNotOfferedTheUpgrade)
 {
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     const QString empty = folder_.filePath(QStringLiteral("Empty.sqlite"));
     ASSERT_TRUE(BookFiles::copy(book_->url() + "/" + book_->databaseName(), empty)); // a book to empty out
     {
@@ -245,7 +245,7 @@ TEST_F(ConnectionPanelTest, ADatabaseWithoutTheBookTablesIsRefusedNotOfferedTheU
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().at(0).messageText,
               "SQLite @" + folder_.path() + "/Empty.sqlite is not a Zirado, or it is damaged.");
-    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_EQ(OpenBook::currentConnection(), before);
 }
 
 TEST_F(ConnectionPanelTest, AnOlderBookIsSwitchedToOnlyWhenTheUserUpgradesIt)
@@ -258,7 +258,7 @@ TEST_F(ConnectionPanelTest, AnOlderBookIsSwitchedToOnlyWhenTheUserUpgradesIt)
         ASSERT_TRUE(book);
         book->execute("DELETE FROM db_settings");
     }
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     {
         AlertResponder alerts(QList<int>{Alert::SecondButton}); // Cancel
         type(connection("SQLite", folder_.path(), "Older.sqlite", QString()));
@@ -268,12 +268,12 @@ TEST_F(ConnectionPanelTest, AnOlderBookIsSwitchedToOnlyWhenTheUserUpgradesIt)
         EXPECT_EQ(alerts.shown().at(0).messageText,
                   QStringLiteral("This Zirado will be upgraded for use with this version of Quor. Proceed to upgrade?"));
         EXPECT_EQ(alerts.shown().at(0).buttons, (QStringList{"Upgrade", "Cancel"}));
-        EXPECT_EQ(Launcher::currentConnection(), before);
+        EXPECT_EQ(OpenBook::currentConnection(), before);
     }
     AlertResponder alerts(QList<int>{Alert::FirstButton}); // Upgrade
     clickUse();
     settle();
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), QStringLiteral("Older.sqlite"));
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), QStringLiteral("Older.sqlite"));
     const auto upgraded = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
         "SQLite", folder_.path(), "Older.sqlite", QString(), QString());
     EXPECT_TRUE(Launcher::isLatestZirado(*upgraded));
@@ -284,7 +284,7 @@ TEST_F(ConnectionPanelTest, AFailedUpgradeIsShownAndTheSettingsStay)
     QUOR_TEST_BOOK_OR_SKIP(older, "SQLite"); // no version recorded yet
     older->refuseStatements("INSERT", "db_settings", "no version today");
     older->refuseStatements("UPDATE", "db_settings", "no version today");
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     AlertResponder alerts(QList<int>{Alert::FirstButton, Alert::FirstButton}); // Upgrade, then OK
 
     type(connection("SQLite", older->url(), older->databaseName(), QString()));
@@ -293,7 +293,7 @@ TEST_F(ConnectionPanelTest, AFailedUpgradeIsShownAndTheSettingsStay)
 
     ASSERT_EQ(alerts.shown().size(), 2);
     EXPECT_EQ(alerts.shown().at(1).messageText, QStringLiteral("The Zirado could not be upgraded."));
-    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_EQ(OpenBook::currentConnection(), before);
     EXPECT_FALSE(savedLabels().contains(
         SavedConnections::makeConnectionLabel(connection("SQLite", older->url(), older->databaseName(), QString()))));
 }
@@ -338,7 +338,7 @@ TEST_F(ConnectionPanelTest, CopyToCopiesTheBookOnDisplayAndShowsTheCopy)
     EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Copy.sqlite"));
     // Not the saved book any more: Copy and Move wait until it is switched to.
     EXPECT_FALSE(panel()->btnCopyTo->isEnabled());
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
 }
 
 TEST_F(ConnectionPanelTest, PruningDropsSQLiteEntriesWhoseBookIsGoneAndKeepsServers)
@@ -347,7 +347,7 @@ TEST_F(ConnectionPanelTest, PruningDropsSQLiteEntriesWhoseBookIsGoneAndKeepsServ
     shown->saveConnection(connection("SQLite", folder_.path(), "Gone.sqlite", QString()));
     shown->saveConnection(connection("MySQL", "db.example", "books", "ann"));
     shown->saveConnection(connection("SQLite", "iCloud", "Zirado.sqlite", QString()));
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
 
     shown->trimSavedConnections();
     shown->removeDeletedSQLiteFiles();
@@ -362,7 +362,7 @@ TEST_F(ConnectionPanelTest, TheEntryRemovedInThePruningSheetIsGoneOnceItCloses)
     ConnectionPanel* shown = panel();
     shown->saveConnection(connection("MySQL", "db.example", "books", "ann"));
     shown->saveConnection(connection("PostgreSQL", "pg.example", "books", "bob"));
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
 
     shown->trimSavedConnections();
     shown->savedConnectionsList->setCurrentRow(1);
@@ -389,9 +389,9 @@ TEST_P(ConnectionSwitch, ReopensTheWindowsOnTheNewBookAndSavesItsConnection)
     settle();
 
     EXPECT_TRUE(alerts.shown().isEmpty());
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), target->databaseName());
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), target->databaseName());
     EXPECT_TRUE(savedLabels().contains(SavedConnections::makeConnectionLabel(record)));
-    EXPECT_EQ(launcher_->rootObject()->objectForKey("comName").toString(), QStringLiteral("Target Company"));
+    EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comName").toString(), QStringLiteral("Target Company"));
     EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->databaseName->text(), target->databaseName());
@@ -405,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, ConnectionSwitch, ::testing::ValuesIn(quor::t
 // there. With nothing left unsaved the switch goes through.
 TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBook)
 {
-    launcher_->setRootObject(book_->addCompany());
+    launcher_->book().setRootObject(book_->addCompany());
     book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
     book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
     const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
@@ -421,7 +421,7 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
     QUOR_TEST_BOOK_OR_SKIP(target, "SQLite");
     markCurrent(target->modeller());
     const QString targetLabel = SavedConnections::makeConnectionLabel(connectionTo(*target));
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
 
     {
         AlertResponder keepChanges(QList<int>{Alert::FirstButton}); // Cancel
@@ -431,7 +431,7 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
         ASSERT_EQ(keepChanges.shown().size(), 1);
         EXPECT_EQ(keepChanges.shown().at(0).messageText, QStringLiteral("Do you want to save the changes made?"));
     }
-    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_EQ(OpenBook::currentConnection(), before);
     EXPECT_FALSE(savedLabels().contains(targetLabel));
     ASSERT_TRUE(WindowRegistry::windows().contains(editor));
     EXPECT_EQ(WindowRegistry::windows().value(0), editor) << "the question in front";
@@ -450,7 +450,7 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
     clickUse();
     settle();
     EXPECT_TRUE(none.shown().isEmpty());
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), target->databaseName());
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), target->databaseName());
     EXPECT_TRUE(savedLabels().contains(targetLabel));
 }
 
@@ -466,7 +466,7 @@ TEST_P(EmptyServerDatabase, IsRefusedAndTheSettingsStay)
     ASSERT_TRUE(onServer);
     const QString empty = quor::test::TestServers::uniqueDatabaseName();
     ASSERT_TRUE(onServer->createDatabase(empty));
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     QVariantMap record = connectionTo(*server);
     record.insert(SettingKeys::databaseName, empty);
     AlertResponder alerts(QList<int>{Alert::FirstButton});
@@ -478,7 +478,7 @@ TEST_P(EmptyServerDatabase, IsRefusedAndTheSettingsStay)
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().at(0).messageText,
               SavedConnections::makeConnectionLabel(record) + " is not a Zirado, or it is damaged.");
-    EXPECT_EQ(Launcher::currentConnection(), before);
+    EXPECT_EQ(OpenBook::currentConnection(), before);
     EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(record)));
     EXPECT_TRUE(onServer->dropDatabase(empty));
 }
@@ -490,7 +490,7 @@ TEST_F(ConnectionPanelTest, CopyAndMoveActOnlyOnTheSavedSQLiteBookOnDisplay)
 {
     ConnectionPanel* shown = panel();
     shown->saveConnection(connection("MySQL", "db.example", "books", "ann"));
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
     const struct {
         const char* what;
         QString selected;
@@ -520,7 +520,7 @@ TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
 {
     book_->addCompany(Record{{"comName", "Moved Company"}});
     const QString oldPath = book_->url() + "/" + book_->databaseName();
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
     const QVariantMap moved = connection("SQLite", folder_.path(), "Moved.sqlite", QString());
     panel()->saveConnection(connection("MySQL", "db.example", "books", "ann"));
     panel()->saveConnection(moved); // an older entry of the new place
@@ -549,10 +549,10 @@ TEST_F(ConnectionPanelTest, MovingTheBookInUseTakesTheSettingsAndTheEntryAlong)
     EXPECT_FALSE(QFileInfo::exists(oldPath));
     const QString label = SavedConnections::makeConnectionLabel(moved);
     EXPECT_EQ(savedLabels(), (QStringList{label, "MySQL ann@db.example/books"}));
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseURL), folder_.path());
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), QStringLiteral("Moved.sqlite"));
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseURL), folder_.path());
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), QStringLiteral("Moved.sqlite"));
     EXPECT_EQ(panel()->savedConnectionsMenu->currentText(), label);
-    const auto book = Launcher::dataModeller();
+    const auto book = OpenBook::dataModeller();
     ASSERT_TRUE(book);
     EXPECT_EQ(book->lookup("SELECT `comName` FROM act_company").value_or(Array()).size(), 1);
 }
@@ -605,7 +605,7 @@ TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosenOnlyWhe
         EXPECT_FALSE(QFileInfo::exists(folder_.filePath("Fresh.sqlite.new")));
     }
     // Not switched to yet: the settings keep the book in use.
-    EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
 }
 
 // The book in use is never replaced by a new book or by a copy of another
@@ -668,7 +668,7 @@ TEST_F(ConnectionPanelTest, NeitherANewBookNorACopyReplacesTheBookInUse)
                   QStringList{"Own Company"})
             << each.what;
         EXPECT_TRUE(QFileInfo::exists(inUse + "-wal")) << each.what;
-        EXPECT_EQ(Launcher::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
+        EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
     }
 }
 
@@ -679,7 +679,7 @@ TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFro
 {
     if (quor::test::handedToOrdinaryUser())
         return;
-    const QVariantMap before = Launcher::currentConnection();
+    const QVariantMap before = OpenBook::currentConnection();
     for (const UnwritableBook& each : unwritableBooks(folder_.path())) {
         const QFileInfo book(each.path);
         ASSERT_TRUE(BookFiles::copy(book_->url() + "/" + book_->databaseName(), each.path));
@@ -718,7 +718,7 @@ TEST_F(ConnectionPanelTest, ABookThatCannotBeWrittenIsRefusedFromTheFieldsAndFro
             settle();
 
             EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{refusal}) << each.name << ", " << way;
-            EXPECT_EQ(Launcher::currentConnection(), before) << each.name << ", " << way;
+            EXPECT_EQ(OpenBook::currentConnection(), before) << each.name << ", " << way;
             EXPECT_EQ(WindowRegistry::titles(), QStringList{"Quor Preferences"}) << each.name << ", " << way;
             EXPECT_EQ(quor::test::TempDir::read(each.path), bytes) << each.name << ", " << way;
             EXPECT_EQ(QDir(book.absolutePath()).entryList(QDir::Files), files) << each.name << ", " << way;
@@ -763,7 +763,7 @@ TEST_P(LegacyPasswords, MoveIntoTheKeyringOnlyWhenOneAnswers)
     if (keyring && !platform::CredentialStore::usesKeyring() && !quor::test::TestServers::required())
         GTEST_SKIP() << "no keyring";
     const QString legacyLabel = QStringLiteral("MySQL ana@books.example.com/zirado_2024");
-    const QString ownLabel = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString ownLabel = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
     ConnectionPanel* shown = panel();
     ASSERT_NE(shown, nullptr);
 
@@ -777,7 +777,7 @@ TEST_P(LegacyPasswords, MoveIntoTheKeyringOnlyWhenOneAnswers)
     EXPECT_EQ(shown->passwordNote->text(),
               keyring ? QString() : QStringLiteral("No keyring answers: passwords are kept for this session only."));
     // The book in use still opens with its password.
-    EXPECT_TRUE(Launcher::dataModeller());
+    EXPECT_TRUE(OpenBook::dataModeller());
 
     // Choosing shows the password from the store or the entry, or none.
     const struct {
@@ -857,7 +857,7 @@ TEST_F(ConnectionPanelTest, TheCopySheetCopiesTheBookInUseAndSavesOnlyACompleteC
     QUOR_TEST_BOOK_OR_SKIP(target, "PostgreSQL");
     book_->addCompany(Record{{"comName", "Copied Company"}});
     book_->addAccount("1000", "Assets", "Chart of Accounts", "Assets", "Debit", "Header");
-    const QString own = SavedConnections::makeConnectionLabel(Launcher::currentConnection());
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
     panel()->btnShowExportPanel->click();
     ExportPanel* sheet = panel()->exportPanel();
     sheet->setBatchRows(1);

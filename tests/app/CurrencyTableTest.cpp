@@ -64,7 +64,7 @@ protected:
     // Opens the preferences window on the book, on the currency tab.
     CurrencyTable& openTab()
     {
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
         auto* preferences = new Preferences;
         preferences->showWindow();
         for (int index = 0; index < preferences->tabView()->count(); ++index) {
@@ -260,7 +260,7 @@ TEST_P(CurrencyTab, SavingStoresTheFormatUnderItsCodeAndShowsItAsStored)
         ASSERT_TRUE(storedFormat(each.code)) << each.name;
         EXPECT_EQ(storedFormat(each.code)->maximumFractionDigits(), each.digits) << each.name;
         EXPECT_EQ(storedFormat(each.code)->currencyCode(), each.code) << each.name;
-        EXPECT_EQ(launcher_->currencyArray(), each.codes) << each.name;
+        EXPECT_EQ(launcher_->book().currencyArray(), each.codes) << each.name;
         EXPECT_EQ(tab.subsetCurrenciesPopUpButton->currentText(), each.code) << each.name;
         EXPECT_EQ(tab.displayedCurrencyCode(), each.code) << each.name;
         EXPECT_EQ(tab.maximumFractionDigits->text(), QString::number(each.digits)) << each.name;
@@ -319,7 +319,7 @@ TEST_P(CurrencyTab, RemovalIsRefusedForTheBaseCurrencyAndForCurrenciesVouchersUs
                 : QList<Alert::Shown>{{each.message, "It cannot be deleted from the list.", {"OK"}, "Quor Preferences", true}};
         EXPECT_EQ(alerts.shown(), expected) << each.code.toStdString();
         EXPECT_EQ(storedCodes(), each.codesAfter) << each.code.toStdString();
-        EXPECT_EQ(launcher_->currencyArray(), each.codesAfter) << each.code.toStdString();
+        EXPECT_EQ(launcher_->book().currencyArray(), each.codesAfter) << each.code.toStdString();
     }
     // The removed currency shows its default format again.
     EXPECT_EQ(tab.displayedCurrencyCode(), "JPY");

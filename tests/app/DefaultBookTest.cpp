@@ -88,8 +88,8 @@ TEST_F(DefaultBook, AFirstStartMakesItFromTheTemplateWithEveryVoucherInTheCurren
 
         EXPECT_TRUE(alerts.shown().isEmpty()) << each.name;
         EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"}) << each.name;
-        ASSERT_TRUE(launcher.rootObject()) << each.name;
-        EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"))
+        ASSERT_TRUE(launcher.book().rootObject()) << each.name;
+        EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"))
             << each.name;
         EXPECT_TRUE(QFileInfo(defaultBookPath()).isWritable()) << each.name;
         // The chart window reads the book in the background; once it is gone
@@ -216,7 +216,7 @@ TEST_F(DefaultBook, ABookThatCannotBeMadeLeavesThePreferencesOnTheConnectionAndN
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), "No Zirado is in use.\nThe default Zirado could not be created. " + reason +
                                    "\nChoose a Zirado, or make a new one, then click Use This Connection.");
-    EXPECT_FALSE(launcher.rootObject());
+    EXPECT_FALSE(launcher.book().rootObject());
     QWidget* window = preferences->window();
     const QMap<QString, bool> items = bookItemsEnabled(window);
     ASSERT_EQ(items.size(), 13);
@@ -249,8 +249,8 @@ TEST_F(DefaultBook, ABookThatCannotBeMadeLeavesThePreferencesOnTheConnectionAndN
 
     EXPECT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(platform::WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
-    ASSERT_TRUE(launcher.rootObject());
-    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+    ASSERT_TRUE(launcher.book().rootObject());
+    EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
     window = windowTitled("Chart of Accounts");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(bookItemsEnabled(window).keys(false), QStringList());

@@ -43,7 +43,7 @@ protected:
         DelegateBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Launcher::setClock(&fixedToday);
+        OpenBook::setClock(&fixedToday);
         book_->addCompany();
         book_->addAccountRoles();
         book_->addAccount("1110", "Bank", "Chart of Accounts", "Assets", "Debit");
@@ -64,7 +64,7 @@ protected:
                                              {"consCostCentre3", ""}});
         for (int month : {1, 2, 3})
             book_->insert("act_log", Record{{"logYear", 2024}, {"logMonth", month}, {"logStatus", "Closed"}});
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
     }
 
     void TearDown() override

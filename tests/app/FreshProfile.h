@@ -67,7 +67,7 @@ protected:
     {
         previousSettingsFile_ = settings().filePath();
         settings().reset(folder_.filePath(QStringLiteral("Quor.plist")));
-        Launcher::setClock(&FreshProfile::fixedToday);
+        OpenBook::setClock(&FreshProfile::fixedToday);
         Decimal::clearRoundingScale();
     }
 
@@ -75,7 +75,7 @@ protected:
     {
         // Windows the test opened are released before the next test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Launcher::setClock(nullptr);
+        OpenBook::setClock(nullptr);
         Decimal::clearRoundingScale();
         settings().reset(previousSettingsFile_);
         removeDefaultBook();

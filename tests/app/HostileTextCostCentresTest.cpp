@@ -33,7 +33,7 @@ protected:
 
     SetupListController& openList()
     {
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
         auto* preferences = new Preferences;
         preferences->showWindow();
         for (int index = 0; index < preferences->tabView()->count(); ++index)

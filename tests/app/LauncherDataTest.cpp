@@ -23,15 +23,15 @@ TEST_F(LauncherData, LoadsTheCompanyTheCurrenciesAndTheRoundingOfTheBaseCurrency
     addCurrency("EUR", formatWithDigits(2));
     Launcher launcher;
 
-    launcher.setUpQuorCoreData();
+    launcher.book().setUpQuorCoreData();
 
-    ASSERT_TRUE(launcher.rootObject());
-    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Test Company"));
-    ASSERT_TRUE(launcher.rootObjectBackup());
-    EXPECT_NE(launcher.rootObjectBackup()->identity(), launcher.rootObject()->identity());
-    EXPECT_TRUE(launcher.rootObjectBackup()->isEqualToDictionary(*launcher.rootObject()));
-    EXPECT_EQ(launcher.currencyArray(), (QStringList{"EUR", "JPY", "USD"}));
-    EXPECT_EQ(digitsOf(launcher.baseCurrencyFormatter()), 0);
+    ASSERT_TRUE(launcher.book().rootObject());
+    EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Test Company"));
+    ASSERT_TRUE(launcher.book().rootObjectBackup());
+    EXPECT_NE(launcher.book().rootObjectBackup()->identity(), launcher.book().rootObject()->identity());
+    EXPECT_TRUE(launcher.book().rootObjectBackup()->isEqualToDictionary(*launcher.book().rootObject()));
+    EXPECT_EQ(launcher.book().currencyArray(), (QStringList{"EUR", "JPY", "USD"}));
+    EXPECT_EQ(digitsOf(launcher.book().baseCurrencyFormatter()), 0);
     EXPECT_EQ(Decimal::roundingScale(), 0);
     EXPECT_EQ((Decimal::fromString(u"2.5") + Decimal(0)).toString(), QStringLiteral("3"));
     EXPECT_EQ((Decimal(-5) / Decimal(2)).toString(), QStringLiteral("-3"));
@@ -53,13 +53,13 @@ TEST_F(LauncherData, ABaseCurrencyWithoutAReadableFormatLeavesFormatterAndRoundi
         book_->addCompany(Record{{"comLocalCurrency", each.baseCurrency}});
         addCurrency("USD", each.archive);
         Launcher launcher;
-        launcher.setBaseCurrencyFormatter(RVDecimalNumberFormatter::formatterWithArchivedData(formatWithDigits(4)));
+        launcher.book().setBaseCurrencyFormatter(RVDecimalNumberFormatter::formatterWithArchivedData(formatWithDigits(4)));
         Decimal::setRoundingScale(4);
 
-        launcher.setUpQuorCoreData();
+        launcher.book().setUpQuorCoreData();
 
-        EXPECT_EQ(launcher.currencyArray(), QStringList{"USD"}) << each.name;
-        EXPECT_EQ(digitsOf(launcher.baseCurrencyFormatter()), 4) << each.name;
+        EXPECT_EQ(launcher.book().currencyArray(), QStringList{"USD"}) << each.name;
+        EXPECT_EQ(digitsOf(launcher.book().baseCurrencyFormatter()), 4) << each.name;
         EXPECT_EQ(Decimal::roundingScale(), 4) << each.name;
     }
 }
@@ -68,13 +68,13 @@ TEST_F(LauncherData, WithoutCurrenciesDecimalResultsAreRoundedToCents)
 {
     book_->addCompany();
     Launcher withBook;
-    withBook.setBaseCurrencyFormatter(RVDecimalNumberFormatter::formatterWithArchivedData(formatWithDigits(4)));
+    withBook.book().setBaseCurrencyFormatter(RVDecimalNumberFormatter::formatterWithArchivedData(formatWithDigits(4)));
 
-    withBook.setUpQuorCoreData();
+    withBook.book().setUpQuorCoreData();
 
-    EXPECT_TRUE(withBook.rootObject());
-    EXPECT_TRUE(withBook.currencyArray().isEmpty());
-    EXPECT_EQ(digitsOf(withBook.baseCurrencyFormatter()), 4);
+    EXPECT_TRUE(withBook.book().rootObject());
+    EXPECT_TRUE(withBook.book().currencyArray().isEmpty());
+    EXPECT_EQ(digitsOf(withBook.book().baseCurrencyFormatter()), 4);
     EXPECT_EQ(Decimal::roundingScale(), 2);
     EXPECT_EQ((Decimal(2) / Decimal(3)).toString(), QStringLiteral("0.67"));
 }
@@ -83,13 +83,13 @@ TEST_F(LauncherData, WithoutABookThereIsNoCompanyAndNoCurrency)
 {
     storeConnectionToMissingBook();
     Launcher launcher;
-    launcher.setRootObject(Record{{"comCode", "MAIN"}});
+    launcher.book().setRootObject(Record{{"comCode", "MAIN"}});
 
-    launcher.setUpQuorCoreData();
+    launcher.book().setUpQuorCoreData();
 
-    EXPECT_FALSE(launcher.rootObject());
-    EXPECT_FALSE(launcher.rootObjectBackup());
-    EXPECT_TRUE(launcher.currencyArray().isEmpty());
+    EXPECT_FALSE(launcher.book().rootObject());
+    EXPECT_FALSE(launcher.book().rootObjectBackup());
+    EXPECT_TRUE(launcher.book().currencyArray().isEmpty());
     EXPECT_EQ(Decimal::roundingScale(), 2);
 }
 
@@ -121,27 +121,27 @@ TEST_F(LauncherData, YearsRunFromTheFirstFinancialYearToTheLatestYearWithData)
                                                  {"consYear", year},
                                                  {"consMonth", 1}});
         Launcher launcher;
-        launcher.setRootObject(each.firstYear ? std::optional<Record>(Record{{"comFYStartYear", *each.firstYear}})
+        launcher.book().setRootObject(each.firstYear ? std::optional<Record>(Record{{"comFYStartYear", *each.firstYear}})
                                               : std::nullopt);
 
-        EXPECT_EQ(launcher.yearArray(), each.expected) << each.name;
+        EXPECT_EQ(launcher.book().yearArray(), each.expected) << each.name;
     }
 }
 
 TEST_F(LauncherData, CostCentresAreAllThenTheLevelOneCodes)
 {
     Launcher launcher;
-    EXPECT_EQ(launcher.costCentreArray(), QStringList{"ALL"}) << "no cost centre";
+    EXPECT_EQ(launcher.book().costCentreArray(), QStringList{"ALL"}) << "no cost centre";
 
     book_->addCostCentre("NORTH", "North region", 2);
-    EXPECT_EQ(launcher.costCentreArray(), QStringList{"ALL"}) << "none of level 1";
+    EXPECT_EQ(launcher.book().costCentreArray(), QStringList{"ALL"}) << "none of level 1";
 
     book_->addCostCentre("SALES", "Sales");
     book_->addCostCentre("ADMIN", "Administration");
-    EXPECT_EQ(launcher.costCentreArray(), (QStringList{"ALL", "ADMIN", "SALES"}));
+    EXPECT_EQ(launcher.book().costCentreArray(), (QStringList{"ALL", "ADMIN", "SALES"}));
 
     storeConnectionToMissingBook();
-    EXPECT_EQ(launcher.costCentreArray(), QStringList{"ALL"}) << "no book";
+    EXPECT_EQ(launcher.book().costCentreArray(), QStringList{"ALL"}) << "no book";
 }
 
 TEST_F(LauncherData, TheDelegateServesMoneyFormattersTheBookOfTheSettings)
@@ -188,10 +188,10 @@ TEST_F(LauncherData, TheBooksVersionIsItsSettingsRowAndZeroWithoutOne)
 TEST(LauncherFormatters, DatesInTheLocalesMediumStyleWithAndWithoutTime)
 {
     using Style = platform::DateFormatter::Style;
-    EXPECT_EQ(Launcher::localeDateFormatter().dateStyle(), Style::Medium);
-    EXPECT_EQ(Launcher::localeDateFormatter().timeStyle(), Style::None);
-    EXPECT_EQ(Launcher::localeTimeFormatter().dateStyle(), Style::Medium);
-    EXPECT_EQ(Launcher::localeTimeFormatter().timeStyle(), Style::Medium);
+    EXPECT_EQ(OpenBook::localeDateFormatter().dateStyle(), Style::Medium);
+    EXPECT_EQ(OpenBook::localeDateFormatter().timeStyle(), Style::None);
+    EXPECT_EQ(OpenBook::localeTimeFormatter().dateStyle(), Style::Medium);
+    EXPECT_EQ(OpenBook::localeTimeFormatter().timeStyle(), Style::Medium);
 }
 
 // The settings hold no port: the server's port comes from libpq's PGPORT, as
@@ -238,7 +238,7 @@ TEST_F(LauncherServer, ThePasswordComesFromTheCredentialStoreBeforeTheLegacySett
         settings().setObject(each.inSettings ? QVariant(*each.inSettings) : QVariant(),
                              SettingKeys::databasePassword);
 
-        EXPECT_EQ(Launcher::dataModeller() != nullptr, each.connects) << each.name;
+        EXPECT_EQ(OpenBook::dataModeller() != nullptr, each.connects) << each.name;
     }
     platform::CredentialStore::remove(label);
 }

@@ -1,6 +1,6 @@
 #include "FreshProfile.h"
 
-#include "app/SavedConnections.h"
+#include "book/SavedConnections.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
 

@@ -22,7 +22,7 @@ protected:
         LauncherBook::SetUp();
         book_->addCompany();
         launcher_ = std::make_unique<Launcher>();
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
     }
 
     void TearDown() override

@@ -34,7 +34,7 @@ TEST_F(PreferencesWindow, OpensOnceFromTheMenuWithTheFinancialPeriodsOfTheBookSh
 {
     book_->addCompany(); // financial year from January 2024; today is 15 March 2024
     Launcher launcher;
-    launcher.setUpQuorCoreData();
+    launcher.book().setUpQuorCoreData();
 
     menuItem("actionPreferences")->trigger();
     menuItem("actionChartOfAccounts")->trigger();
@@ -66,7 +66,7 @@ TEST_F(PreferencesWindow, TheSpecialAccountsTabListsTheRolesAndItsPickerGoesWith
     book_->addAccount("1110", "Bank", "Chart of Accounts", "Assets", "Debit", "Detail",
                       Record{{QStringLiteral("acctRole"), QStringLiteral("CheckingAcct")}});
     Launcher launcher;
-    launcher.setUpQuorCoreData();
+    launcher.book().setUpQuorCoreData();
     menuItem("actionPreferences")->trigger();
     auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
     ASSERT_NE(preferences, nullptr);
@@ -96,7 +96,7 @@ TEST_F(PreferencesWindow, EveryTabShowsItsContentWhenChosen)
     book_->addCostCentre(QStringLiteral("NORTH"), QStringLiteral("North"));
     Launcher launcher;
     launcher.setDatabaseTypeArray({QStringLiteral("SQLite"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL")});
-    launcher.setUpQuorCoreData();
+    launcher.book().setUpQuorCoreData();
     menuItem("actionPreferences")->trigger();
     auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
     ASSERT_NE(preferences, nullptr);

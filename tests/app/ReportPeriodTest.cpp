@@ -43,7 +43,7 @@ protected:
 
     Preferences& open()
     {
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
         preferences_ = new Preferences;
         preferences_->showWindow();
         EXPECT_EQ(preferences_->missingOutlets(), QStringList());

@@ -3,7 +3,7 @@
 
 #include "FreshProfile.h"
 
-#include "app/SavedConnections.h"
+#include "book/SavedConnections.h"
 #include "platform/core/CredentialStore.h"
 #include "support/BookConnections.h"
 
@@ -38,11 +38,11 @@ TEST_P(ServerLocationOfTheSettings, ReachesTheBookThroughHostAndPort)
     book->addCompany();
     const QString location = quor::test::locationOf(*book);
     storeConnection(book->databaseType(), location, book->databaseName(), book->user());
-    platform::CredentialStore::store(SavedConnections::makeConnectionLabel(Launcher::currentConnection()),
+    platform::CredentialStore::store(SavedConnections::makeConnectionLabel(OpenBook::currentConnection()),
                                      book->password());
 
     QString error;
-    const std::shared_ptr<RVDataModeller> modeller = Launcher::dataModellerReportingFailure(&error);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     ASSERT_TRUE(modeller) << error.toStdString();
     EXPECT_EQ(rowTexts(*modeller, QStringLiteral("SELECT `comCode` FROM act_company")), QStringList{"MAIN"});
     EXPECT_TRUE(RVDataModeller::dataModellerForDriver(book->databaseType(), location, book->databaseName(),

@@ -53,7 +53,7 @@ protected:
     // Opens the preferences window on the special-accounts tab.
     SetupListController& openList()
     {
-        launcher_->setUpQuorCoreData();
+        launcher_->book().setUpQuorCoreData();
         auto* preferences = new Preferences;
         preferences->showWindow();
         for (int index = 0; index < preferences->tabView()->count(); ++index) {

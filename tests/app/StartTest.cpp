@@ -1,9 +1,9 @@
 #include "LauncherBook.h"
 #include "UnwritableBooks.h"
 
-#include "app/SavedConnections.h"
 #include "app/Start.h"
 #include "app/ZiradoBook.h"
+#include "book/SavedConnections.h"
 #include "platform/core/XmlPropertyList.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
@@ -105,9 +105,9 @@ TEST_F(StartUp, OpensTheMainWindowOnTheBookOfTheSettings)
     EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
     EXPECT_TRUE(platform::WindowRegistry::windows().value(0)->window()->isVisible());
     EXPECT_EQ(launcher.databaseTypeArray(), (QStringList{"SQLite", "MySQL", "PostgreSQL"}));
-    ASSERT_TRUE(launcher.rootObject());
-    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Test Company"));
-    EXPECT_EQ(launcher.currencyArray(), (QStringList{"KWD", "USD"}));
+    ASSERT_TRUE(launcher.book().rootObject());
+    EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Test Company"));
+    EXPECT_EQ(launcher.book().currencyArray(), (QStringList{"KWD", "USD"}));
     EXPECT_EQ(Decimal::roundingScale(), 3);
     EXPECT_EQ(savedLabels(), QStringList{"SQLite @" + book_->url() + "/Book.sqlite"});
 }
@@ -140,8 +140,8 @@ TEST_F(StartUp, WithoutAConnectionFallsBackToTheDefaultBookAndSaysSoOnTheFirstWi
     EXPECT_EQ(savedLabels(), (QStringList{"SQLite @" + folder_.path() + "/Missing.sqlite",
                                           "SQLite @" + defaultBookPath()}));
     EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
-    ASSERT_TRUE(launcher.rootObject());
-    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+    ASSERT_TRUE(launcher.book().rootObject());
+    EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
 }
 
 TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
@@ -165,7 +165,7 @@ TEST_F(StartUp, ABookOfAnotherVersionAsksToUpgradeOrQuitAndIsUpgradedOnRequest)
 
         EXPECT_EQ(alerts.shown(), QList<Alert::Shown>{question}) << each.name;
         EXPECT_EQ(platform::WindowRegistry::titles(), each.runs ? QStringList{"Chart of Accounts"} : QStringList()) << each.name;
-        EXPECT_EQ(launcher.rootObject().has_value(), each.runs) << each.name;
+        EXPECT_EQ(launcher.book().rootObject().has_value(), each.runs) << each.name;
         EXPECT_EQ(Launcher::versionStringForZirado(*book_->newModeller()),
                   each.runs ? QStringLiteral(QUOR_BOOK_VERSION) : QStringLiteral("0"))
             << each.name;
@@ -335,8 +335,8 @@ TEST_F(StartUp, ARefusedBookCanGiveWayToTheDefaultBookAndStaysASavedConnection)
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().value(0).buttons, (QStringList{"Quit", "Open Default Zirado"}));
     EXPECT_EQ(platform::WindowRegistry::titles(), QStringList{"Chart of Accounts"});
-    ASSERT_TRUE(launcher.rootObject());
-    EXPECT_EQ(launcher.rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
+    ASSERT_TRUE(launcher.book().rootObject());
+    EXPECT_EQ(launcher.book().rootObject()->objectForKey("comName"), Value("Zirado Sample Trading Ltd"));
     EXPECT_EQ(settings().stringForKey(SettingKeys::databaseName), "Zirado.sqlite");
     EXPECT_EQ(savedLabels(), (QStringList{"SQLite @" + newer, "SQLite @" + defaultBookPath()}));
     EXPECT_EQ(contents(newer), before);

@@ -41,10 +41,10 @@ public:
         EXPECT_TRUE(book) << problem.toStdString();
         if (book) {
             quor::test::TestBook* opened = book.get();
-            Launcher::setDataModellerProvider([opened] { return opened->newModeller(); });
+            OpenBook::setDataModellerProvider([opened] { return opened->newModeller(); });
         }
     }
-    ~DocumentBook() { Launcher::setDataModellerProvider(nullptr); }
+    ~DocumentBook() { OpenBook::setDataModellerProvider(nullptr); }
     DocumentBook(const DocumentBook&) = delete;
     DocumentBook& operator=(const DocumentBook&) = delete;
 

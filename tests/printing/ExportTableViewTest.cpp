@@ -202,9 +202,9 @@ TEST(ExportDefaultFile, IsTheTitleAHyphenAndTheDate)
     EXPECT_EQ(ExportTableView::exportDefaultFile(QStringLiteral("Trial Balance"), QDate(2024, 3, 5)),
               QStringLiteral("Trial Balance-20240305"));
     // Without a date, the application's clock gives it.
-    Launcher::setClock([] { return QDate(2031, 12, 24); });
+    OpenBook::setClock([] { return QDate(2031, 12, 24); });
     EXPECT_EQ(ExportTableView::exportDefaultFile(QStringLiteral("Ledger")), QStringLiteral("Ledger-20311224"));
-    Launcher::setClock(nullptr);
+    OpenBook::setClock(nullptr);
     EXPECT_EQ(ExportTableView::exportButtonTitle(), QStringLiteral("Export"));
 }
 

@@ -46,7 +46,7 @@ TEST_P(HostileDocuments, AnInvoiceAndAVoucherPrintEveryTextOfTheBookAsTyped)
     // The company, the customer and its address take texts of the corpus in
     // turn; every row of the documents holds one.
     const auto corpusText = [&](int index) { return corpus.at(index % corpus.size()).text; };
-    documents_->launcher.setRootObject(Record{{"comName", corpusText(0) + QStringLiteral(" & ") + corpusText(14)},
+    documents_->launcher.book().setRootObject(Record{{"comName", corpusText(0) + QStringLiteral(" & ") + corpusText(14)},
                                               {"comAddressLine1", corpusText(11)},
                                               {"comAddressLine2", corpusText(15)},
                                               {"comAddressLine3", corpusText(22)},

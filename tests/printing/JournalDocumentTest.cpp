@@ -88,7 +88,7 @@ protected:
     {
         ASSERT_TRUE(documents.book);
         documents.book->addAccount("1010", "Bank <Main> & Co", "1000", "Assets", "Debit");
-        documents.launcher.setRootObject(Record{{"comName", "Zirado Trading"}, {"comLocalCurrency", "USD"}});
+        documents.launcher.book().setRootObject(Record{{"comName", "Zirado Trading"}, {"comLocalCurrency", "USD"}});
     }
 
     DocumentBook documents{QStringLiteral("SQLite")};

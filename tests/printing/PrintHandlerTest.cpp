@@ -155,7 +155,7 @@ TEST_F(PrintHandlerTest, APageCarriesTitlesColumnTitlesRowsTotalsLabelsAndTheFoo
     QStringList printed;
     for (const QString& each : text)
         printed.append(each.simplified());
-    const QString today = Launcher::localeDateFormatter().stringFromDate(QDateTime::currentDateTime());
+    const QString today = OpenBook::localeDateFormatter().stringFromDate(QDateTime::currentDateTime());
     ASSERT_EQ(printed.size(), 9) << printed.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(printed.at(0), QStringLiteral("Zirado Trading"));
     EXPECT_EQ(printed.at(1), QStringLiteral("For the Period 2024-03"));
@@ -252,7 +252,7 @@ TEST_F(PrintHandlerTest, AFileThatCannotBeWrittenPrintsNothingAndSaysSoOnTheWind
 TEST_F(PrintHandlerTest, EveryPageCarriesTheCompanyLogoTwoLinesHighInItsProportions)
 {
     Launcher launcher;
-    launcher.setRootObject(Record{{"comImage", quor::test::pngImage(40, 20)}});
+    launcher.book().setRootObject(Record{{"comImage", quor::test::pngImage(40, 20)}});
     showRows(7);
 
     const QString pdf = printTable({QStringLiteral("Trial Balance")}, amountTotal);

@@ -57,7 +57,7 @@ TEST(DocumentCompanyBlock, FillsNameAddressLinesThatAreThereAndLabelsOnlyWithThe
     for (const CompanyCase& each : cases) {
         SCOPED_TRACE(each.name);
         Launcher launcher;
-        launcher.setRootObject(each.company);
+        launcher.book().setRootObject(each.company);
         PrintViewController controller;
         QString html = companyBlock;
 
@@ -71,7 +71,7 @@ TEST(DocumentCompanyBlock, TheLogoIsEmbeddedAsPngAndADamagedOneLeavesItsPlaceEmp
     PrintViewController controller;
     const QString logoPlaceholder = QStringLiteral("{COMPANY_LOGO}");
 
-    launcher.setRootObject(Record{{"comImage", logoPng()}});
+    launcher.book().setRootObject(Record{{"comImage", logoPng()}});
     QString html = logoPlaceholder;
     controller.htmlStringForCompanyInfo(html);
     const QString prefix = QStringLiteral("<img alt=\"Company_logo\" class=\"logo\" src=\"data:Image/png;base64,");
@@ -82,7 +82,7 @@ TEST(DocumentCompanyBlock, TheLogoIsEmbeddedAsPngAndADamagedOneLeavesItsPlaceEmp
     EXPECT_EQ(QImage::fromData(png).size(), QSize(40, 20));
 
     // Cut short, as a MySQL blob limit cuts a large image.
-    launcher.setRootObject(Record{{"comImage", logoPng().left(40)}});
+    launcher.book().setRootObject(Record{{"comImage", logoPng().left(40)}});
     html = logoPlaceholder;
     EXPECT_EQ(controller.htmlStringForCompanyInfo(html), QString());
 }
@@ -227,7 +227,7 @@ TEST_F(DocumentPrintout, HostileAndPlaceholderShapedTextsPrintAsTyped)
     const QString hostile = QStringLiteral("O'Brien \"Big\" <b>Co</b> & Sons %@");
     const QString hostileHtml = hostile.toHtmlEscaped();
     documents.book->addAccount("1210", hostile, "1200", "Assets", "Debit");
-    documents.launcher.setRootObject(Record{{"comName", hostile}, {"comAddressLine1", "{CUSTOMER_NAME}"}});
+    documents.launcher.book().setRootObject(Record{{"comName", hostile}, {"comAddressLine1", "{CUSTOMER_NAME}"}});
     PrintViewController controller;
     controller.setDocumentName(L(PrintViewController::customerReceipt));
     controller.setRootObject(Record{{"vouJournalType", "CR"},
@@ -341,7 +341,7 @@ TEST_F(DocumentPrintout, AnInvoiceOpenedAsAnEditorOpensItPrintsCompanyCustomerRo
     quor::test::TempDir dir;
     TestBook& book = *documents.book;
     book.addAccount("1210", "O'Brien \"Big\" <b>Co</b> & Sons %@", "1200", "Assets", "Debit");
-    documents.launcher.setRootObject(Record{{"comName", "Zirado Trading"},
+    documents.launcher.book().setRootObject(Record{{"comName", "Zirado Trading"},
                                             {"comAddressLine1", "1 Harbour Road"},
                                             {"comLocalCurrency", "USD"},
                                             {"comImage", logoPng()}});
@@ -364,7 +364,7 @@ TEST_F(DocumentPrintout, AnInvoiceOpenedAsAnEditorOpensItPrintsCompanyCustomerRo
     // A print to a file would go to one named after the document.
     ASSERT_TRUE(panel);
     EXPECT_EQ(QFileInfo(panel->pdfFile).fileName(),
-              "Customer Invoice AR-0001-" + Launcher::today().toString(QStringLiteral("yyyyMMdd")) + ".pdf");
+              "Customer Invoice AR-0001-" + OpenBook::today().toString(QStringLiteral("yyyyMMdd")) + ".pdf");
 
     EXPECT_EQ(controller->missingOutlets(), QStringList());
     EXPECT_EQ(controller->missingActions(), QStringList());

@@ -29,7 +29,7 @@ class SaveFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Launcher::setClock([] { return QDate(2024, 3, 20); });
+        OpenBook::setClock([] { return QDate(2024, 3, 20); });
         settings().setObject(QStringLiteral("~"), SettingKeys::savePath);
         window.setWindowTitle(QStringLiteral("Trial Balance for the Period 202403"));
         table.setTableColumns({TableColumn(QStringLiteral("code"), QStringLiteral("Code"), 60),
@@ -38,7 +38,7 @@ protected:
         table.setDataSource(&rows);
     }
 
-    void TearDown() override { Launcher::setClock({}); }
+    void TearDown() override { OpenBook::setClock({}); }
 
     static UserDefaults& settings() { return UserDefaults::standard(); }
 

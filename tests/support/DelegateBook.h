@@ -32,15 +32,15 @@ protected:
                 GTEST_SKIP() << problem.toStdString();
             FAIL() << problem.toStdString();
         }
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
         launcher_ = std::make_unique<Launcher>();
     }
 
     void TearDown() override
     {
         launcher_.reset();
-        Launcher::setDataModellerProvider(nullptr);
-        Launcher::setClock(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
+        OpenBook::setClock(nullptr);
         book_.reset();
         settings().reset(previousSettingsFile_);
     }

@@ -312,7 +312,7 @@ TEST_P(JournalListWindowTest, ThePaymentsSheetWantsACurrencyAndADebtorOrCreditor
 {
     book_->addAccount("1100", "Receivables", "Chart of Accounts", "Assets", "Debit", "Detail",
                       Record{{"acctDebtorCreditor", "Debtor"}});
-    launcher_->setCurrencyArray({"EUR", "USD"});
+    launcher_->book().setCurrencyArray({"EUR", "USD"});
     JournalListController* list = openList("PA", "202403", "202403", "PaymentList");
     list->btnNew->click();
     ASSERT_EQ(platform::Sheet::attachedSheet(list->window()), list->arapFilterSheet);

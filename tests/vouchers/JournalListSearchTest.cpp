@@ -131,7 +131,7 @@ TEST_P(JournalListSearchTest, MatchesAnyVisibleColumnIgnoringCaseWithWildcardsAs
     const quor::test::FixedTimeZone zone("Pacific/Auckland");
     JournalListController* list = openList("CP");
     const std::vector<Record> vouchers{rent_, fees_, path_};
-    const QString rentDate = Launcher::localeDateFormatter().stringFromDate(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+    const QString rentDate = OpenBook::localeDateFormatter().stringFromDate(QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
     const std::vector<MatchCase> cases{
         {"corner", {0}},
         {"CASH", {2}},
@@ -152,8 +152,8 @@ TEST_P(JournalListSearchTest, MatchesAnyVisibleColumnIgnoringCaseWithWildcardsAs
     }
     SCOPED_TRACE(rentDate.toStdString());
     EXPECT_EQ(searchFor(list, rentDate), QStringList{refNo(rent_)}) << "a date on its local day";
-    EXPECT_EQ(JournalListController::searchTextForValue(Value::null(), Launcher::localeDateFormatter()), "");
-    EXPECT_EQ(JournalListController::searchTextForValue(Value(), Launcher::localeDateFormatter()), "");
+    EXPECT_EQ(JournalListController::searchTextForValue(Value::null(), OpenBook::localeDateFormatter()), "");
+    EXPECT_EQ(JournalListController::searchTextForValue(Value(), OpenBook::localeDateFormatter()), "");
 
     EXPECT_EQ(searchFor(list, ""), (QStringList{refNo(rent_), refNo(fees_), refNo(path_)}));
     EXPECT_EQ(list->noOfRowsText->text(), "3 rows displayed");

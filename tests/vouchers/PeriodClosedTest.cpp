@@ -53,7 +53,7 @@ TEST_P(PeriodClosed, AMonthWhoseStatusCannotBeReadCountsAsClosed)
     book_->execute(QStringLiteral("DROP TABLE act_log"));
     EXPECT_TRUE(isClosed(2024, 4, VoucherRecordController::noRepeat));
 
-    Launcher::setDataModellerProvider([] { return std::shared_ptr<RVDataModeller>(); });
+    OpenBook::setDataModellerProvider([] { return std::shared_ptr<RVDataModeller>(); });
     EXPECT_TRUE(isClosed(2024, 4, VoucherRecordController::noRepeat));
 }
 

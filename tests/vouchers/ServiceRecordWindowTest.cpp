@@ -4,9 +4,9 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Sheet.h"
+#include "support/HostileText.h"
 #include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
-#include "support/HostileText.h"
 
 #include <QTest>
 #include <QWindow>
@@ -557,7 +557,7 @@ TEST_P(ServiceRecordWindow, TheNewPaymentSheetRefusesAMalformedYear)
     ServiceRecordController* editor = reopen(invoice);
     ASSERT_TRUE(editor);
     std::vector<std::shared_ptr<RVDataModeller>> made;
-    Launcher::setDataModellerProvider([this, &made] {
+    OpenBook::setDataModellerProvider([this, &made] {
         made.push_back(book_->newModeller());
         return made.back();
     });
@@ -576,7 +576,7 @@ TEST_P(ServiceRecordWindow, TheNewPaymentSheetRefusesAMalformedYear)
     for (const std::shared_ptr<RVDataModeller>& modeller : made)
         statements += modeller->textsRun();
     EXPECT_EQ(statements, 0u);
-    Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+    OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ServiceRecordWindow, ::testing::ValuesIn(TestBook::databaseTypes()),

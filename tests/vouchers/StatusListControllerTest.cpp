@@ -65,10 +65,10 @@ protected:
     }
     void setFinancialYearStart(int year, int month)
     {
-        Record company = launcher_->rootObject()->clone();
+        Record company = launcher_->book().rootObject()->clone();
         company.setObject(year, QStringLiteral("comFYStartYear"));
         company.setObject(month, QStringLiteral("comFYStartMonth"));
-        launcher_->setRootObject(company);
+        launcher_->book().setRootObject(company);
     }
 };
 
@@ -293,9 +293,9 @@ TEST_P(StatusListTabTest, TheSelectedMonthOffersExactlyTheActionItsStatusAllows)
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(std::string(c.status) + " month " + std::to_string(c.month) + " closing " +
                      std::to_string(c.closingMonth));
-        Record company = launcher_->rootObject()->clone();
+        Record company = launcher_->book().rootObject()->clone();
         company.setObject(c.closingMonth, QStringLiteral("comFYClosingMonth"));
-        launcher_->setRootObject(company);
+        launcher_->book().setRootObject(company);
         tab_->setRecords(Array{Record{{QStringLiteral("logYear"), 2023},
                                       {QStringLiteral("logMonth"), c.month},
                                       {QStringLiteral("logStatus"), QString::fromLatin1(c.status)}}});

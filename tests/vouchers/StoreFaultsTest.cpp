@@ -359,7 +359,7 @@ TEST_P(LostConnection, ASaveOnALostConnectionSaysSoWithTheDriversWords)
     const Array lines{line("1000", "25", "0"), line("4000", "0", "25")};
     const QString lost = "The connection to the book was lost.\n" + book_->databaseType() + " error: ";
     const std::shared_ptr<RVDataModeller> ownConnection = book_->newModeller();
-    Launcher::setDataModellerProvider([&] {
+    OpenBook::setDataModellerProvider([&] {
         std::shared_ptr<RVDataModeller> modeller = book_->newModeller();
         ServerSessions::end(*book_, ServerSessions::sessionOf(modeller->connection()));
         return modeller;
@@ -370,7 +370,7 @@ TEST_P(LostConnection, ASaveOnALostConnectionSaysSoWithTheDriversWords)
     EXPECT_TRUE(error.startsWith("The columns of the table act_vouchers could not be read.\n" + lost))
         << error.toStdString();
 
-    Launcher::setDataModellerProvider([&] { return ownConnection; });
+    OpenBook::setDataModellerProvider([&] { return ownConnection; });
     ASSERT_TRUE(VoucherRecordController().saveVoucher(newVoucher(2024, 4), lines, &error))
         << error.toStdString();
     ServerSessions::end(*book_, ServerSessions::sessionOf(ownConnection->connection()));

@@ -52,9 +52,9 @@ class FixedToday {
 public:
     explicit FixedToday(const QDate& today)
     {
-        Launcher::setClock([today] { return today; });
+        OpenBook::setClock([today] { return today; });
     }
-    ~FixedToday() { Launcher::setClock(nullptr); }
+    ~FixedToday() { OpenBook::setClock(nullptr); }
 };
 
 QString fieldText(const Record& row, const char* key)
@@ -194,12 +194,12 @@ protected:
             FAIL() << problem.toStdString();
         }
         addChart(*book_);
-        Launcher::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
+        OpenBook::setDataModellerProvider([book = book_.get()] { return book->newModeller(); });
     }
 
     void TearDown() override
     {
-        Launcher::setDataModellerProvider(nullptr);
+        OpenBook::setDataModellerProvider(nullptr);
         book_.reset();
     }
 

@@ -37,8 +37,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
-        Launcher::setClock(&VoucherBook::fixedToday);
-        launcher_->setRootObject(book_->addCompany());
+        OpenBook::setClock(&VoucherBook::fixedToday);
+        launcher_->book().setRootObject(book_->addCompany());
         book_->addAccount(QStringLiteral("1000"), QStringLiteral("Cash"), QStringLiteral("Chart of Accounts"),
                           QStringLiteral("Assets"), QStringLiteral("Debit"));
         book_->addAccount(QStringLiteral("4000"), QStringLiteral("Sales"),

@@ -43,7 +43,7 @@ protected:
         RVDecimalNumberFormatter money;
         money.setLocale("en_US");
         money.setFormat("#,##0.00;(#,##0.00)");
-        launcher_->setBaseCurrencyFormatter(money);
+        launcher_->book().setBaseCurrencyFormatter(money);
         rent_ = book_->addVoucher("GE", QDate(2024, 3, 5));
         book_->addLine(rent_, "5000", "500", "0", Record{{"vouDescription", "March rent"}});
         book_->addLine(rent_, "4000", "0", "500");

@@ -247,7 +247,7 @@ private:
 QList<Record> firstVoucherOfEachJournal()
 {
     QList<Record> vouchers;
-    const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
     if (!book)
         return vouchers;
     for (const char* journal : {"GE", "CR", "CP", "AR", "AP", "PA"}) {
@@ -262,7 +262,7 @@ QList<Record> firstVoucherOfEachJournal()
 
 std::optional<Record> firstDebtor()
 {
-    const std::shared_ptr<RVDataModeller> book = Launcher::dataModeller();
+    const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
     if (!book)
         return std::nullopt;
     const std::optional<Array> rows =

@@ -1,4 +1,4 @@
-#include "app/SavedConnections.h"
+#include "book/SavedConnections.h"
 
 #include "book/SettingKeys.h"
 #include "platform/core/Format.h"
