@@ -3,6 +3,7 @@
 #include "accounts/AcctPostingsController.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowRegistry.h"
-#include "vouchers/InvoicePosting.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
@@ -409,10 +409,10 @@ void AccountRecordController::createHistoryServiceRecord()
         historySheetMessage->clear();
     const std::optional<Record> company = OpenBook::shared() ? OpenBook::shared()->rootObject() : std::nullopt;
     if (historySheetYear)
-        historySheetYear->setText(company ? company->objectForKey(QStringLiteral("comFYStartYear")).toString()
+        historySheetYear->setText(company ? company->objectForKey(CompanyKeys::comFYStartYear).toString()
                                           : QString());
     if (historySheetMonth) {
-        const qint64 month = company ? company->objectForKey(QStringLiteral("comFYStartMonth")).toInteger() : 0;
+        const qint64 month = company ? company->objectForKey(CompanyKeys::comFYStartMonth).toInteger() : 0;
         historySheetMonth->setCurrentIndex(
             std::max(0, historySheetMonth->findText(platform::format("%02ld", {month}))));
     }
@@ -433,12 +433,13 @@ std::optional<Record> AccountRecordController::historySeed(QString* message) con
     }
     const Record account = rootObject();
     const bool payable = historySheetJournalType && historySheetJournalType->currentText() == L("Payable");
-    return Record{{VoucherKeys::vouJournalType, payable ? QStringLiteral("AP") : QStringLiteral("AR")},
-                  {VoucherKeys::vouYear, year.toLongLong()},
-                  {VoucherKeys::vouMonth, historySheetMonth ? historySheetMonth->currentText().toLongLong() : 1},
-                  {InvoicePosting::vouArapCode, account.objectForKey(acctCode)},
-                  {InvoicePosting::vouPayorPayee, account.objectForKey(acctTitle)},
-                  {InvoicePosting::vouInvoiceType, InvoicePosting::historyItem}};
+    return Record{
+        {VoucherKeys::vouJournalType, payable ? VoucherKeys::payableJournal : VoucherKeys::receivableJournal},
+        {VoucherKeys::vouYear, year.toLongLong()},
+        {VoucherKeys::vouMonth, historySheetMonth ? historySheetMonth->currentText().toLongLong() : 1},
+        {VoucherKeys::vouArapCode, account.objectForKey(acctCode)},
+        {VoucherKeys::vouPayorPayee, account.objectForKey(acctTitle)},
+        {VoucherKeys::vouInvoiceType, VoucherKeys::historyItem}};
 }
 
 VoucherRecordController* AccountRecordController::openHistoryItem(const Record& seed)

@@ -6,6 +6,7 @@
 #include "book/AccountNotifications.h"
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -494,12 +495,13 @@ int AcctDetailController::writeAccount(const Record& account, const Record& stor
         return failed;
     if (storedCode != code) {
         const QList<std::pair<QString, QString>> places{
-            {QStringLiteral("act_accounts"), acctParent},      {addressTable, acctCode},
+            {accountsTable, acctParent},
+            {addressTable, acctCode},
             {QStringLiteral("act_consacct"), QStringLiteral("consAcctCode")},
-            {QStringLiteral("act_v_details"), QStringLiteral("vouAcctCode")},
-            {QStringLiteral("act_vouchers"), QStringLiteral("vouArapCode")},
-            {QStringLiteral("act_vouchers"), QStringLiteral("vouCheckAcctIn")},
-            {QStringLiteral("act_vouchers"), QStringLiteral("vouCheckAcctOut")}};
+            {VoucherKeys::linesTable, VoucherKeys::vouAcctCode},
+            {VoucherKeys::vouchersTable, VoucherKeys::vouArapCode},
+            {VoucherKeys::vouchersTable, VoucherKeys::vouCheckAcctIn},
+            {VoucherKeys::vouchersTable, VoucherKeys::vouCheckAcctOut}};
         for (const auto& [table, column] : places)
             if (!modeller.execute(QStringLiteral("UPDATE `%1` SET `%2` = %3 WHERE `%2` = %4")
                                       .arg(table, column, quotedCode, quotedStoredCode),

@@ -6,6 +6,7 @@
 #include "accounts/RecordRows.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
@@ -218,8 +219,8 @@ MonthlyPostings::Request AcctPostingsController::requestFor(const Record& accoun
     request.breakdownByCostCentres = breakdownByCostCentres_;
     request.showEquityTransfers = showEquityTransfers_;
     if (OpenBook* book = OpenBook::shared(); book && book->rootObject()) {
-        request.financialYearStartYear = book->rootObject()->objectForKey(QStringLiteral("comFYStartYear"));
-        request.financialYearStartMonth = book->rootObject()->objectForKey(QStringLiteral("comFYStartMonth"));
+        request.financialYearStartYear = book->rootObject()->objectForKey(CompanyKeys::comFYStartYear);
+        request.financialYearStartMonth = book->rootObject()->objectForKey(CompanyKeys::comFYStartMonth);
     }
     const QDate today = OpenBook::today();
     request.currentYear = today.year();
@@ -439,8 +440,8 @@ void AcctPostingsController::showBudgetSheet()
     if (!budgetSheet || !rootObject_.count())
         return;
     const std::optional<Record> company = OpenBook::shared() ? OpenBook::shared()->rootObject() : std::nullopt;
-    const Value closingMonth = company ? company->objectForKey(QStringLiteral("comFYClosingMonth")) : Value();
-    const QString currency = company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString();
+    const Value closingMonth = company ? company->objectForKey(CompanyKeys::comFYClosingMonth) : Value();
+    const QString currency = company ? textOf(*company, CompanyKeys::comLocalCurrency) : QString();
 
     const int selected = postingsTableView ? postingsTableView->selectedRow() : -1;
     int start = 0;

@@ -262,11 +262,11 @@ QString AgingReportController::accountConcerned(const Record& voucher)
     const QString journal = textOf(voucher, VoucherKeys::vouJournalType);
     QString code;
     if (journal == QLatin1String("AR") || journal == QLatin1String("AP"))
-        code = textOf(voucher, QStringLiteral("vouArapCode"));
-    else if (!textOf(voucher, QStringLiteral("vouCheckAcctIn")).isEmpty())
-        code = textOf(voucher, QStringLiteral("vouCheckAcctIn"));
+        code = textOf(voucher, VoucherKeys::vouArapCode);
+    else if (!textOf(voucher, VoucherKeys::vouCheckAcctIn).isEmpty())
+        code = textOf(voucher, VoucherKeys::vouCheckAcctIn);
     else
-        code = textOf(voucher, QStringLiteral("vouCheckAcctOut"));
+        code = textOf(voucher, VoucherKeys::vouCheckAcctOut);
     if (code.isEmpty())
         return QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();

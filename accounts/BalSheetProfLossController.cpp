@@ -49,7 +49,7 @@ QString BalSheetProfLossController::accountCondition() const
 
 bool BalSheetProfLossController::meetsAccountCondition(const Record& account) const
 {
-    const bool isProfitAndLossAccount = account.objectForKey(QStringLiteral("acctGroup")).text() == profitAndLoss;
+    const bool isProfitAndLossAccount = account.objectForKey(AccountKeys::acctGroup).text() == profitAndLoss;
     if (isBalanceSheet())
         return !isProfitAndLossAccount;
     if (isProfitAndLoss())

@@ -2,6 +2,7 @@
 
 #include "accounts/AccountTree.h"
 #include "book/AccountKeys.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/Localization.h"
 
 #include <functional>
@@ -82,8 +83,8 @@ BalancesEngine::LineSource BalancesEngine::lineSource(LinePlan plan, const QStri
     // told not to: SQLite by NOT INDEXED or by a unary + on the column, MySQL
     // by IGNORE INDEX. CROSS JOIN (SQLite) and STRAIGHT_JOIN (MySQL) read the
     // vouchers first.
-    const bool mysql = databaseType == QLatin1String("MySQL");
-    const bool sqlite = !mysql && databaseType != QLatin1String("PostgreSQL");
+    const bool mysql = databaseType == DriverNames::mysql;
+    const bool sqlite = !mysql && databaseType != DriverNames::postgresql;
     const QString noAccountIndex = mysql ? QStringLiteral(" IGNORE INDEX (`vouAcctCode`)") : QString();
     LineSource source{QStringLiteral("act_v_details AS d JOIN act_vouchers AS v ON v.`vouKey`=d.`vouKey`"),
                       QStringLiteral("d.`vouAcctCode`")};

@@ -1,6 +1,7 @@
 #include "accounts/StatementOfAccount.h"
 
 #include "accounts/BalancesEngine.h"
+#include "book/AccountKeys.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
 #include "printing/AgeingBuckets.h"
@@ -11,27 +12,17 @@ namespace {
 
 using namespace VoucherKeys;
 
-const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
-const QString vouAmt = QStringLiteral("vouAmt");
-const QString vouAmtTax = QStringLiteral("vouAmtTax");
-const QString vouAppAmt = QStringLiteral("vouAppAmt");
-const QString vouAppAmtTax = QStringLiteral("vouAppAmtTax");
-const QString vouAmtDue = QStringLiteral("vouAmtDue");
-const QString vouAmtTaxDue = QStringLiteral("vouAmtTaxDue");
 const QString vouAmtNet = QStringLiteral("vouAmtNet");
 const QString vouAmtNetDue = QStringLiteral("vouAmtNetDue");
-const QString invoiceType = QStringLiteral("Invoice");
 
 // The voucher columns an item carries besides its key and date, each read as
 // the maximum of its group.
 const QStringList& itemColumns()
 {
-    static const QStringList columns{
-        vouRefNo,       QStringLiteral("vouYourRefNo"),   QStringLiteral("vouInvoiceNo"),
-        QStringLiteral("vouInvoiceType"), vouJournalType, QStringLiteral("vouArapCode"),
-        vouDescription, vouCostCentre1, vouCurrencyCode,
-        vouAmt,                           vouAmtTax,                        vouExchangeRate,
-        QStringLiteral("vouPayorPayee"),  vouYear,        vouMonth};
+    static const QStringList columns{vouRefNo,        vouYourRefNo, vouInvoiceNo,   vouInvoiceType,
+                                     vouJournalType,  vouArapCode,  vouDescription, vouCostCentre1,
+                                     vouCurrencyCode, vouAmt,       vouAmtTax,      vouExchangeRate,
+                                     vouPayorPayee,   vouYear,      vouMonth};
     return columns;
 }
 
@@ -199,7 +190,7 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
 
 void StatementOfAccount::formatRecord(Record item)
 {
-    item.setObject(invoiceType, recordTypeKey);
+    item.setObject(invoiceRecordType, recordTypeKey);
     item.setObject(item.objectForKey(vouKey), vouInvoiceKey);
     item.setObject(amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax)), vouAmtNet);
     item.setObject(amount(item.objectForKey(vouAmtDue)) + amount(item.objectForKey(vouAmtTaxDue)), vouAmtNetDue);
@@ -218,22 +209,22 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
         const Decimal paymentTax = -amount(payment.objectForKey(vouAppAmtTax));
         paidAmount += paymentAmount;
         paidTax += paymentTax;
-        rows.append(Record{{recordTypeKey, QStringLiteral("Payment")},
-                           {vouInvoiceKey, invoiceKey},
-                           {vouKey, payment.objectForKey(vouKey)},
-                           {vouJournalType, payment.objectForKey(vouJournalType)},
-                           {vouTransDate, QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0))},
-                           {vouRefNo, payment.objectForKey(vouRefNo)},
-                           {QStringLiteral("vouInvoiceNo"), payment.objectForKey(QStringLiteral("vouInvoiceNo"))},
-                           {QStringLiteral("vouYourRefNo"), payment.objectForKey(vouRefNo)},
-                           {vouDescription,
-                            QStringLiteral("   ") + payment.objectForKey(vouDescription).toString()},
-                           {vouAmt, paymentAmount},
-                           {vouAmtTax, paymentTax},
-                           {vouAppAmt, Decimal()},
-                           {vouAppAmtTax, Decimal()},
-                           {vouAmtNet, paymentAmount + paymentTax},
-                           {vouAmtNetDue, none}});
+        rows.append(
+            Record{{recordTypeKey, QStringLiteral("Payment")},
+                   {vouInvoiceKey, invoiceKey},
+                   {vouKey, payment.objectForKey(vouKey)},
+                   {vouJournalType, payment.objectForKey(vouJournalType)},
+                   {vouTransDate, QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0))},
+                   {vouRefNo, payment.objectForKey(vouRefNo)},
+                   {vouInvoiceNo, payment.objectForKey(vouInvoiceNo)},
+                   {vouYourRefNo, payment.objectForKey(vouRefNo)},
+                   {vouDescription, QStringLiteral("   ") + payment.objectForKey(vouDescription).toString()},
+                   {vouAmt, paymentAmount},
+                   {vouAmtTax, paymentTax},
+                   {vouAppAmt, Decimal()},
+                   {vouAppAmtTax, Decimal()},
+                   {vouAmtNet, paymentAmount + paymentTax},
+                   {vouAmtNetDue, none}});
     }
     const Decimal dueAmount = amount(item.objectForKey(vouAmt)) + paidAmount;
     const Decimal dueTax = amount(item.objectForKey(vouAmtTax)) + paidTax;
@@ -243,8 +234,8 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
                        {vouJournalType, none},
                        {vouTransDate, none},
                        {vouRefNo, none},
-                       {QStringLiteral("vouInvoiceNo"), none},
-                       {QStringLiteral("vouYourRefNo"), none},
+                       {vouInvoiceNo, none},
+                       {vouYourRefNo, none},
                        {vouDescription, L("****TOTAL DUE")},
                        {vouAmt, dueAmount},
                        {vouAmtTax, dueTax},
@@ -313,14 +304,15 @@ std::optional<QString> StatementOfAccount::getFormattedAddressForAcct(RVDataMode
         return QString();
     const Record row = rows->recordAt(0);
     const QChar end = QLatin1Char('\r');
-    QString block = row.objectForKey(QStringLiteral("acctTitle")).toString() + end;
-    for (const char* line : {"acctAddressLine1", "acctAddressLine2", "acctAddressLine3", "acctAddressLine4"}) {
-        const QString text = row.objectForKey(QLatin1String(line)).toString();
+    QString block = row.objectForKey(AccountKeys::acctTitle).toString() + end;
+    for (const QString& line : {AccountKeys::acctAddressLine1, AccountKeys::acctAddressLine2,
+                                AccountKeys::acctAddressLine3, AccountKeys::acctAddressLine4}) {
+        const QString text = row.objectForKey(line).toString();
         if (!text.isEmpty())
             block += text + end;
     }
-    block += row.objectForKey(QStringLiteral("acctAddressCountry")).toString();
-    const QString postal = row.objectForKey(QStringLiteral("acctAddressPostal")).toString();
+    block += row.objectForKey(AccountKeys::acctAddressCountry).toString();
+    const QString postal = row.objectForKey(AccountKeys::acctAddressPostal).toString();
     if (!postal.isEmpty())
         block += QLatin1Char(' ') + postal;
     return block;
@@ -381,7 +373,7 @@ std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, con
         return std::nullopt;
     Query items;
     for (const Value& candidate : *candidates)
-        items.accounts << candidate.record().objectForKey(QStringLiteral("acctCode")).toString();
+        items.accounts << candidate.record().objectForKey(AccountKeys::acctCode).toString();
     items.currency = query.currency;
     items.costCentre = query.costCentre;
     items.asAt = query.asAt;
@@ -394,12 +386,13 @@ std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, con
     Array rows;
     for (const Value& value : *candidates) {
         const Record candidate = value.record();
-        const Array accountItems = itemsOfAccount.value(candidate.objectForKey(QStringLiteral("acctCode")).toString());
+        const Array accountItems =
+            itemsOfAccount.value(candidate.objectForKey(AccountKeys::acctCode).toString());
         if (accountItems.isEmpty() && !query.includeAccountsWithNoItems)
             continue;
         Record row = generateAgingTotals(accountItems, query.asAt);
-        row.setObject(candidate.objectForKey(QStringLiteral("acctCode")), QStringLiteral("acctCode"));
-        row.setObject(candidate.objectForKey(QStringLiteral("acctTitle")), QStringLiteral("acctTitle"));
+        row.setObject(candidate.objectForKey(AccountKeys::acctCode), AccountKeys::acctCode);
+        row.setObject(candidate.objectForKey(AccountKeys::acctTitle), AccountKeys::acctTitle);
         rows.append(row);
     }
     return rows;

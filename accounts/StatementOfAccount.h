@@ -43,6 +43,8 @@ public:
     // The child rows of an item: its payments, its due row, a separator.
     static inline const QString paymentDetailsKey = QStringLiteral("paymentDetails");
     static inline const QString recordTypeKey = QStringLiteral("vouRecordType");
+    // The record type of an item row (its child rows carry another).
+    static inline const QString invoiceRecordType = QStringLiteral("Invoice");
     static constexpr int paymentKeysPerStatement = 500;
 
     // The eight ageing keys in bucket order, sumDue last.

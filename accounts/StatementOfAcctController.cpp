@@ -6,6 +6,7 @@
 #include "accounts/RecordRows.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
@@ -41,8 +42,7 @@ using namespace platform;
 namespace {
 
 const QString recordType = StatementOfAccount::recordTypeKey;
-const QString invoiceType = QStringLiteral("Invoice");
-const QStringList amountColumns{QStringLiteral("vouAmt"), QStringLiteral("vouAmtTax"), QStringLiteral("vouAmtNet"),
+const QStringList amountColumns{VoucherKeys::vouAmt, VoucherKeys::vouAmtTax, QStringLiteral("vouAmtNet"),
                                 QStringLiteral("vouAmtNetDue")};
 
 using RecordRows::textOf;
@@ -54,7 +54,7 @@ StatementOfAcctController::StatementOfAcctController(const QString& nibName)
       currencyFormatter_(std::make_shared<RVDecimalNumberFormatter>())
 {
     if (OpenBook* book = OpenBook::shared(); book && book->rootObject())
-        currencyCode_ = textOf(*book->rootObject(), QStringLiteral("comLocalCurrency"));
+        currencyCode_ = textOf(*book->rootObject(), CompanyKeys::comLocalCurrency);
     const UserDefaults& defaults = UserDefaults::standard();
     setAsAtDateForYear(defaults.stringForKey(SettingKeys::toYear).toInt(),
                        defaults.stringForKey(SettingKeys::toMonth).toInt());
@@ -439,7 +439,7 @@ Record StatementOfAcctController::child(OutlineView*, int index, const std::opti
 
 bool StatementOfAcctController::isItemExpandable(OutlineView*, const Record& item)
 {
-    return textOf(item, recordType) == invoiceType;
+    return textOf(item, recordType) == StatementOfAccount::invoiceRecordType;
 }
 
 Value StatementOfAcctController::objectValueForTableColumn(OutlineView*, const QString& identifier, const Record& item)
@@ -524,9 +524,9 @@ void StatementOfAcctController::selectExportFormat()
 
 bool StatementOfAcctController::concernsStatement(const Record& voucher) const
 {
-    const bool namesAccount = textOf(voucher, QStringLiteral("vouArapCode")) == acctCode_
-                              || textOf(voucher, QStringLiteral("vouCheckAcctIn")) == acctCode_
-                              || textOf(voucher, QStringLiteral("vouCheckAcctOut")) == acctCode_;
+    const bool namesAccount = textOf(voucher, VoucherKeys::vouArapCode) == acctCode_ ||
+                              textOf(voucher, VoucherKeys::vouCheckAcctIn) == acctCode_ ||
+                              textOf(voucher, VoucherKeys::vouCheckAcctOut) == acctCode_;
     return !acctCode_.isEmpty() && namesAccount && textOf(voucher, VoucherKeys::vouCurrencyCode) == currencyCode_
            && (costCentre1_ == BalancesEngine::allCostCentres()
                || textOf(voucher, VoucherKeys::vouCostCentre1) == costCentre1_)
@@ -605,11 +605,11 @@ void StatementOfAcctController::handlePaymentLinkNotification(const Notification
     if (!link || !modeller)
         return;
     QString error;
-    const std::optional<Array> invoices = modeller->lookup(
-        QStringLiteral("SELECT * FROM `act_vouchers` WHERE `vouKey`=%1")
-            .arg(RVDataModeller::quotedStringForObject(textOf(*link, QStringLiteral("vouInvoiceKey")),
-                                                       modeller->databaseType())),
-        &error);
+    const std::optional<Array> invoices =
+        modeller->lookup(QStringLiteral("SELECT * FROM `act_vouchers` WHERE `vouKey`=%1")
+                             .arg(RVDataModeller::quotedStringForObject(
+                                 textOf(*link, VoucherKeys::vouInvoiceKey), modeller->databaseType())),
+                         &error);
     if (!invoices) {
         showFailure(error);
         return;

@@ -5,6 +5,7 @@
 #include "accounts/RecordRows.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CostCentreKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
@@ -138,9 +139,8 @@ void TrialBalanceController::handleCostCentreSavedNotification(const Notificatio
 {
     const std::optional<Record> oldRow = payloadRecord(notification, AccountNotifications::oldObject);
     const std::optional<Record> newRow = payloadRecord(notification, AccountNotifications::newObject);
-    const QString codeKey = QStringLiteral("code");
-    const QString oldCode = oldRow ? textOf(*oldRow, codeKey) : QString();
-    const QString newCode = newRow ? textOf(*newRow, codeKey) : QString();
+    const QString oldCode = oldRow ? textOf(*oldRow, CostCentreKeys::code) : QString();
+    const QString newCode = newRow ? textOf(*newRow, CostCentreKeys::code) : QString();
     if (oldRow && oldCode == costCentre1()) {
         if (!newRow) {
             closeFilterSheet();

@@ -3,7 +3,12 @@
 #include "app/BookFiles.h"
 #include "app/CellWriter.h"
 #include "app/Launcher.h"
+#include "book/AccountKeys.h"
+#include "book/CompanyKeys.h"
+#include "book/CostCentreKeys.h"
 #include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVDatabaseSQLite.h"
@@ -21,17 +26,14 @@
 #include <string>
 
 const QStringList BookCopy::bookTables{
-    QStringLiteral("act_company"),  QStringLiteral("act_accounts"), QStringLiteral("act_vouchers"),
-    QStringLiteral("act_v_details"), QStringLiteral("act_consacct"), QStringLiteral("act_payments"),
-    QStringLiteral("act_acctrole"), QStringLiteral("act_address"),  QStringLiteral("act_costcentre"),
-    QStringLiteral("act_log"),      QStringLiteral("act_currency"), QStringLiteral("db_settings"),
+    CompanyKeys::companyTable, AccountKeys::accountsTable,     VoucherKeys::vouchersTable,
+    VoucherKeys::linesTable,   QStringLiteral("act_consacct"), VoucherKeys::paymentsTable,
+    AccountKeys::rolesTable,   AccountKeys::addressTable,      CostCentreKeys::costCentresTable,
+    QStringLiteral("act_log"), QStringLiteral("act_currency"), QStringLiteral("db_settings"),
 };
 
 namespace {
 
-const QString sqliteDriver = QStringLiteral("SQLite");
-const QString mysqlDriver = QStringLiteral("MySQL");
-const QString postgresqlDriver = QStringLiteral("PostgreSQL");
 const QString savepoint = QStringLiteral("quor_copy_batch");
 // MySQL commits each change of a table at once, so there the copy fills
 // tables of staging names beside the target's book, and the book's tables
@@ -82,9 +84,9 @@ std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QSt
 // the user's writes (SQLite's own begin takes the write lock).
 QString snapshotStatement(const QString& driver)
 {
-    if (driver == postgresqlDriver)
+    if (driver == DriverNames::postgresql)
         return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    if (driver == mysqlDriver)
+    if (driver == DriverNames::mysql)
         return QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
     return QStringLiteral("BEGIN");
 }
@@ -300,13 +302,13 @@ QString BookCopy::nameProblem(const QString& driver, const QString& name)
 {
     if (name.isEmpty())
         return L("The database needs a name.");
-    if (driver == sqliteDriver) {
+    if (driver == DriverNames::sqlite) {
         if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
             return L("The name of an SQLite book is a file name without a folder.");
         return QString();
     }
     static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
-    const int longest = driver == postgresqlDriver ? 63 : 64;
+    const int longest = driver == DriverNames::postgresql ? 63 : 64;
     if (!plain.match(name).hasMatch() || name.size() > longest)
         return platform::format(L("A database name is made of letters, digits and underscores, does not start with a "
                                   "digit and has at most %ld characters."),
@@ -323,7 +325,7 @@ bool BookCopy::reachesSameBook(RVDataModeller& source, const QVariantMap& target
     const QString driver = valueOf(target, SettingKeys::databaseDriver);
     if (driver != source.databaseType())
         return false;
-    if (driver == sqliteDriver) {
+    if (driver == DriverNames::sqlite) {
         auto* file = dynamic_cast<RVDatabaseSQLite*>(&source.connection());
         const QString path = RVDatabaseSQLite::bookPath(valueOf(target, SettingKeys::databaseURL),
                                                         valueOf(target, SettingKeys::databaseName), QString());
@@ -407,7 +409,7 @@ struct BookCopy::Job {
     }
 
     // On MySQL the rows go into tables of staging names.
-    bool staged() const { return driver == mysqlDriver; }
+    bool staged() const { return driver == DriverNames::mysql; }
     QString tableInTarget(const QString& table) const { return staged() ? table + stagingSuffix : table; }
     std::optional<QStringList> targetTables();
 
@@ -454,7 +456,7 @@ struct BookCopy::Job {
 bool BookCopy::Job::openTarget()
 {
     QString error;
-    if (driver != sqliteDriver) {
+    if (driver != DriverNames::sqlite) {
         server = modellerFor(target, QString(), &error);
         if (!server)
             return log(error), false;
@@ -486,7 +488,7 @@ bool BookCopy::Job::openTarget()
 //    the rows can be added before.
 bool BookCopy::Job::makeTables()
 {
-    const bool mysql = driver == mysqlDriver;
+    const bool mysql = driver == DriverNames::mysql;
     QString mode;
     if (mysql) {
         const std::optional<Array> rows = book->lookup(QStringLiteral("SELECT @@SESSION.sql_mode AS `mode`"));
@@ -633,8 +635,8 @@ bool BookCopy::Job::setKeysAsideOnMySQL()
 
 bool BookCopy::Job::restoreIndexes()
 {
-    if (driver == mysqlDriver && !asideIndexes.isEmpty()
-        && !run(*book, book->connection().commitTransactionStatement()))
+    if (driver == DriverNames::mysql && !asideIndexes.isEmpty() &&
+        !run(*book, book->connection().commitTransactionStatement()))
         return false;
     for (const QString& definition : std::as_const(asideIndexes))
         if (!run(*book, definition))

@@ -1,7 +1,8 @@
 #include "app/CellWriter.h"
 
-#include "datakit/HexData.h"
 #include "datakit/DateTextReader.h"
+#include "datakit/DriverNames.h"
+#include "datakit/HexData.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 
@@ -265,8 +266,8 @@ CellWriter::CellWriter(const Array& schema, const QString& driver) : driver_(dri
             column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
         columns_.append({column, date, day, column.objectForKey(QStringLiteral("Class")).text()});
     }
-    mysql_ = driver == QLatin1String("MySQL");
-    postgresql_ = driver == QLatin1String("PostgreSQL");
+    mysql_ = driver == DriverNames::mysql;
+    postgresql_ = driver == DriverNames::postgresql;
 }
 
 QString CellWriter::literal(qsizetype column, const Value& value) const

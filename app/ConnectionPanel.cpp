@@ -7,6 +7,7 @@
 #include "app/ZiradoBook.h"
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-const QString sqliteDriver = QStringLiteral("SQLite");
 const QString savedConnectionsPanelTitle = QStringLiteral("Saved Connections Panel");
 const QStringList connectionKeys{SettingKeys::databaseDriver, SettingKeys::databaseURL, SettingKeys::databaseName,
                                  SettingKeys::databaseUserName};
@@ -53,7 +53,7 @@ QString labelOf(const QVariantMap& record)
 
 bool isSQLite(const QVariantMap& record)
 {
-    return record.value(SettingKeys::databaseDriver).toString() == sqliteDriver;
+    return record.value(SettingKeys::databaseDriver).toString() == DriverNames::sqlite;
 }
 
 // The book file an SQLite record names; "iCloud" names no folder here.
@@ -281,7 +281,8 @@ void ConnectionPanel::enableControls()
 bool ConnectionPanel::validateMenuItem() const
 {
     const int index = savedConnectionsMenu->currentIndex();
-    if (index < 0 || savedConnectionsMenu->itemText(index).section(QLatin1Char(' '), 0, 0) != sqliteDriver)
+    if (index < 0 ||
+        savedConnectionsMenu->itemText(index).section(QLatin1Char(' '), 0, 0) != DriverNames::sqlite)
         return false;
     const QVariantMap entry = savedConnections_.value(index).toMap();
     return entry.value(SettingKeys::databaseURL) == displayedConnectionDict_.value(SettingKeys::databaseURL)

@@ -1,6 +1,7 @@
 #include "app/CurrencyTable.h"
 
 #include "app/Launcher.h"
+#include "book/CompanyKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
 #include "platform/core/Locale.h"
@@ -175,7 +176,8 @@ CurrencyTable::Removal CurrencyTable::removeFormat(RVDataModeller& modeller, con
                 : std::nullopt;
     if (!company || !count)
         return removal;
-    if (!company->isEmpty() && company->recordAt(0).objectForKey(QStringLiteral("comLocalCurrency")).toString() == code) {
+    if (!company->isEmpty() &&
+        company->recordAt(0).objectForKey(CompanyKeys::comLocalCurrency).toString() == code) {
         removal.outcome = Removal::Outcome::BaseCurrency;
         return removal;
     }
@@ -384,7 +386,7 @@ void CurrencyTable::save()
     }
     Launcher* launcher = Launcher::shared();
     const std::optional<Record> company = launcher ? launcher->book().rootObject() : std::nullopt;
-    if (company && company->objectForKey(QStringLiteral("comLocalCurrency")).toString() == code)
+    if (company && company->objectForKey(CompanyKeys::comLocalCurrency).toString() == code)
         launcher->book().setUpQuorCoreData();
     else
         reloadCurrencyArray(*modeller);

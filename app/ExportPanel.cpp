@@ -4,6 +4,7 @@
 #include "app/ConnectionPanel.h"
 #include "app/Launcher.h"
 #include "book/SettingKeys.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -22,9 +23,6 @@
 #include <QScrollBar>
 
 namespace {
-
-const QString sqliteDriver = QStringLiteral("SQLite");
-const QString mysqlDriver = QStringLiteral("MySQL");
 
 QString valueOf(const QVariantMap& record, const QString& key)
 {
@@ -88,12 +86,13 @@ void ExportPanel::showExportPanel()
     if (!exportPanel)
         return;
     const Launcher* launcher = Launcher::shared();
-    const bool offersMySQL = launcher && launcher->databaseTypeArray().contains(mysqlDriver);
-    connections_->setExportConnectionDict({{SettingKeys::databaseDriver, offersMySQL ? mysqlDriver : sqliteDriver},
-                                           {SettingKeys::databaseURL, QStringLiteral("localhost")},
-                                           {SettingKeys::databaseName, QString()},
-                                           {SettingKeys::databaseUserName, QString()},
-                                           {SettingKeys::databasePassword, QString()}});
+    const bool offersMySQL = launcher && launcher->databaseTypeArray().contains(DriverNames::mysql);
+    connections_->setExportConnectionDict(
+        {{SettingKeys::databaseDriver, offersMySQL ? DriverNames::mysql : DriverNames::sqlite},
+         {SettingKeys::databaseURL, QStringLiteral("localhost")},
+         {SettingKeys::databaseName, QString()},
+         {SettingKeys::databaseUserName, QString()},
+         {SettingKeys::databasePassword, QString()}});
     showTarget();
     exportPanelDatabaseConnectionMessage->clear();
     platform::Sheet::begin(exportPanel, prefsWindow_);
@@ -109,7 +108,8 @@ void ExportPanel::showTarget()
     exportDatabaseUserName->setText(valueOf(target, SettingKeys::databaseUserName));
     exportDatabasePassword->setText(valueOf(target, SettingKeys::databasePassword));
     showing_ = false;
-    btnChooseExportFile->setEnabled(!exporting_ && exportDatabaseDriver->currentText() == sqliteDriver);
+    btnChooseExportFile->setEnabled(!exporting_ &&
+                                    exportDatabaseDriver->currentText() == DriverNames::sqlite);
 }
 
 void ExportPanel::fieldDidChange()
@@ -123,7 +123,8 @@ void ExportPanel::fieldDidChange()
     target.insert(SettingKeys::databaseUserName, exportDatabaseUserName->text());
     target.insert(SettingKeys::databasePassword, exportDatabasePassword->text());
     connections_->setExportConnectionDict(target);
-    btnChooseExportFile->setEnabled(!exporting_ && exportDatabaseDriver->currentText() == sqliteDriver);
+    btnChooseExportFile->setEnabled(!exporting_ &&
+                                    exportDatabaseDriver->currentText() == DriverNames::sqlite);
 }
 
 void ExportPanel::chooseFile(QObject* sender)
@@ -149,7 +150,7 @@ void ExportPanel::export_(QObject* sender)
     QString refusal = url.isEmpty() || name.isEmpty() ? L("Connection Fail") : BookCopy::nameProblem(driver, name);
     if (refusal.isEmpty())
         modeller = RVDataModeller::dataModellerForDriver(
-            driver, url, driver == sqliteDriver ? name : QString(),
+            driver, url, driver == DriverNames::sqlite ? name : QString(),
             valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
     if (!modeller) {
         exportPanelDatabaseConnectionMessage->setText(refusal.isEmpty() ? L("Connection Fail") : refusal);
@@ -247,7 +248,7 @@ void ExportPanel::setExporting(bool exporting)
     for (QWidget* control : std::initializer_list<QWidget*>{testConnectButton, exportButton, closePanelButton})
         control->setEnabled(!exporting);
     cancelExportButton->setEnabled(exporting);
-    btnChooseExportFile->setEnabled(!exporting && exportDatabaseDriver->currentText() == sqliteDriver);
+    btnChooseExportFile->setEnabled(!exporting && exportDatabaseDriver->currentText() == DriverNames::sqlite);
 }
 
 void ExportPanel::cancelExport()

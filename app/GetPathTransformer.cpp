@@ -1,5 +1,7 @@
 #include "app/GetPathTransformer.h"
 
+#include "datakit/DriverNames.h"
+
 QMetaType GetPathTransformer::transformedValueClass() const
 {
     return QMetaType::fromType<QString>();
@@ -7,5 +9,5 @@ QMetaType GetPathTransformer::transformedValueClass() const
 
 QVariant GetPathTransformer::transformedValue(const QVariant& driverName) const
 {
-    return driverName.toString() == QLatin1String("SQLite") ? QStringLiteral("1") : QStringLiteral("0");
+    return driverName.toString() == DriverNames::sqlite ? QStringLiteral("1") : QStringLiteral("0");
 }

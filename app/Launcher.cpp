@@ -4,6 +4,7 @@
 #include "app/ZiradoBook.h"
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -20,8 +21,6 @@
 #include <atomic>
 
 namespace {
-
-const QString sqliteDriver = QStringLiteral("SQLite");
 
 std::atomic<Launcher*> sharedLauncher{nullptr};
 
@@ -53,7 +52,7 @@ QVariantMap registeredDefaults(const platform::UserDefaults& defaults, const QDa
             {SettingKeys::toMonth, month},
             {SettingKeys::costCentre1, L("ALL")},
             {SettingKeys::savePath, QStringLiteral("~")},
-            {SettingKeys::databaseDriver, sqliteDriver},
+            {SettingKeys::databaseDriver, DriverNames::sqlite},
             {SettingKeys::databaseURL, platform::Paths::documentsFolder()},
             {SettingKeys::databaseName, ZiradoBook::defaultBookName},
             {SettingKeys::databaseUserName, QString()},
@@ -124,7 +123,7 @@ void Launcher::synchronizeSavedConnections(const QVariantMap& connection)
 
 QString Launcher::bookFile(const QVariantMap& connection)
 {
-    if (connection.value(SettingKeys::databaseDriver).toString() != sqliteDriver)
+    if (connection.value(SettingKeys::databaseDriver).toString() != DriverNames::sqlite)
         return QString();
     const QString path =
         RVDatabaseSQLite::bookPath(connection.value(SettingKeys::databaseURL).toString(),
@@ -142,7 +141,7 @@ bool Launcher::createFreshZirado(QString* failure)
     platform::UserDefaults& defaults = settings();
     const QDate date = OpenBook::today();
     const QString folder = platform::Paths::documentsFolder();
-    defaults.setObject(sqliteDriver, SettingKeys::databaseDriver);
+    defaults.setObject(DriverNames::sqlite, SettingKeys::databaseDriver);
     defaults.setObject(folder, SettingKeys::databaseURL);
     defaults.setObject(ZiradoBook::defaultBookName, SettingKeys::databaseName);
     defaults.setObject(QString(), SettingKeys::databaseUserName);

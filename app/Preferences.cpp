@@ -6,8 +6,12 @@
 #include "app/Launcher.h"
 #include "app/SetupListController.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
+#include "book/CostCentreKeys.h"
 #include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
+#include "datakit/DriverNames.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/TextColumnLength.h"
 #include "platform/core/Format.h"
@@ -35,18 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString companyTable = QStringLiteral("act_company");
-const QString companyCode = QStringLiteral("MAIN");
-const QString comCodeKey = QStringLiteral("comCode");
-const QString comImageKey = QStringLiteral("comImage");
-const QString comLocalCurrencyKey = QStringLiteral("comLocalCurrency");
-const QString comTaxPercentKey = QStringLiteral("comTaxPercent");
-const QString comFYStartYearKey = QStringLiteral("comFYStartYear");
-const QString comFYStartMonthKey = QStringLiteral("comFYStartMonth");
-const QString comFYClosingMonthKey = QStringLiteral("comFYClosingMonth");
-const QString costCentreCodeKey = QStringLiteral("code");
-const QString costCentreLevelKey = QStringLiteral("centrelevel");
 
 platform::UserDefaults& settings()
 {
@@ -109,16 +101,16 @@ std::optional<Record> changedRow(const platform::Notification& notification, con
 } // namespace
 
 const QStringList Preferences::companyFieldKeys{
-    QStringLiteral("comName"),          QStringLiteral("comAddressLine1"),   QStringLiteral("comAddressLine2"),
-    QStringLiteral("comAddressLine3"),  QStringLiteral("comAddressLine4"),   QStringLiteral("comAddressPostal"),
-    QStringLiteral("comAddressCountry"), QStringLiteral("comEmail"),         QStringLiteral("comTaxReg"),
-    comTaxPercentKey,                   comLocalCurrencyKey,                 comFYStartYearKey,
-    comFYStartMonthKey,                 comFYClosingMonthKey,
+    CompanyKeys::comName,           CompanyKeys::comAddressLine1,   CompanyKeys::comAddressLine2,
+    CompanyKeys::comAddressLine3,   CompanyKeys::comAddressLine4,   CompanyKeys::comAddressPostal,
+    CompanyKeys::comAddressCountry, CompanyKeys::comEmail,          CompanyKeys::comTaxReg,
+    CompanyKeys::comTaxPercent,     CompanyKeys::comLocalCurrency,  CompanyKeys::comFYStartYear,
+    CompanyKeys::comFYStartMonth,   CompanyKeys::comFYClosingMonth,
 };
 
 const QStringList Preferences::voucherTables{
-    QStringLiteral("act_vouchers"), QStringLiteral("act_v_details"), QStringLiteral("act_consacct"),
-    QStringLiteral("act_payments"), QStringLiteral("act_log"),
+    VoucherKeys::vouchersTable, VoucherKeys::linesTable,   QStringLiteral("act_consacct"),
+    VoucherKeys::paymentsTable, QStringLiteral("act_log"),
 };
 
 Preferences::Preferences(QObject* parent) : WindowController(QStringLiteral("Preferences"), parent) {}
@@ -213,7 +205,7 @@ void Preferences::resolveCompanyOutlets()
     btnRevert = companyOutlets_->outlet<QPushButton>(QStringLiteral("btnRevert"));
     imageView = companyOutlets_->outlet<platform::ImageWell>(QStringLiteral("imageView"));
     for (const QString& key : companyFieldKeys) {
-        if (key == comLocalCurrencyKey) {
+        if (key == CompanyKeys::comLocalCurrency) {
             auto* popUp = companyOutlets_->outlet<QComboBox>(key);
             if (popUp) {
                 companyFields_.append({key, popUp});
@@ -323,7 +315,7 @@ void Preferences::showCompanyRecord()
         }
     }
     if (imageView) {
-        const Value logo = record ? record->objectForKey(comImageKey) : Value();
+        const Value logo = record ? record->objectForKey(CompanyKeys::comImage) : Value();
         imageView->setImage(logo.isData() && !logo.data().isEmpty() ? QImage::fromData(logo.data()) : QImage());
         imageView->setEditable(record.has_value());
         imageView->setEnabled(record.has_value());
@@ -382,13 +374,14 @@ std::optional<QString> Preferences::companyFieldProblem(const Record& record, co
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     for (const QString& key : keys) {
         const Value value = record.objectForKey(key);
-        if (key == comTaxPercentKey && !(value.isNumber() && !value.toDecimal().isNaN()))
+        if (key == CompanyKeys::comTaxPercent && !(value.isNumber() && !value.toDecimal().isNaN()))
             return L("The tax percentage must be a number.");
-        if (key == comFYStartYearKey && !(value.isInteger() && fourDigits.match(value.toString()).hasMatch()))
+        if (key == CompanyKeys::comFYStartYear &&
+            !(value.isInteger() && fourDigits.match(value.toString()).hasMatch()))
             return L("The first financial year must be a year of four digits.");
-        if (key == comFYStartMonthKey && !isMonth(value))
+        if (key == CompanyKeys::comFYStartMonth && !isMonth(value))
             return L("The first month of the financial year must be a month from 1 to 12.");
-        if (key == comFYClosingMonthKey && !isMonth(value))
+        if (key == CompanyKeys::comFYClosingMonth && !isMonth(value))
             return L("The closing month must be a month from 1 to 12.");
     }
     return std::nullopt;
@@ -397,15 +390,11 @@ std::optional<QString> Preferences::companyFieldProblem(const Record& record, co
 QString Preferences::companyFieldName(const QString& column)
 {
     static const QHash<QString, const char*> names{
-        {QStringLiteral("comName"), "Company Name"},
-        {QStringLiteral("comAddressLine1"), "Address line 1"},
-        {QStringLiteral("comAddressLine2"), "Address line 2"},
-        {QStringLiteral("comAddressLine3"), "Address line 3"},
-        {QStringLiteral("comAddressLine4"), "Address line 4"},
-        {QStringLiteral("comAddressCountry"), "Country"},
-        {QStringLiteral("comAddressPostal"), "Postal Code"},
-        {QStringLiteral("comEmail"), "Email"},
-        {QStringLiteral("comTaxReg"), "Tax Reg. No."},
+        {CompanyKeys::comName, "Company Name"},           {CompanyKeys::comAddressLine1, "Address line 1"},
+        {CompanyKeys::comAddressLine2, "Address line 2"}, {CompanyKeys::comAddressLine3, "Address line 3"},
+        {CompanyKeys::comAddressLine4, "Address line 4"}, {CompanyKeys::comAddressCountry, "Country"},
+        {CompanyKeys::comAddressPostal, "Postal Code"},   {CompanyKeys::comEmail, "Email"},
+        {CompanyKeys::comTaxReg, "Tax Reg. No."},
     };
     const auto name = names.constFind(column);
     return name == names.cend() ? column : L(*name);
@@ -413,11 +402,11 @@ QString Preferences::companyFieldName(const QString& column)
 
 std::optional<qint64> Preferences::logoCapacity(RVDataModeller& modeller)
 {
-    if (modeller.databaseType() != QLatin1String("MySQL"))
+    if (modeller.databaseType() != DriverNames::mysql)
         return std::nullopt;
-    const std::optional<Array> schema = modeller.schemaArrayForTable(companyTable);
+    const std::optional<Array> schema = modeller.schemaArrayForTable(CompanyKeys::companyTable);
     const std::optional<Record> column =
-        schema ? RVDataModeller::getFieldDictionaryFromSchema(*schema, comImageKey) : std::nullopt;
+        schema ? RVDataModeller::getFieldDictionaryFromSchema(*schema, CompanyKeys::comImage) : std::nullopt;
     const QString type = column ? column->objectForKey(QStringLiteral("Type")).toString().toLower() : QString();
     // Characters each blob type holds; an unknown type is taken for the
     // smallest the schema makes.
@@ -459,7 +448,7 @@ void Preferences::saveRecord()
     if (logoChanged_) {
         const QImage logo = imageView ? imageView->image() : QImage();
         record.setObject(logo.isNull() ? QByteArray() : PrintViewController::PNGRepresentatinOfImage(logo),
-                         comImageKey);
+                         CompanyKeys::comImage);
     }
     const auto fail = [this](const QString& reason) {
         showMessage(platform::format(L("The record has not been saved: %@"), {reason}));
@@ -469,24 +458,26 @@ void Preferences::saveRecord()
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     if (!modeller)
         return fail(error);
-    const std::optional<Array> schema = modeller->schemaArrayForTable(companyTable);
+    const std::optional<Array> schema = modeller->schemaArrayForTable(CompanyKeys::companyTable);
     if (!schema)
-        return fail(platform::format(L("The table %@ cannot be read."), {companyTable}));
+        return fail(platform::format(L("The table %@ cannot be read."), {CompanyKeys::companyTable}));
     const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(backup.value_or(Record()), record);
     if (const std::optional<TextTooLong> tooLong = firstTextTooLong(record, *schema, changed))
         return fail(platform::format(L("%@ must not be longer than %ld characters."),
                                      {companyFieldName(tooLong->column), tooLong->length}));
     if (!changed.isEmpty()) {
-        if (changed.contains(comImageKey)) {
-            const qint64 size = record.objectForKey(comImageKey).data().size();
+        if (changed.contains(CompanyKeys::comImage)) {
+            const qint64 size = record.objectForKey(CompanyKeys::comImage).data().size();
             if (const std::optional<qint64> capacity = logoCapacity(*modeller); capacity && size > *capacity)
                 return fail(platform::format(L("the logo takes %@ bytes as PNG, and this book holds at most %@."),
                                              {QString::number(size), QString::number(*capacity)}));
         }
-        const QString sql = platform::format(
-            "UPDATE `act_company` SET %@ WHERE `comCode` = %@",
-            {RVDataModeller::deriveSetClauseFromDictionary(record, *schema, modeller->databaseType(), changed),
-             RVDataModeller::quotedStringForObject(record.objectForKey(comCodeKey), modeller->databaseType())});
+        const QString sql =
+            platform::format("UPDATE `act_company` SET %@ WHERE `comCode` = %@",
+                             {RVDataModeller::deriveSetClauseFromDictionary(
+                                  record, *schema, modeller->databaseType(), changed),
+                              RVDataModeller::quotedStringForObject(record.objectForKey(CompanyKeys::comCode),
+                                                                    modeller->databaseType())});
         if (!modeller->runTransaction([&](QString* problem) { return modeller->execute(sql, problem); }, &error))
             return fail(error);
     }
@@ -503,11 +494,12 @@ void Preferences::revertRecord()
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     const std::optional<Array> rows =
-        modeller ? modeller->lookup(platform::format("SELECT * FROM act_company WHERE `comCode` = %@",
-                                                     {RVDataModeller::quotedStringForObject(
-                                                         companyCode, modeller->databaseType())}),
-                                    &error)
-                 : std::nullopt;
+        modeller
+            ? modeller->lookup(platform::format("SELECT * FROM act_company WHERE `comCode` = %@",
+                                                {RVDataModeller::quotedStringForObject(
+                                                    CompanyKeys::companyCode, modeller->databaseType())}),
+                               &error)
+            : std::nullopt;
     if (!rows) {
         showMessage(platform::format(L("The record cannot be read: %@"), {error}));
         platform::beep();
@@ -647,7 +639,7 @@ void Preferences::handleCostCentreSavedNotification(const platform::Notification
     const int selected = costCentre1->currentIndex();
     int removedAt = -1;
     if (const std::optional<Record> oldRow = changedRow(notification, AccountNotifications::oldObject)) {
-        removedAt = costCentre1->findText(oldRow->objectForKey(costCentreCodeKey).toString());
+        removedAt = costCentre1->findText(oldRow->objectForKey(CostCentreKeys::code).toString());
         // The first item is "ALL", never a code.
         if (removedAt > 0)
             costCentre1->removeItem(removedAt);
@@ -657,9 +649,9 @@ void Preferences::handleCostCentreSavedNotification(const platform::Notification
     bool replaced = false;
     if (const std::optional<Record> newRow = changedRow(notification, AccountNotifications::newObject)) {
         // Only level-1 cost centres are offered.
-        const bool levelOne = !newRow->contains(costCentreLevelKey)
-                              || newRow->objectForKey(costCentreLevelKey).toInteger() == 1;
-        const QString code = newRow->objectForKey(costCentreCodeKey).toString();
+        const bool levelOne = !newRow->contains(CostCentreKeys::centreLevel) ||
+                              newRow->objectForKey(CostCentreKeys::centreLevel).toInteger() == 1;
+        const QString code = newRow->objectForKey(CostCentreKeys::code).toString();
         if (levelOne && removedAt > 0) {
             costCentre1->insertItem(removedAt, code);
             replaced = true;

@@ -3,6 +3,7 @@
 #include "accounts/UserCode.h"
 #include "app/Launcher.h"
 #include "book/AccountNotifications.h"
+#include "book/CostCentreKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -22,20 +23,17 @@ namespace {
 
 using platform::TableView;
 
-const QString costCentreTable = QStringLiteral("act_costcentre");
-const QString codeKey = QStringLiteral("code");
-const QString descriptionKey = QStringLiteral("description");
-
 // The titled columns and the values of a new row.
 const QList<std::pair<QString, const char*>>& columnTitles()
 {
-    static const QList<std::pair<QString, const char*>> titles{{codeKey, "Code"}, {descriptionKey, "Description"}};
+    static const QList<std::pair<QString, const char*>> titles{{CostCentreKeys::code, "Code"},
+                                                               {CostCentreKeys::description, "Description"}};
     return titles;
 }
 
 Record newRowValues()
 {
-    return Record{{QStringLiteral("costcentre"), QStringLiteral("Level 1")}, {QStringLiteral("centrelevel"), 1}};
+    return Record{{CostCentreKeys::costCentre, QStringLiteral("Level 1")}, {CostCentreKeys::centreLevel, 1}};
 }
 
 QString literal(const QString& text, const RVDataModeller& modeller)
@@ -111,7 +109,7 @@ void SetupListController::loadContentsOfTable(const QString& displayName)
         detailsListView->reloadData();
         return;
     }
-    tableName_ = costCentreTable;
+    tableName_ = CostCentreKeys::costCentresTable;
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> schema = modeller ? modeller->schemaArrayForTable(tableName_) : std::nullopt;
@@ -132,7 +130,7 @@ void SetupListController::loadContentsOfTable(const QString& displayName)
         for (const auto& [key, title] : columnTitles()) {
             if (key != name)
                 continue;
-            platform::TableColumn column(key, L(title), key == codeKey ? 120 : 300);
+            platform::TableColumn column(key, L(title), key == CostCentreKeys::code ? 120 : 300);
             column.editable = true;
             column.maximumLength = lengthOfColumn(key);
             columns.append(column);
@@ -201,7 +199,7 @@ void SetupListController::setObjectValue(TableView*, const Value& value, const Q
     QString error;
     bool saved = true;
     if (isUnsaved(record)) {
-        if (identifier == codeKey) {
+        if (identifier == CostCentreKeys::code) {
             saved = saveRowData(storedForm(record), std::nullopt, &error);
             if (saved)
                 record.removeObjectForKey(RVDataModeller::changeMarkKey);
@@ -242,16 +240,17 @@ bool SetupListController::storeChange(RVDataModeller& modeller, const std::optio
     return modeller.runTransaction(
         [&](QString* problem) {
             if (oldRow && !modeller.execute(platform::format("DELETE FROM `%@` WHERE %@",
-                                                             {costCentreTable,
+                                                             {CostCentreKeys::costCentresTable,
                                                               RVDataModeller::deriveWhereClauseFromDictionary(
                                                                   *oldRow, schema_, type)}),
                                             problem))
                 return false;
-            if (newRow && !modeller.execute(platform::format("INSERT INTO `%@` %@ ",
-                                                             {costCentreTable,
-                                                              RVDataModeller::deriveInsertClauseFromDictionary(
-                                                                  *newRow, schema_, type)}),
-                                            problem))
+            if (newRow && !modeller.execute(
+                              platform::format(
+                                  "INSERT INTO `%@` %@ ",
+                                  {CostCentreKeys::costCentresTable,
+                                   RVDataModeller::deriveInsertClauseFromDictionary(*newRow, schema_, type)}),
+                              problem))
                 return false;
             return !newRow || !oldRow || carryCode(modeller, *oldRow, *newRow, problem);
         },
@@ -263,8 +262,8 @@ bool SetupListController::storeChange(RVDataModeller& modeller, const std::optio
 bool SetupListController::carryCode(RVDataModeller& modeller, const Record& oldRow, const Record& newRow,
                                     QString* error)
 {
-    const QString from = literal(oldRow.objectForKey(codeKey).toString(), modeller);
-    const QString to = literal(newRow.objectForKey(codeKey).toString(), modeller);
+    const QString from = literal(oldRow.objectForKey(CostCentreKeys::code).toString(), modeller);
+    const QString to = literal(newRow.objectForKey(CostCentreKeys::code).toString(), modeller);
     const char* const carried[] = {
         "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
         "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
@@ -290,7 +289,8 @@ void SetupListController::announce(const std::optional<Record>& newRow, const st
 
 QString SetupListController::validateDelete(RVDataModeller& modeller, int row)
 {
-    const QString code = literal(records_.recordAt(row).objectForKey(codeKey).toString(), modeller);
+    const QString code =
+        literal(records_.recordAt(row).objectForKey(CostCentreKeys::code).toString(), modeller);
     QString error;
     const qint64 vouchers = countOf(
         modeller, platform::format("SELECT `vouKey` FROM act_vouchers WHERE `vouCostCentre1` = %@", {code}), &error);
@@ -377,9 +377,9 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
     if (length > 0 && text.toUcs4().size() > length)
         return platform::format(L("The text is longer than the %@ characters the column holds."),
                                 {QString::number(length)});
-    if (identifier != codeKey || row < 0 || row >= records_.count())
+    if (identifier != CostCentreKeys::code || row < 0 || row >= records_.count())
         return QString();
-    const QString ownCode = records_.recordAt(row).objectForKey(codeKey).toString();
+    const QString ownCode = records_.recordAt(row).objectForKey(CostCentreKeys::code).toString();
     if (text == ownCode && !text.isEmpty())
         return QString();
     if (text.trimmed().isEmpty())

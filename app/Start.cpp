@@ -5,6 +5,7 @@
 #include "app/ZiradoBook.h"
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -154,8 +155,7 @@ bool Start::runTasksOnSuccessfulLogin()
         outcome = openDefaultBook(&noBookReason);
     if (outcome == Outcome::Quit)
         return false;
-    launcher_->setDatabaseTypeArray(
-        {QStringLiteral("SQLite"), QStringLiteral("MySQL"), QStringLiteral("PostgreSQL")});
+    launcher_->setDatabaseTypeArray({DriverNames::sqlite, DriverNames::mysql, DriverNames::postgresql});
     launcher_->book().setUpQuorCoreData();
     if (outcome == Outcome::NoBook) {
         showNoBook(*launcher_, failed, noBookReason);

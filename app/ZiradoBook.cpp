@@ -1,5 +1,8 @@
 #include "app/ZiradoBook.h"
 
+#include "book/CompanyKeys.h"
+#include "book/VoucherKeys.h"
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -22,7 +25,6 @@
 
 namespace {
 
-const QString sqliteDriver = QStringLiteral("SQLite");
 const QString settingsTable = QStringLiteral("db_settings");
 const QString versionColumn = QStringLiteral("dbVersion");
 // A copy of the template is made under this side name and takes the book's
@@ -50,13 +52,13 @@ void removeBookFiles(const QString& path)
 
 QString literal(const Value& value)
 {
-    return RVDataModeller::quotedStringForObject(value, sqliteDriver);
+    return RVDataModeller::quotedStringForObject(value, DriverNames::sqlite);
 }
 
 // The day at 00:00:00, as the column type stores it.
 QString dayLiteral(const QDate& day, const QString& columnType)
 {
-    return RVDataModeller::quotedStringForDate(QDateTime(day, QTime(0, 0)), columnType, sqliteDriver);
+    return RVDataModeller::quotedStringForDate(QDateTime(day, QTime(0, 0)), columnType, DriverNames::sqlite);
 }
 
 QString text(const Record& row, const char* key)
@@ -96,8 +98,8 @@ bool isNoteNumberedInBook(const Record& voucher)
 // The statements that move one voucher, each ending with ";" and a line feed.
 QString voucherMoved(const Record& voucher, const QDate& today)
 {
-    const QString key = literal(voucher.objectForKey(QStringLiteral("vouKey")));
-    const QString day = dayLiteral(dayInMonth(voucher.objectForKey(QStringLiteral("vouTransDate")), today),
+    const QString key = literal(voucher.objectForKey(VoucherKeys::vouKey));
+    const QString day = dayLiteral(dayInMonth(voucher.objectForKey(VoucherKeys::vouTransDate), today),
                                    QStringLiteral("date"));
     const QString stamp = dayLiteral(today, QStringLiteral("datetime"));
     QString statements = platform::format(
@@ -177,12 +179,12 @@ QList<UpgradeStatement> missingParts(RVDataModeller& modeller)
             {QStringLiteral("CREATE TABLE `db_settings` (`dbVersion` varchar(20) DEFAULT 0);\n"), true});
     if (!settingsRow(modeller))
         script.append({QStringLiteral("INSERT INTO `db_settings` (`dbVersion`) VALUES ('1.0');\n"), false});
-    if (!hasColumn(modeller, QStringLiteral("act_company"), QStringLiteral("comImage")))
-        script.append({modeller.databaseType() == QLatin1String("PostgreSQL")
+    if (!hasColumn(modeller, CompanyKeys::companyTable, CompanyKeys::comImage))
+        script.append({modeller.databaseType() == DriverNames::postgresql
                            ? QStringLiteral("ALTER TABLE `act_company` ADD COLUMN `comImage` bytea;\n")
                            : QStringLiteral("ALTER TABLE `act_company` ADD COLUMN `comImage` blob;\n"),
                        true});
-    if (!hasIndex(modeller, QStringLiteral("vouAcctCode")))
+    if (!hasIndex(modeller, VoucherKeys::vouAcctCode))
         script.append(
             {QStringLiteral("CREATE INDEX `vouAcctCode` on `act_v_details`(`vouAcctCode`);\n"), true});
     return script;
@@ -195,7 +197,7 @@ QString scriptPart(const QList<UpgradeStatement>& script, const QString& databas
 {
     QString text;
     for (const UpgradeStatement& statement : script) {
-        const bool runsInside = databaseType != QLatin1String("MySQL") || !statement.changesSchema;
+        const bool runsInside = databaseType != DriverNames::mysql || !statement.changesSchema;
         if (runsInside == inside)
             text += statement.sql;
     }
@@ -315,7 +317,7 @@ bool ZiradoBook::updateTransactionDatesAtPath(const QString& path, const QDate& 
 {
     const QFileInfo file(path);
     const std::shared_ptr<RVDataModeller> modeller =
-        RVDataModeller::dataModellerWithConnectionForDatabaseDriver(sqliteDriver, file.absolutePath(),
+        RVDataModeller::dataModellerWithConnectionForDatabaseDriver(DriverNames::sqlite, file.absolutePath(),
                                                                     file.fileName(), QString(), QString());
     if (!modeller)
         return fail(error, platform::format(L("There is no book at %@."), {path}));
@@ -347,7 +349,8 @@ ZiradoBook::Check ZiradoBook::check(RVDataModeller& modeller)
     const std::optional<Array> tables = modeller.listTables(&problem);
     if (!tables)
         return readFailure(problem);
-    if (!containsTable(*tables, QStringLiteral("act_company")) || !containsTable(*tables, QStringLiteral("act_vouchers")))
+    if (!containsTable(*tables, CompanyKeys::companyTable) ||
+        !containsTable(*tables, VoucherKeys::vouchersTable))
         return {Check::Status::NotABook, QString(), L("It holds no book: the tables of a book are missing.")};
     QString version = QStringLiteral("0");
     if (containsTable(*tables, settingsTable)) {
@@ -388,9 +391,10 @@ ZiradoBook::Check ZiradoBook::checkFile(const QString& path)
         return {Check::Status::Unwritable, QString(), *reason};
     const QFileInfo file(path);
     QString problem;
-    const std::shared_ptr<RVDataModeller> modeller = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        sqliteDriver, file.absolutePath(), file.fileName(), RVDatabaseSQLite::examineUser, QString(), QString(),
-        QString(), &problem);
+    const std::shared_ptr<RVDataModeller> modeller =
+        RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            DriverNames::sqlite, file.absolutePath(), file.fileName(), RVDatabaseSQLite::examineUser,
+            QString(), QString(), QString(), &problem);
     return modeller ? check(*modeller) : readFailure(problem);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "book/VoucherNotifications.h"
+
 #include <QString>
 
 // The notifications by which account maintenance, the address sheet, the
@@ -27,7 +29,8 @@ inline const QString accountAddressSaved = QStringLiteral("AccountAddressSaved")
 inline const QString budgetSaved = QStringLiteral("BudgetSaved");
 inline const QString costCentreSaved = QStringLiteral("CostCentreSaved");
 
-inline const QString oldObject = QStringLiteral("oldObject");
-inline const QString newObject = QStringLiteral("newObject");
+// The payload keys of a change are those of the voucher notifications.
+inline const QString& oldObject = VoucherNotifications::oldObject;
+inline const QString& newObject = VoucherNotifications::newObject;
 
 } // namespace AccountNotifications

@@ -1,8 +1,11 @@
 #include "book/OpenBook.h"
 
+#include "book/CompanyKeys.h"
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
+#include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -14,8 +17,6 @@
 
 namespace {
 
-const QString sqliteDriver = QStringLiteral("SQLite");
-const QString companyCode = QStringLiteral("MAIN");
 // Decimal results are rounded to cents while the book has no currency.
 constexpr int roundingWithoutCurrency = 2;
 
@@ -81,7 +82,7 @@ qint64 greatestYear(RVDataModeller& modeller, const QString& table, const QStrin
 // of the process although a modeller is made for every operation.
 QString passwordOfConnection(const QVariantMap& connection)
 {
-    if (connection.value(SettingKeys::databaseDriver).toString() == sqliteDriver)
+    if (connection.value(SettingKeys::databaseDriver).toString() == DriverNames::sqlite)
         return QString();
     if (const std::optional<QString> stored =
             platform::CredentialStore::find(SavedConnections::makeConnectionLabel(connection)))
@@ -164,9 +165,10 @@ void OpenBook::setRootObject(const std::optional<Record>& record)
 void OpenBook::setUpQuorCoreData()
 {
     const std::shared_ptr<RVDataModeller> modeller = dataModeller();
-    setRootObject(modeller ? firstRow(*modeller, QStringLiteral("SELECT * FROM act_company WHERE `comCode` = %1")
-                                                     .arg(literal(companyCode, *modeller)))
-                           : std::nullopt);
+    setRootObject(modeller
+                      ? firstRow(*modeller, QStringLiteral("SELECT * FROM act_company WHERE `comCode` = %1")
+                                                .arg(literal(CompanyKeys::companyCode, *modeller)))
+                      : std::nullopt);
     setCurrencyArray(modeller ? textColumn(*modeller,
                                            QStringLiteral("SELECT `currencyCode` FROM act_currency "
                                                           "ORDER BY `currencyCode` "),
@@ -177,7 +179,7 @@ void OpenBook::setUpQuorCoreData()
         return;
     }
     const QString baseCurrency =
-        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comLocalCurrency")).toString() : QString();
+        rootObject_ ? rootObject_->objectForKey(CompanyKeys::comLocalCurrency).toString() : QString();
     const std::optional<Record> currency =
         firstRow(*modeller, QStringLiteral("SELECT * FROM act_currency WHERE `currencyCode` = %1")
                                 .arg(literal(baseCurrency, *modeller)));
@@ -203,12 +205,13 @@ QStringList OpenBook::yearArray() const
 {
     const qint64 currentYear = today().year();
     const qint64 companyStart =
-        rootObject_ ? rootObject_->objectForKey(QStringLiteral("comFYStartYear")).toInteger() : 0;
+        rootObject_ ? rootObject_->objectForKey(CompanyKeys::comFYStartYear).toInteger() : 0;
     const qint64 start = companyStart > 0 ? companyStart : currentYear;
     qint64 end = currentYear;
     if (const std::shared_ptr<RVDataModeller> modeller = dataModeller()) {
-        end = std::max({end, greatestYear(*modeller, QStringLiteral("act_consacct"), QStringLiteral("consYear")),
-                        greatestYear(*modeller, QStringLiteral("act_vouchers"), QStringLiteral("vouYear"))});
+        end = std::max({end,
+                        greatestYear(*modeller, QStringLiteral("act_consacct"), QStringLiteral("consYear")),
+                        greatestYear(*modeller, VoucherKeys::vouchersTable, VoucherKeys::vouYear)});
     }
     if (start > end)
         return {fourDigitYear(start)};

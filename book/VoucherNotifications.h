@@ -1,5 +1,7 @@
 #pragma once
 
+#include "book/VoucherKeys.h"
+
 #include <QString>
 
 // The notifications by which the voucher store tells open windows of its
@@ -25,7 +27,7 @@ inline const QString paymentLinkDeleted = QStringLiteral("PaymentLinkDeleted");
 
 inline const QString oldObject = QStringLiteral("oldObject");
 inline const QString newObject = QStringLiteral("newObject");
-inline const QString yearMonth = QStringLiteral("vouYearMonth");
+inline const QString& yearMonth = VoucherKeys::vouYearMonth;
 inline const QString accountCodes = QStringLiteral("vouAcctCodes");
 
 } // namespace VoucherNotifications

@@ -1,5 +1,6 @@
 #include "datakit/RVDataModeller.h"
 
+#include "datakit/DriverNames.h"
 #include "datakit/IdleConnections.h"
 #include "datakit/RVDatabaseRegistry.h"
 #include "platform/core/Localization.h"
@@ -164,7 +165,7 @@ std::shared_ptr<RVDataModeller> RVDataModeller::dataModellerWithConnectionForDat
 
 RVDataModeller::Location RVDataModeller::splitLocation(const QString& driver, const QString& url)
 {
-    if (driver == QLatin1String("SQLite"))
+    if (driver == DriverNames::sqlite)
         return {url, QString()};
     static const QRegularExpression withPort(
         QRegularExpression::anchoredPattern(QStringLiteral("(?:\\[([^\\]]*)\\]|([^:\\[\\]]*)):([0-9]+)")));

@@ -5,6 +5,7 @@
 #include "datakit/RVDataModeller.h"
 
 #include "datakit/DateTextReader.h"
+#include "datakit/DriverNames.h"
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
@@ -17,9 +18,9 @@ enum class Dialect { SQLite, MySQL, PostgreSQL };
 
 Dialect dialectOf(const QString& databaseType)
 {
-    if (databaseType == QLatin1String("MySQL"))
+    if (databaseType == DriverNames::mysql)
         return Dialect::MySQL;
-    if (databaseType == QLatin1String("PostgreSQL"))
+    if (databaseType == DriverNames::postgresql)
         return Dialect::PostgreSQL;
     return Dialect::SQLite;
 }

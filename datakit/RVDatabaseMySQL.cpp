@@ -1,5 +1,6 @@
 #include "datakit/RVDatabaseMySQL.h"
 
+#include "datakit/DriverNames.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVResultSetMySQL.h"
 #include "platform/core/Log.h"
@@ -34,7 +35,7 @@ const QStringList systemDatabases = {QStringLiteral("information_schema"), QStri
 // A text as a MySQL literal.
 QString quotedText(const QString& text)
 {
-    return RVDataModeller::quotedStringForObject(text, QStringLiteral("MySQL"));
+    return RVDataModeller::quotedStringForObject(text, DriverNames::mysql);
 }
 
 // The library reads a null pointer as "none" (no database, no socket).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabase.h"
 
 #include <QByteArray>
@@ -60,7 +61,7 @@ public:
                                                          const QString& port, const QString& socket,
                                                          QString* error = nullptr);
 
-    QString driverName() const override { return QStringLiteral("MySQL"); }
+    QString driverName() const override { return DriverNames::mysql; }
     // Sends the whole text in one call. The first statement's rows come back
     // as a result set (kept in client memory); every further statement runs
     // and its rows are dropped. Statements before a failing one stay done,

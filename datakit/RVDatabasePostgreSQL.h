@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabase.h"
 
 #include <QString>
@@ -50,7 +51,7 @@ public:
                                                          const QString& port, const QString& socket,
                                                          QString* error = nullptr);
 
-    QString driverName() const override { return QStringLiteral("PostgreSQL"); }
+    QString driverName() const override { return DriverNames::postgresql; }
     // A result set when the text's last statement returns rows, else nullptr.
     // Every failure (a statement the server rejects, an empty text, a text
     // that cannot be sent) gives "PostgreSQL error: <message>\nSQL statement:

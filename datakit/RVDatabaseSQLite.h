@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/DriverNames.h"
 #include "datakit/RVDatabase.h"
 
 #include <QSet>
@@ -57,7 +58,7 @@ public:
     static std::unique_ptr<RVDatabaseSQLite> openFile(const QString& path, QString* error = nullptr,
                                                       bool examineOnly = false);
 
-    QString driverName() const override { return QStringLiteral("SQLite"); }
+    QString driverName() const override { return DriverNames::sqlite; }
     // Only the first statement runs when it returns columns (its rows come
     // back); otherwise every statement of the text runs in turn, and those
     // before a failing one stay done.

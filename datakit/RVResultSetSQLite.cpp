@@ -1,6 +1,7 @@
 #include "datakit/RVResultSetSQLite.h"
 
 #include "datakit/DateTextReader.h"
+#include "datakit/DriverNames.h"
 #include "datakit/HexData.h"
 #include "datakit/RVDatabase.h"
 #include "platform/core/Log.h"
@@ -100,8 +101,8 @@ bool RVResultSetSQLite::next()
     if (status == SQLITE_ROW)
         return true;
     if (status != SQLITE_DONE) {
-        error_ = RVDatabase::errorText(QStringLiteral("SQLite"),
-                                       QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))), sql_);
+        error_ = RVDatabase::errorText(
+            DriverNames::sqlite, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))), sql_);
         platform::log(error_);
     }
     return false;

@@ -1,5 +1,6 @@
 #include "datakit/SchemaScript.h"
 
+#include "datakit/DriverNames.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Log.h"
 
@@ -24,13 +25,13 @@ QString SchemaScript::adaptedForDatabaseType(const QString& script, const QStrin
                                               const QString& serverVersion, const QString& databaseName)
 {
     QString adapted = script;
-    if (databaseType == QLatin1String("PostgreSQL")) {
+    if (databaseType == DriverNames::postgresql) {
         adapted.replace(QLatin1String("blob"), QLatin1String("bytea"));
         adapted.replace(QLatin1String("datetime"), QLatin1String("timestamp"));
         if (serverVersion.startsWith(QLatin1Char('9')))
             adapted += QStringLiteral("\n\nALTER DATABASE %1 SET bytea_output = 'escape';\n")
                            .arg(RVDatabase::quotedIdentifier(databaseName));
-    } else if (databaseType == QLatin1String("SQLite")) {
+    } else if (databaseType == DriverNames::sqlite) {
         adapted.replace(QLatin1String("decimal(38,18)"), QLatin1String("double"));
     }
     return adapted;
@@ -39,9 +40,9 @@ QString SchemaScript::adaptedForDatabaseType(const QString& script, const QStrin
 bool SchemaScript::createTables(RVDataModeller& modeller, const QString& script, QString* error)
 {
     const QString databaseType = modeller.databaseType();
-    if (databaseType == QLatin1String("MySQL") && !modeller.execute(QStringLiteral("SET SQL_MODE=''"), error))
+    if (databaseType == DriverNames::mysql && !modeller.execute(QStringLiteral("SET SQL_MODE=''"), error))
         return false;
-    const bool postgreSQL = databaseType == QLatin1String("PostgreSQL");
+    const bool postgreSQL = databaseType == DriverNames::postgresql;
     const QString serverVersion = postgreSQL ? modeller.databaseVersion() : QString();
     const QString databaseName = modeller.connectionParameters().objectForKey(QStringLiteral("databaseName")).text();
     return modeller.execute(adaptedForDatabaseType(script, databaseType, serverVersion, databaseName), error);

@@ -1,5 +1,6 @@
 #include "printing/PrintTableView.h"
 
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
-
 
 namespace {
 
@@ -29,7 +29,7 @@ QImage companyLogo()
     const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     if (!company)
         return {};
-    return QImage::fromData(company->objectForKey(QStringLiteral("comImage")).data());
+    return QImage::fromData(company->objectForKey(CompanyKeys::comImage).data());
 }
 
 } // namespace

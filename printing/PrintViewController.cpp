@@ -1,6 +1,7 @@
 #include "printing/PrintViewController.h"
 
 #include "book/AccountKeys.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
@@ -15,9 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString journalTypeKey = QStringLiteral("vouJournalType");
-const QString paymentJournalType = QStringLiteral("PA");
 
 QString escaped(const QString& text)
 {
@@ -71,15 +69,14 @@ PrintViewController::Filling PrintViewController::filling() const
 
 bool PrintViewController::isPayment() const
 {
-    return textOf(rootObject_, journalTypeKey) == paymentJournalType;
+    return textOf(rootObject_, VoucherKeys::vouJournalType) == VoucherKeys::paymentJournal;
 }
 
 // 1. The window's title. 2. The template read from the resources, filled
 // once and shown; a failed read shows an alert instead of the document.
 void PrintViewController::awakeFromNib()
 {
-    setTitle(
-        platform::format(L("Print %@ %@"), {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))}));
+    setTitle(platform::format(L("Print %@ %@"), {documentName_, textOf(rootObject_, VoucherKeys::vouRefNo)}));
     myWebView_ = outlet<platform::DocumentView>(QStringLiteral("myWebView"));
     const QString html = filledDocument();
     if (!fillingError_.isEmpty()) {
@@ -127,21 +124,22 @@ void PrintViewController::print()
     if (!myWebView_)
         return;
     const std::shared_ptr<platform::PrintOperation> operation = myWebView_->printOperation();
-    const QString document = platform::format("%@ %@", {documentName_, textOf(rootObject_, QStringLiteral("vouRefNo"))});
+    const QString document =
+        platform::format("%@ %@", {documentName_, textOf(rootObject_, VoucherKeys::vouRefNo)});
     SaveFolder::proposePdfFile(*operation, document);
     operation->runOperationModalForWindow(window());
 }
 
 void PrintViewController::initCurrencyFormatters()
 {
-    const QString voucherCurrency = textOf(rootObject_, QStringLiteral("vouCurrencyCode"));
+    const QString voucherCurrency = textOf(rootObject_, VoucherKeys::vouCurrencyCode);
     const OpenBook* book = OpenBook::shared();
     const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
     vouCurrencyFormatter_.setFormatForCurrencyCode(voucherCurrency);
-    baseCurrencyFormatter_.setFormatForCurrencyCode(
-        company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString());
+    baseCurrencyFormatter_.setFormatForCurrencyCode(company ? textOf(*company, CompanyKeys::comLocalCurrency)
+                                                            : QString());
     invoiceCurrencyFormatter_.setFormatForCurrencyCode(
-        isPayment() ? textOf(rootObject_, QStringLiteral("vouCheckAcctCurr")) : voucherCurrency);
+        isPayment() ? textOf(rootObject_, VoucherKeys::vouCheckAcctCurr) : voucherCurrency);
 }
 
 platform::NumberFormatter PrintViewController::exchangeRateNumberFormatter()
@@ -171,7 +169,7 @@ HtmlTemplate::Fillings PrintViewController::clientPrintoutFillings()
     const QString totalLabel = invoice ? L("Total Due") : L("Amount Received");
     const QString receivedFromLabel = invoice ? QString() : L("RECEIVED FROM");
     const QString reference =
-        textOf(rootObject_, invoice ? QStringLiteral("vouInvoiceNo") : QStringLiteral("vouRefNo"));
+        textOf(rootObject_, invoice ? VoucherKeys::vouInvoiceNo : VoucherKeys::vouRefNo);
 
     HtmlTemplate::Fillings fillings{
         {"{TITLE}", escaped(platform::format(L("Print %@"), {documentName_}))},
@@ -179,11 +177,11 @@ HtmlTemplate::Fillings PrintViewController::clientPrintoutFillings()
         {"{RECEIVED_FROM_LABEL}", escaped(receivedFromLabel)},
         {"{CHEQUE_NO_LABEL}", escaped(L("Cheque Number"))},
         {"{DESCRIPTION_LABEL}", escaped(L("Description"))},
-        {"{CHEQUE_NO_IN}", escaped(textOf(rootObject_, QStringLiteral("vouChequeNoIn")))},
-        {"{RECEIVED_FROM}", escaped(textOf(rootObject_, QStringLiteral("vouPayorPayee")))},
-        {"{DESCRIPTION}", escaped(textOf(rootObject_, QStringLiteral("vouDescription")))},
+        {"{CHEQUE_NO_IN}", escaped(textOf(rootObject_, VoucherKeys::vouChequeNoIn))},
+        {"{RECEIVED_FROM}", escaped(textOf(rootObject_, VoucherKeys::vouPayorPayee))},
+        {"{DESCRIPTION}", escaped(textOf(rootObject_, VoucherKeys::vouDescription))},
         {"{DATE_LABEL}", escaped(L("Date"))},
-        {"{TRANSACTION_DATE}", escaped(dateOf(rootObject_, QStringLiteral("vouTransDate")))},
+        {"{TRANSACTION_DATE}", escaped(dateOf(rootObject_, VoucherKeys::vouTransDate))},
         {"{REF_LABEL}", escaped(L("Ref"))},
         {"{REF_NUMBER}", escaped(reference)},
         {"{ITEM_LABEL}", escaped(L("Item"))},
@@ -192,24 +190,24 @@ HtmlTemplate::Fillings PrintViewController::clientPrintoutFillings()
         {"{SUBTOTAL_LABEL}", escaped(L("Subtotal"))},
         {"{TAX_AMOUNT_LABEL}", escaped(L("Tax Amount"))},
         {"{TOTAL_AMOUNT_LABEL}", escaped(totalLabel)},
-        {"{CURRENCY}", escaped(textOf(rootObject_, QStringLiteral("vouCurrencyCode")))},
+        {"{CURRENCY}", escaped(textOf(rootObject_, VoucherKeys::vouCurrencyCode))},
     };
     if (isPayment()) {
         Decimal applied;
         Decimal appliedTax;
         for (qsizetype index = 0; index < rootObjectDetails_.count(); ++index) {
-            applied += amountOf(rootObjectDetails_.recordAt(index), QStringLiteral("vouAppAmt"));
-            appliedTax += amountOf(rootObjectDetails_.recordAt(index), QStringLiteral("vouAppAmtTax"));
+            applied += amountOf(rootObjectDetails_.recordAt(index), VoucherKeys::vouAppAmt);
+            appliedTax += amountOf(rootObjectDetails_.recordAt(index), VoucherKeys::vouAppAmtTax);
         }
-        fillings.insert("{INV_CURRENCY}", escaped(textOf(rootObject_, QStringLiteral("vouCheckAcctCurr"))));
+        fillings.insert("{INV_CURRENCY}", escaped(textOf(rootObject_, VoucherKeys::vouCheckAcctCurr)));
         fillings.insert("{SUBTOTAL}", money(invoiceCurrencyFormatter_, applied));
         fillings.insert("{TAX_AMOUNT}", money(invoiceCurrencyFormatter_, appliedTax));
         fillings.insert("{TOTAL_AMOUNT}",
-                        money(vouCurrencyFormatter_, amountOf(rootObject_, QStringLiteral("vouPaidAmtIn"))));
+                        money(vouCurrencyFormatter_, amountOf(rootObject_, VoucherKeys::vouPaidAmtIn)));
     } else {
-        const Decimal amount = amountOf(rootObject_, QStringLiteral("vouAmt"));
-        const Decimal tax = amountOf(rootObject_, QStringLiteral("vouAmtTax"));
-        fillings.insert("{INV_CURRENCY}", escaped(textOf(rootObject_, QStringLiteral("vouCurrencyCode"))));
+        const Decimal amount = amountOf(rootObject_, VoucherKeys::vouAmt);
+        const Decimal tax = amountOf(rootObject_, VoucherKeys::vouAmtTax);
+        fillings.insert("{INV_CURRENCY}", escaped(textOf(rootObject_, VoucherKeys::vouCurrencyCode)));
         fillings.insert("{SUBTOTAL}", money(vouCurrencyFormatter_, amount));
         fillings.insert("{TAX_AMOUNT}", money(vouCurrencyFormatter_, tax));
         fillings.insert("{TOTAL_AMOUNT}", money(vouCurrencyFormatter_, amount + tax));
@@ -239,9 +237,9 @@ HtmlTemplate::Fillings PrintViewController::companyInfoFillings() const
 {
     const OpenBook* book = OpenBook::shared();
     const Record company = book && book->rootObject() ? *book->rootObject() : Record();
-    const QImage logo = QImage::fromData(company.objectForKey(QStringLiteral("comImage")).data());
-    const QString email = textOf(company, QStringLiteral("comEmail"));
-    const QString taxNumber = textOf(company, QStringLiteral("comTaxReg"));
+    const QImage logo = QImage::fromData(company.objectForKey(CompanyKeys::comImage).data());
+    const QString email = textOf(company, CompanyKeys::comEmail);
+    const QString taxNumber = textOf(company, CompanyKeys::comTaxReg);
     const QString logoHtml =
         logo.isNull()
             ? QString()
@@ -249,10 +247,10 @@ HtmlTemplate::Fillings PrintViewController::companyInfoFillings() const
                   .arg(base64forData(PNGRepresentatinOfImage(logo)));
     return HtmlTemplate::Fillings{
         {"{COMPANY_LOGO}", logoHtml},
-        {"{COMPANY_NAME}", escaped(textOf(company, QStringLiteral("comName")))},
+        {"{COMPANY_NAME}", escaped(textOf(company, CompanyKeys::comName))},
         {"{COMPANY_ADDRESS}", formatAddressForCompany(company)},
-        {"{COMPANY_LOCALITY}", escaped(textOf(company, QStringLiteral("comAddressCountry")))},
-        {"{COMPANY_POSTAL}", escaped(textOf(company, QStringLiteral("comAddressPostal")))},
+        {"{COMPANY_LOCALITY}", escaped(textOf(company, CompanyKeys::comAddressCountry))},
+        {"{COMPANY_POSTAL}", escaped(textOf(company, CompanyKeys::comAddressPostal))},
         {"{COMPANY_EMAIL}", email.isEmpty() ? QString() : escaped(platform::format(L("Email:%@"), {email}))},
         {"{COMPANY_TAXREG_NO}",
          taxNumber.isEmpty() ? QString() : escaped(platform::format(L("Tax Reg. No.:%@"), {taxNumber}))},
@@ -265,7 +263,7 @@ HtmlTemplate::Fillings PrintViewController::companyInfoFillings() const
 HtmlTemplate::Fillings PrintViewController::customerInfoFillings()
 {
     Record account;
-    const QString code = textOf(rootObject_, QStringLiteral("vouArapCode"));
+    const QString code = textOf(rootObject_, VoucherKeys::vouArapCode);
     if (!code.isEmpty()) {
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
@@ -286,23 +284,23 @@ HtmlTemplate::Fillings PrintViewController::customerInfoFillings()
             account = rows->recordAt(0);
     }
     return HtmlTemplate::Fillings{
-        {"{CUSTOMER_NAME}", escaped(textOf(account, QStringLiteral("acctTitle")))},
+        {"{CUSTOMER_NAME}", escaped(textOf(account, AccountKeys::acctTitle))},
         {"{CUSTOMER_ADDRESS}", formatAddressForCustomer(account)},
-        {"{CUSTOMER_LOCALITY}", escaped(textOf(account, QStringLiteral("acctAddressCountry")))},
-        {"{CUSTOMER_POSTAL}", escaped(textOf(account, QStringLiteral("acctAddressPostal")))},
+        {"{CUSTOMER_LOCALITY}", escaped(textOf(account, AccountKeys::acctAddressCountry))},
+        {"{CUSTOMER_POSTAL}", escaped(textOf(account, AccountKeys::acctAddressPostal))},
     };
 }
 
 HtmlTemplate::Fillings PrintViewController::footerFillings() const
 {
-    const QString status = textOf(rootObject_, QStringLiteral("vouStatus"));
+    const QString status = textOf(rootObject_, VoucherKeys::vouStatus);
     return HtmlTemplate::Fillings{
         {"{DATE_CREATE_LABEL}", escaped(L("Created"))},
         {"{DATE_UPDATE_LABEL}", escaped(L("Updated"))},
         {"{STATUS_LABEL}", escaped(L("Status"))},
         {"{DATE_PRINT_LABEL}", escaped(L("Printed"))},
-        {"{DATE_CREATE}", escaped(dateOf(rootObject_, QStringLiteral("vouDateCreate")))},
-        {"{DATE_UPDATE}", escaped(dateOf(rootObject_, QStringLiteral("vouDateUpdate")))},
+        {"{DATE_CREATE}", escaped(dateOf(rootObject_, VoucherKeys::vouDateCreate))},
+        {"{DATE_UPDATE}", escaped(dateOf(rootObject_, VoucherKeys::vouDateUpdate))},
         {"{STATUS}", status.isEmpty() ? QString() : escaped(L(status.toUtf8().constData()))},
         {"{DATE_PRINT}",
          escaped(OpenBook::localeTimeFormatter().stringFromDate(QDateTime::currentDateTime()))},
@@ -326,14 +324,14 @@ QString addressLines(const Record& record, const QStringList& keys)
 
 QString PrintViewController::formatAddressForCompany(const Record& company)
 {
-    return addressLines(company, {QStringLiteral("comAddressLine1"), QStringLiteral("comAddressLine2"),
-                                  QStringLiteral("comAddressLine3"), QStringLiteral("comAddressLine4")});
+    return addressLines(company, {CompanyKeys::comAddressLine1, CompanyKeys::comAddressLine2,
+                                  CompanyKeys::comAddressLine3, CompanyKeys::comAddressLine4});
 }
 
 QString PrintViewController::formatAddressForCustomer(const Record& account)
 {
-    return addressLines(account, {QStringLiteral("acctAddressLine1"), QStringLiteral("acctAddressLine2"),
-                                  QStringLiteral("acctAddressLine3"), QStringLiteral("acctAddressLine4")});
+    return addressLines(account, {AccountKeys::acctAddressLine1, AccountKeys::acctAddressLine2,
+                                  AccountKeys::acctAddressLine3, AccountKeys::acctAddressLine4});
 }
 
 // ---- Rows --------------------------------------------------------------------
@@ -354,9 +352,9 @@ QString PrintViewController::generateHtmlStringForDetails()
         if (documentName_ == L(customerInvoice)) {
             rows += generateHtmlStringForClientDetailRow(row, index);
         } else if (documentName_ == L(customerReceipt)) {
-            if (payment && (amountOf(detail, QStringLiteral("vouAppAmt")) +
-                            amountOf(detail, QStringLiteral("vouAppAmtTax")))
-                               .isZero())
+            if (payment &&
+                (amountOf(detail, VoucherKeys::vouAppAmt) + amountOf(detail, VoucherKeys::vouAppAmtTax))
+                    .isZero())
                 continue;
             rows += generateHtmlStringForClientDetailRow(row, index);
         } else if (documentName_ == L(cashJournal) || documentName_ == L(serviceJournal)) {
@@ -375,16 +373,15 @@ QString& PrintViewController::generateHtmlStringForClientDetailRow(QString& row,
     const Record detail = rootObjectDetails_.recordAt(index);
     HtmlTemplate::Fillings fillings{
         {"{SNO}", escaped(platform::format(QStringLiteral("%ld"), {index + 1}))},
-        {"{DESCRIPTION}", escaped(textOf(detail, QStringLiteral("vouDescription")))},
+        {"{DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
     };
     if (isPayment()) {
         fillings.insert("{AMOUNT}",
-                        money(invoiceCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAppAmt"))));
+                        money(invoiceCurrencyFormatter_, amountOf(detail, VoucherKeys::vouAppAmt)));
         fillings.insert("{AMOUNT_TAX}",
-                        money(invoiceCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAppAmtTax"))));
+                        money(invoiceCurrencyFormatter_, amountOf(detail, VoucherKeys::vouAppAmtTax)));
     } else {
-        fillings.insert("{AMOUNT}",
-                        money(vouCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAmount"))));
+        fillings.insert("{AMOUNT}", money(vouCurrencyFormatter_, amountOf(detail, VoucherKeys::vouAmount)));
         fillings.insert("{AMOUNT_TAX}", QString());
     }
     return row = HtmlTemplate::fill(row, fillings);
@@ -528,12 +525,12 @@ PrintViewController::JournalValues PrintViewController::journalValues()
                   L("Cheque Number"),
                   L("Account"),
                   receipt ? L("Amount Received") : L("Amount Paid"),
-                  text(receipt ? QStringLiteral("vouChequeNoIn") : QStringLiteral("vouChequeNoOut")),
-                  text(receipt ? QStringLiteral("vouCheckAcctIn") : QStringLiteral("vouCheckAcctOut")),
+                  text(receipt ? VoucherKeys::vouChequeNoIn : VoucherKeys::vouChequeNoOut),
+                  text(receipt ? VoucherKeys::vouCheckAcctIn : VoucherKeys::vouCheckAcctOut),
                   voucherCurrency};
-        values.subtotal = sum(QStringLiteral("vouAmount"));
+        values.subtotal = sum(VoucherKeys::vouAmount);
         values.total =
-            amountOf(rootObject_, receipt ? QStringLiteral("vouPaidAmtIn") : QStringLiteral("vouPaidAmtOut"));
+            amountOf(rootObject_, receipt ? VoucherKeys::vouPaidAmtIn : VoucherKeys::vouPaidAmtOut);
     } else if (journalType == QLatin1String("AR") || journalType == QLatin1String("AP")) {
         const bool receivable = journalType == QLatin1String("AR");
         const Decimal sign = receivable ? Decimal(1) : minusOne;
@@ -541,16 +538,16 @@ PrintViewController::JournalValues PrintViewController::journalValues()
                   L("Invoice Number"),
                   L("Reference"),
                   L("Total Due"),
-                  text(QStringLiteral("vouInvoiceNo")),
-                  text(QStringLiteral("vouYourRefNo")),
+                  text(VoucherKeys::vouInvoiceNo),
+                  text(VoucherKeys::vouYourRefNo),
                   voucherCurrency};
-        const Decimal amount = amountOf(rootObject_, QStringLiteral("vouAmt"));
-        const Decimal tax = amountOf(rootObject_, QStringLiteral("vouAmtTax"));
+        const Decimal amount = amountOf(rootObject_, VoucherKeys::vouAmt);
+        const Decimal tax = amountOf(rootObject_, VoucherKeys::vouAmtTax);
         values.amountDue = amount * sign;
         values.taxDue = tax * sign;
-        values.subtotal = sum(QStringLiteral("vouAmount"));
+        values.subtotal = sum(VoucherKeys::vouAmount);
         values.total = (amount + tax) * sign;
-    } else if (journalType == paymentJournalType) {
+    } else if (journalType == VoucherKeys::paymentJournal) {
         values.hasGainLoss = true;
         if (numberingType == QLatin1String("R") || numberingType == QLatin1String("P")) {
             const bool receipt = numberingType == QLatin1String("R");
@@ -558,17 +555,14 @@ PrintViewController::JournalValues PrintViewController::journalValues()
             values.numberLabel = L("Cheque Number");
             values.accountLabel = L("Account");
             values.totalLabel = receipt ? L("Amount Received") : L("Amount Paid");
-            values.number =
-                text(receipt ? QStringLiteral("vouChequeNoIn") : QStringLiteral("vouChequeNoOut"));
-            values.account =
-                text(receipt ? QStringLiteral("vouCheckAcctIn") : QStringLiteral("vouCheckAcctOut"));
-            values.invoiceCurrency = text(QStringLiteral("vouCheckAcctCurr"));
-            values.subtotal =
-                receipt ? sum(QStringLiteral("vouAppAmt")) : sum(QStringLiteral("vouAppAmt")) * minusOne;
-            values.subtotalTax = receipt ? sum(QStringLiteral("vouAppAmtTax"))
-                                         : sum(QStringLiteral("vouAppAmtTax")) * minusOne;
-            values.total = amountOf(rootObject_, receipt ? QStringLiteral("vouPaidAmtIn")
-                                                         : QStringLiteral("vouPaidAmtOut"));
+            values.number = text(receipt ? VoucherKeys::vouChequeNoIn : VoucherKeys::vouChequeNoOut);
+            values.account = text(receipt ? VoucherKeys::vouCheckAcctIn : VoucherKeys::vouCheckAcctOut);
+            values.invoiceCurrency = text(VoucherKeys::vouCheckAcctCurr);
+            values.subtotal = receipt ? sum(VoucherKeys::vouAppAmt) : sum(VoucherKeys::vouAppAmt) * minusOne;
+            values.subtotalTax =
+                receipt ? sum(VoucherKeys::vouAppAmtTax) : sum(VoucherKeys::vouAppAmtTax) * minusOne;
+            values.total =
+                amountOf(rootObject_, receipt ? VoucherKeys::vouPaidAmtIn : VoucherKeys::vouPaidAmtOut);
         }
     }
     return values;
@@ -606,7 +600,7 @@ HtmlTemplate::Fillings PrintViewController::journalFillings()
         {"{DESCRIPTION_LABEL}", escaped(L("Description"))},
         {"{DESCRIPTION}", escaped(textOf(rootObject_, VoucherKeys::vouDescription))},
         {"{RECEIVED_FROM_LABEL}", escaped(values.partyLabel)},
-        {"{RECEIVED_FROM}", escaped(textOf(rootObject_, QStringLiteral("vouPayorPayee")))},
+        {"{RECEIVED_FROM}", escaped(textOf(rootObject_, VoucherKeys::vouPayorPayee))},
         {"{CHEQUE_NO_LABEL}", escaped(values.numberLabel)},
         {"{CHEQUE_NO_IN}", escaped(values.number)},
         {"{ACCOUNT_LABEL}", escaped(values.accountLabel)},
@@ -621,11 +615,9 @@ HtmlTemplate::Fillings PrintViewController::journalFillings()
         {"{AMOUNT_LABEL}", escaped(L("Amount"))},
         {"{CURRENCY}", escaped(textOf(rootObject_, VoucherKeys::vouCurrencyCode))},
         {"{BASE_CURRENCY_LABEL}", escaped(L("Base Currency"))},
-        {"{BASE_CURRENCY}",
-         escaped(company ? textOf(*company, QStringLiteral("comLocalCurrency")) : QString())},
+        {"{BASE_CURRENCY}", escaped(company ? textOf(*company, CompanyKeys::comLocalCurrency) : QString())},
         {"{BANK_CHARGES_LABEL}", escaped(L("Bank Charges"))},
-        {"{BANK_CHARGES}",
-         money(baseCurrencyFormatter_, amountOf(rootObject_, QStringLiteral("vouBankCharges")))},
+        {"{BANK_CHARGES}", money(baseCurrencyFormatter_, amountOf(rootObject_, VoucherKeys::vouBankCharges))},
         {"{EXCHANGE_RATE_LABEL}", escaped(L("Exchange Rate"))},
         {"{EXCHANGE_RATE}", rate(rateOf(rootObject_, VoucherKeys::vouExchangeRate))},
         {"{EXCHANGE_GAINLOSS_LABEL}", escaped(L("Exch Gain/(Loss)"))},
@@ -719,20 +711,20 @@ Decimal PrintViewController::paymentExchGainLoss() const
     for (const Value& row : rootObjectDetails_) {
         const Record line = row.record();
         const Decimal amount =
-            amountOf(line, QStringLiteral("vouAppAmt")) + amountOf(line, QStringLiteral("vouAppAmtTax"));
+            amountOf(line, VoucherKeys::vouAppAmt) + amountOf(line, VoucherKeys::vouAppAmtTax);
         applied += amount;
         booked += amount * rateOf(line, VoucherKeys::vouExchangeRate);
-        const QString type = textOf(line, QStringLiteral("vouInvoiceType"));
+        const QString type = textOf(line, VoucherKeys::vouInvoiceType);
         if ((type == QLatin1String("CN") || type == QLatin1String("DN")) &&
-            (textOf(line, QStringLiteral("vouInvoiceNo")) == refNo ||
+            (textOf(line, VoucherKeys::vouInvoiceNo) == refNo ||
              textOf(line, VoucherKeys::vouRefNo).isEmpty()))
-            notes += amountOf(line, QStringLiteral("vouAmtDue")) * Decimal(-1);
+            notes += amountOf(line, VoucherKeys::vouAmtDue) * Decimal(-1);
     }
-    const Decimal paid = amountOf(rootObject_, QStringLiteral("vouPaidAmtIn")) -
-                         amountOf(rootObject_, QStringLiteral("vouPaidAmtOut"));
+    const Decimal paid =
+        amountOf(rootObject_, VoucherKeys::vouPaidAmtIn) - amountOf(rootObject_, VoucherKeys::vouPaidAmtOut);
     const Decimal rate = rateOf(rootObject_, VoucherKeys::vouExchangeRate);
     if (textOf(rootObject_, VoucherKeys::vouCurrencyCode) ==
-        textOf(rootObject_, QStringLiteral("vouCheckAcctCurr")))
+        textOf(rootObject_, VoucherKeys::vouCheckAcctCurr))
         return paid * rate - (paid - applied - notes) * rate - booked;
     return paid * rate - booked;
 }
@@ -769,19 +761,19 @@ QString& PrintViewController::generateHtmlStringForJournalDetailRow(QString& row
 {
     const Record detail = rootObjectDetails_.recordAt(index);
     return row = HtmlTemplate::fill(
-               row, {{"{ACCT_CODE}", escaped(textOf(detail, VoucherKeys::vouAcctCode))},
-                     {"{ACCT_TITLE}", escaped(textOf(detail, QStringLiteral("vouAcctTitle")))},
-                     {"{DETAIL_AMOUNT}",
-                      money(vouCurrencyFormatter_, amountOf(detail, QStringLiteral("vouAmount")))},
-                     {"{DETAIL_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
-                     {"{DETAIL_COSTCENTRE1}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))}});
+               row,
+               {{"{ACCT_CODE}", escaped(textOf(detail, VoucherKeys::vouAcctCode))},
+                {"{ACCT_TITLE}", escaped(textOf(detail, VoucherKeys::vouAcctTitle))},
+                {"{DETAIL_AMOUNT}", money(vouCurrencyFormatter_, amountOf(detail, VoucherKeys::vouAmount))},
+                {"{DETAIL_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
+                {"{DETAIL_COSTCENTRE1}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))}});
 }
 
 QString& PrintViewController::generateHtmlStringForPayDetailRow(QString& row, int index)
 {
     const Record detail = rootObjectDetails_.recordAt(index);
-    const auto invoiceMoney = [&](const char* key) {
-        return money(invoiceCurrencyFormatter_, amountOf(detail, QString::fromLatin1(key)));
+    const auto invoiceMoney = [&](const QString& key) {
+        return money(invoiceCurrencyFormatter_, amountOf(detail, key));
     };
     return row = HtmlTemplate::fill(
                row, {{"{INV_DATE}", escaped(dateOf(detail, VoucherKeys::vouTransDate))},
@@ -789,10 +781,10 @@ QString& PrintViewController::generateHtmlStringForPayDetailRow(QString& row, in
                      {"{INV_DESCRIPTION}", escaped(textOf(detail, VoucherKeys::vouDescription))},
                      {"{INV_XRATE}", rate(rateOf(detail, VoucherKeys::vouExchangeRate))},
                      {"{INV_COSTCENTRE}", escaped(textOf(detail, VoucherKeys::vouCostCentre1))},
-                     {"{INV_AMTDUE}", invoiceMoney("vouAmtDue")},
-                     {"{INV_APPAMT}", invoiceMoney("vouAppAmt")},
-                     {"{INV_TAXDUE}", invoiceMoney("vouAmtTaxDue")},
-                     {"{INV_APPTAX}", invoiceMoney("vouAppAmtTax")}});
+                     {"{INV_AMTDUE}", invoiceMoney(VoucherKeys::vouAmtDue)},
+                     {"{INV_APPAMT}", invoiceMoney(VoucherKeys::vouAppAmt)},
+                     {"{INV_TAXDUE}", invoiceMoney(VoucherKeys::vouAmtTaxDue)},
+                     {"{INV_APPTAX}", invoiceMoney(VoucherKeys::vouAppAmtTax)}});
 }
 
 // Titles missing from the rows are read once, for all rows together.
@@ -800,13 +792,13 @@ QString& PrintViewController::generateHtmlStringForGeneralVoucherDetailRow(QStri
 {
     const Record detail = rootObjectDetails_.recordAt(index);
     const QString code = textOf(detail, VoucherKeys::vouAcctCode);
-    QString title = textOf(detail, QStringLiteral("vouAcctTitle"));
+    QString title = textOf(detail, VoucherKeys::vouAcctTitle);
     if (title.isEmpty() && !code.isEmpty()) {
         if (!missingTitles_) {
             QStringList untitled;
             for (const Value& each : rootObjectDetails_) {
                 const QString eachCode = textOf(each.record(), VoucherKeys::vouAcctCode);
-                if (textOf(each.record(), QStringLiteral("vouAcctTitle")).isEmpty() && !eachCode.isEmpty() &&
+                if (textOf(each.record(), VoucherKeys::vouAcctTitle).isEmpty() && !eachCode.isEmpty() &&
                     !untitled.contains(eachCode))
                     untitled.append(eachCode);
             }

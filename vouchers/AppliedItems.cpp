@@ -14,8 +14,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
-
 QString text(const Record& record, const QString& key)
 {
     return record.objectForKey(key).text();
@@ -121,8 +119,8 @@ bool AppliedItems::lockAndCheck(const Record& payment, const Array& lines, RVDat
     for (const QString& key : applying) {
         const Record line = items.value(key);
         const Applied sum = others->value(key);
-        const Decimal due = amountOf(stored.value(key), QStringLiteral("vouAmt")) - sum.amount;
-        const Decimal taxDue = amountOf(stored.value(key), QStringLiteral("vouAmtTax")) - sum.tax;
+        const Decimal due = amountOf(stored.value(key), vouAmt) - sum.amount;
+        const Decimal taxDue = amountOf(stored.value(key), vouAmtTax) - sum.tax;
         if (exceedsDue(amountOf(line, vouAppAmt), due) || exceedsDue(amountOf(line, vouAppAmtTax), taxDue)) {
             *error = changedDueMessage(text(line, vouRefNo), due, taxDue);
             return false;

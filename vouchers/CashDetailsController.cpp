@@ -1,12 +1,13 @@
 #include "vouchers/CashDetailsController.h"
 
+#include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
 #include "vouchers/CashPosting.h"
 
 Record CashDetailsController::createObject() const
 {
     Record line = VoucherDetailsController::createObject();
-    line.setObject(Decimal(), QStringLiteral("vouAmount"));
+    line.setObject(Decimal(), VoucherKeys::vouAmount);
     return line;
 }
 

@@ -7,11 +7,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-const QString disbursement = QStringLiteral("CP");
-const QString receipt = QStringLiteral("CR");
-const QString amountKey = QStringLiteral("vouAmount");
-const QString titleKey = QStringLiteral("vouAcctTitle");
-
 QString text(const Record& record, const QString& key)
 {
     return record.objectForKey(key).toString();
@@ -26,22 +21,22 @@ Decimal decimal(const Record& record, const QString& key)
 
 QString CashPosting::checkingAccountKey(const QString& journalType)
 {
-    return journalType == disbursement ? QStringLiteral("vouCheckAcctOut") : QStringLiteral("vouCheckAcctIn");
+    return journalType == cashPaymentJournal ? vouCheckAcctOut : vouCheckAcctIn;
 }
 
 QString CashPosting::chequeNoKey(const QString& journalType)
 {
-    return journalType == disbursement ? QStringLiteral("vouChequeNoOut") : QStringLiteral("vouChequeNoIn");
+    return journalType == cashPaymentJournal ? vouChequeNoOut : vouChequeNoIn;
 }
 
 QString CashPosting::paidAmountKey(const QString& journalType)
 {
-    return journalType == disbursement ? QStringLiteral("vouPaidAmtOut") : QStringLiteral("vouPaidAmtIn");
+    return journalType == cashPaymentJournal ? vouPaidAmtOut : vouPaidAmtIn;
 }
 
 bool CashPosting::isCashJournal(const QString& journalType)
 {
-    return journalType == disbursement || journalType == receipt;
+    return journalType == cashPaymentJournal || journalType == cashReceiptJournal;
 }
 
 Array CashPosting::postingLines(const Record& voucher, const Array& amountLines, bool* withinRounding)
@@ -49,7 +44,7 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
     if (withinRounding)
         *withinRounding = true;
     const QString journal = text(voucher, vouJournalType);
-    const bool paidOut = journal == disbursement;
+    const bool paidOut = journal == cashPaymentJournal;
     const Decimal rate = decimal(voucher, vouExchangeRate);
     Array lines;
     const auto add = [&](const QString& account, const Value& costCentre, const Value& description,
@@ -73,7 +68,7 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
         const Record line = item.record();
         if (text(line, vouAcctCode).isEmpty())
             continue;
-        const Decimal amount = decimal(line, amountKey) * rate;
+        const Decimal amount = decimal(line, vouAmount) * rate;
         lastAmountLine = lines.count();
         add(text(line, vouAcctCode), line.objectForKey(vouCostCentre1), line.objectForKey(vouDescription),
             paidOut ? amount : Decimal(), paidOut ? Decimal() : amount);
@@ -108,7 +103,7 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
 Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
 {
     const QString journal = text(voucher, vouJournalType);
-    const bool paidOut = journal == disbursement;
+    const bool paidOut = journal == cashPaymentJournal;
     const QString checking = text(voucher, checkingAccountKey(journal));
     // 1. The checking line sits where the posting put it.
     qsizetype checkingLine = -1;
@@ -133,9 +128,9 @@ Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
         total += amount;
         Record line;
         for (const QString& key : {vouKey, vouCostCentre1, vouCostCentre2, vouCostCentre3, vouAcctCode,
-                                   vouDescription, vouSequenceNo, titleKey})
+                                   vouDescription, vouSequenceNo, vouAcctTitle})
             line.setObject(stored.objectForKey(key), key);
-        line.setObject(amount, amountKey);
+        line.setObject(amount, vouAmount);
         lines.append(line);
     }
     // 3. The last line takes what the amounts lack of the voucher's amount.
@@ -143,7 +138,7 @@ Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
         const Decimal difference = decimal(voucher, paidAmountKey(journal)) - total;
         if (!difference.isZero() && !difference.isNaN()) {
             Record last = lines.recordAt(lines.count() - 1);
-            last.setObject(decimal(last, amountKey) + difference, amountKey);
+            last.setObject(decimal(last, vouAmount) + difference, vouAmount);
         }
     }
     return lines;

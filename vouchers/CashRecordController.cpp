@@ -1,5 +1,6 @@
 #include "vouchers/CashRecordController.h"
 
+#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
@@ -17,10 +18,6 @@
 using namespace VoucherKeys;
 
 namespace {
-
-const QString payorPayee = QStringLiteral("vouPayorPayee");
-const QString amountKey = QStringLiteral("vouAmount");
-const QString checkingRole = QStringLiteral("CheckingAcct");
 
 QString text(const Record& record, const QString& key)
 {
@@ -44,12 +41,11 @@ Record CashRecordController::createObjectWithDict(const Record& seed)
 {
     Record voucher = VoucherRecordController::createObjectWithDict(seed);
     const QString journal = text(seed, vouJournalType);
-    voucher.setObject(QString(), payorPayee);
-    for (const QString& key : {QStringLiteral("vouCheckAcctOut"), QStringLiteral("vouCheckAcctIn"),
-                               QStringLiteral("vouChequeNoOut"), QStringLiteral("vouChequeNoIn")})
+    voucher.setObject(QString(), vouPayorPayee);
+    for (const QString& key : {vouCheckAcctOut, vouCheckAcctIn, vouChequeNoOut, vouChequeNoIn})
         voucher.setObject(QString(), key);
-    voucher.setObject(Decimal(), QStringLiteral("vouPaidAmtOut"));
-    voucher.setObject(Decimal(), QStringLiteral("vouPaidAmtIn"));
+    voucher.setObject(Decimal(), vouPaidAmtOut);
+    voucher.setObject(Decimal(), vouPaidAmtIn);
     if (journal == QStringLiteral("CP"))
         voucher.setObject(QStringLiteral("P"), vouType);
     else if (journal == QStringLiteral("CR"))
@@ -94,7 +90,7 @@ void CashRecordController::updateRootObjectView()
     VoucherRecordController::updateRootObjectView();
     QWidget* view = window();
     const Record voucher = rootObject();
-    child<QLineEdit>(view, "vouPayorPayee")->setText(text(voucher, payorPayee));
+    child<QLineEdit>(view, "vouPayorPayee")->setText(text(voucher, vouPayorPayee));
     auto* costCentres = child<QComboBox>(view, "vouCostCentre1");
     costCentres->clear();
     costCentres->addItems(voucherDetailsController()->costCentreArray());
@@ -128,17 +124,19 @@ void CashRecordController::fillCheckingAccountPopUp(QComboBox* popUp, const QStr
     popUp->addItem(QString(), QString());
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> rows =
-        modeller ? modeller->lookup(
-                       QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctRole` = %1 "
-                                      "ORDER BY `acctTitle`, `acctCode`")
-                           .arg(RVDataModeller::quotedStringForObject(checkingRole, modeller->databaseType())))
-                 : std::nullopt;
+        modeller
+            ? modeller->lookup(
+                  QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctRole` = %1 "
+                                 "ORDER BY `acctTitle`, `acctCode`")
+                      .arg(RVDataModeller::quotedStringForObject(AccountKeys::checkingAccountRole,
+                                                                 modeller->databaseType())))
+            : std::nullopt;
     QHash<QString, int> titles;
     for (const Value& row : rows.value_or(Array()))
-        ++titles[text(row.record(), QStringLiteral("acctTitle"))];
+        ++titles[text(row.record(), AccountKeys::acctTitle)];
     for (const Value& row : rows.value_or(Array())) {
-        const QString title = text(row.record(), QStringLiteral("acctTitle"));
-        const QString accountCode = text(row.record(), QStringLiteral("acctCode"));
+        const QString title = text(row.record(), AccountKeys::acctTitle);
+        const QString accountCode = text(row.record(), AccountKeys::acctCode);
         popUp->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
                        accountCode);
     }
@@ -149,7 +147,7 @@ void CashRecordController::unloadViewDataToObject(Record& voucher)
 {
     VoucherRecordController::unloadViewDataToObject(voucher);
     QWidget* view = window();
-    voucher.setObject(child<QLineEdit>(view, "vouPayorPayee")->text(), payorPayee);
+    voucher.setObject(child<QLineEdit>(view, "vouPayorPayee")->text(), vouPayorPayee);
     voucher.setObject(child<QComboBox>(view, "vouCostCentre1")->currentText(), vouCostCentre1);
     const QString journal = text(voucher, vouJournalType);
     if (!CashPosting::isCashJournal(journal))
@@ -159,16 +157,16 @@ void CashRecordController::unloadViewDataToObject(Record& voucher)
     voucher.setObject(child<QLineEdit>(view, "vouChequeNo")->text(), CashPosting::chequeNoKey(journal));
     const Decimal amount = typedAmount();
     voucher.setObject(amount, CashPosting::paidAmountKey(journal));
-    voucher.setObject(journal == QStringLiteral("CP") ? -amount : amount, QStringLiteral("vouAmt"));
-    voucher.setObject(Decimal(), QStringLiteral("vouAmtTax"));
+    voucher.setObject(journal == QStringLiteral("CP") ? -amount : amount, vouAmt);
+    voucher.setObject(Decimal(), vouAmtTax);
 }
 
 // --- Totals, enabling, validation ---------------------------------------------------------
 
 Decimal CashRecordController::typedAmount() const
 {
-    auto* amount = const_cast<CashRecordController*>(this)->window()->findChild<platform::AmountEditor*>(
-        QStringLiteral("vouAmount"));
+    auto* amount =
+        const_cast<CashRecordController*>(this)->window()->findChild<platform::AmountEditor*>(vouAmount);
     return amount ? amount->amount().value_or(Decimal()) : Decimal();
 }
 
@@ -176,7 +174,7 @@ Decimal CashRecordController::linesTotal() const
 {
     Decimal total;
     for (const Value& line : voucherDetailsController()->voucherDetails())
-        total += line.record().objectForKey(amountKey).toDecimal();
+        total += line.record().objectForKey(vouAmount).toDecimal();
     return total;
 }
 
@@ -255,14 +253,14 @@ void CashRecordController::handleAccountSavedNotification(const platform::Notifi
 {
     const auto [before, after] = VoucherDetailsController::changeOf(notification);
     const auto isChecking = [](const std::optional<Record>& account) {
-        return account && text(*account, QStringLiteral("acctRole")) == checkingRole;
+        return account && text(*account, AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
     };
     if (!isChecking(before) && !isChecking(after))
         return;
     auto* accounts = child<QComboBox>(window(), "vouCheckAcctTitle");
     QString selected = accounts->currentData().toString();
-    if (before && after && selected == text(*before, QStringLiteral("acctCode")))
-        selected = text(*after, QStringLiteral("acctCode"));
+    if (before && after && selected == text(*before, AccountKeys::acctCode))
+        selected = text(*after, AccountKeys::acctCode);
     fillCheckingAccounts(selected);
 }
 

@@ -37,9 +37,9 @@ Decimal shownTotal(const Record& header)
 {
     const QString journal = text(header, vouJournalType);
     const Decimal sum = decimal(header, vouAmt) + decimal(header, vouAmtTax);
-    if (journal == payable)
+    if (journal == payableJournal)
         return -sum;
-    return journal == receivable ? sum : Decimal();
+    return journal == receivableJournal ? sum : Decimal();
 }
 
 Decimal residueLimit(int fractionDigits, qsizetype lineCount)
@@ -62,7 +62,7 @@ std::optional<Array> postingLines(const Record& header, const Array& editingLine
     if (text(header, vouInvoiceType) == historyItem)
         return lines;
     const QString journal = text(header, vouJournalType);
-    const bool isPayable = journal == payable;
+    const bool isPayable = journal == payableJournal;
     const Decimal rate = header.objectForKey(vouExchangeRate).toDecimal();
     const Value centre = header.objectForKey(vouCostCentre1);
     const QString arap = text(header, vouArapCode);
@@ -113,7 +113,7 @@ Array editingLines(const Record& header, const Array& storedLines, int fractionD
     for (qsizetype index = 0; index < storedLines.count(); ++index) {
         if (text(storedLines.recordAt(index), vouAcctCode) != arap)
             continue;
-        if (arapLine < 0 || journal == payable)
+        if (arapLine < 0 || journal == payableJournal)
             arapLine = index;
     }
     const Decimal rate = header.objectForKey(vouExchangeRate).toDecimal();
@@ -121,17 +121,17 @@ Array editingLines(const Record& header, const Array& storedLines, int fractionD
     Array lines;
     Decimal sum;
     for (qsizetype index = 0; index < storedLines.count(); ++index) {
-        if (index == arapLine && (journal == payable || journal == receivable))
+        if (index == arapLine && (journal == payableJournal || journal == receivableJournal))
             continue;
         const Record stored = storedLines.recordAt(index);
-        Decimal amount = journal == payable      ? decimal(stored, vouDebit)
-                         : journal == receivable ? decimal(stored, vouCredit)
-                                                 : Decimal();
+        Decimal amount = journal == payableJournal      ? decimal(stored, vouDebit)
+                         : journal == receivableJournal ? decimal(stored, vouCredit)
+                                                        : Decimal();
         if (divides)
             amount = amount / rate;
         Record line;
         for (const QString& key : {vouKey, vouCostCentre1, vouCostCentre2, vouCostCentre3, vouAcctCode,
-                                   vouDescription, vouSequenceNo, QStringLiteral("vouAcctTitle")})
+                                   vouDescription, vouSequenceNo, vouAcctTitle})
             if (stored.contains(key))
                 line.setObject(stored.objectForKey(key), key);
         line.setObject(amount, vouAmount);

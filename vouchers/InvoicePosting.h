@@ -25,19 +25,6 @@
 // multiplying each part by the rate goes onto the last amount line.
 namespace InvoicePosting {
 
-inline const QString receivable = QStringLiteral("AR");
-inline const QString payable = QStringLiteral("AP");
-inline const QString historyItem = QStringLiteral("HS");
-
-inline const QString vouArapCode = QStringLiteral("vouArapCode");
-inline const QString vouPayorPayee = QStringLiteral("vouPayorPayee");
-inline const QString vouInvoiceType = QStringLiteral("vouInvoiceType");
-inline const QString vouInvoiceNo = QStringLiteral("vouInvoiceNo");
-inline const QString vouYourRefNo = QStringLiteral("vouYourRefNo");
-inline const QString vouAmt = QStringLiteral("vouAmt");
-inline const QString vouAmtTax = QStringLiteral("vouAmtTax");
-inline const QString vouAmount = QStringLiteral("vouAmount");
-
 // The invoice total as the window shows it (amount plus tax, positive for an
 // ordinary invoice of either journal); 0 for another journal.
 Decimal shownTotal(const Record& header);

@@ -1,7 +1,9 @@
 #include "vouchers/JournalListController.h"
 
 #include "accounts/DebtorsCreditorsDataSource.h"
+#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
@@ -40,12 +42,6 @@ using platform::SortDescriptor;
 using platform::TableView;
 
 namespace {
-
-const QString vouAmountKey = QStringLiteral("vouAmount");
-const QString vouChequeNoKey = QStringLiteral("vouChequeNo");
-const QString vouArapCodeKey = QStringLiteral("vouArapCode");
-const QString vouPayorPayeeKey = QStringLiteral("vouPayorPayee");
-const QString paymentsJournal = QStringLiteral("PA");
 
 platform::NotificationCenter& center()
 {
@@ -125,7 +121,7 @@ QString JournalListController::journalNameForType(const QString& journalType)
         return L("Payables");
     if (journalType == QLatin1String("AR"))
         return L("Receivables");
-    if (journalType == paymentsJournal)
+    if (journalType == paymentJournal)
         return L("Payments & Receipts");
     return {};
 }
@@ -210,9 +206,9 @@ void JournalListController::setUpFormatters()
         return;
     OpenBook* book = OpenBook::shared();
     if (book && book->baseCurrencyFormatter())
-        tableListView->setFormatter(vouAmountKey, std::make_shared<platform::NumberValueFormatter>(
-                                                      std::make_shared<RVDecimalNumberFormatter>(
-                                                          *book->baseCurrencyFormatter())));
+        tableListView->setFormatter(
+            vouAmount, std::make_shared<platform::NumberValueFormatter>(
+                           std::make_shared<RVDecimalNumberFormatter>(*book->baseCurrencyFormatter())));
     tableListView->setFormatter(vouTransDate, std::make_shared<platform::DateValueFormatter>(
                                                   std::make_shared<platform::DateFormatter>(
                                                       OpenBook::localeDateFormatter())));
@@ -292,29 +288,29 @@ void JournalListController::formatRecord(Record& record) const
     Value account = QString();
     Value cheque = QString();
     if (type == QLatin1String("CP")) {
-        amount = record.objectForKey(QStringLiteral("vouPaidAmtOut"));
-        account = record.objectForKey(QStringLiteral("vouCheckAcctOut"));
+        amount = record.objectForKey(vouPaidAmtOut);
+        account = record.objectForKey(vouCheckAcctOut);
     } else if (type == QLatin1String("CR")) {
-        amount = record.objectForKey(QStringLiteral("vouPaidAmtIn"));
-        account = record.objectForKey(QStringLiteral("vouCheckAcctIn"));
+        amount = record.objectForKey(vouPaidAmtIn);
+        account = record.objectForKey(vouCheckAcctIn);
     } else if (type == QLatin1String("AP") || type == QLatin1String("AR")) {
-        amount = decimalOf(record, QStringLiteral("vouAmt")) + decimalOf(record, QStringLiteral("vouAmtTax"));
-        account = record.objectForKey(vouArapCodeKey);
-    } else if (type == paymentsJournal) {
-        const Decimal in = decimalOf(record, QStringLiteral("vouPaidAmtIn"));
-        const Decimal out = decimalOf(record, QStringLiteral("vouPaidAmtOut"));
+        amount = decimalOf(record, vouAmt) + decimalOf(record, vouAmtTax);
+        account = record.objectForKey(vouArapCode);
+    } else if (type == paymentJournal) {
+        const Decimal in = decimalOf(record, vouPaidAmtIn);
+        const Decimal out = decimalOf(record, vouPaidAmtOut);
         if (in > Decimal::zero()) {
             amount = in;
-            cheque = record.objectForKey(QStringLiteral("vouChequeNoIn"));
+            cheque = record.objectForKey(vouChequeNoIn);
         } else if (out > Decimal::zero()) {
             amount = out * Decimal::fromString(u"-1.0");
-            cheque = record.objectForKey(QStringLiteral("vouChequeNoOut"));
+            cheque = record.objectForKey(vouChequeNoOut);
         }
-        account = record.objectForKey(vouArapCodeKey);
+        account = record.objectForKey(vouArapCode);
     }
-    record.setObject(amount, vouAmountKey);
+    record.setObject(amount, vouAmount);
     record.setObject(account, vouAcctCode);
-    record.setObject(cheque, vouChequeNoKey);
+    record.setObject(cheque, vouChequeNo);
 }
 
 void JournalListController::setButtonStatus()
@@ -406,7 +402,7 @@ void JournalListController::handleDoubleClick()
 // payments journal first asks for the debtor or creditor.
 void JournalListController::newVoucher()
 {
-    if (journalType_ == paymentsJournal) {
+    if (journalType_ == paymentJournal) {
         showArapSheet();
         return;
     }
@@ -453,7 +449,7 @@ void JournalListController::showArapSheet()
         arapSheetCurrency->addItems(book->currencyArray());
         if (book->rootObject())
             selectItemTitled(arapSheetCurrency,
-                             book->rootObject()->objectForKey(QStringLiteral("comLocalCurrency")).toString());
+                             book->rootObject()->objectForKey(CompanyKeys::comLocalCurrency).toString());
     }
     arapSheetMessage->clear();
     placeArapPicker();
@@ -480,7 +476,7 @@ void JournalListController::outlineViewSelectionDidChange(platform::OutlineView*
     const std::optional<Record> account = chosenAccount(outlineView);
     if (!account)
         return;
-    arapSheetAcctCode->setText(account->objectForKey(QStringLiteral("acctCode")).toString());
+    arapSheetAcctCode->setText(account->objectForKey(AccountKeys::acctCode).toString());
     setArapSheetButtonStatus();
 }
 
@@ -513,7 +509,7 @@ void JournalListController::acceptArapSheet()
             rows = modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode`=%1")
                                         .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
         if (!rows || rows->isEmpty() ||
-            rows->recordAt(0).objectForKey(QStringLiteral("acctDebtorCreditor")).toString().isEmpty())
+            rows->recordAt(0).objectForKey(AccountKeys::acctDebtorCreditor).toString().isEmpty())
             problem = L("Please select or enter a valid Debtor or Creditor Account Code.");
     }
     if (!problem.isEmpty()) {
@@ -526,7 +522,7 @@ void JournalListController::acceptArapSheet()
     openNewVoucher(Record{{vouJournalType, journalType_},
                           {vouYear, yearOf(periodTo_).toLongLong()},
                           {vouMonth, monthOf(periodTo_).toLongLong()},
-                          {vouArapCodeKey, code},
+                          {vouArapCode, code},
                           {vouCurrencyCode, currency}});
 }
 
@@ -745,9 +741,9 @@ JournalListController::accountChange(const platform::Notification& notification)
     const Value newAccount = payload.objectForKey(AccountNotifications::newObject);
     if (!oldAccount.isRecord() || !newAccount.isRecord())
         return std::nullopt;
-    return AccountChange{oldAccount.record().objectForKey(QStringLiteral("acctCode")).toString(),
-                         newAccount.record().objectForKey(QStringLiteral("acctCode")),
-                         newAccount.record().objectForKey(QStringLiteral("acctTitle")).toString()};
+    return AccountChange{oldAccount.record().objectForKey(AccountKeys::acctCode).toString(),
+                         newAccount.record().objectForKey(AccountKeys::acctCode),
+                         newAccount.record().objectForKey(AccountKeys::acctTitle).toString()};
 }
 
 // Rows on the old account code take the new one; only invoices and payments
@@ -768,8 +764,8 @@ void JournalListController::handleAccountSavedNotification(const platform::Notif
             continue;
         record.setObject(newCode, vouAcctCode);
         const QString type = record.objectForKey(vouJournalType).toString();
-        if (type == QLatin1String("AP") || type == QLatin1String("AR") || type == paymentsJournal)
-            record.setObject(newTitle, vouPayorPayeeKey);
+        if (type == QLatin1String("AP") || type == QLatin1String("AR") || type == paymentJournal)
+            record.setObject(newTitle, vouPayorPayee);
     }
     tableListView->reloadData();
     if (arapFilterSheet && platform::Sheet::attachedSheet(window()) == arapFilterSheet &&

@@ -2,7 +2,8 @@
 
 #include "book/VoucherKeys.h"
 #include "platform/core/Localization.h"
-#include "vouchers/InvoicePosting.h"
+
+using namespace VoucherKeys;
 
 namespace PaymentAllocation {
 
@@ -19,11 +20,11 @@ bool exceedsDue(const Decimal& applied, const Decimal& due)
 
 bool isOwnNoteLine(const Record& line, const QString& paymentRefNo)
 {
-    const QString type = line.objectForKey(InvoicePosting::vouInvoiceType).toString();
+    const QString type = line.objectForKey(vouInvoiceType).toString();
     if (type != creditNote && type != debitNote)
         return false;
-    return line.objectForKey(InvoicePosting::vouInvoiceNo).toString() == paymentRefNo ||
-           line.objectForKey(VoucherKeys::vouRefNo).toString().isEmpty();
+    return line.objectForKey(vouInvoiceNo).toString() == paymentRefNo ||
+           line.objectForKey(vouRefNo).toString().isEmpty();
 }
 
 // Applies `due` when `available` exceeds it, else `available`, and returns
@@ -83,7 +84,7 @@ Totals totals(const Array& lines, const Money& money)
     Totals result;
     for (const Value& item : lines) {
         const Record line = item.record();
-        const Decimal rate = amountOf(line, VoucherKeys::vouExchangeRate);
+        const Decimal rate = amountOf(line, vouExchangeRate);
         const Decimal lineApplied = amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax);
         applied += lineApplied;
         appliedBase += lineApplied * rate;
@@ -108,8 +109,7 @@ Totals totals(const Array& lines, const Money& money)
 
 Decimal overPaymentAmount(const Record& payment, const Array& lines)
 {
-    if (payment.objectForKey(VoucherKeys::vouCurrencyCode).toString() !=
-        payment.objectForKey(vouCheckAcctCurr).toString())
+    if (payment.objectForKey(vouCurrencyCode).toString() != payment.objectForKey(vouCheckAcctCurr).toString())
         return Decimal();
     Decimal surplus = amountOf(payment, vouPaidAmtIn) - amountOf(payment, vouPaidAmtOut);
     for (const Value& item : lines)
@@ -119,21 +119,20 @@ Decimal overPaymentAmount(const Record& payment, const Array& lines)
 
 void fillNoteLine(Record& note, const Record& payment, const Decimal& surplus)
 {
-    note.setObject(payment.objectForKey(VoucherKeys::vouRefNo).toString(), InvoicePosting::vouInvoiceNo);
-    for (const QString& key : {VoucherKeys::vouTransDate, VoucherKeys::vouCurrencyCode,
-                               VoucherKeys::vouExchangeRate, vouArapCode, vouPayorPayee})
+    note.setObject(payment.objectForKey(vouRefNo).toString(), vouInvoiceNo);
+    for (const QString& key : {vouTransDate, vouCurrencyCode, vouExchangeRate, vouArapCode, vouPayorPayee})
         note.setObject(payment.objectForKey(key), key);
     const Decimal amount = -surplus;
-    note.setObject(amount, InvoicePosting::vouAmt);
+    note.setObject(amount, vouAmt);
     note.setObject(amount, vouAmtDue);
-    for (const QString& key : {InvoicePosting::vouAmtTax, vouAmtTaxDue, vouAppAmt, vouAppAmtTax})
+    for (const QString& key : {vouAmtTax, vouAmtTaxDue, vouAppAmt, vouAppAmtTax})
         note.setObject(Decimal(), key);
     if (amount.isNegative()) {
-        note.setObject(creditNote, InvoicePosting::vouInvoiceType);
-        note.setObject(L("CREDIT NOTE"), VoucherKeys::vouDescription);
+        note.setObject(creditNote, vouInvoiceType);
+        note.setObject(L("CREDIT NOTE"), vouDescription);
     } else if (!amount.isZero()) {
-        note.setObject(debitNote, InvoicePosting::vouInvoiceType);
-        note.setObject(L("DEBIT NOTE"), VoucherKeys::vouDescription);
+        note.setObject(debitNote, vouInvoiceType);
+        note.setObject(L("DEBIT NOTE"), vouDescription);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 
@@ -18,30 +19,10 @@
 // item's own rate (base units per unit of that currency).
 namespace PaymentAllocation {
 
-inline const QString vouAmtDue = QStringLiteral("vouAmtDue");
-inline const QString vouAmtTaxDue = QStringLiteral("vouAmtTaxDue");
-inline const QString vouAppAmt = QStringLiteral("vouAppAmt");
-inline const QString vouAppAmtTax = QStringLiteral("vouAppAmtTax");
-// The check-box column of the line table.
+// What an invoice line of a payment still has due, and the check-box column
+// of the line table; the window's keys, never stored.
 inline const QString vouClickAppAmt = QStringLiteral("vouClickAppAmt");
-
-inline const QString vouArapCode = QStringLiteral("vouArapCode");
-inline const QString vouPayorPayee = QStringLiteral("vouPayorPayee");
-inline const QString vouCheckAcctIn = QStringLiteral("vouCheckAcctIn");
-inline const QString vouChequeNoIn = QStringLiteral("vouChequeNoIn");
-inline const QString vouPaidAmtIn = QStringLiteral("vouPaidAmtIn");
-inline const QString vouCheckAcctOut = QStringLiteral("vouCheckAcctOut");
-inline const QString vouChequeNoOut = QStringLiteral("vouChequeNoOut");
-inline const QString vouPaidAmtOut = QStringLiteral("vouPaidAmtOut");
-inline const QString vouChequeNo = QStringLiteral("vouChequeNo");
-inline const QString vouCheckAcctCurr = QStringLiteral("vouCheckAcctCurr");
-inline const QString vouBankCharges = QStringLiteral("vouBankCharges");
 inline const QString invoiceDetails = QStringLiteral("invoiceDetails");
-
-inline const QString receipt = QStringLiteral("R");
-inline const QString payment = QStringLiteral("P");
-inline const QString creditNote = QStringLiteral("CN");
-inline const QString debitNote = QStringLiteral("DN");
 
 // A decimal of a record, zero when it is missing or not a number.
 Decimal amountOf(const Record& record, const QString& key);

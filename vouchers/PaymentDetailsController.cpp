@@ -13,8 +13,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
-
 QString text(const Record& record, const QString& key)
 {
     return record.objectForKey(key).toString();
@@ -107,8 +105,8 @@ std::optional<Array> PaymentDetailsController::getOutstandingVoucherDetailsOfAcc
     for (const Value& item : *items) {
         Record line = item.record();
         const Applied sum = applied.value(text(line, vouKey));
-        const Decimal due = (amountOf(line, QStringLiteral("vouAmt")) - sum.amount).rounded(fractionDigits);
-        const Decimal taxDue = (amountOf(line, QStringLiteral("vouAmtTax")) - sum.tax).rounded(fractionDigits);
+        const Decimal due = (amountOf(line, vouAmt) - sum.amount).rounded(fractionDigits);
+        const Decimal taxDue = (amountOf(line, vouAmtTax) - sum.tax).rounded(fractionDigits);
         if (due.isZero() && taxDue.isZero())
             continue;
         line.setObject(due, vouAmtDue);
@@ -165,8 +163,8 @@ std::optional<Array> PaymentDetailsController::getStoredPaymentDetails(const Rec
             continue;
         Record line = found->clone();
         const Applied sum = before.value(text(link, vouInvoiceKey));
-        line.setObject(amountOf(line, QStringLiteral("vouAmt")) - sum.amount, vouAmtDue);
-        line.setObject(amountOf(line, QStringLiteral("vouAmtTax")) - sum.tax, vouAmtTaxDue);
+        line.setObject(amountOf(line, vouAmt) - sum.amount, vouAmtDue);
+        line.setObject(amountOf(line, vouAmtTax) - sum.tax, vouAmtTaxDue);
         line.setObject(amountOf(link, vouAppAmt), vouAppAmt);
         line.setObject(amountOf(link, vouAppAmtTax), vouAppAmtTax);
         lines.append(line);

@@ -16,8 +16,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-const QString paymentJournal = QStringLiteral("PA");
-
 platform::NotificationCenter& center()
 {
     return platform::NotificationCenter::defaultCenter();
@@ -31,7 +29,7 @@ void PaymentHistoryDetails::awakeFromNib(platform::TableView* table, QLabel* noO
     const auto numbers = std::make_shared<platform::NumberValueFormatter>(amountFormatter);
     VoucherDetailsController::awakeFromNib(table, noOfRowsText, std::move(amountFormatter));
     if (table) {
-        for (const QString& amount : {PaymentHistoryRows::vouAppAmt, PaymentHistoryRows::vouAppAmtTax})
+        for (const QString& amount : {VoucherKeys::vouAppAmt, VoucherKeys::vouAppAmtTax})
             table->setFormatter(amount, numbers);
         table->setFormatter(vouTransDate, std::make_shared<platform::DateValueFormatter>(
                                               std::make_shared<platform::DateFormatter>(
@@ -73,7 +71,7 @@ void PaymentHistoryDetails::handlePaymentLinkSavedNotification(const platform::N
 {
     const Record link = notification.object.value<Record>();
     const Record invoice = editor_->rootObject();
-    if (link.objectForKey(PaymentHistoryRows::vouInvoiceKey).text() != invoice.objectForKey(vouKey).text())
+    if (link.objectForKey(VoucherKeys::vouInvoiceKey).text() != invoice.objectForKey(vouKey).text())
         return;
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);

@@ -1,7 +1,6 @@
 #include "vouchers/PaymentHistoryRows.h"
 
 #include "book/VoucherKeys.h"
-#include "vouchers/InvoicePosting.h"
 
 #include <algorithm>
 
@@ -27,9 +26,9 @@ Decimal decimal(const Record& record, const QString& key)
 Decimal shownSign(const Record& invoice)
 {
     const QString journal = text(invoice, vouJournalType);
-    if (journal == InvoicePosting::receivable)
+    if (journal == VoucherKeys::receivableJournal)
         return Decimal(1);
-    return journal == InvoicePosting::payable ? Decimal(-1) : Decimal();
+    return journal == VoucherKeys::payableJournal ? Decimal(-1) : Decimal();
 }
 
 bool appliesNothing(const Record& link)
@@ -64,9 +63,9 @@ Record rowForLink(const Record& invoice, const Record& payment, const Record& li
 
 bool isNoteMadeBy(const Record& invoice, const Record& payment)
 {
-    const QString type = text(invoice, InvoicePosting::vouInvoiceType);
+    const QString type = text(invoice, VoucherKeys::vouInvoiceType);
     return (type == QStringLiteral("CN") || type == QStringLiteral("DN")) &&
-           text(invoice, InvoicePosting::vouInvoiceNo) == text(payment, vouRefNo);
+           text(invoice, VoucherKeys::vouInvoiceNo) == text(payment, vouRefNo);
 }
 
 Array rowsFromLinks(const Record& invoice, const Array& joined)
@@ -143,8 +142,8 @@ Totals totals(const Record& invoice, const Array& rows)
     }
     sums.appliedTotal = sums.applied + sums.appliedTax;
     const Decimal sign = shownSign(invoice);
-    sums.due = decimal(invoice, InvoicePosting::vouAmt) * sign + sums.applied;
-    sums.dueTax = decimal(invoice, InvoicePosting::vouAmtTax) * sign + sums.appliedTax;
+    sums.due = decimal(invoice, VoucherKeys::vouAmt) * sign + sums.applied;
+    sums.dueTax = decimal(invoice, VoucherKeys::vouAmtTax) * sign + sums.appliedTax;
     sums.dueTotal = sums.due + sums.dueTax;
     return sums;
 }

@@ -24,11 +24,6 @@
 // carries an amount; the payments that later applied the note are.
 namespace PaymentHistoryRows {
 
-inline const QString vouAppAmt = QStringLiteral("vouAppAmt");
-inline const QString vouAppAmtTax = QStringLiteral("vouAppAmtTax");
-inline const QString vouAmount = QStringLiteral("vouAmount");
-inline const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
-
 // One statement: the links of the invoice that apply an amount, each joined
 // to its payment (a link whose payment is gone gives no row), ordered by
 // the link's date, then the payment's key. Each result row is the payment's

@@ -1,5 +1,6 @@
 #include "vouchers/PaymentPosting.h"
 
+#include "book/AccountKeys.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -16,8 +17,6 @@ using namespace PaymentAllocation;
 namespace PaymentPosting {
 
 namespace {
-
-const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
 
 QString text(const Record& record, const QString& key)
 {
@@ -62,7 +61,8 @@ Array build(const Record& payment, const Array& details, const RoleAccounts& rol
     const Decimal charges = amountOf(payment, vouBankCharges);
     const Decimal rate = amountOf(payment, vouExchangeRate);
     const bool noMoney = in.isZero() && out.isZero();
-    const bool chargesOnIn = !charges.isZero() && in > zero && (text(payment, vouType) == receipt || !(out > zero));
+    const bool chargesOnIn =
+        !charges.isZero() && in > zero && (text(payment, vouType) == receiptNumbering || !(out > zero));
     const bool chargesOnOut = !charges.isZero() && out > zero && !chargesOnIn;
     const QString centre = text(payment, vouCostCentre1);
     const QString arap = text(payment, vouArapCode);
@@ -91,7 +91,7 @@ Array build(const Record& payment, const Array& details, const RoleAccounts& rol
             return std::nullopt;
         }
         if (isOwnNoteLine(line, refNo))
-            return -(amountOf(line, InvoicePosting::vouAmt) * amountOf(line, vouExchangeRate));
+            return -(amountOf(line, VoucherKeys::vouAmt) * amountOf(line, vouExchangeRate));
         return appliedBase(line);
     };
     const auto centreSum = [&](const QString& costCentre, bool debitSide) {
@@ -170,7 +170,7 @@ std::optional<Array> postingLines(const Record& payment, const Array& lines, con
         return std::nullopt;
     }
     if (!gainLoss.isZero() && roles.gainLoss.isEmpty()) {
-        *error = missingRoleMessage(gainLossRole);
+        *error = missingRoleMessage(AccountKeys::exchangeGainLossRole);
         return std::nullopt;
     }
     return posted;

@@ -24,7 +24,6 @@ struct RoleAccounts {
 };
 
 inline const QString bankChargesRole = QStringLiteral("BankChargesAcct");
-inline const QString gainLossRole = QStringLiteral("ExchangeGainLossAcct");
 
 // The posting lines in the base currency, sequence numbers from 1:
 //   1. money received: the checking account in, debit In x r;

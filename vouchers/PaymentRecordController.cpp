@@ -1,6 +1,8 @@
 #include "vouchers/PaymentRecordController.h"
 
+#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
@@ -12,7 +14,6 @@
 #include "platform/ui/TableView.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"
-#include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentDetailsController.h"
 #include "vouchers/ServiceRecordController.h"
 
@@ -27,10 +28,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-const QString checkingRole = QStringLiteral("CheckingAcct");
-const QString acctCodeKey = QStringLiteral("acctCode");
-const QString acctTitleKey = QStringLiteral("acctTitle");
-const QString acctRoleKey = QStringLiteral("acctRole");
 const int receiptTag = 25;
 
 QString text(const Record& record, const QString& key)
@@ -83,7 +80,7 @@ Record PaymentRecordController::createObjectWithDict(const Record& seed)
             modeller->lookup(QStringLiteral("SELECT `acctTitle` FROM act_accounts WHERE `acctCode` = %1")
                                  .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
         if (rows && !rows->isEmpty())
-            title = text(rows->recordAt(0), acctTitleKey);
+            title = text(rows->recordAt(0), AccountKeys::acctTitle);
     }
     payment.setObject(code, vouArapCode);
     payment.setObject(seed.objectForKey(vouCurrencyCode), vouCurrencyCode);
@@ -96,12 +93,12 @@ Record PaymentRecordController::createObjectWithDict(const Record& seed)
     for (const QString& key : {vouCheckAcctOut, vouChequeNoOut})
         payment.setObject(QString(), key);
     payment.setObject(Decimal(), vouPaidAmtOut);
-    payment.setObject(receipt, vouType);
+    payment.setObject(receiptNumbering, vouType);
     const Value invoice = seed.objectForKey(invoiceDetails);
     if (invoice.isRecord()) {
         payment.setObject(invoice.record().clone(), invoiceDetails);
-        if (text(invoice.record(), vouJournalType) == InvoicePosting::payable)
-            payment.setObject(PaymentAllocation::payment, vouType);
+        if (text(invoice.record(), vouJournalType) == VoucherKeys::payableJournal)
+            payment.setObject(VoucherKeys::paymentNumbering, vouType);
     }
     return payment;
 }
@@ -149,7 +146,7 @@ void PaymentRecordController::initCurrencyFormatters()
     baseCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
     const OpenBook* book = OpenBook::shared();
     const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
-    baseCurrencyFormatter_->setFormatForCurrencyCode(company ? text(*company, QStringLiteral("comLocalCurrency"))
+    baseCurrencyFormatter_->setFormatForCurrencyCode(company ? text(*company, CompanyKeys::comLocalCurrency)
                                                              : QString());
     invoiceCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
     invoiceCurrencyFormatter_->setFormatForCurrencyCode(text(rootObject(), vouCheckAcctCurr));
@@ -204,7 +201,7 @@ void PaymentRecordController::updateRootObjectView()
     }
     CashRecordController::fillCheckingAccountPopUp(vouAcctTitleIn_, text(payment, vouCheckAcctIn));
     CashRecordController::fillCheckingAccountPopUp(vouAcctTitleOut_, text(payment, vouCheckAcctOut));
-    const bool isReceipt = text(payment, vouType) != PaymentAllocation::payment;
+    const bool isReceipt = text(payment, vouType) != VoucherKeys::paymentNumbering;
     if (vouReceipt_)
         vouReceipt_->setChecked(isReceipt);
     if (vouPayment_)
@@ -257,21 +254,21 @@ void PaymentRecordController::unloadViewDataToObject(Record& voucher)
         voucher.setObject(fieldText(view, "vouChequeNoIn"), vouChequeNo);
         voucher.setObject(fieldText(view, "vouChequeNoIn"), vouChequeNoIn);
         voucher.setObject(received, vouPaidAmtIn);
-        voucher.setObject(received, InvoicePosting::vouAmt);
-        voucher.setObject(Decimal(), InvoicePosting::vouAmtTax);
+        voucher.setObject(received, VoucherKeys::vouAmt);
+        voucher.setObject(Decimal(), VoucherKeys::vouAmtTax);
     }
     const Decimal paidOut = typedAmount("vouPaidAmtOut");
     if (paidOut > Decimal()) {
         voucher.setObject(fieldText(view, "vouChequeNoOut"), vouChequeNo);
         voucher.setObject(fieldText(view, "vouChequeNoOut"), vouChequeNoOut);
         voucher.setObject(paidOut, vouPaidAmtOut);
-        voucher.setObject(-paidOut, InvoicePosting::vouAmt);
-        voucher.setObject(Decimal(), InvoicePosting::vouAmtTax);
+        voucher.setObject(-paidOut, VoucherKeys::vouAmt);
+        voucher.setObject(Decimal(), VoucherKeys::vouAmtTax);
     }
     if (vouReceipt_ && vouReceipt_->isChecked())
-        voucher.setObject(receipt, vouType);
+        voucher.setObject(receiptNumbering, vouType);
     else if (vouPayment_ && vouPayment_->isChecked())
-        voucher.setObject(PaymentAllocation::payment, vouType);
+        voucher.setObject(VoucherKeys::paymentNumbering, vouType);
 }
 
 // --- Totals and enabling -------------------------------------------------------------------
@@ -345,7 +342,7 @@ void PaymentRecordController::enablePrintButton(bool flag)
             btnShowReceipt_->setEnabled(false);
         return;
     }
-    if (btnShowReceipt_ && text(rootObject(), vouType) == receipt)
+    if (btnShowReceipt_ && text(rootObject(), vouType) == receiptNumbering)
         btnShowReceipt_->setEnabled(flag);
 }
 
@@ -412,7 +409,8 @@ void PaymentRecordController::createDebitCreditNotesForOverPayment()
             Record{{vouYear, payment.objectForKey(vouYear)},
                    {vouMonth, payment.objectForKey(vouMonth)},
                    {vouCostCentre1, payment.objectForKey(vouCostCentre1)},
-                   {vouJournalType, surplus > Decimal() ? InvoicePosting::payable : InvoicePosting::receivable}});
+                   {vouJournalType,
+                    surplus > Decimal() ? VoucherKeys::payableJournal : VoucherKeys::receivableJournal}});
     Record noteLine = *note;
     fillNoteLine(noteLine, payment, surplus);
     if (isNew) {
@@ -439,19 +437,19 @@ void PaymentRecordController::handleAccountSavedNotification(const platform::Not
 {
     const auto [before, after] = VoucherDetailsController::changeOf(notification);
     if (before && after) {
-        const QString oldCode = text(*before, acctCodeKey);
+        const QString oldCode = text(*before, AccountKeys::acctCode);
         Record payment = rootObject();
         if (text(payment, vouArapCode) == oldCode) {
-            payment.setObject(after->objectForKey(acctCodeKey), vouArapCode);
-            payment.setObject(after->objectForKey(acctTitleKey), vouPayorPayee);
+            payment.setObject(after->objectForKey(AccountKeys::acctCode), vouArapCode);
+            payment.setObject(after->objectForKey(AccountKeys::acctTitle), vouPayorPayee);
         }
         if (fieldText(window(), "vouArapCode") == oldCode) {
-            setText(window(), "vouArapCode", text(*after, acctCodeKey));
-            setText(window(), "vouPayorPayee", text(*after, acctTitleKey));
+            setText(window(), "vouArapCode", text(*after, AccountKeys::acctCode));
+            setText(window(), "vouPayorPayee", text(*after, AccountKeys::acctTitle));
         }
     }
     const auto isChecking = [](const std::optional<Record>& account) {
-        return account && text(*account, acctRoleKey) == checkingRole;
+        return account && text(*account, AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
     };
     if (!isChecking(before) && !isChecking(after))
         return;
@@ -459,8 +457,8 @@ void PaymentRecordController::handleAccountSavedNotification(const platform::Not
         if (!popUp)
             continue;
         QString selected = popUp->currentData().toString();
-        if (before && after && selected == text(*before, acctCodeKey))
-            selected = text(*after, acctCodeKey);
+        if (before && after && selected == text(*before, AccountKeys::acctCode))
+            selected = text(*after, AccountKeys::acctCode);
         CashRecordController::fillCheckingAccountPopUp(popUp, selected);
     }
 }

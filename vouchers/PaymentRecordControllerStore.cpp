@@ -3,6 +3,7 @@
 
 #include "vouchers/PaymentRecordController.h"
 
+#include "book/AccountKeys.h"
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
@@ -21,9 +22,6 @@ using namespace VoucherKeys;
 using namespace PaymentAllocation;
 
 namespace {
-
-const QString paymentsTable = QStringLiteral("act_payments");
-const QString vouInvoiceKey = QStringLiteral("vouInvoiceKey");
 
 QString text(const Record& record, const QString& key)
 {
@@ -52,11 +50,11 @@ std::optional<PaymentPosting::RoleAccounts> readRoleAccounts(RVDataModeller& mod
     PaymentPosting::RoleAccounts roles;
     for (const Value& item : *rows) {
         // The first holder of each role in title order.
-        const QString role = text(item.record(), QStringLiteral("acctRole"));
-        const QString code = text(item.record(), QStringLiteral("acctCode"));
+        const QString role = text(item.record(), AccountKeys::acctRole);
+        const QString code = text(item.record(), AccountKeys::acctCode);
         if (role == PaymentPosting::bankChargesRole && roles.bankCharges.isEmpty())
             roles.bankCharges = code;
-        else if (role == PaymentPosting::gainLossRole && roles.gainLoss.isEmpty())
+        else if (role == AccountKeys::exchangeGainLossRole && roles.gainLoss.isEmpty())
             roles.gainLoss = code;
     }
     return roles;
@@ -81,7 +79,7 @@ std::optional<Array> linksOfPayment(const Record& payment, RVDataModeller& model
 // The note the payment made of its over-payment while it is not stored yet.
 bool isNewNote(const Record& line)
 {
-    const QString type = text(line, InvoicePosting::vouInvoiceType);
+    const QString type = text(line, VoucherKeys::vouInvoiceType);
     return (type == creditNote || type == debitNote) && text(line, vouRefNo).isEmpty();
 }
 
@@ -120,8 +118,8 @@ std::optional<Record> PaymentRecordController::createOverPaymentVoucherForSaving
         if (!isOwnNoteLine(item.record(), refNo))
             continue;
         std::optional<Record> note = createVoucherForSavingFromVoucherObject(item.record(), modeller, error);
-        if (note && text(*note, InvoicePosting::vouInvoiceNo).isEmpty())
-            note->setObject(refNo, InvoicePosting::vouInvoiceNo);
+        if (note && text(*note, VoucherKeys::vouInvoiceNo).isEmpty())
+            note->setObject(refNo, VoucherKeys::vouInvoiceNo);
         return note;
     }
     *error = QString();

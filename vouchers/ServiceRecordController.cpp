@@ -1,7 +1,10 @@
 #include "vouchers/ServiceRecordController.h"
 
 #include "accounts/DebtorsCreditorsDataSource.h"
+#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CompanyKeys.h"
+#include "book/CostCentreKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
@@ -36,10 +39,6 @@ using namespace InvoicePosting;
 namespace {
 
 const QString serviceNumbering = QStringLiteral("J");
-const QString acctCodeKey = QStringLiteral("acctCode");
-const QString acctTitleKey = QStringLiteral("acctTitle");
-const QString oldVouRepeatKey = QStringLiteral("oldVouRepeatKey");
-const QString paymentJournal = QStringLiteral("PA");
 
 QString text(const Record& record, const QString& key)
 {
@@ -367,9 +366,9 @@ void ServiceRecordController::updateRootObjectView()
         vouCostCentre1_->setCurrentText(centre);
     }
     const QString journal = journalType();
-    if (journal != payable && journal != receivable)
+    if (journal != payableJournal && journal != receivableJournal)
         return;
-    const bool isPayable = journal == payable;
+    const bool isPayable = journal == payableJournal;
     const Decimal sign = isPayable ? Decimal(-1) : Decimal(1);
     const Decimal amount = voucher.objectForKey(vouAmt).toDecimal();
     const Decimal tax = voucher.objectForKey(vouAmtTax).toDecimal();
@@ -403,9 +402,9 @@ void ServiceRecordController::unloadViewDataToObject(Record& voucher)
     if (vouCostCentre1_)
         voucher.setObject(vouCostCentre1_->currentText(), vouCostCentre1);
     const QString journal = text(voucher, vouJournalType);
-    if (journal != payable && journal != receivable)
+    if (journal != payableJournal && journal != receivableJournal)
         return;
-    const Decimal sign = journal == payable ? Decimal(-1) : Decimal(1);
+    const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
     voucher.setObject(amountOf(vouAmt_) * sign, vouAmt);
     voucher.setObject(amountOf(vouAmtTax_) * sign, vouAmtTax);
 }
@@ -450,7 +449,7 @@ void ServiceRecordController::fieldDidChange(QObject* sender)
         const OpenBook* book = OpenBook::shared();
         const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
         const Decimal percent =
-            company ? company->objectForKey(QStringLiteral("comTaxPercent")).toDecimal() : Decimal();
+            company ? company->objectForKey(CompanyKeys::comTaxPercent).toDecimal() : Decimal();
         showAmount(vouAmtTax_, taxForAmount(amountOf(vouAmt_), percent));
     }
     // Each amount is drawn again: the currency may have changed its format.
@@ -518,7 +517,7 @@ void ServiceRecordController::enablePrintButton(bool flag)
     if (btnPrint_)
         btnPrint_->setEnabled(flag && stored);
     if (btnShowInvoice_)
-        btnShowInvoice_->setEnabled(flag && stored && journalType() == receivable);
+        btnShowInvoice_->setEnabled(flag && stored && journalType() == receivableJournal);
 }
 
 // --- Validation ------------------------------------------------------------------------------------
@@ -534,7 +533,7 @@ int ServiceRecordController::validateVoucher()
     };
     if (!amountMatchesLines())
         return fail(amountMismatchMessage());
-    const QString side = journalType() == payable ? L("Payable") : L("Receivable");
+    const QString side = journalType() == payableJournal ? L("Payable") : L("Receivable");
     const QString code = vouArapCode_ ? vouArapCode_->text() : QString();
     if (code.isEmpty())
         return fail(platform::format(L("Please enter a %@ Account Code."), {side}));
@@ -543,7 +542,7 @@ int ServiceRecordController::validateVoucher()
         modeller ? modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode` = %1")
                                         .arg(quoted(code, modeller->databaseType())))
                  : std::nullopt;
-    if (!rows || rows->isEmpty() || text(rows->recordAt(0), QStringLiteral("acctDebtorCreditor")).isEmpty())
+    if (!rows || rows->isEmpty() || text(rows->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
         return fail(platform::format(L("Please enter a valid %@ Account Code."), {side}));
     return Valid;
 }
@@ -713,9 +712,9 @@ void ServiceRecordController::handleDoubleClickDebtorsCreditorsDataSource(platfo
 {
     if (const std::optional<Record> chosen = chosenAccount(outlineView)) {
         if (vouArapCode_)
-            vouArapCode_->setText(text(*chosen, acctCodeKey));
+            vouArapCode_->setText(text(*chosen, AccountKeys::acctCode));
         if (vouPayorPayee_)
-            vouPayorPayee_->setText(text(*chosen, acctTitleKey));
+            vouPayorPayee_->setText(text(*chosen, AccountKeys::acctTitle));
         enableSaveButton(true);
     }
     closePopover();
@@ -730,16 +729,16 @@ void ServiceRecordController::handleAccountSavedNotification(const platform::Not
     const Value after = change.objectForKey(AccountNotifications::newObject);
     if (!before.isRecord() || !after.isRecord())
         return;
-    const QString oldCode = text(before.record(), acctCodeKey);
+    const QString oldCode = text(before.record(), AccountKeys::acctCode);
     if (text(rootObject(), vouArapCode) == oldCode) {
         Record voucher = rootObject();
-        voucher.setObject(after.record().objectForKey(acctCodeKey), vouArapCode);
-        voucher.setObject(after.record().objectForKey(acctTitleKey), vouPayorPayee);
+        voucher.setObject(after.record().objectForKey(AccountKeys::acctCode), vouArapCode);
+        voucher.setObject(after.record().objectForKey(AccountKeys::acctTitle), vouPayorPayee);
     }
     if (vouArapCode_ && vouArapCode_->text() == oldCode) {
-        vouArapCode_->setText(text(after.record(), acctCodeKey));
+        vouArapCode_->setText(text(after.record(), AccountKeys::acctCode));
         if (vouPayorPayee_)
-            vouPayorPayee_->setText(text(after.record(), acctTitleKey));
+            vouPayorPayee_->setText(text(after.record(), AccountKeys::acctTitle));
     }
 }
 
@@ -753,18 +752,18 @@ void ServiceRecordController::handleCostCentreSavedNotification(const platform::
     const Record change = notification.object.value<Record>();
     const Value before = change.objectForKey(AccountNotifications::oldObject);
     const Value after = change.objectForKey(AccountNotifications::newObject);
-    const QString codeKey = QStringLiteral("code");
     int place = -1;
     bool wasSelected = false;
     if (before.isRecord()) {
-        place = vouCostCentre1_->findText(text(before.record(), codeKey));
+        place = vouCostCentre1_->findText(text(before.record(), CostCentreKeys::code));
         if (place >= 0) {
             wasSelected = vouCostCentre1_->currentIndex() == place;
             vouCostCentre1_->removeItem(place);
         }
     }
     if (after.isRecord())
-        vouCostCentre1_->insertItem(place >= 0 ? place : vouCostCentre1_->count(), text(after.record(), codeKey));
+        vouCostCentre1_->insertItem(place >= 0 ? place : vouCostCentre1_->count(),
+                                    text(after.record(), CostCentreKeys::code));
     if (wasSelected && place < vouCostCentre1_->count())
         vouCostCentre1_->setCurrentIndex(place);
 }

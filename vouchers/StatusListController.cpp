@@ -1,5 +1,6 @@
 #include "vouchers/StatusListController.h"
 
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
@@ -65,11 +66,11 @@ Record emptyMonthRow(const StatusListController::Month& month)
                   {logDateKey, QString()}};
 }
 
-qint64 companyNumber(const char* key)
+qint64 companyNumber(const QString& key)
 {
     OpenBook* book = OpenBook::shared();
     const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
-    return company ? company->objectForKey(QString::fromLatin1(key)).toInteger() : 0;
+    return company ? company->objectForKey(key).toInteger() : 0;
 }
 
 // A number text of exactly `digits` digits within [minimum, maximum].
@@ -179,8 +180,8 @@ std::optional<Array> StatusListController::getLogRecords(QString* error)
 
     const QDate today = OpenBook::today();
     const Month current{today.year(), today.month()};
-    const qint64 startYear = companyNumber("comFYStartYear");
-    const qint64 startMonth = companyNumber("comFYStartMonth");
+    const qint64 startYear = companyNumber(CompanyKeys::comFYStartYear);
+    const qint64 startMonth = companyNumber(CompanyKeys::comFYStartMonth);
     const Month first{startYear > 0 ? startYear : current.year, startMonth > 0 ? startMonth : current.month};
 
     qint64 last = monthNumber(current);
@@ -277,8 +278,8 @@ void StatusListController::setButtonStatus()
     if (status == UtilityJobs::closedStatus) {
         btnReopenAccount->setEnabled(true);
     } else if (status.isEmpty() || status == UtilityJobs::reOpenedStatus) {
-        const bool yearEnd =
-            UtilityJobs::endsFinancialYear(monthOfRow(selected).month, companyNumber("comFYClosingMonth"));
+        const bool yearEnd = UtilityJobs::endsFinancialYear(monthOfRow(selected).month,
+                                                            companyNumber(CompanyKeys::comFYClosingMonth));
         (yearEnd ? btnCloseFinYear : btnCloseAccount)->setEnabled(true);
     }
 }

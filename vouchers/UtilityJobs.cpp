@@ -1,6 +1,8 @@
 #include "vouchers/UtilityJobs.h"
 
 #include "accounts/BalancesEngine.h"
+#include "book/AccountKeys.h"
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
@@ -23,7 +25,6 @@ namespace {
 
 const QString logTable = QStringLiteral("act_log");
 const QString retainedEarningsType = QStringLiteral("S");
-const QString closingBalanceType = QStringLiteral("G");
 const QString systemUser = QStringLiteral("SYS");
 
 // The cost centres of levels 1, 2 and 3 that a system voucher and its lines carry.
@@ -72,7 +73,7 @@ Record companyRow(const QString& columns, PeriodJob& job)
 qint64 financialYearClosingMonth(PeriodJob& job)
 {
     return companyRow(QStringLiteral("`comFYClosingMonth`"), job)
-        .objectForKey(QStringLiteral("comFYClosingMonth"))
+        .objectForKey(CompanyKeys::comFYClosingMonth)
         .toInteger();
 }
 
@@ -216,7 +217,7 @@ QString profitAndLossAccount(PeriodJob& job)
 {
     const Array rows = job.lookup(QStringLiteral(
         "SELECT `acctCode` FROM act_accounts WHERE `acctRole` = 'PandLAcct' ORDER BY `acctCode`"));
-    return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(QStringLiteral("acctCode")).toString();
+    return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(AccountKeys::acctCode).toString();
 }
 
 // A system voucher's header with its running number, stamped "SYS" and now,
@@ -225,8 +226,8 @@ Record systemVoucher(const QString& numberingType, qint64 year, qint64 month, qi
                      const QString& description, const QDateTime& transDate, const QDateTime& now,
                      const CostCentres& centres, PeriodJob& job)
 {
-    const Value currency = companyRow(QStringLiteral("`comLocalCurrency`"), job)
-                               .objectForKey(QStringLiteral("comLocalCurrency"));
+    const Value currency =
+        companyRow(QStringLiteral("`comLocalCurrency`"), job).objectForKey(CompanyKeys::comLocalCurrency);
     return Record{{vouKey, RecordKey::newKey(now)},
                   {vouJournalType, QStringLiteral("GE")},
                   {vouType, numberingType},
@@ -392,8 +393,8 @@ bool UtilityJobs::transferHistoricalOpeningBalances(RVDataModeller& modeller, QS
         [](PeriodJob& job) {
             // 1. The financial year's start, and the month before it that takes the balances.
             const Record company = companyRow(QStringLiteral("`comFYStartYear`, `comFYStartMonth`"), job);
-            const qint64 startYear = company.objectForKey(QStringLiteral("comFYStartYear")).toInteger();
-            const qint64 startMonth = company.objectForKey(QStringLiteral("comFYStartMonth")).toInteger();
+            const qint64 startYear = company.objectForKey(CompanyKeys::comFYStartYear).toInteger();
+            const qint64 startMonth = company.objectForKey(CompanyKeys::comFYStartMonth).toInteger();
             const QString startPeriod = yearMonthText(startYear, startMonth);
             const Month target = precedingMonth(startYear, startMonth);
             // 2. One closing-balance voucher per level-1 cost centre holding balances;
@@ -562,7 +563,7 @@ Array UtilityJobs::createRetainedEarningVoucherDetails(const Array& sums, const 
 Record UtilityJobs::createVoucherForYear(qint64 year, qint64 month, const QString& costCentre1,
                                          PeriodJob& job)
 {
-    return systemVoucher(closingBalanceType, year, month, job.nextRunningNo(closingBalanceType, year, month),
+    return systemVoucher(generalNumbering, year, month, job.nextRunningNo(generalNumbering, year, month),
                          platform::format(L("Closing balances for period ending %ld/%02ld"), {year, month}),
                          VoucherRecordController::lastDayOfMonth(year, month), VoucherRecordController::now(),
                          {costCentre1, QString(), QString()}, job);
@@ -578,7 +579,7 @@ Array UtilityJobs::createClosingVoucherDetails(const Array& openingBalances, con
         for (const Value& row : openingBalances) {
             const Record balanceRow = row.record();
             const Decimal balance = balanceRow.objectForKey(QStringLiteral("consOpeningBalance")).toDecimal();
-            const QString side = balanceRow.objectForKey(QStringLiteral("acctDebitCredit")).toString();
+            const QString side = balanceRow.objectForKey(AccountKeys::acctDebitCredit).toString();
             if (balance.isZero() || balance.isNaN() ||
                 (side != QLatin1String("Debit") && side != QLatin1String("Credit")))
                 continue;

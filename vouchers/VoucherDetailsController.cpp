@@ -1,7 +1,9 @@
 #include "vouchers/VoucherDetailsController.h"
 
 #include "accounts/ChartOfAccountsDataSource.h"
+#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
+#include "book/CostCentreKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "datakit/RVDataModeller.h"
@@ -20,11 +22,6 @@
 using namespace VoucherKeys;
 
 namespace {
-
-const QString acctCode = QStringLiteral("acctCode");
-const QString acctTitle = QStringLiteral("acctTitle");
-const QString acctTitleKey = QStringLiteral("vouAcctTitle");
-const QString costCentreCode = QStringLiteral("code");
 
 platform::NotificationCenter& center()
 {
@@ -80,7 +77,7 @@ Record VoucherDetailsController::createObject() const
     return Record{
         {vouKey, QString()},
         {vouAcctCode, QString()},
-        {acctTitleKey, QString()},
+        {vouAcctTitle, QString()},
         {vouDescription, QString()},
         {vouDebit, Decimal()},
         {vouCredit, Decimal()},
@@ -110,7 +107,7 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
         const std::optional<Array> rows = modeller->lookup(
             QStringLiteral("SELECT `code` FROM act_costcentre WHERE `centrelevel` = 1 ORDER BY `code`"));
         for (const Value& row : rows.value_or(Array()))
-            costCentreArray_.append(row.record().objectForKey(costCentreCode).toString());
+            costCentreArray_.append(row.record().objectForKey(CostCentreKeys::code).toString());
     }
     if (!table_)
         return;
@@ -119,7 +116,7 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
         if (column.identifier == vouCostCentre1)
             table_->setPopUpItems(column.identifier, costCentreArray_);
         else if (column.identifier == vouDebit || column.identifier == vouCredit ||
-                 column.identifier == QStringLiteral("vouAmount"))
+                 column.identifier == vouAmount)
             table_->setFormatter(column.identifier, numbers);
     }
     table_->setDelegate(this);
@@ -279,8 +276,8 @@ void VoucherDetailsController::handleDoubleClickAcctDataSource(const Record& acc
     const int row = table_ ? table_->selectedRow() : -1;
     if (row >= 0 && row < voucherDetails_.count()) {
         Record line = voucherDetails_.recordAt(row);
-        line.setObject(account.objectForKey(acctCode), vouAcctCode);
-        line.setObject(account.objectForKey(acctTitle), acctTitleKey);
+        line.setObject(account.objectForKey(AccountKeys::acctCode), vouAcctCode);
+        line.setObject(account.objectForKey(AccountKeys::acctTitle), vouAcctTitle);
         table_->reloadData();
         linesDidChange();
     }
@@ -296,13 +293,13 @@ void VoucherDetailsController::handleAccountSavedNotification(const platform::No
     const Change change = changeOf(notification);
     if (!change.oldObject || !change.newObject)
         return;
-    const Value oldCode = change.oldObject->objectForKey(acctCode);
+    const Value oldCode = change.oldObject->objectForKey(AccountKeys::acctCode);
     for (const Value& item : voucherDetails_) {
         Record line = item.record();
         if (line.objectForKey(vouAcctCode) != oldCode)
             continue;
-        line.setObject(change.newObject->objectForKey(acctCode), vouAcctCode);
-        line.setObject(change.newObject->objectForKey(acctTitle), acctTitleKey);
+        line.setObject(change.newObject->objectForKey(AccountKeys::acctCode), vouAcctCode);
+        line.setObject(change.newObject->objectForKey(AccountKeys::acctTitle), vouAcctTitle);
     }
     if (table_)
         table_->reloadData();
@@ -315,11 +312,11 @@ void VoucherDetailsController::handleCostCentreSavedNotification(const platform:
     const Change change = changeOf(notification);
     if (!change.oldObject)
         return;
-    const Value oldCode = change.oldObject->objectForKey(costCentreCode);
+    const Value oldCode = change.oldObject->objectForKey(CostCentreKeys::code);
     const Value replacement =
-        change.newObject ? change.newObject->objectForKey(costCentreCode)
-                         : Value(VoucherRecordController::defaultCostCentreForSeed(
-                               Record{{vouCostCentre1, L("ALL")}}));
+        change.newObject
+            ? change.newObject->objectForKey(CostCentreKeys::code)
+            : Value(VoucherRecordController::defaultCostCentreForSeed(Record{{vouCostCentre1, L("ALL")}}));
     for (const Value& item : voucherDetails_) {
         Record line = item.record();
         if (line.objectForKey(vouCostCentre1) == oldCode)

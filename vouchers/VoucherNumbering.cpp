@@ -1,11 +1,10 @@
 #include "vouchers/VoucherNumbering.h"
 
+#include "book/VoucherKeys.h"
+#include "datakit/DriverNames.h"
 #include "platform/core/Format.h"
 
 namespace {
-
-const QString mysql = QStringLiteral("MySQL");
-const QString postgresql = QStringLiteral("PostgreSQL");
 
 QString quoted(const QString& text, const QString& databaseType)
 {
@@ -17,7 +16,8 @@ QString quoted(const QString& text, const QString& databaseType)
 // text; a rare clash of two texts only makes two writers wait in turn.
 QString advisoryLock(const QString& name)
 {
-    return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))").arg(quoted(name, postgresql));
+    return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))")
+        .arg(quoted(name, DriverNames::postgresql));
 }
 
 QString monthLockName(qint64 year, qint64 month)
@@ -59,7 +59,7 @@ QString highestRunningNoQuery(const QString& databaseType, const QString& number
         QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
                        "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
             .arg(quoted(numberingType, databaseType), QString::number(year), QString::number(month));
-    return databaseType == mysql ? query + QStringLiteral(" FOR UPDATE") : query;
+    return databaseType == DriverNames::mysql ? query + QStringLiteral(" FOR UPDATE") : query;
 }
 
 } // namespace
@@ -77,7 +77,7 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
     const QString databaseType = modeller.databaseType();
     const QString highest = highestRunningNoQuery(databaseType, numberingType, year, month);
     const std::optional<Array> rows =
-        databaseType == postgresql
+        databaseType == DriverNames::postgresql
             ? lookupUnderAdvisoryLock(modeller,
                                       QStringLiteral("act_vouchers.vouRunningNo/%1/%2/%3")
                                           .arg(numberingType, QString::number(year), QString::number(month)),
@@ -88,7 +88,7 @@ std::optional<qint64> VoucherNumbering::nextRunningNo(RVDataModeller& modeller, 
     // No row, or a null highest number (no voucher yet): the first number.
     if (rows->count() != 1)
         return 1;
-    return rows->recordAt(0).objectForKey(QStringLiteral("vouRunningNo")).toInteger() + 1;
+    return rows->recordAt(0).objectForKey(VoucherKeys::vouRunningNo).toInteger() + 1;
 }
 
 bool VoucherNumbering::lockMonth(RVDataModeller& modeller, qint64 year, qint64 month, QString* error)
@@ -98,9 +98,9 @@ bool VoucherNumbering::lockMonth(RVDataModeller& modeller, qint64 year, qint64 m
         return false;
     }
     const QString databaseType = modeller.databaseType();
-    if (databaseType == postgresql)
+    if (databaseType == DriverNames::postgresql)
         return modeller.execute(advisoryLock(monthLockName(year, month)), error);
-    if (databaseType == mysql)
+    if (databaseType == DriverNames::mysql)
         return lockMonthOnMySQL(modeller, year, month, error);
     return true;
 }
@@ -108,7 +108,7 @@ bool VoucherNumbering::lockMonth(RVDataModeller& modeller, qint64 year, qint64 m
 std::optional<Array> VoucherNumbering::lockMonthAndRead(RVDataModeller& modeller, qint64 year, qint64 month,
                                                         const QString& query, QString* error)
 {
-    if (modeller.databaseType() == postgresql && modeller.transactionDepth() > 0)
+    if (modeller.databaseType() == DriverNames::postgresql && modeller.transactionDepth() > 0)
         return lookupUnderAdvisoryLock(modeller, monthLockName(year, month), query, error);
     if (!lockMonth(modeller, year, month, error))
         return std::nullopt;
@@ -130,8 +130,9 @@ std::optional<Array> VoucherNumbering::lockVouchers(RVDataModeller& modeller, co
 
 QString VoucherNumbering::lockingRead(const QString& query, const QString& databaseType)
 {
-    return databaseType == mysql || databaseType == postgresql ? query + QStringLiteral(" FOR UPDATE")
-                                                               : query;
+    return databaseType == DriverNames::mysql || databaseType == DriverNames::postgresql
+               ? query + QStringLiteral(" FOR UPDATE")
+               : query;
 }
 
 QString VoucherNumbering::referenceNo(const QString& numberingType, qint64 year, qint64 month,

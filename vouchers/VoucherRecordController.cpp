@@ -1,5 +1,6 @@
 #include "vouchers/VoucherRecordController.h"
 
+#include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/SettingKeys.h"
@@ -21,9 +22,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-const QString statusCreated = QStringLiteral("Created");
-const QString generalNumbering = QStringLiteral("G");
-
 QString text(const Record& record, const QString& key)
 {
     return record.objectForKey(key).text();
@@ -33,8 +31,6 @@ QString quotedKey(const Record& voucher, const QString& databaseType)
 {
     return RVDataModeller::quotedStringForObject(text(voucher, vouKey), databaseType);
 }
-
-const QString paymentsTable = QStringLiteral("act_payments");
 
 // The schema of a table, or false with the reason (the driver's own words
 // after the store's).
@@ -69,14 +65,9 @@ bool insertRow(RVDataModeller& modeller, const QString& table, const Record& row
 QString fieldNameOfColumn(const QString& table, const QString& column)
 {
     static const QHash<QString, const char*> names{
-        {vouDescription, "Description"},
-        {QStringLiteral("vouPayorPayee"), "Payee"},
-        {QStringLiteral("vouInvoiceNo"), "Invoice Number"},
-        {QStringLiteral("vouYourRefNo"), "Your Reference"},
-        {QStringLiteral("vouChequeNo"), "Cheque Number"},
-        {QStringLiteral("vouChequeNoIn"), "Cheque Number"},
-        {QStringLiteral("vouChequeNoOut"), "Cheque Number"},
-        {vouRefNo, "Reference"},
+        {vouDescription, "Description"},   {vouPayorPayee, "Payee"},       {vouInvoiceNo, "Invoice Number"},
+        {vouYourRefNo, "Your Reference"},  {vouChequeNo, "Cheque Number"}, {vouChequeNoIn, "Cheque Number"},
+        {vouChequeNoOut, "Cheque Number"}, {vouRefNo, "Reference"},
     };
     if (table == linesTable && column == vouDescription)
         return L("Line remarks");
@@ -167,7 +158,7 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
         {vouTransDate, transactionDateForMonth(year.toInteger(), month.toInteger(), stamp)},
         {vouStatus, statusCreated},
         {vouDescription, QString()},
-        {vouCurrencyCode, company ? text(*company, QStringLiteral("comLocalCurrency")) : QString()},
+        {vouCurrencyCode, company ? text(*company, CompanyKeys::comLocalCurrency) : QString()},
         {vouExchangeRate, Decimal(1)},
         {vouCostCentre1, defaultCostCentreForSeed(seed)},
         {vouIdCreate, QString()},

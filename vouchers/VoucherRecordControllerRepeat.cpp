@@ -26,13 +26,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-const QString freqKey = QStringLiteral("Freq");
-const QString intervalKey = QStringLiteral("Interval");
-const QString countKey = QStringLiteral("Count");
-const QString positionKey = QStringLiteral("Position");
-const QString oldRepeatKey = QStringLiteral("oldVouRepeatKey");
-const QString oldTransDate = QStringLiteral("oldVouTransDate");
-
 // The frequencies in the menus' order, as stored; the menus show them localized.
 const QStringList& frequencies()
 {
@@ -74,7 +67,7 @@ std::optional<int> wholeNumberIn(const QLineEdit* field, int maximum)
 
 QString VoucherRecordController::repeatFrequency() const
 {
-    const QString frequency = repeatRules_.objectForKey(freqKey).toString();
+    const QString frequency = repeatRules_.objectForKey(ruleFreq).toString();
     return frequency.isEmpty() ? noRepeat : frequency;
 }
 
@@ -85,16 +78,19 @@ QString VoucherRecordController::repeatFrequency() const
 // 4. The menu shows the frequency.
 void VoucherRecordController::prepareRepeatMenu()
 {
-    repeatRules_ = Record{{freqKey, noRepeat}, {intervalKey, 1}, {countKey, 1}, {positionKey, 0},
-                          {oldRepeatKey, QString()}};
+    repeatRules_ = Record{{ruleFreq, noRepeat},
+                          {ruleInterval, 1},
+                          {ruleCount, 1},
+                          {rulePosition, 0},
+                          {oldVouRepeatKey, QString()}};
     const QString rules = rootObject_.objectForKey(vouRepeatRules).toString();
     if (!rules.isEmpty()) {
         for (const QString& part : rules.split(QLatin1Char(';'))) {
             const QString name = part.section(QLatin1Char('='), 0, 0);
             const QString value = part.section(QLatin1Char('='), 1);
-            if (name == freqKey)
-                repeatRules_.setObject(value, freqKey);
-            else if (name == intervalKey || name == positionKey)
+            if (name == ruleFreq)
+                repeatRules_.setObject(value, ruleFreq);
+            else if (name == ruleInterval || name == rulePosition)
                 repeatRules_.setObject(qint64(value.toLongLong()), name);
         }
         const QString key = rootObject_.objectForKey(vouRepeatKey).toString();
@@ -106,9 +102,9 @@ void VoucherRecordController::prepareRepeatMenu()
             if (rows && !rows->isEmpty())
                 count = rows->recordAt(0).objectForKey(QStringLiteral("n")).toInteger();
         }
-        repeatRules_.setObject(count, countKey);
-        repeatRules_.setObject(key, oldRepeatKey);
-        repeatRules_.setObject(rootObject_.objectForKey(vouTransDate), oldTransDate);
+        repeatRules_.setObject(count, ruleCount);
+        repeatRules_.setObject(key, oldVouRepeatKey);
+        repeatRules_.setObject(rootObject_.objectForKey(vouTransDate), oldVouTransDate);
     }
     if (!vouRepeatFreqMenu_)
         return;
@@ -140,8 +136,8 @@ void VoucherRecordController::writeRepeatRules(Record& voucher) const
     voucher.setObject(voucher.objectForKey(vouKey), vouRepeatKey);
     voucher.setObject(QStringLiteral("Freq=%1;Interval=%2;Position=%3")
                           .arg(frequency)
-                          .arg(repeatRules_.objectForKey(intervalKey).toInteger())
-                          .arg(repeatRules_.objectForKey(positionKey).toInteger()),
+                          .arg(repeatRules_.objectForKey(ruleInterval).toInteger())
+                          .arg(repeatRules_.objectForKey(rulePosition).toInteger()),
                       vouRepeatRules);
 }
 
@@ -191,11 +187,11 @@ void VoucherRecordController::showRepeatVoucherPanel()
     auto* menu = panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"));
     menu->setCurrentIndex(int(frequencies().indexOf(repeatFrequency())));
     panel->findChild<QLineEdit*>(QStringLiteral("repeatIntervalField"))
-        ->setText(QString::number(repeatRules_.objectForKey(intervalKey).toInteger()));
+        ->setText(QString::number(repeatRules_.objectForKey(ruleInterval).toInteger()));
     panel->findChild<QLineEdit*>(QStringLiteral("repeatCountField"))
-        ->setText(QString::number(repeatRules_.objectForKey(countKey).toInteger()));
+        ->setText(QString::number(repeatRules_.objectForKey(ruleCount).toInteger()));
     panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"))
-        ->setChecked(repeatRules_.objectForKey(positionKey).toInteger() == -1);
+        ->setChecked(repeatRules_.objectForKey(rulePosition).toInteger() == -1);
     panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"))->clear();
     setRepeatPanelDisplay();
     platform::Sheet::begin(panel, window());
@@ -266,10 +262,10 @@ void VoucherRecordController::acceptRepeatVoucherPanel()
         const auto* lastDay = panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"));
         position = lastDay->isVisibleTo(panel) && lastDay->isChecked() ? -1 : 0;
     }
-    repeatRules_.setObject(frequency, freqKey);
-    repeatRules_.setObject(interval, intervalKey);
-    repeatRules_.setObject(count, countKey);
-    repeatRules_.setObject(position, positionKey);
+    repeatRules_.setObject(frequency, ruleFreq);
+    repeatRules_.setObject(interval, ruleInterval);
+    repeatRules_.setObject(count, ruleCount);
+    repeatRules_.setObject(position, rulePosition);
     repeatFieldDidChange_ = true;
     fieldDidChange(nullptr);
     closeRepeatVoucherPanel();
@@ -313,16 +309,17 @@ bool VoucherRecordController::saveRepeatVouchers(const Record& voucher, const Ar
                                                  QString* error)
 {
     int deleted = 0;
-    const QString oldKey = repeatRules_.objectForKey(oldRepeatKey).toString();
-    if (!oldKey.isEmpty() && !deleteLaterMembers(oldKey, repeatRules_.objectForKey(oldTransDate).date(), modeller,
-                                                 notifications, error, &deleted))
+    const QString oldKey = repeatRules_.objectForKey(oldVouRepeatKey).toString();
+    if (!oldKey.isEmpty() && !deleteLaterMembers(oldKey, repeatRules_.objectForKey(oldVouTransDate).date(),
+                                                 modeller, notifications, error, &deleted))
         return false;
-    const qint64 occurrences = repeatFieldDidChange_ ? repeatRules_.objectForKey(countKey).toInteger() - 1 : deleted;
+    const qint64 occurrences =
+        repeatFieldDidChange_ ? repeatRules_.objectForKey(ruleCount).toInteger() - 1 : deleted;
     const QString frequency = repeatFrequency();
     if (occurrences < 1 || frequency == noRepeat)
         return true;
-    const int interval = int(repeatRules_.objectForKey(intervalKey).toInteger());
-    const int position = int(repeatRules_.objectForKey(positionKey).toInteger());
+    const int interval = int(repeatRules_.objectForKey(ruleInterval).toInteger());
+    const int position = int(repeatRules_.objectForKey(rulePosition).toInteger());
     QDate day = voucher.objectForKey(vouTransDate).date().toLocalTime().date();
     for (qint64 index = 0; index < occurrences; ++index) {
         const std::optional<QDate> next = RepeatRule::nextDate(day, frequency, interval, position);

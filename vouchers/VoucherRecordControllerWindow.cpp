@@ -5,6 +5,7 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include "book/AccountNotifications.h"
+#include "book/CostCentreKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/DateFormatter.h"
@@ -36,11 +37,6 @@
 using namespace VoucherKeys;
 
 namespace {
-
-const QString statusCreated = QStringLiteral("Created");
-const QString statusModified = QStringLiteral("Modified");
-const QString repeatFreq = QStringLiteral("Freq");
-const QString codeKey = QStringLiteral("code");
 
 QString text(const Record& record, const QString& key)
 {
@@ -751,8 +747,9 @@ void VoucherRecordController::setScreen(QWidget* view, bool enabled)
 void VoucherRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)
 {
     const auto [before, after] = VoucherDetailsController::changeOf(notification);
-    if (before && after && rootObject_.objectForKey(vouCostCentre1) == before->objectForKey(codeKey))
-        rootObject_.setObject(after->objectForKey(codeKey), vouCostCentre1);
+    if (before && after &&
+        rootObject_.objectForKey(vouCostCentre1) == before->objectForKey(CostCentreKeys::code))
+        rootObject_.setObject(after->objectForKey(CostCentreKeys::code), vouCostCentre1);
 }
 
 // --- Lines, currency, printing ----------------------------------------------------------------

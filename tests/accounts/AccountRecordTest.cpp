@@ -3,6 +3,7 @@
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountTree.h"
 #include "accounts/AcctPostingsController.h"
+#include "book/VoucherKeys.h"
 #include "platform/core/MainThread.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/TempDir.h"
-#include "vouchers/InvoicePosting.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
@@ -398,9 +398,9 @@ TEST_P(AccountRecord, TheHistorySheetSeedsAnInvoiceWindowForTheItem)
         EXPECT_EQ(item.objectForKey("vouJournalType").toString(), given.journal) << given.code;
         EXPECT_EQ(item.objectForKey("vouYear").toInteger(), 2023);
         EXPECT_EQ(item.objectForKey("vouMonth").toInteger(), 4);
-        EXPECT_EQ(item.objectForKey(InvoicePosting::vouArapCode).toString(), given.code);
-        EXPECT_EQ(item.objectForKey(InvoicePosting::vouPayorPayee).toString(), given.title);
-        EXPECT_EQ(item.objectForKey(InvoicePosting::vouInvoiceType).toString(), "HS");
+        EXPECT_EQ(item.objectForKey(VoucherKeys::vouArapCode).toString(), given.code);
+        EXPECT_EQ(item.objectForKey(VoucherKeys::vouPayorPayee).toString(), given.title);
+        EXPECT_EQ(item.objectForKey(VoucherKeys::vouInvoiceType).toString(), "HS");
         EXPECT_EQ(invoice->windowNibName(), "ServiceRecord");
     }
 }
