@@ -15,6 +15,7 @@
 
 #include "app/BookCopy.h"
 #include "bench/generator/BenchBook.h"
+#include "book/SettingKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -15,8 +15,8 @@
 // Each book is closed in a child process of its own, so its peak memory is its own.
 
 #include "accounts/BalancesEngine.h"
-#include "app/Launcher.h"
 #include "bench/generator/BenchBook.h"
+#include "book/OpenBook.h"
 #include "vouchers/UtilityJobs.h"
 
 #include <QCoreApplication>
@@ -73,9 +73,9 @@ QString profitAndLossLeft(RVDataModeller& modeller)
 
 // Closes December 2024 on the book that `open` connects to, three times,
 // and times the floor query; prints both and their ratio.
-bool closeTheYear(const Launcher::DataModellerProvider& open)
+bool closeTheYear(const OpenBook::DataModellerProvider& open)
 {
-    Launcher::setDataModellerProvider(open);
+    OpenBook::setDataModellerProvider(open);
     const auto modeller = open();
     if (!modeller)
         return false;

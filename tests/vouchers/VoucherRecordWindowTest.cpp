@@ -1,8 +1,8 @@
 #include "VoucherWindow.h"
 
+#include "book/RecordKey.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
-#include "vouchers/RecordKey.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherNumbering.h"
 
