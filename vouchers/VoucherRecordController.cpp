@@ -126,12 +126,16 @@ VoucherRecordController::VoucherRecordController(const QString& windowNibName, Q
 // The handlers use this class's members: they go before it does. So do the
 // connections from the window's controls, which the window, deleted after
 // this class is gone, can still fire (a focused field that loses its focus).
+// A window still shown is hidden while this class is whole: hiding it ends
+// the editing of a line, which the line controller reports to this class.
 VoucherRecordController::~VoucherRecordController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    if (isWindowLoaded())
-        for (QObject* control : window()->findChildren<QObject*>())
-            disconnect(control, nullptr, this, nullptr);
+    if (!isWindowLoaded())
+        return;
+    for (QObject* control : window()->findChildren<QObject*>())
+        disconnect(control, nullptr, this, nullptr);
+    window()->hide();
 }
 
 // --- Class operations ---------------------------------------------------------
