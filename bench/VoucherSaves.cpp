@@ -19,6 +19,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/UserDefaults.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,11 +145,11 @@ Outcome saveConcurrently(int writers, int vouchers)
     const Record seed{{QStringLiteral("vouJournalType"), QStringLiteral("GE")},
                       {QStringLiteral("vouYear"), today.year()},
                       {QStringLiteral("vouMonth"), today.month()}};
-    std::vector<std::unique_ptr<VoucherRecordController>> stores;
+    std::vector<std::unique_ptr<VoucherStore>> stores;
     std::vector<Array> made(writers);
     std::vector<Array> lines(writers);
     for (int writer = 0; writer < writers; ++writer) {
-        stores.push_back(std::make_unique<VoucherRecordController>());
+        stores.push_back(std::make_unique<VoucherStore>());
         lines[writer] = voucherLines();
         for (int index = 0; index < vouchers; ++index)
             made[writer].append(VoucherRecordController::createObjectWithDict(seed));

@@ -8,6 +8,7 @@
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
 #include "vouchers/CashDetailsController.h"
+#include "vouchers/CashJournal.h"
 #include "vouchers/CashPosting.h"
 
 #include <QComboBox>
@@ -231,12 +232,9 @@ QString CashRecordController::validatePrint()
     return totalsAreEqual() ? QString() : totalsMessage();
 }
 
-Array CashRecordController::createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher,
-                                                                     const Array& details)
+std::shared_ptr<VoucherStore::Journal> CashRecordController::journal() const
 {
-    if (!CashPosting::isCashJournal(text(savingVoucher, vouJournalType)))
-        return VoucherRecordController::createVoucherDetailsForSavingFromVoucher(savingVoucher, details);
-    return CashPosting::postingLines(savingVoucher, details);
+    return std::make_shared<CashJournal>();
 }
 
 void CashRecordController::showReceipt()

@@ -30,7 +30,8 @@ public:
     // Codes 3 to 8 of the general editor (8: the amount differs from its
     // lines), then 9: no checking account chosen.
     int validateVoucher() override;
-    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details) override;
+    // The store's hooks: the cash posting.
+    std::shared_ptr<VoucherStore::Journal> journal() const override;
     QString validatePrint() override;
 
     enum { NoCheckingAccount = 9 };

@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "vouchers/PaymentHistoryRows.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 using namespace VoucherKeys;
 
@@ -76,8 +77,8 @@ void PaymentHistoryDetails::handlePaymentLinkSavedNotification(const platform::N
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     const std::optional<Array> payments =
-        modeller ? modeller->lookup(VoucherRecordController::queryStringForKey(link.objectForKey(vouKey).text(),
-                                                                               modeller->databaseType()),
+        modeller ? modeller->lookup(VoucherStore::voucherQueryForKey(link.objectForKey(vouKey).text(),
+                                                                     modeller->databaseType()),
                                     &error)
                  : std::nullopt;
     if (!payments) {

@@ -15,6 +15,7 @@
 #include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"
 #include "vouchers/PaymentDetailsController.h"
+#include "vouchers/PaymentJournal.h"
 #include "vouchers/ServiceRecordController.h"
 
 #include <QComboBox>
@@ -482,4 +483,32 @@ void PaymentRecordController::handleCostCentreSavedNotification(const platform::
                                     text(*after, QStringLiteral("code")));
     if (removed >= 0 && removed == selected)
         vouCostCentre1_->setCurrentIndex(qMin(removed, vouCostCentre1_->count() - 1));
+}
+
+// --- Delete ------------------------------------------------------------------------------------
+
+std::shared_ptr<VoucherStore::Journal> PaymentRecordController::journal() const
+{
+    return std::make_shared<PaymentJournal>();
+}
+
+int PaymentRecordController::validateDelete()
+{
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller)
+        return 0;
+    QString error;
+    const std::optional<Array> notes = PaymentJournal::notesOfPayment(rootObject(), *modeller, &error);
+    const std::optional<bool> appliedElsewhere =
+        notes ? PaymentJournal::notesAppliedElsewhere(rootObject(), *notes, *modeller, &error) : std::nullopt;
+    return appliedElsewhere.value_or(false) ? NoteHasPayments : 0;
+}
+
+void PaymentRecordController::performDeleteVoucher()
+{
+    if (validateDelete() == NoteHasPayments) {
+        showMessage(PaymentJournal::noteHasPaymentsMessage(), true);
+        return;
+    }
+    VoucherRecordController::performDeleteVoucher();
 }

@@ -21,13 +21,10 @@ class QRadioButton;
 // the posting) is computed from decimals: the amounts typed as read once
 // through their editors and the lines. The total fields only show them.
 //
-// Save writes the payment with its posting lines (PaymentPosting), its
-// links to the items (act_payments) and its note in one transaction, the
-// month closed-test and the note's payments read again inside it; the link
-// notifications (VoucherNotifications::paymentLinkDeleted, then
-// paymentLinkSaved) are posted after the commit, after the voucher's own.
-// Delete removes the payment with its links and notes, unless another
-// payment applied one of its notes. Payments do not repeat.
+// Save writes the payment with its posting lines, its links to the items
+// and its note through the store (PaymentJournal); Delete removes the
+// payment with its links and notes, unless another payment applied one of
+// its notes. Payments do not repeat.
 class PaymentRecordController : public VoucherRecordController {
     Q_OBJECT
 
@@ -57,41 +54,13 @@ public:
         NegativeMoney = 20,
     };
 
-    // --- The store ---------------------------------------------------------
-    // The posting lines of a payment as the window holds it (the accounts of
-    // the roles read on a new connection); one line without an account when
-    // they cannot be made, which no save accepts.
-    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details) override;
-    // The note's saving copy: the first own note line of the lines, numbered
-    // in the invoice journals when new, named after the payment's reference
-    // number; none when the payment made no note.
-    std::optional<Record> createOverPaymentVoucherForSavingFromVoucher(const Record& savingVoucher,
-                                                                       const Array& details,
-                                                                       RVDataModeller& modeller, QString* error);
-    // Inside the save's transaction: the month lock, the items locked and
-    // refused when one was deleted, moved to another party or currency, or
-    // is due less than applied meanwhile (AppliedItems), the payment
-    // numbered, its header, posting lines, links and note written,
-    // the old links replaced; "VoucherSaved", "VoucherDetailSaved",
-    // "PeriodSaved", the note's "VoucherSaved", then "PaymentLinkDeleted" for
-    // each old link and "PaymentLinkSaved" for each new one are queued.
-    using VoucherRecordController::saveVoucher;
-    bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
-                     PendingNotifications& notifications, QString* error) override;
-    // Inside the delete's transaction: the month lock, the payment's notes
-    // locked and refused when another payment applied one (18), then the
-    // notes, the links and the payment with its lines deleted;
-    // "VoucherDeleted" of the payment before those of its notes, then
-    // "PaymentLinkDeleted" for each link that did not tie a note.
-    using VoucherRecordController::saveDeleteVoucher;
-    bool saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller, PendingNotifications& notifications,
-                           QString* error) override;
+    // The store's hooks: the posting, the links and the note (PaymentJournal).
+    std::shared_ptr<VoucherStore::Journal> journal() const override;
     // 0, or 18 when another payment applied a note this payment made (read
     // on a new connection; a book that cannot be read answers 0, and the
     // delete reads it again).
     int validateDelete() override;
     void performDeleteVoucher() override;
-    static QString noteHasPaymentsMessage();
 
     void fieldDidChange(QObject* sender) override;
     void enableSaveButton(bool flag) override;
@@ -126,15 +95,6 @@ protected:
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
 
 private:
-    // The notes made by the payment: its links' items that are notes named
-    // after its stored reference number.
-    static std::optional<Array> notesOfPayment(const Record& payment, RVDataModeller& modeller, QString* error);
-    // 18 when a link of another payment names one of the notes, else 0.
-    static std::optional<int> noteGuard(const Record& payment, const Array& notes, RVDataModeller& modeller,
-                                        QString* error);
-    // A new note is inserted; a stored one is updated where it changed.
-    static bool writeNote(const Record& note, bool isNew, RVDataModeller& modeller, QString* error);
-    void renewKeys(Record& voucher, Array& details) override;
     void resolvePaymentOutlets();
     // The money as typed; zero for a field that holds no number.
     Decimal typedAmount(const char* field) const;

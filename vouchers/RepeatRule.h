@@ -12,6 +12,8 @@
 // "Freq=Monthly;Interval=1;Position=-1"; the count of a series is not stored.
 class RepeatRule {
 public:
+    // The frequency of a voucher that does not repeat.
+    static inline const QString none = QStringLiteral("None");
     // The next occurrence after `previous`, on local calendar days (never by
     // adding seconds, which a change of daylight-saving time would move):
     //   Daily / Weekly: `interval` days or weeks later;

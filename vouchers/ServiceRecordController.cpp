@@ -21,10 +21,10 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "printing/PrintViewController.h"
+#include "vouchers/InvoiceJournal.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentHistoryController.h"
 #include "vouchers/UtilityJobs.h"
-#include "vouchers/VoucherNumbering.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,14 +65,6 @@ platform::NotificationCenter& center()
 QString quoted(const Value& value, const QString& databaseType)
 {
     return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
-std::optional<qint64> countOf(RVDataModeller& modeller, const QString& query, QString* error)
-{
-    const std::optional<Array> rows = modeller.lookup(query, error);
-    if (!rows)
-        return std::nullopt;
-    return rows->isEmpty() ? 0 : rows->recordAt(0).objectForKey(QStringLiteral("n")).toInteger();
 }
 
 } // namespace
@@ -129,103 +121,7 @@ QString ServiceRecordController::amountMismatchMessage()
     return L("Voucher Amount is not equal to total details amount.");
 }
 
-// --- Payments guard ---------------------------------------------------------------------
-
-// The members of the series after the voucher's day (never the voucher
-// itself), then the links to any of them: two statements.
-std::optional<qint64> ServiceRecordController::laterPaymentCount(const QString& repeatKey, const Record& voucher,
-                                                                 RVDataModeller& modeller, QString* error)
-{
-    QString readError;
-    const Array later = laterMembers(repeatKey, voucher.objectForKey(vouTransDate).date(), modeller, &readError);
-    if (!readError.isEmpty()) {
-        *error = readError;
-        return std::nullopt;
-    }
-    const QString databaseType = modeller.databaseType();
-    QStringList keys;
-    for (const Value& member : later)
-        if (member.record().objectForKey(vouKey) != voucher.objectForKey(vouKey))
-            keys.append(quoted(member.record().objectForKey(vouKey), databaseType));
-    if (keys.isEmpty())
-        return 0;
-    return countOf(modeller,
-                   QStringLiteral("SELECT COUNT(*) AS n FROM act_payments WHERE `vouInvoiceKey` IN (%1)")
-                       .arg(keys.join(QLatin1Char(','))),
-                   error);
-}
-
-// The voucher's own links are read as last committed: inside a delete, a
-// payment that committed while the delete waited for the invoice's lock
-// counts.
-std::optional<int> ServiceRecordController::paymentGuard(const Record& voucher, RVDataModeller& modeller,
-                                                         QString* error)
-{
-    const QString databaseType = modeller.databaseType();
-    const std::optional<Array> own =
-        modeller.lookup(VoucherNumbering::lockingRead(
-                            QStringLiteral("SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` = %1")
-                                .arg(quoted(voucher.objectForKey(vouKey), databaseType)),
-                            databaseType),
-                        error);
-    if (!own)
-        return std::nullopt;
-    if (!own->isEmpty())
-        return HasPayments;
-    const QString repeatKey = text(voucher, vouRepeatKey);
-    if (repeatKey.isEmpty())
-        return 0;
-    const std::optional<qint64> later = laterPaymentCount(repeatKey, voucher, modeller, error);
-    if (!later)
-        return std::nullopt;
-    return *later > 0 ? LaterMembersHavePayments : 0;
-}
-
-QString ServiceRecordController::deleteRefusalMessage(int code)
-{
-    return code == HasPayments ? L("This voucher has payments associated with it. Unable to delete.")
-                               : L("Payments exist for future occurrences of this voucher.");
-}
-
-bool ServiceRecordController::deleteInvoice(const Record& voucher, QString* error)
-{
-    ServiceRecordController store;
-    return store.writeDelete(voucher, error);
-}
-
-// Deleting: after the month lock, lock the invoice's row, so that a payment
-// saved now waits for this delete and one saved before it is seen by the
-// guard.
-// Saving: only the voucher of the window asks; the occurrences its series
-// makes are new.
-bool ServiceRecordController::checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller,
-                                         QString* error)
-{
-    if (!deleting) {
-        const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
-        if (seriesKey.isEmpty() || text(voucher, vouKey) != text(rootObject(), vouKey))
-            return true;
-        // Members after the day the voucher had when it was opened.
-        const std::optional<qint64> later = laterPaymentCount(seriesKey, rootObject(), modeller, error);
-        if (!later)
-            return false;
-        if (*later > 0) {
-            *error = deleteRefusalMessage(LaterMembersHavePayments);
-            return false;
-        }
-        return true;
-    }
-    if (!VoucherNumbering::lockVouchers(modeller, {text(voucher, vouKey)}, error))
-        return false;
-    const std::optional<int> guard = paymentGuard(voucher, modeller, error);
-    if (!guard)
-        return false;
-    if (*guard > 0) {
-        *error = deleteRefusalMessage(*guard);
-        return false;
-    }
-    return true;
-}
+// --- Delete ----------------------------------------------------------------------------
 
 int ServiceRecordController::validateDelete()
 {
@@ -234,14 +130,14 @@ int ServiceRecordController::validateDelete()
         return 0;
     QString error;
     // A guard that cannot be read here is read again inside the delete.
-    return paymentGuard(rootObject(), *modeller, &error).value_or(0);
+    return InvoiceJournal::paymentGuard(rootObject(), *modeller, &error).value_or(0);
 }
 
 void ServiceRecordController::performDeleteVoucher()
 {
     const int code = validateDelete();
     if (code > 0) {
-        showMessage(deleteRefusalMessage(code), true);
+        showMessage(InvoiceJournal::deleteRefusalMessage(code), true);
         return;
     }
     VoucherRecordController::performDeleteVoucher();
@@ -249,14 +145,9 @@ void ServiceRecordController::performDeleteVoucher()
 
 // --- Posting ----------------------------------------------------------------------------
 
-// Lines that miss the total by more than rounding are handed on as they are:
-// they do not balance, and the store refuses them.
-Array ServiceRecordController::createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher,
-                                                                        const Array& details)
+std::shared_ptr<VoucherStore::Journal> ServiceRecordController::journal() const
 {
-    if (std::optional<Array> posted = postingLines(savingVoucher, details, fractionDigits()))
-        return *posted;
-    return postingLines(savingVoucher, details, 34).value_or(Array{Record{{vouAcctCode, QString()}}});
+    return std::make_shared<InvoiceJournal>(fractionDigits());
 }
 
 int ServiceRecordController::fractionDigits() const
@@ -483,7 +374,7 @@ void ServiceRecordController::enableSaveButton(bool flag)
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
         const std::optional<qint64> later =
-            modeller ? laterPaymentCount(seriesKey, rootObject(), *modeller, &error)
+            modeller ? InvoiceJournal::laterPaymentCount(seriesKey, rootObject(), *modeller, &error)
                      : std::nullopt;
         // A count that cannot be read keeps Save off: the write could not
         // tell either.

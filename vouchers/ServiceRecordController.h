@@ -57,18 +57,8 @@ public:
     // numbered with type "J", amounts 0.
     static Record createObjectWithDict(const Record& seed);
 
-    // Delete refusals.
-    enum DeleteCode { HasPayments = 12, LaterMembersHavePayments = 19 };
-    // 0, HasPayments or LaterMembersHavePayments for the voucher, read on
-    // `modeller`; std::nullopt with *error when the book could not be read.
-    static std::optional<int> paymentGuard(const Record& voucher, RVDataModeller& modeller, QString* error);
-    static QString deleteRefusalMessage(int code);
-    // Deletes the invoice and its series' later members on a new connection
-    // in one transaction, the payment guard run again inside it; false with
-    // *error when refused or failed (the book unchanged).
-    static bool deleteInvoice(const Record& voucher, QString* error);
-
-    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details) override;
+    // The store's hooks of the journal, at the digits the currency shows.
+    std::shared_ptr<VoucherStore::Journal> journal() const override;
 
     void fieldDidChange(QObject* sender) override;
     void enableSaveButton(bool flag) override;
@@ -126,10 +116,6 @@ protected:
     // The posting balances by construction: the debit-and-credit test of the
     // general editor does not apply.
     bool totalsAreEqual() const override { return true; }
-    // Deleting (after the month lock): the invoice's row is locked and the
-    // payment guard read again. Saving the window's member of a series: the
-    // later members' payments read again.
-    bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error) override;
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
     virtual void handleVoucherDeletedNotification(const platform::Notification& notification);
@@ -143,9 +129,6 @@ private:
     Decimal linesTotal() const;
     // Whether the lines make the shown amount (a history item has none to).
     bool amountMatchesLines();
-    // Payments on members of the voucher's series dated after it.
-    static std::optional<qint64> laterPaymentCount(const QString& repeatKey, const Record& voucher,
-                                                   RVDataModeller& modeller, QString* error);
 
     QPointer<QLineEdit> vouArapCode_, vouPayorPayee_, vouInvoiceType_, vouInvoiceNo_, vouYourRefNo_;
     QPointer<platform::AmountEditor> vouAmt_, vouAmtTax_, vouAmount_, ttlAmount_;

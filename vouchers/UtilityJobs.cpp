@@ -10,6 +10,7 @@
 #include "platform/core/Localization.h"
 #include "vouchers/VoucherNumbering.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -475,7 +476,7 @@ Record UtilityJobs::doUpdateLogStatus(const QString& status, qint64 year, qint64
     const Array schema = job.schemaForTable(logTable);
     const QString monthCondition = QStringLiteral("`logYear`=%1 AND `logMonth`=%2").arg(year).arg(month);
     const Array rows = job.lookup(QStringLiteral("SELECT * FROM act_log WHERE %1").arg(monthCondition));
-    const QDateTime now = VoucherRecordController::now();
+    const QDateTime now = VoucherStore::now();
     Record logRow;
     if (!rows.isEmpty()) {
         // 2. A stored row takes the status, the user and now; only changed
@@ -521,7 +522,7 @@ Record UtilityJobs::createRetainedEarningVoucherforYear(qint64 year, qint64 mont
                                                         const QString& costCentre3, qint64 runningNo,
                                                         PeriodJob& job)
 {
-    const QDateTime now = VoucherRecordController::now();
+    const QDateTime now = VoucherStore::now();
     return systemVoucher(
         retainedEarningsType, year, month, runningNo,
         platform::format(L("Auto transfer of P&L balances to Retained Earnings for period ending %ld/%02ld"),
@@ -565,7 +566,7 @@ Record UtilityJobs::createVoucherForYear(qint64 year, qint64 month, const QStrin
 {
     return systemVoucher(generalNumbering, year, month, job.nextRunningNo(generalNumbering, year, month),
                          platform::format(L("Closing balances for period ending %ld/%02ld"), {year, month}),
-                         VoucherRecordController::lastDayOfMonth(year, month), VoucherRecordController::now(),
+                         VoucherRecordController::lastDayOfMonth(year, month), VoucherStore::now(),
                          {costCentre1, QString(), QString()}, job);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,20 +44,6 @@ VoucherDetailsController::~VoucherDetailsController()
         table_->setDataSource(nullptr);
         table_->setDelegate(nullptr);
     }
-}
-
-QString VoucherDetailsController::queryString()
-{
-    return QStringLiteral(
-        "SELECT d.`vouKey`, d.`vouCostCentre1`, d.`vouCostCentre2`, d.`vouCostCentre3`, d.`vouAcctCode`, "
-        "d.`vouDebit`, d.`vouCredit`, d.`vouDescription`, d.`vouSequenceNo`, a.`acctTitle` AS `vouAcctTitle` "
-        "FROM act_v_details d INNER JOIN act_accounts a ON d.`vouAcctCode` = a.`acctCode` "
-        "WHERE d.`vouKey` = %@ ORDER BY d.`vouSequenceNo`");
-}
-
-QString VoucherDetailsController::queryStringForKey(const QString& vouKey, const QString& databaseType)
-{
-    return platform::format(queryString(), {RVDataModeller::quotedStringForObject(vouKey, databaseType)});
 }
 
 VoucherDetailsController::Change VoucherDetailsController::changeOf(const platform::Notification& notification)
@@ -149,7 +136,8 @@ std::optional<Array> VoucherDetailsController::getVoucherDetailsForTransaction(c
         return std::nullopt;
     }
     return modeller->lookup(
-        queryStringForKey(voucher.objectForKey(vouKey).toString(), modeller->databaseType()), error);
+        VoucherStore::linesQueryForKey(voucher.objectForKey(vouKey).toString(), modeller->databaseType()),
+        error);
 }
 
 void VoucherDetailsController::redisplayNoOfRowsText()

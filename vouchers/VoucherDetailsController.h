@@ -50,15 +50,6 @@ public:
     explicit VoucherDetailsController(VoucherRecordController* editor, QObject* parent = nullptr);
     ~VoucherDetailsController() override;
 
-    // The line query with one "%@" for the quoted `vouKey`: the lines of the
-    // voucher (`vouKey`, `vouCostCentre1` to `vouCostCentre3`, `vouAcctCode`,
-    // `vouDebit`, `vouCredit`, `vouDescription`, `vouSequenceNo`) each with
-    // its account's title as `vouAcctTitle`, in `vouSequenceNo` order. A line
-    // whose account code is not in the chart of accounts is not returned.
-    static QString queryString();
-    // The line query filled in with the voucher key, quoted for the back end.
-    static QString queryStringForKey(const QString& vouKey, const QString& databaseType);
-
     // A new line: empty account and description, zero debit and credit,
     // sequence 0, the costCentre1 setting as its cost centre ("ALL" standing
     // for the book's first level-1 cost centre). Subclasses add their keys to

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "book/PendingNotifications.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/WindowController.h"
+#include "vouchers/RepeatRule.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -15,36 +16,20 @@
 #include <memory>
 #include <optional>
 
-// The voucher editor's controller and the voucher store beneath it: it makes
-// new voucher records with their defaults, numbers a voucher at its first
-// save, writes a header with its detail lines into act_vouchers and
-// act_v_details, deletes a voucher with its lines, tells whether a voucher's
-// month is closed, and announces every change (VoucherNotifications.h).
-//
-// The store's operations need no window: a controller made without showing
-// anything never loads its window file, and the period jobs number their
-// vouchers with it.
-//
-// Writes are all or nothing. A save or a delete runs on one connection inside
-// one transaction, reading everything it decides on (the running number, the
-// stored row, the stored lines) on that connection; its notifications are
-// held back and posted only after the commit. On any failure the book is as it
-// was, nothing is posted, and the operation returns false with the reason.
-// The operations taking a modeller work inside the transaction open on it,
-// and their `error` is required and receives the reason of a failure; the
-// save and delete among them add their notifications to a PendingNotifications
-// for the caller to post after its own commit (a series of repeated vouchers
-// saved at once).
+// The voucher editor's controller: it shows one voucher with its lines
+// (VoucherDetailsController), validates it, saves and deletes it through the
+// voucher store (VoucherStore) and locks itself while the voucher's month is
+// closed. It gathers the input, calls the store and shows the result: a
+// write that failed keeps the window open with the user's input and the
+// reason.
 //
 // A voucher record carries the keys of act_vouchers: `vouKey`,
 // `vouJournalType`, `vouType` (numbering type), `vouYear`, `vouMonth`,
 // `vouYearMonth`, `vouRunningNo`, `vouRefNo`, `vouTransDate`, `vouStatus`
 // ("Created" until stored once, then "Modified", "Closed" or "ReOpened"), ...
 //
-// The window (VoucherRecordControllerWindow.cpp) shows one voucher with its
-// lines (VoucherDetailsController), validates it, saves and deletes it, and
-// locks itself while the voucher's month is closed. The journal editors
-// subclass it and replace its virtual hooks. Windows open vouchers through
+// The journal editors subclass it, replace its virtual hooks and supply the
+// store's hooks of their journal (journal()). Windows open vouchers through
 // showVoucherRecordWindow(), which finds an open window of the voucher first.
 class VoucherDetailsController;
 class QComboBox;
@@ -85,13 +70,6 @@ public:
     // the costCentre1 setting; "ALL" (localized) stands for the first level-1
     // cost centre of the book, or "" when the book has none.
     static QString defaultCostCentreForSeed(const Record& seed);
-    // The query of one stored voucher, with one "%@" for the quoted `vouKey`:
-    // every column of its act_vouchers row.
-    static QString queryString();
-    static QString queryStringForKey(const QString& vouKey, const QString& databaseType);
-    // The instant a new voucher or a save takes as now: the delegate's today
-    // at the current time of day.
-    static QDateTime now();
     // The transaction date of a new voucher of a month (the editors' and the
     // period jobs' alike): `now` when the month is that of `now`, else the
     // month's last day.
@@ -103,83 +81,21 @@ public:
     Record rootObject() const { return rootObject_; }
     void setRootObject(const Record& voucher) { rootObject_ = voucher; }
 
-    // --- Numbering -----------------------------------------------------------
-    // The next running number of the voucher's `vouType`, `vouYear` and
-    // `vouMonth`, read on `modeller` inside its open transaction, which then
-    // holds the number until it ends (VoucherNumbering). std::nullopt with
-    // *error when it could not be read.
-    std::optional<qint64> getNextRunningNoForVoucher(const Record& voucher, RVDataModeller& modeller,
-                                                     QString* error);
-    // The reference number of a running number in the voucher's numbering
-    // type and month ("G2403/0001"); nothing is read.
-    QString generateRefNo(qint64 runningNo, const Record& voucher) const;
-
-    // --- Saving --------------------------------------------------------------
-    // The saving copy of a header: a new record with every key of the
-    // voucher; a voucher without reference number gets its running number and
-    // reference number (read on `modeller`, inside its transaction) and the
-    // creating user and time, any other the updating user and time.
-    std::optional<Record> createVoucherForSavingFromVoucherObject(const Record& voucher,
-                                                                  RVDataModeller& modeller, QString* error);
-    // The lines to store for a saving copy: a copy of each edited line that
-    // has an account code, with the header's `vouKey` and its position in the
-    // edited list as `vouSequenceNo` (gaps kept). The journal editors post
-    // their own lines.
-    virtual Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details);
-    // {vouYearMonth, vouAcctCodes}: the saving copy's period and the distinct
-    // account codes of the voucher's stored lines (read on `modeller`; a
-    // voucher still "Created" has none) and of the saving lines, in the order
-    // of first appearance.
-    std::optional<Record> getNotificationObjectForVoucher(const Record& savingVoucher,
-                                                          const Array& savingDetails,
-                                                          RVDataModeller& modeller, QString* error);
-
-    // Saves the voucher with its edited lines on a new connection in one
-    // transaction, then posts "VoucherSaved", "VoucherDetailSaved" and
-    // "PeriodSaved". A voucher without reference number is numbered; one
-    // with the status "Created" is inserted, any other updated where it
-    // changed, its lines replaced. False with *error (book unchanged, nothing
-    // posted) when anything failed: a stored voucher's row gone, a closed
-    // month (for a voucher with a repeat rule, any month from its own on),
-    // lines that do not balance or lack an account. A new voucher whose key
-    // the book holds already (another process drew it) is saved once more
-    // under a new key; the notifications carry the key as written.
-    bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
-    // The statements of the save, joining the transaction open on
-    // `modeller`: the month lock and the editor's own refusal (checkWrite)
-    // first. The payment editor writes its links and note besides; a
-    // subclass that overrides this brings the other forms into scope (using).
-    virtual bool saveVoucher(const Record& voucher, const Array& details, RVDataModeller& modeller,
-                             PendingNotifications& notifications, QString* error);
-
-    // Deletes the voucher and its lines on a new connection in one
-    // transaction, then posts "VoucherDeleted", "VoucherDetailSaved" and
-    // "PeriodSaved". False with *error (book unchanged, nothing posted) when
-    // anything failed, a closed month among it.
-    bool saveDeleteVoucher(const Record& voucher, QString* error = nullptr);
-    // The statements of the delete, joining the transaction open on
-    // `modeller`: the month lock, the editor's own refusal (checkWrite), the
-    // rows. The payment editor adds its own; a subclass that overrides this
-    // brings the other form into scope (using).
-    virtual bool saveDeleteVoucher(const Record& voucher, RVDataModeller& modeller,
-                                   PendingNotifications& notifications, QString* error);
+    // --- Saving ------------------------------------------------------------------
+    // The store's hooks of the editor's journal: the general journal here.
+    virtual std::shared_ptr<VoucherStore::Journal> journal() const;
+    // The posting lines of a voucher as the journal would store them, read
+    // on a new connection; one line without an account when they cannot be
+    // made (the Shift form of Print shows them).
+    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details);
 
     // --- Closed months -------------------------------------------------------
     // The internal repeat frequency of a voucher that does not repeat.
-    static inline const QString noRepeat = QStringLiteral("None");
+    static inline const QString& noRepeat = RepeatRule::none;
     // Whether the month of rootObject() is closed in act_log; for a voucher
     // that repeats (any frequency other than noRepeat) whether any month from
     // its own month on is closed. A book that cannot be read counts as closed.
     bool isPeriodClosed(const QString& repeatFrequency);
-    // The same test for a voucher on `modeller` (inside a write's
-    // transaction); `repeating` asks whether any month from the voucher's own
-    // on is closed. std::nullopt with *error when act_log could not be read.
-    static std::optional<bool> isPeriodClosed(const Record& voucher, bool repeating, RVDataModeller& modeller,
-                                              QString* error);
-    // The act_log rows that make that test true.
-    static QString closedMonthsQuery(const Record& voucher, bool repeating, const QString& databaseType);
-    static QString closedPeriodMessage();
-    static QString unbalancedMessage();
 
     // --- The window -----------------------------------------------------------
     // The journal's name in window titles ("General Voucher", "Cash
@@ -297,7 +213,7 @@ protected:
     // Whether the voucher balances, judged on the Decimal sums of its lines,
     // and the message of code 8 when it does not.
     virtual bool totalsAreEqual() const;
-    virtual QString totalsMessage() const { return unbalancedMessage(); }
+    virtual QString totalsMessage() const { return VoucherStore::unbalancedMessage(); }
     virtual void handleAccountSavedNotification(const platform::Notification&) {}
     virtual void handleCostCentreSavedNotification(const platform::Notification& notification);
     void handleLogStatusChangedNotification(const platform::Notification& notification);
@@ -306,38 +222,6 @@ protected:
 
     // The message line; a failure beeps.
     void showMessage(const QString& message, bool withBeep);
-    // A journal editor's own refusal of a save or delete, run inside the
-    // write's transaction on `modeller` right after the month lock (also for
-    // the other members of a series the write saves or deletes); false with
-    // *error refuses it.
-    virtual bool checkWrite(const Record& voucher, bool deleting, RVDataModeller& modeller, QString* error)
-    {
-        return true;
-    }
-    // Writes the voucher with its lines and, when it has a rule, its series
-    // in one transaction.
-    bool writeVoucher(const Record& voucher, const Array& details, QString* error);
-    // Deletes the voucher and its later occurrences in one transaction.
-    bool writeDelete(const Record& voucher, QString* error);
-    // Inside the save's transaction: deletes the later members of the old
-    // series and writes the new occurrences after the saved voucher, each in
-    // its own month. False with *error when anything failed or the rule is
-    // not usable.
-    bool saveRepeatVouchers(const Record& voucher, const Array& details, RVDataModeller& modeller,
-                            PendingNotifications& notifications, QString* error);
-    // The members of a series dated after the local day of `after`, oldest
-    // first; the head is never among them. *error (required, empty on
-    // entry) is filled when they could not be read.
-    static Array laterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
-                              QString* error);
-    // Inside a transaction: the months of the voucher and of its series'
-    // members after `after`, in date order.
-    bool lockMonthsOfSeries(const Record& voucher, const QString& repeatKey, const QDateTime& after,
-                            RVDataModeller& modeller, QString* error);
-    // Inside a transaction: deletes those members, oldest first, each with
-    // its notifications; *deleted counts them.
-    bool deleteLaterMembers(const QString& repeatKey, const QDateTime& after, RVDataModeller& modeller,
-                            PendingNotifications& notifications, QString* error, int* deleted);
     // The repeat panel shown on this window (made on first use).
     QWidget* repeatPanel();
     // Shows the panel's controls for its chosen frequency.
@@ -371,68 +255,12 @@ private:
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.
     void writeRepeatRules(Record& voucher) const;
+    // Saves the voucher with its lines and, when it has a rule or the rule
+    // was changed, its series, through the store.
+    bool writeVoucher(const Record& voucher, const Array& details, QString* error);
 
     VoucherDetailsController* voucherDetailsController_ = nullptr;
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
     QPointer<QWidget> repeatPanel_;
-
-protected:
-    using Work =
-        std::function<bool(RVDataModeller& modeller, PendingNotifications& notifications, QString* error)>;
-    // Runs `work` on a new connection in one transaction and posts its
-    // notifications after the commit. The columns of the tables written are
-    // read before the transaction. When the COMMIT itself failed (a lost
-    // connection), a new connection looks whether the book holds the write,
-    // named by its first notification: a voucher saved is there (a stored one
-    // with the update stamp of this save), a voucher deleted is gone; if so,
-    // the write is done and its notifications are posted.
-    static bool runOnNewConnection(const Work& work, QString* error);
-    // A new connection to the book, or none with the reason in *error.
-    static std::shared_ptr<RVDataModeller> connectToBook(QString* error);
-    // Whether the book holds the write whose notifications were queued.
-    static bool bookHoldsWrite(const PendingNotifications& written, QString* error);
-
-    // One save of a voucher with its lines, as saveWithNewKeysOnce runs it.
-    using Save = std::function<bool(const Record& voucher, const Array& details, QString* error)>;
-    // Runs `save`; when the book refused a key as taken, runs it once more
-    // with copies of the voucher and lines whose new records have new keys.
-    bool saveWithNewKeysOnce(const Record& voucher, const Array& details, const Save& save, QString* error);
-    // Gives the records a save would insert new keys: the voucher when it is
-    // not stored yet ("Created"); the payment editor also its new note.
-    virtual void renewKeys(Record& voucher, Array& details);
-
-    // Deletes the voucher's header and lines (read first, for the codes they
-    // touch) and queues its "VoucherDeleted", "VoucherDetailSaved" and
-    // "PeriodSaved"; no lock taken, no refusal asked.
-    static bool deleteVoucherRows(const Record& voucher, RVDataModeller& modeller,
-                                  PendingNotifications& notifications, QString* error);
-    // Updates the act_vouchers row of `saving` in the columns whose values
-    // differ from `stored` (none: nothing runs).
-    static bool updateChangedColumns(const Record& stored, Record& saving, RVDataModeller& modeller,
-                                     QString* error);
-
-    // Inserts a new header, or updates a stored one where it changed and
-    // deletes its lines; the payload of "VoucherSaved" receives the stored
-    // row and the header as written. A stored header whose row is gone is a
-    // failure.
-    static bool writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payload, QString* error);
-    static bool insertLines(const Array& savingDetails, RVDataModeller& modeller, QString* error);
-    // Inserts a row into a table, its columns as the table's schema has them.
-    static bool insertRecord(RVDataModeller& modeller, const QString& table, const Record& row, QString* error);
-    // Inserts rows into a table, its schema read once for all of them, the
-    // statements sent as one text.
-    static bool insertRecords(RVDataModeller& modeller, const QString& table, const Array& rows, QString* error);
-    // Takes the month lock and refuses a closed month (a voucher with a repeat
-    // rule: any month from its own on).
-    static bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error);
-    // Every line has an account, and the debits equal the credits.
-    static bool isBalancedPosting(const Array& savingDetails, QString* error);
-    // Every text of a header and of its lines fits its column (characters
-    // counted as the columns count them); else false with the first field
-    // too long and its limit. Nothing is written either way.
-    static bool fitsColumns(const Record& savingVoucher, const Array& savingDetails, RVDataModeller& modeller,
-                            QString* error);
-
-private:
     Record rootObject_;
 };

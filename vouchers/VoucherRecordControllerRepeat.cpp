@@ -1,10 +1,9 @@
 // The repeat rule of VoucherRecordController: reading and writing it, the
-// frequency menu, the repeat panel, the series save and delete.
+// frequency menu, the repeat panel, and the series a save writes.
 
 #include "vouchers/VoucherRecordController.h"
 
 #include "book/OpenBook.h"
-#include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -218,7 +217,7 @@ void VoucherRecordController::setRepeatPanelDisplay()
     bool closed = true;
     if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         QString error;
-        closed = isPeriodClosed(rootObject_, true, *modeller, &error).value_or(true);
+        closed = VoucherStore::isPeriodClosed(rootObject_, true, *modeller, &error).value_or(true);
     }
     panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton"))->setEnabled(!closed);
 }
@@ -279,142 +278,23 @@ void VoucherRecordController::closeRepeatVoucherPanel()
         platform::Sheet::end(repeatPanel_, platform::Sheet::Cancel);
 }
 
-// --- Saving and deleting a series ------------------------------------------------------
+// --- Saving a series ------------------------------------------------------------------
 
+// The series is saved when the voucher has a rule, or had one that the panel
+// changed: the rule held by the window, the count when the panel was
+// accepted, and the series the voucher belonged to when it opened.
 bool VoucherRecordController::writeVoucher(const Record& voucher, const Array& details, QString* error)
 {
-    const bool series = repeatFieldDidChange_ || repeatFrequency() != noRepeat;
-    return saveWithNewKeysOnce(
-        voucher, details,
-        [&](const Record& saving, const Array& lines, QString* failure) {
-            return runOnNewConnection(
-                [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* attemptError) {
-                    return saveVoucher(saving, lines, modeller, notifications, attemptError) &&
-                           (!series ||
-                            saveRepeatVouchers(saving, lines, modeller, notifications, attemptError));
-                },
-                failure);
-        },
-        error);
-}
-
-// 1. The later members of the old series go (none for a voucher that had no rule).
-// 2. As many occurrences follow: Count - 1 when the panel was accepted, else
-//    as many as went.
-// 3. Each is a copy of the voucher, new and unnumbered, on the next date of
-//    the rule in local calendar days, saved (and numbered) in its own month
-//    with the same lines.
-bool VoucherRecordController::saveRepeatVouchers(const Record& voucher, const Array& details,
-                                                 RVDataModeller& modeller, PendingNotifications& notifications,
-                                                 QString* error)
-{
-    int deleted = 0;
-    const QString oldKey = repeatRules_.objectForKey(oldVouRepeatKey).toString();
-    if (!oldKey.isEmpty() && !deleteLaterMembers(oldKey, repeatRules_.objectForKey(oldVouTransDate).date(),
-                                                 modeller, notifications, error, &deleted))
-        return false;
-    const qint64 occurrences =
-        repeatFieldDidChange_ ? repeatRules_.objectForKey(ruleCount).toInteger() - 1 : deleted;
-    const QString frequency = repeatFrequency();
-    if (occurrences < 1 || frequency == noRepeat)
-        return true;
-    const int interval = int(repeatRules_.objectForKey(ruleInterval).toInteger());
-    const int position = int(repeatRules_.objectForKey(rulePosition).toInteger());
-    QDate day = voucher.objectForKey(vouTransDate).date().toLocalTime().date();
-    for (qint64 index = 0; index < occurrences; ++index) {
-        const std::optional<QDate> next = RepeatRule::nextDate(day, frequency, interval, position);
-        if (!next) {
-            *error = L("The repeat rule of this voucher is not valid. Choose Edit... to set it again.");
-            return false;
-        }
-        day = *next;
-        Record occurrence = voucher.clone();
-        occurrence.setObject(QString(), vouRefNo);
-        occurrence.removeObjectForKey(vouRunningNo);
-        occurrence.setObject(QStringLiteral("Created"), vouStatus);
-        occurrence.setObject(RecordKey::newKey(), vouKey);
-        occurrence.setObject(QDateTime(day, QTime(0, 0)), vouTransDate);
-        occurrence.setObject(day.year(), vouYear);
-        occurrence.setObject(day.month(), vouMonth);
-        occurrence.setObject(day.toString(QStringLiteral("yyyyMM")), vouYearMonth);
-        if (!saveVoucher(occurrence, details, modeller, notifications, error))
-            return false;
-    }
-    return true;
-}
-
-// 1. A member of a series first holds the months of its later members,
-//    oldest first, so that it locks no voucher before a month it writes
-//    into.
-// 2. The voucher goes.
-// 3. A member of a series takes its later members with it, oldest first.
-bool VoucherRecordController::writeDelete(const Record& voucher, QString* error)
-{
-    return runOnNewConnection(
-        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            const QString key = voucher.objectForKey(vouRepeatKey).toString();
-            const QDateTime after = voucher.objectForKey(vouTransDate).date();
-            int deleted = 0;
-            return (key.isEmpty() || lockMonthsOfSeries(voucher, key, after, modeller, failure)) &&
-                   saveDeleteVoucher(voucher, modeller, notifications, failure) &&
-                   (key.isEmpty() ||
-                    deleteLaterMembers(key, after, modeller, notifications, failure, &deleted));
-        },
-        error);
-}
-
-// The voucher's month, then those of the later members in date order (a
-// month the transaction holds already is taken again, which changes nothing).
-bool VoucherRecordController::lockMonthsOfSeries(const Record& voucher, const QString& repeatKey,
-                                                 const QDateTime& after, RVDataModeller& modeller,
-                                                 QString* error)
-{
-    if (!lockOpenMonth(voucher, modeller, error))
-        return false;
-    QString readError;
-    const Array later = laterMembers(repeatKey, after, modeller, &readError);
-    if (!readError.isEmpty()) {
-        *error = readError;
-        return false;
-    }
-    for (const Value& member : later)
-        if (!lockOpenMonth(member.record(), modeller, error))
-            return false;
-    return true;
-}
-
-bool VoucherRecordController::deleteLaterMembers(const QString& repeatKey, const QDateTime& after,
-                                                 RVDataModeller& modeller, PendingNotifications& notifications,
-                                                 QString* error, int* deleted)
-{
-    QString readError;
-    const Array later = laterMembers(repeatKey, after, modeller, &readError);
-    if (!readError.isEmpty()) {
-        *error = readError;
-        return false;
-    }
-    for (const Value& member : later) {
-        if (!saveDeleteVoucher(member.record(), modeller, notifications, error))
-            return false;
-        ++*deleted;
-    }
-    return true;
-}
-
-// The members of a series after a day, the head never among them. The day is
-// the local calendar day of `after`, written as a day literal: its UTC form
-// would name the day before east of UTC, and the member itself would count as
-// later.
-Array VoucherRecordController::laterMembers(const QString& repeatKey, const QDateTime& after,
-                                            RVDataModeller& modeller, QString* error)
-{
-    const QString databaseType = modeller.databaseType();
-    const std::optional<Array> rows = modeller.lookup(
-        QStringLiteral("SELECT * FROM act_vouchers WHERE `vouRepeatKey` = %1 AND `vouKey` <> `vouRepeatKey` "
-                       "AND `vouTransDate` > %2 ORDER BY `vouTransDate`")
-            .arg(RVDataModeller::quotedStringForObject(repeatKey, databaseType),
-                 RVDataModeller::quotedStringForDate(QDateTime(after.toLocalTime().date(), QTime(0, 0)),
-                                                     QStringLiteral("date"), databaseType)),
-        error);
-    return rows.value_or(Array());
+    VoucherStore store(journal());
+    if (!repeatFieldDidChange_ && repeatFrequency() == noRepeat)
+        return store.saveVoucher(voucher, details, error);
+    VoucherStore::Series series;
+    series.frequency = repeatFrequency();
+    series.interval = int(repeatRules_.objectForKey(ruleInterval).toInteger());
+    series.position = int(repeatRules_.objectForKey(rulePosition).toInteger());
+    if (repeatFieldDidChange_)
+        series.count = repeatRules_.objectForKey(ruleCount).toInteger();
+    series.oldRepeatKey = repeatRules_.objectForKey(oldVouRepeatKey).toString();
+    series.oldTransDate = repeatRules_.objectForKey(oldVouTransDate).date();
+    return store.saveVoucher(voucher, details, series, error);
 }

@@ -203,7 +203,8 @@ VoucherRecordController* VoucherRecordController::showVoucherRecordWindow(const 
         return nullptr;
     }
     QString error;
-    const std::optional<Array> rows = modeller->lookup(queryStringForKey(key, modeller->databaseType()), &error);
+    const std::optional<Array> rows =
+        modeller->lookup(VoucherStore::voucherQueryForKey(key, modeller->databaseType()), &error);
     if (!rows) {
         report(error);
         return nullptr;
@@ -628,7 +629,7 @@ void VoucherRecordController::performDeleteVoucher()
     if (progress_)
         progress_->show();
     QString error;
-    const bool deleted = writeDelete(rootObject_, &error);
+    const bool deleted = VoucherStore(journal()).deleteVoucher(rootObject_, &error);
     if (progress_)
         progress_->hide();
     if (!deleted) {
@@ -651,7 +652,7 @@ void VoucherRecordController::showWriteFailure(const QString& message, const QSt
     alert->setInformativeText(reason);
     alert->beginSheetModalForWindow(window(), [alert](int) { delete alert; });
     // A month closed since the window opened locks it.
-    if (reason == closedPeriodMessage()) {
+    if (reason == VoucherStore::closedPeriodMessage()) {
         periodIsClosed_ = true;
         setScreen(window(), false);
         enableSaveButton(false);

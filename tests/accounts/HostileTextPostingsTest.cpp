@@ -19,6 +19,7 @@
 #include "support/HostileText.h"
 #include "support/PrintedPdf.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -232,7 +233,7 @@ TEST_P(HostilePostings, AHistoryItemCarriesTheAccountsCodeAndTitleAsTyped)
         QApplication::processEvents();
         ASSERT_FALSE(WindowRegistry::windows().contains(invoice));
 
-        const Array rows = book_->lookup(VoucherRecordController::queryStringForKey(key.text(), book_->databaseType()));
+        const Array rows = book_->lookup(VoucherStore::voucherQueryForKey(key.text(), book_->databaseType()));
         ASSERT_EQ(rows.count(), 1);
         const Record item = rows.recordAt(0);
         EXPECT_EQ(item.objectForKey("vouInvoiceType").text(), "HS");

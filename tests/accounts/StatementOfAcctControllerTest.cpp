@@ -195,8 +195,8 @@ TEST_F(StatementWindow, AVoucherSavedByTheStoreReachesTheStatement)
                       {"vouCredit", Decimal::fromString(QString::fromUtf8(credit))}};
     };
     QString error;
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(changed, Array{line("D100", "80", "0"), line("4000", "0", "80")},
-                                                      &error))
+    ASSERT_TRUE(
+        VoucherStore().saveVoucher(changed, Array{line("D100", "80", "0"), line("4000", "0", "80")}, &error))
         << error.toStdString();
     QApplication::processEvents();
     EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E changed", "H", "J"}));

@@ -338,8 +338,8 @@ TEST_P(BalanceWindow, AVoucherSavedElsewhereUpdatesTheOpenWindow)
                       {"vouDescription", QString()}};
     };
     QString error;
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(header, Array{line("5120", "40", "0"), line("1120", "0", "40")},
-                                                      &error))
+    ASSERT_TRUE(
+        VoucherStore().saveVoucher(header, Array{line("5120", "40", "0"), line("1120", "0", "40")}, &error))
         << error.toStdString();
     settle(report);
     EXPECT_EQ(figure(report, "5000", "acctDebit"), "340.00");

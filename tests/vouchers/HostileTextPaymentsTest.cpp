@@ -11,6 +11,7 @@
 #include "support/HostileText.h"
 #include "support/PrintedPdf.h"
 #include "vouchers/PaymentDetailsController.h"
+#include "vouchers/PaymentJournal.h"
 
 #include <QRadioButton>
 
@@ -209,7 +210,7 @@ TEST_P(HostilePayments, TheStoreRefusesAnOverLongTextAndWritesNothing)
         Record note = ServiceRecordController::createObjectWithDict(
             Record{{"vouJournalType", "AP"}, {"vouYear", 2024}, {"vouMonth", 3}});
         PaymentAllocation::fillNoteLine(note, payment, Decimal::fromString(QStringLiteral("10")));
-        PaymentRecordController store;
+        VoucherStore store(std::make_shared<PaymentJournal>());
         QString error;
         EXPECT_FALSE(store.saveVoucher(payment, Array{applied, note}, &error));
         EXPECT_EQ(error, c.message);

@@ -66,7 +66,7 @@ protected:
         debit.setObject(text, description);
         credit.setObject(text, description);
         QString error;
-        ASSERT_TRUE(VoucherRecordController().saveVoucher(voucher, Array{debit, credit}, &error))
+        ASSERT_TRUE(VoucherStore().saveVoucher(voucher, Array{debit, credit}, &error))
             << name << ": " << error.toStdString();
         const Array rows = book_->lookup(QStringLiteral("SELECT `vouKey`, `vouRefNo` FROM `act_vouchers` WHERE "
                                                         "`vouKey` NOT IN (%1)")
@@ -173,7 +173,7 @@ TEST_P(HostileVouchers, HeadersAndLinesAreStoredAndReadBackAsTypedAndOverLongTex
         debit.setObject(c.lineRemark, description);
         QString error;
         forgetHeard();
-        EXPECT_FALSE(VoucherRecordController().saveVoucher(voucher, Array{debit, line("1000", "0", "10")}, &error));
+        EXPECT_FALSE(VoucherStore().saveVoucher(voucher, Array{debit, line("1000", "0", "10")}, &error));
         EXPECT_TRUE(error.contains(QStringLiteral("longer than"))) << error.toStdString();
         EXPECT_TRUE(heard().isEmpty());
     }

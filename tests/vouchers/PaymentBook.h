@@ -3,6 +3,7 @@
 #include "PaymentWindow.h"
 
 #include "vouchers/PaymentDetailsController.h"
+#include "vouchers/PaymentJournal.h"
 
 // A voucher book with the debtor 1100, the creditor 2000, the checking
 // account 1200 "Bank", the bank-charges account 6100 and the gain/loss

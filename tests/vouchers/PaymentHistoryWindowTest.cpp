@@ -229,7 +229,7 @@ TEST_P(PaymentHistoryWindow, ANotesWindowEndsTheHistoryBeforeItsAlert)
     QPointer<PaymentHistoryController> history = openHistory(note);
     ASSERT_TRUE(history);
     QString error;
-    ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(note, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().deleteVoucher(note, &error)) << error.toStdString();
     settle();
     EXPECT_FALSE(history);
     QMessageBox* alert = sheetOf(invoiceWindow_->window());

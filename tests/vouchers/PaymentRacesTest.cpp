@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 #include "support/ServerSessions.h"
+#include "vouchers/InvoiceJournal.h"
 #include "vouchers/PaymentAllocation.h"
 #include "vouchers/ServiceRecordController.h"
 
@@ -78,7 +79,7 @@ protected:
     static Outcome save(const Receipt& receipt)
     {
         Outcome outcome;
-        PaymentRecordController store;
+        VoucherStore store(std::make_shared<PaymentJournal>());
         outcome.done = store.saveVoucher(receipt.voucher, receipt.lines, &outcome.error);
         return outcome;
     }
@@ -86,8 +87,8 @@ protected:
     Outcome deleteInvoice()
     {
         Outcome outcome;
-        outcome.done = ServiceRecordController::deleteInvoice(*storedVoucher(billed_.objectForKey("vouKey")),
-                                                              &outcome.error);
+        outcome.done = VoucherStore(std::make_shared<InvoiceJournal>())
+                           .deleteVoucher(*storedVoucher(billed_.objectForKey("vouKey")), &outcome.error);
         return outcome;
     }
 
@@ -103,7 +104,7 @@ protected:
                                  {"vouCostCentre1", "HQ"},
                                  {"vouDescription", ""}}};
         Outcome outcome;
-        ServiceRecordController store;
+        VoucherStore store(std::make_shared<InvoiceJournal>());
         outcome.done = store.saveVoucher(moved, lines, &outcome.error);
         return outcome;
     }

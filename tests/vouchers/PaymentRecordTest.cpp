@@ -225,10 +225,10 @@ TEST_P(PaymentRecord, APaymentWhoseNoteWasAppliedElsewhereIsNotDeleted)
 
     forgetHeard();
     links_.clear();
-    PaymentRecordController store;
+    VoucherStore store(std::make_shared<PaymentJournal>());
     QString error;
-    EXPECT_FALSE(store.saveDeleteVoucher(*storedVoucher(key), &error));
-    EXPECT_EQ(error, PaymentRecordController::noteHasPaymentsMessage());
+    EXPECT_FALSE(store.deleteVoucher(*storedVoucher(key), &error));
+    EXPECT_EQ(error, PaymentJournal::noteHasPaymentsMessage());
     EXPECT_EQ(count("act_vouchers"), vouchers);
     EXPECT_EQ(count("act_payments"), 3);
     EXPECT_EQ(heardNames(), QStringList());
@@ -289,10 +289,10 @@ TEST_P(PaymentRecord, NegativeMoneyAndANoteWithoutMoneyAreRefused)
     Record note = ServiceRecordController::createObjectWithDict(
         Record{{"vouJournalType", "AR"}, {"vouYear", 2024}, {"vouMonth", 3}});
     PaymentAllocation::fillNoteLine(note, payment, d("-100"));
-    PaymentRecordController store;
+    VoucherStore store(std::make_shared<PaymentJournal>());
     QString error;
     EXPECT_FALSE(store.saveVoucher(payment, Array{applied, note}, &error));
-    EXPECT_EQ(error, VoucherRecordController::unbalancedMessage());
+    EXPECT_EQ(error, VoucherStore::unbalancedMessage());
     EXPECT_EQ(count("act_vouchers"), 2);
     EXPECT_EQ(count("act_payments"), 0);
 }
@@ -312,7 +312,7 @@ TEST_P(PaymentRecord, MoneyInAndOutAtARateBalancesToTheCent)
     Record applied = billed.clone();
     applied.setObject(d("50.01"), "vouAppAmt");
     applied.setObject(Decimal(), "vouAppAmtTax");
-    PaymentRecordController store;
+    VoucherStore store(std::make_shared<PaymentJournal>());
     QString error;
     const bool saved = store.saveVoucher(payment, Array{applied}, &error);
     Decimal::clearRoundingScale();

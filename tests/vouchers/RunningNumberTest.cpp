@@ -24,12 +24,11 @@ TEST(VoucherReferenceNo, IsTypeYearMonthAndAtLeastFourDigits)
         {"J", 2024, 11, 9999, "J2411/9999"},  {"G", 2024, 3, 10000, "G2403/10000"},
         {"P", 2031, 1, 12345, "P3101/12345"},
     };
-    const VoucherRecordController controller;
     for (const Case& c : cases) {
         const Record voucher{{QStringLiteral("vouType"), QString::fromLatin1(c.type)},
                              {QStringLiteral("vouYear"), c.year},
                              {QStringLiteral("vouMonth"), c.month}};
-        EXPECT_EQ(controller.generateRefNo(c.runningNo, voucher), QString::fromLatin1(c.refNo));
+        EXPECT_EQ(VoucherStore::generateRefNo(c.runningNo, voucher), QString::fromLatin1(c.refNo));
     }
 }
 
@@ -63,7 +62,6 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
         {"G", 2024, 3, 3}, {"G", 2024, 4, 2},     {"P", 2024, 3, 2}, {"R", 2024, 3, 1},  {"G", 2023, 3, 2},
         {"G", 2024, 5, 1}, {"J", 2024, 5, 12346}, {"J", 2024, 6, 1}, {"%2", 2024, 3, 8},
     };
-    VoucherRecordController controller;
     const std::shared_ptr<RVDataModeller> modeller = book_->newModeller();
     RVTransactionGuard transaction(*modeller);
     ASSERT_TRUE(transaction.isOpen()) << transaction.error().toStdString();
@@ -72,7 +70,7 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
                              {QStringLiteral("vouYear"), c.year},
                              {QStringLiteral("vouMonth"), c.month}};
         QString error;
-        EXPECT_EQ(controller.getNextRunningNoForVoucher(voucher, *modeller, &error),
+        EXPECT_EQ(VoucherStore::getNextRunningNoForVoucher(voucher, *modeller, &error),
                   std::optional<qint64>(c.next))
             << c.type << c.year << "-" << c.month << " " << error.toStdString();
     }
@@ -81,11 +79,10 @@ TEST_P(RunningNumbers, NextRunningNoIsOneMoreThanTheHighestOfTypeYearAndMonth)
 // Outside a transaction nothing would keep a second writer from the number.
 TEST_P(RunningNumbers, IsReadOnlyInsideATransaction)
 {
-    VoucherRecordController controller;
     const std::shared_ptr<RVDataModeller> modeller = book_->newModeller();
     QString error;
 
-    EXPECT_EQ(controller.getNextRunningNoForVoucher(newVoucher(2024, 3), *modeller, &error), std::nullopt);
+    EXPECT_EQ(VoucherStore::getNextRunningNoForVoucher(newVoucher(2024, 3), *modeller, &error), std::nullopt);
     EXPECT_EQ(error, "A running number is read only inside the transaction that writes its voucher.");
 }
 
@@ -95,10 +92,9 @@ TEST_P(RunningNumbers, FirstSaveNumbersAboveTheHighestWithFiveDigits)
                       Record{{QStringLiteral("vouRunningNo"), 9999}});
     Record invoice = newVoucher(2024, 3);
     invoice.setObject(QStringLiteral("J"), QStringLiteral("vouType"));
-    VoucherRecordController controller;
     QString error;
 
-    ASSERT_TRUE(controller.saveVoucher(invoice, Array(), &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(invoice, Array(), &error)) << error.toStdString();
     const std::optional<Record> stored = storedVoucher(invoice.objectForKey(QStringLiteral("vouKey")));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->objectForKey(QStringLiteral("vouRunningNo")).toInteger(), 10000);
@@ -106,19 +102,20 @@ TEST_P(RunningNumbers, FirstSaveNumbersAboveTheHighestWithFiveDigits)
 }
 
 // A save that stops after taking its number, until released.
-class PausingController : public VoucherRecordController {
+class PausingJournal : public VoucherStore::Journal {
 public:
     std::promise<void> numbered;
     std::shared_future<void> release;
 
-    Array createVoucherDetailsForSavingFromVoucher(const Record& savingVoucher, const Array& details) override
+    std::optional<Array> postingLines(const Record& savingVoucher, const Array& details,
+                                      RVDataModeller& modeller, QString* error) override
     {
         if (!paused_) {
             paused_ = true;
             numbered.set_value();
             release.wait();
         }
-        return VoucherRecordController::createVoucherDetailsForSavingFromVoucher(savingVoucher, details);
+        return VoucherStore::Journal::postingLines(savingVoucher, details, modeller, error);
     }
 
 private:
@@ -134,11 +131,12 @@ TEST_P(RunningNumbers, TwoConnectionsSavingIntoTheSameMonthTakeDistinctNumbers)
     const Array lines{line(QStringLiteral("1000"), "25", "0"), line(QStringLiteral("4000"), "0", "25")};
     const Record first = newVoucher(2024, 3);
     const Record second = newVoucher(2024, 3);
-    PausingController firstController;
-    VoucherRecordController secondController;
+    const auto pausing = std::make_shared<PausingJournal>();
+    VoucherStore firstStore(pausing);
+    VoucherStore secondStore;
     std::promise<void> release;
-    firstController.release = release.get_future().share();
-    std::future<void> firstNumbered = firstController.numbered.get_future();
+    pausing->release = release.get_future().share();
+    std::future<void> firstNumbered = pausing->numbered.get_future();
     std::atomic<int> finished{0};
     bool firstSaved = false;
     bool secondSaved = false;
@@ -146,12 +144,12 @@ TEST_P(RunningNumbers, TwoConnectionsSavingIntoTheSameMonthTakeDistinctNumbers)
     QString secondError;
 
     std::thread firstSave([&] {
-        firstSaved = firstController.saveVoucher(first, lines, &firstError);
+        firstSaved = firstStore.saveVoucher(first, lines, &firstError);
         ++finished;
     });
     firstNumbered.wait();
     std::thread secondSave([&] {
-        secondSaved = secondController.saveVoucher(second, lines, &secondError);
+        secondSaved = secondStore.saveVoucher(second, lines, &secondError);
         ++finished;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

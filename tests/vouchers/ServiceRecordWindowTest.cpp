@@ -5,6 +5,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/Sheet.h"
 #include "support/HostileText.h"
+#include "vouchers/InvoiceJournal.h"
 #include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
 
@@ -459,12 +460,14 @@ TEST_P(ServiceRecordWindow, ALinkWrittenAfterTheWindowsCheckRefusesTheDelete)
     EXPECT_EQ(editor->validateDelete(), 0);
     book_->addPaymentLink(book_->addVoucher("PA", QDate(2024, 3, 15)), invoice, "-100", "0");
     QString error;
-    EXPECT_FALSE(ServiceRecordController::deleteInvoice(editor->rootObject(), &error));
+    EXPECT_FALSE(
+        VoucherStore(std::make_shared<InvoiceJournal>()).deleteVoucher(editor->rootObject(), &error));
     EXPECT_EQ(error, "This voucher has payments associated with it. Unable to delete.");
     EXPECT_TRUE(storedVoucher(invoice.objectForKey("vouKey")));
 
     const Record free = storedInvoice("AP", Record{{"vouAmt", d("-5")}}, {"5000 5 0", "2000 0 5"});
-    EXPECT_TRUE(ServiceRecordController::deleteInvoice(free, &error)) << error.toStdString();
+    EXPECT_TRUE(VoucherStore(std::make_shared<InvoiceJournal>()).deleteVoucher(free, &error))
+        << error.toStdString();
     EXPECT_FALSE(storedVoucher(free.objectForKey("vouKey")));
     EXPECT_EQ(storedLines(free.objectForKey("vouKey")), QStringList());
 }
@@ -482,10 +485,10 @@ TEST_P(ServiceRecordWindow, ANotesWindowClosesWhenItsPaymentIsDeleted)
     EXPECT_FALSE(enabled(editor, "btnSave"));
 
     QString error;
-    ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(other, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().deleteVoucher(other, &error)) << error.toStdString();
     settle();
     EXPECT_FALSE(sheetOf(editor->window())) << "another voucher's deletion leaves the note alone";
-    ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(note, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().deleteVoucher(note, &error)) << error.toStdString();
     settle();
     QMessageBox* alert = sheetOf(editor->window());
     ASSERT_TRUE(alert);

@@ -89,8 +89,7 @@ protected:
     {
         const Record voucher = newVoucher(2024, 3);
         QString error;
-        EXPECT_TRUE(VoucherRecordController().saveVoucher(voucher, salesLines, &error))
-            << error.toStdString();
+        EXPECT_TRUE(VoucherStore().saveVoucher(voucher, salesLines, &error)) << error.toStdString();
         forgetHeard();
         return *storedVoucher(voucher.objectForKey("vouKey"));
     }
@@ -133,7 +132,7 @@ TEST_P(StoreFaults, AWriteWhoseCommitLostItsConnectionIsDoneExactlyWhenTheBookHo
     };
     const QStringList saved{"VoucherSaved", "VoucherDetailSaved", "PeriodSaved"};
     const auto saveVoucher = [](const Record& voucher, const Array& lines, QString* error) {
-        return VoucherRecordController().saveVoucher(voucher, lines, error);
+        return VoucherStore().saveVoucher(voucher, lines, error);
     };
     const std::vector<Write> writes{
         {"a new voucher", saved, [this] { return std::pair(newVoucher(2024, 3), salesLines); }, saveVoucher,
@@ -153,7 +152,7 @@ TEST_P(StoreFaults, AWriteWhoseCommitLostItsConnectionIsDoneExactlyWhenTheBookHo
          {"VoucherDeleted", "VoucherDetailSaved", "PeriodSaved"},
          [this] { return std::pair(storedGeneralVoucher(), Array()); },
          [](const Record& voucher, const Array&, QString* error) {
-             return VoucherRecordController().saveDeleteVoucher(voucher, error);
+             return VoucherStore().deleteVoucher(voucher, error);
          },
          [this](const Value& key) { return !storedVoucher(key).has_value(); }},
         {"a receipt", saved,
@@ -163,7 +162,7 @@ TEST_P(StoreFaults, AWriteWhoseCommitLostItsConnectionIsDoneExactlyWhenTheBookHo
              return std::pair(voucher, lines);
          },
          [](const Record& voucher, const Array& lines, QString* error) {
-             return PaymentRecordController().saveVoucher(voucher, lines, error);
+             return VoucherStore(std::make_shared<PaymentJournal>()).saveVoucher(voucher, lines, error);
          },
          [this](const Value& key) { return storedVoucher(key).has_value() && count("act_payments") == 1; }},
     };
@@ -239,7 +238,7 @@ TEST_P(StoreFaults, ARecordWhoseKeyAnotherProcessStoredIsSavedUnderANewKey)
          [this](const auto& takeKey, QString* error) {
              const Record voucher = newVoucher(2024, 3);
              takeKey(voucher.objectForKey("vouKey"));
-             return VoucherRecordController().saveVoucher(voucher, salesLines, error);
+             return VoucherStore().saveVoucher(voucher, salesLines, error);
          },
          3},
         {"a receipt",
@@ -247,7 +246,7 @@ TEST_P(StoreFaults, ARecordWhoseKeyAnotherProcessStoredIsSavedUnderANewKey)
              Array lines;
              const Record voucher = receipt("107", lines);
              takeKey(voucher.objectForKey("vouKey"));
-             return PaymentRecordController().saveVoucher(voucher, lines, error);
+             return VoucherStore(std::make_shared<PaymentJournal>()).saveVoucher(voucher, lines, error);
          },
          3},
         {"a receipt's credit note",
@@ -259,7 +258,7 @@ TEST_P(StoreFaults, ARecordWhoseKeyAnotherProcessStoredIsSavedUnderANewKey)
              PaymentAllocation::fillNoteLine(note, voucher, d("43"));
              lines.append(note);
              takeKey(note.objectForKey("vouKey"));
-             return PaymentRecordController().saveVoucher(voucher, lines, error);
+             return VoucherStore(std::make_shared<PaymentJournal>()).saveVoucher(voucher, lines, error);
          },
          4},
     };
@@ -333,14 +332,12 @@ TEST_P(StoreFaults, ASaveReadsNoColumnsWhileItHoldsTheMonth)
     };
     QString error;
 
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(newVoucher(2024, 3), salesLines, &error))
-        << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(newVoucher(2024, 3), salesLines, &error)) << error.toStdString();
     EXPECT_EQ(columnsReadInTransaction(), QStringList());
     EXPECT_TRUE(columnsRead().contains("act_v_details"));
 
     events.clear();
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(newVoucher(2024, 3), salesLines, &error))
-        << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(newVoucher(2024, 3), salesLines, &error)) << error.toStdString();
     EXPECT_EQ(columnsRead(), QStringList());
 }
 
@@ -366,15 +363,14 @@ TEST_P(LostConnection, ASaveOnALostConnectionSaysSoWithTheDriversWords)
     });
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(newVoucher(2024, 4), lines, &error));
+    EXPECT_FALSE(VoucherStore().saveVoucher(newVoucher(2024, 4), lines, &error));
     EXPECT_TRUE(error.startsWith("The columns of the table act_vouchers could not be read.\n" + lost))
         << error.toStdString();
 
     OpenBook::setDataModellerProvider([&] { return ownConnection; });
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(newVoucher(2024, 4), lines, &error))
-        << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(newVoucher(2024, 4), lines, &error)) << error.toStdString();
     ServerSessions::end(*book_, ServerSessions::sessionOf(ownConnection->connection()));
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(newVoucher(2024, 4), lines, &error));
+    EXPECT_FALSE(VoucherStore().saveVoucher(newVoucher(2024, 4), lines, &error));
     EXPECT_TRUE(error.startsWith(lost)) << error.toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/UserDefaults.h"
 #include "support/DelegateBook.h"
 #include "vouchers/VoucherRecordController.h"
+#include "vouchers/VoucherStore.h"
 
 #include <QDate>
 #include <QMutex>
@@ -102,8 +103,7 @@ protected:
     // The stored header of a voucher, none when its row is gone.
     std::optional<Record> storedVoucher(const Value& key)
     {
-        const Array rows =
-            book_->lookup(VoucherRecordController::queryStringForKey(key.text(), book_->databaseType()));
+        const Array rows = book_->lookup(VoucherStore::voucherQueryForKey(key.text(), book_->databaseType()));
         return rows.isEmpty() ? std::nullopt : std::optional<Record>(rows.recordAt(0));
     }
 

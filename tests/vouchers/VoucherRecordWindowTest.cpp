@@ -4,9 +4,6 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/TestResponder.h"
 #include "vouchers/UtilityJobs.h"
-#include "vouchers/VoucherNumbering.h"
-
-#include <QThread>
 
 using quor::test::TestBook;
 
@@ -393,65 +390,7 @@ TEST_P(VoucherRecordWindow, AMonthClosedAfterOpeningRefusesTheSave)
     EXPECT_EQ(count("act_vouchers"), 0);
 }
 
-// Whatever an editor posts, the store writes only balanced lines on accounts.
-class PostsALineWithoutAccount : public VoucherRecordController {
-public:
-    Array createVoucherDetailsForSavingFromVoucher(const Record& voucher, const Array& details) override
-    {
-        Array lines = VoucherRecordController::createVoucherDetailsForSavingFromVoucher(voucher, details);
-        lines.append(Record{{"vouKey", voucher.objectForKey("vouKey")}, {"vouSequenceNo", 9},
-                            {"vouAcctCode", ""}, {"vouDebit", Decimal()}, {"vouCredit", Decimal()}});
-        return lines;
-    }
-};
-
-TEST_P(VoucherRecordWindow, TheStoreRefusesUnbalancedLinesAndLinesWithoutAccount)
-{
-    QString error;
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(
-        newVoucher(2024, 3), Array{line("5000", "100.004", "0"), line("4000", "0", "100")}, &error));
-    EXPECT_EQ(error, "Total Debit amount is not equal to Total Credit amount.");
-    EXPECT_FALSE(PostsALineWithoutAccount().saveVoucher(
-        newVoucher(2024, 3), Array{line("5000", "100", "0"), line("4000", "0", "100")}, &error));
-    EXPECT_EQ(error, "Every line of the voucher needs an account.");
-    EXPECT_EQ(count("act_vouchers"), 0);
-    EXPECT_EQ(heardNames(), QStringList());
-}
-
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherRecordWindow, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
-
-// A save holds its month against a close running at the same time: the close
-// waits for the save's commit and then closes the voucher it wrote.
-class MonthLock : public VoucherBook {};
-
-TEST_P(MonthLock, ACloseWaitsForASaveOfItsMonthAndClosesWhatItWrote)
-{
-    book_->execute(QStringLiteral("INSERT INTO act_log (`logYear`, `logMonth`, `logStatus`) VALUES (2024, 3, '')"));
-    const std::shared_ptr<RVDataModeller> saving = book_->newModeller();
-    const Record voucher = newVoucher(2024, 3);
-    QString error;
-    ASSERT_TRUE(saving->beginTransaction(&error)) << error.toStdString();
-    ASSERT_TRUE(VoucherNumbering::lockMonth(*saving, 2024, 3, &error)) << error.toStdString();
-    bool saved = false;
-    QThread* writer = QThread::create([&] {
-        QThread::msleep(500);
-        VoucherRecordController controller;
-        PendingNotifications notifications;
-        QString failure;
-        saved = controller.saveVoucher(voucher, Array{line("5000", "10", "0"), line("4000", "0", "10")}, *saving,
-                                       notifications, &failure) &&
-                saving->commitTransaction(&failure);
-    });
-    writer->start();
-    EXPECT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, QStringLiteral("alice"), &error)) << error.toStdString();
-    writer->wait();
-    delete writer;
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(storedVoucher(voucher.objectForKey("vouKey")).value_or(Record()).objectForKey("vouStatus").toString(),
-              "Closed");
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, MonthLock, ::testing::Values("MySQL", "PostgreSQL"), TestBook::databaseTypeName);
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "VoucherBook.h"
 
+#include "vouchers/UtilityJobs.h"
+#include "vouchers/VoucherNumbering.h"
+
+#include <QThread>
+
 namespace {
 
 using quor::test::TestBook;
@@ -21,7 +26,7 @@ protected:
     {
         const Record voucher = newVoucher(2024, 3);
         QString error;
-        EXPECT_TRUE(VoucherRecordController().saveVoucher(voucher, lines, &error)) << error.toStdString();
+        EXPECT_TRUE(VoucherStore().saveVoucher(voucher, lines, &error)) << error.toStdString();
         forgetHeard();
         return storedVoucher(key(voucher)).value_or(Record());
     }
@@ -48,7 +53,7 @@ TEST_P(VoucherSave, FirstSaveNumbersAndInsertsTheVoucherWithItsLines)
                       line(QStringLiteral("4000"), "0", "100.50")};
     QString error;
 
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(voucher, lines, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(voucher, lines, &error)) << error.toStdString();
 
     const std::optional<Record> stored = storedVoucher(key(voucher));
     ASSERT_TRUE(stored);
@@ -69,7 +74,7 @@ TEST_P(VoucherSave, FirstSaveAnnouncesTheHeaderAsWrittenThenItsPeriod)
     const Record voucher = newVoucher(2024, 3);
     QString error;
 
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(voucher, salesLines, &error)) << error.toStdString();
+    ASSERT_TRUE(VoucherStore().saveVoucher(voucher, salesLines, &error)) << error.toStdString();
 
     ASSERT_EQ(heardNames(), savedNames);
     const Record saved = heard()[0].object.value<Record>();
@@ -92,8 +97,7 @@ TEST_P(VoucherSave, ResaveUpdatesTheHeaderAndReplacesTheLines)
     const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
     QString error;
 
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines,
-                                                      &error))
+    ASSERT_TRUE(VoucherStore().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error))
         << error.toStdString();
 
     const std::optional<Record> resaved = storedVoucher(key(stored));
@@ -135,7 +139,7 @@ TEST_P(VoucherSave, DeleteRemovesTheVoucherWithItsLinesAndNamesTheirCodes)
         const Record stored = savedVoucher(c.lines);
         QString error;
 
-        ASSERT_TRUE(VoucherRecordController().saveDeleteVoucher(stored, &error)) << error.toStdString();
+        ASSERT_TRUE(VoucherStore().deleteVoucher(stored, &error)) << error.toStdString();
 
         EXPECT_FALSE(storedVoucher(key(stored)));
         EXPECT_EQ(storedLines(key(stored)), QStringList());
@@ -155,12 +159,41 @@ TEST_P(VoucherSave, StoredVoucherWhoseRowIsGoneIsReportedAndNotWritten)
     book_->execute(QStringLiteral("DELETE FROM act_v_details"));
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Late edit")),
-                                                       salesLines, &error));
+    EXPECT_FALSE(VoucherStore().saveVoucher(edited(stored, QStringLiteral("Late edit")), salesLines, &error));
 
     EXPECT_EQ(error, "The voucher G2403/0001 is no longer in the book. It may have been deleted.");
     EXPECT_EQ(count(QStringLiteral("act_vouchers")), 0);
     EXPECT_EQ(count(QStringLiteral("act_v_details")), 0);
+    EXPECT_EQ(heardNames(), QStringList());
+}
+
+// Whatever an editor posts, the store writes only balanced lines on accounts.
+class PostsALineWithoutAccount : public VoucherStore::Journal {
+public:
+    std::optional<Array> postingLines(const Record& voucher, const Array& details, RVDataModeller& modeller,
+                                      QString* error) override
+    {
+        std::optional<Array> lines = VoucherStore::Journal::postingLines(voucher, details, modeller, error);
+        lines->append(Record{{"vouKey", voucher.objectForKey("vouKey")},
+                             {"vouSequenceNo", 9},
+                             {"vouAcctCode", ""},
+                             {"vouDebit", Decimal()},
+                             {"vouCredit", Decimal()}});
+        return lines;
+    }
+};
+
+TEST_P(VoucherSave, RefusesUnbalancedLinesAndLinesWithoutAccount)
+{
+    QString error;
+    EXPECT_FALSE(VoucherStore().saveVoucher(
+        newVoucher(2024, 3), Array{line("5000", "100.004", "0"), line("4000", "0", "100")}, &error));
+    EXPECT_EQ(error, "Total Debit amount is not equal to Total Credit amount.");
+    EXPECT_FALSE(VoucherStore(std::make_shared<PostsALineWithoutAccount>())
+                     .saveVoucher(newVoucher(2024, 3),
+                                  Array{line("5000", "100", "0"), line("4000", "0", "100")}, &error));
+    EXPECT_EQ(error, "Every line of the voucher needs an account.");
+    EXPECT_EQ(count("act_vouchers"), 0);
     EXPECT_EQ(heardNames(), QStringList());
 }
 
@@ -184,8 +217,7 @@ TEST_P(RefusedSecondLine, LeavesAStoredVoucherAsItWasAndPostsNothing)
     const Array lines{line(QStringLiteral("5000"), "80", "0"), line(QStringLiteral("4000"), "0", "80")};
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(edited(stored, QStringLiteral("Rent for March")),
-                                                       lines, &error));
+    EXPECT_FALSE(VoucherStore().saveVoucher(edited(stored, QStringLiteral("Rent for March")), lines, &error));
 
     EXPECT_TRUE(error.contains("second line refused")) << error.toStdString();
     const std::optional<Record> after = storedVoucher(key(stored));
@@ -204,7 +236,7 @@ TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
     const Record refused = newVoucher(2024, 3);
     QString error;
 
-    EXPECT_FALSE(VoucherRecordController().saveVoucher(refused, salesLines, &error));
+    EXPECT_FALSE(VoucherStore().saveVoucher(refused, salesLines, &error));
 
     EXPECT_TRUE(error.contains("second line refused")) << error.toStdString();
     EXPECT_EQ(count(QStringLiteral("act_vouchers")), 0);
@@ -212,7 +244,7 @@ TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
     EXPECT_EQ(heardNames(), QStringList());
     const Record next = newVoucher(2024, 3);
     // One line alone balances only at zero; a second line would meet the trigger.
-    ASSERT_TRUE(VoucherRecordController().saveVoucher(next, Array{line(QStringLiteral("1000"), "0", "0")}, &error))
+    ASSERT_TRUE(VoucherStore().saveVoucher(next, Array{line(QStringLiteral("1000"), "0", "0")}, &error))
         << error.toStdString();
     EXPECT_EQ(text(storedVoucher(key(next)).value_or(Record()), "vouRefNo"), "G2403/0001");
 }
@@ -220,6 +252,42 @@ TEST_P(RefusedSecondLine, LeavesNoNewVoucherAndNoNumberTaken)
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherSave, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 INSTANTIATE_TEST_SUITE_P(BackEnds, RefusedSecondLine, ::testing::ValuesIn(TestBook::databaseTypes()),
+                         TestBook::databaseTypeName);
+
+// A save holds its month against a close running at the same time: the close
+// waits for the save's commit and then closes the voucher it wrote.
+class MonthLock : public VoucherBook {};
+
+TEST_P(MonthLock, ACloseWaitsForASaveOfItsMonthAndClosesWhatItWrote)
+{
+    book_->execute(
+        QStringLiteral("INSERT INTO act_log (`logYear`, `logMonth`, `logStatus`) VALUES (2024, 3, '')"));
+    const std::shared_ptr<RVDataModeller> saving = book_->newModeller();
+    const Record voucher = newVoucher(2024, 3);
+    QString error;
+    ASSERT_TRUE(saving->beginTransaction(&error)) << error.toStdString();
+    ASSERT_TRUE(VoucherNumbering::lockMonth(*saving, 2024, 3, &error)) << error.toStdString();
+    bool saved = false;
+    QThread* writer = QThread::create([&] {
+        QThread::msleep(500);
+        PendingNotifications notifications;
+        QString failure;
+        saved = VoucherStore().saveVoucher(voucher, Array{line("5000", "10", "0"), line("4000", "0", "10")},
+                                           *saving, notifications, &failure) &&
+                saving->commitTransaction(&failure);
+    });
+    writer->start();
+    EXPECT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, QStringLiteral("alice"), &error))
+        << error.toStdString();
+    writer->wait();
+    delete writer;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(
+        storedVoucher(voucher.objectForKey("vouKey")).value_or(Record()).objectForKey("vouStatus").toString(),
+        "Closed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, MonthLock, ::testing::Values("MySQL", "PostgreSQL"),
                          TestBook::databaseTypeName);
 
 } // namespace
