@@ -81,8 +81,9 @@ JournalListController::JournalListController(const QString& windowNibName, QObje
 {
     const platform::UserDefaults& settings = platform::UserDefaults::standard();
     costCentre1_ = settings.stringForKey(SettingKeys::costCentre1);
-    periodFrom_ = settings.stringForKey(SettingKeys::fromYear) + settings.stringForKey(SettingKeys::fromMonth);
-    periodTo_ = settings.stringForKey(SettingKeys::toYear) + settings.stringForKey(SettingKeys::toMonth);
+    const PeriodSheet::Period period = PeriodSheet::defaultPeriod();
+    periodFrom_ = period.from;
+    periodTo_ = period.to;
 }
 
 JournalListController::~JournalListController()
@@ -135,16 +136,6 @@ QString JournalListController::windowTitleForJournalType(const QString& journalT
     return platform::format(L("%@ for the Period %@ to %@"), {name, periodFrom, periodTo});
 }
 
-bool JournalListController::isFourDigitYear(const QString& text)
-{
-    if (text.size() != 4)
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // --- Set-up -------------------------------------------------------------------------
 
 void JournalListController::awakeFromNib()
@@ -179,6 +170,8 @@ void JournalListController::resolveOutlets()
     filterSheetToYear = outlet<QComboBox>(QStringLiteral("filterSheetToYear"));
     filterSheetFrMonth = outlet<QComboBox>(QStringLiteral("filterSheetFrMonth"));
     filterSheetToMonth = outlet<QComboBox>(QStringLiteral("filterSheetToMonth"));
+    periodSheet_.setMenus(
+        {filterSheetWindow, filterSheetFrYear, filterSheetFrMonth, filterSheetToYear, filterSheetToMonth, nullptr});
     exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
     exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
     exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
@@ -535,24 +528,14 @@ void JournalListController::closeArapSheet()
 
 void JournalListController::showFilterSheet()
 {
-    const QStringList years = OpenBook::shared() ? OpenBook::shared()->yearArray() : QStringList();
-    for (QComboBox* year : {filterSheetFrYear, filterSheetToYear}) {
-        year->clear();
-        year->addItems(years);
-    }
-    selectItemTitled(filterSheetFrYear, yearOf(periodFrom_));
-    selectItemTitled(filterSheetToYear, yearOf(periodTo_));
-    selectItemTitled(filterSheetFrMonth, monthOf(periodFrom_));
-    selectItemTitled(filterSheetToMonth, monthOf(periodTo_));
+    periodSheet_.fill({periodFrom_, periodTo_}, QString());
     platform::Sheet::begin(filterSheetWindow, window());
 }
 
 // Only four-digit years are taken; the months come from their pop-ups.
-bool JournalListController::readSheetYears(QString& fromYear, QString& toYear) const
+bool JournalListController::sheetHasFourDigitYears() const
 {
-    fromYear = filterSheetFrYear->currentText().trimmed();
-    toYear = filterSheetToYear->currentText().trimmed();
-    if (isFourDigitYear(fromYear) && isFourDigitYear(toYear))
+    if (periodSheet_.hasFourDigitYears())
         return true;
     platform::beep();
     return false;
@@ -560,12 +543,11 @@ bool JournalListController::readSheetYears(QString& fromYear, QString& toYear) c
 
 void JournalListController::acceptFilterSheet()
 {
-    QString fromYear;
-    QString toYear;
-    if (!readSheetYears(fromYear, toYear))
+    if (!sheetHasFourDigitYears())
         return;
-    periodFrom_ = fromYear + filterSheetFrMonth->currentText();
-    periodTo_ = toYear + filterSheetToMonth->currentText();
+    const PeriodSheet::Period period = periodSheet_.period();
+    periodFrom_ = period.from;
+    periodTo_ = period.to;
     platform::Sheet::end(filterSheetWindow, platform::Sheet::OK);
     setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
     loadRecords();
@@ -578,15 +560,8 @@ void JournalListController::closeFilterSheet()
 
 void JournalListController::savePeriodPreferencesToUserDefaults()
 {
-    QString fromYear;
-    QString toYear;
-    if (!readSheetYears(fromYear, toYear))
-        return;
-    platform::UserDefaults& settings = platform::UserDefaults::standard();
-    settings.setObject(fromYear, SettingKeys::fromYear);
-    settings.setObject(filterSheetFrMonth->currentText(), SettingKeys::fromMonth);
-    settings.setObject(toYear, SettingKeys::toYear);
-    settings.setObject(filterSheetToMonth->currentText(), SettingKeys::toMonth);
+    if (sheetHasFourDigitYears())
+        periodSheet_.saveAsDefault();
 }
 
 // --- Printing and export ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/AccountPickerHost.h"
+#include "accounts/PeriodSheet.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/TableColumn.h"
@@ -76,8 +77,6 @@ public:
     // The journal's name in titles: "General Vouchers", ..., "Voucher List"
     // for all journals, empty for an unknown type.
     static QString journalNameForType(const QString& journalType);
-    // Whether a text is a four-digit year.
-    static bool isFourDigitYear(const QString& text);
 
     // --- Properties ------------------------------------------------------------
     QString journalType() const { return journalType_; }
@@ -236,8 +235,8 @@ private:
     QString searchScope() const;
     void resolveOutlets();
     void placeArapPicker();
-    // The period sheet's two years when both have four digits; else a beep.
-    bool readSheetYears(QString& fromYear, QString& toYear) const;
+    // Whether the period sheet's two years have four digits; else a beep.
+    bool sheetHasFourDigitYears() const;
     void setUpFormatters();
     void observeNotifications();
 
@@ -245,6 +244,7 @@ private:
     QString periodFrom_;
     QString periodTo_;
     QString costCentre1_;
+    PeriodSheet periodSheet_;
     QMap<QString, platform::TableColumn> dictionaryOfTableColumns_;
     std::unique_ptr<ExportTableView> exportView_;
     platform::SavePanel* savePanel_ = nullptr;
