@@ -2,12 +2,34 @@
 
 #include "book/AccountKeys.h"
 #include "platform/core/Localization.h"
-#include "platform/ui/SearchField.h"
 
 #include <QHash>
 #include <QPair>
 
 using platform::MenuItem;
+
+namespace {
+
+// The role filter of a flat search, read from the search's scope.
+class RoleReader : public AccountOutline::Reader {
+public:
+    void deriveWhereClauseFromString(const AccountOutline::Search& search, const QString& databaseType,
+                                     QStringList& searchArray) const override
+    {
+        const QString role = AccountsDataSource::roleCondition(search.scope, databaseType);
+        if (!role.isEmpty())
+            searchArray << QStringLiteral("( %1 )").arg(role);
+    }
+};
+
+} // namespace
+
+AccountsDataSource::AccountsDataSource(AccountPickerHost* parentWindowController, QObject* owner)
+    : ChartOfAccountsDataSource(parentWindowController, owner)
+{
+    outline()->setTreeScope(QString());
+    outline()->setReader(std::make_unique<RoleReader>());
+}
 
 QString AccountsDataSource::roleCondition(const QString& role, const QString& databaseType)
 {
@@ -30,13 +52,9 @@ QString AccountsDataSource::roleCondition(const QString& role, const QString& da
 
 void AccountsDataSource::setupSearchMenuWithScope(const QString& scope)
 {
-    if (!searchField)
-        return;
-    QList<MenuItem> items{MenuItem{L("Search Account Title For"), 0, false}, scopeItem(scope, true),
-                          MenuItem::separatorItem()};
-    items << recentSearchesItems();
-    searchField->setSearchMenuTemplate(items);
-    searchField->setPlaceholderText(scope);
+    outline()->setSearchMenu({MenuItem{L("Search Account Title For"), 0, false}, outline()->scopeItem(scope, true),
+                              MenuItem::separatorItem()},
+                             scope);
 }
 
 void AccountsDataSource::setupSearchMenu()
@@ -48,18 +66,4 @@ void AccountsDataSource::doSearch(const QString& text, const QString& scope)
 {
     setupSearchMenuWithScope(scope);
     ChartOfAccountsDataSource::doSearch(text, scope);
-}
-
-bool AccountsDataSource::isTreeSearch(const QString& text, const QString& scope) const
-{
-    return text.isEmpty() && scope.isEmpty();
-}
-
-QString AccountsDataSource::deriveWhereClauseFromString(const Search& search, const AccountTree& accounts,
-                                                        QStringList& searchArray, const QString& databaseType)
-{
-    const QString role = roleCondition(search.scope, databaseType);
-    if (!role.isEmpty())
-        searchArray << QStringLiteral("( %1 )").arg(role);
-    return ChartOfAccountsDataSource::deriveWhereClauseFromString(search, accounts, searchArray, databaseType);
 }

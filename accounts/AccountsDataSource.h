@@ -17,7 +17,9 @@ class AccountsDataSource : public ChartOfAccountsDataSource {
     Q_OBJECT
 
 public:
-    using ChartOfAccountsDataSource::ChartOfAccountsDataSource;
+    // The outline's tree is the chart with no role and no text; a flat
+    // search keeps to the role of its scope.
+    explicit AccountsDataSource(AccountPickerHost* parentWindowController, QObject* owner = nullptr);
 
     // The condition of a role; empty for no filter.
     static QString roleCondition(const QString& role, const QString& databaseType);
@@ -25,10 +27,9 @@ public:
     // "Search Account Title For", the scope (ticked), the recent searches;
     // the placeholder becomes the scope.
     void setupSearchMenuWithScope(const QString& scope);
-    void setupSearchMenu() override;
     // Shows the menu of the scope, then searches at once.
     void doSearch(const QString& text, const QString& scope) override;
-    bool isTreeSearch(const QString& text, const QString& scope) const override;
-    QString deriveWhereClauseFromString(const Search& search, const AccountTree& accounts, QStringList& searchArray,
-                                        const QString& databaseType) override;
+
+protected:
+    void setupSearchMenu() override;
 };

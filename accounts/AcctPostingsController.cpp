@@ -1,6 +1,6 @@
 #include "accounts/AcctPostingsController.h"
 
-#include "accounts/AcctOverviewController.h"
+#include "accounts/AccountOutline.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/RecordRows.h"
@@ -347,7 +347,7 @@ bool AcctPostingsController::concernsAccount(const QString& code) const
 {
     if (!rootObject_.count())
         return false;
-    return textOf(rootObject_, acctCode) == code || AcctOverviewController::searchChildrenOfItem(rootObject_, code);
+    return textOf(rootObject_, acctCode) == code || AccountOutline::searchChildrenOfItem(rootObject_, code);
 }
 
 // Any code of the payload in the sub-tree recomputes; the month is not
@@ -379,7 +379,7 @@ void AcctPostingsController::handleAccountSavedNotification(const Notification& 
     if (!oldAccount) {
         std::optional<Record> parent = textOf(rootObject_, acctCode) == newParent
                                            ? std::optional<Record>(rootObject_)
-                                           : AcctOverviewController::searchChildrenOfItem(rootObject_, newParent);
+                                           : AccountOutline::searchChildrenOfItem(rootObject_, newParent);
         if (!parent)
             return;
         Array siblings = RecordRows::arrayOf(*parent, BalancesEngine::subAccountsKey);
@@ -394,9 +394,9 @@ void AcctPostingsController::handleAccountSavedNotification(const Notification& 
     const std::optional<Record> shown =
         textOf(rootObject_, AccountKeys::acctKey) == textOf(*newAccount, AccountKeys::acctKey)
             ? std::optional<Record>(rootObject_)
-            : AcctOverviewController::searchChildrenOfItem(rootObject_, textOf(*oldAccount, acctCode));
+            : AccountOutline::searchChildrenOfItem(rootObject_, textOf(*oldAccount, acctCode));
     if (shown)
-        AcctOverviewController::replaceValuesOfOldAccount(*shown, *newAccount);
+        AccountOutline::replaceValuesOfOldAccount(*shown, *newAccount);
     const QString oldParent = textOf(*oldAccount, acctParent);
     if (oldParent == newParent)
         return;

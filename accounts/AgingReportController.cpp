@@ -1,6 +1,6 @@
 #include "accounts/AgingReportController.h"
 
-#include "accounts/AcctOverviewController.h"
+#include "accounts/AccountOutline.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/RecordRows.h"
 #include "book/AccountKeys.h"
@@ -304,7 +304,7 @@ void AgingReportController::handleUpdateVoucherSaved(const Record& voucher)
 // currency no voucher has any more.
 void AgingReportController::handleVoucherDeletedNotification(const Notification& notification)
 {
-    const std::optional<Record> voucher = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> voucher = AccountOutline::payloadRecord(notification, QString());
     if (!voucher)
         return;
     if (const QString code = accountConcerned(*voucher); !code.isEmpty()) {
@@ -320,8 +320,8 @@ void AgingReportController::handleVoucherDeletedNotification(const Notification&
 // 3. An account turned debtor or creditor (or a new one): its row is read.
 void AgingReportController::handleAccountSavedNotification(const Notification& notification)
 {
-    const auto old = AcctOverviewController::payloadRecord(notification, AccountNotifications::oldObject);
-    const auto saved = AcctOverviewController::payloadRecord(notification, AccountNotifications::newObject);
+    const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
+    const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
     const auto isDebtorOrCreditor = [](const std::optional<Record>& account) {
         return account && !textOf(*account, AccountKeys::acctDebtorCreditor).isEmpty();
     };

@@ -22,7 +22,11 @@ BalSheetProfLossController::BalSheetProfLossController(QObject* parent)
 void BalSheetProfLossController::awakeFromNib()
 {
     TrialBalanceController::awakeFromNib();
-    resolveFilterSheet(true);
+    outline()->setAccountCondition(accountCondition());
+}
+
+void BalSheetProfLossController::resolveTotals()
+{
     ttlOpeningBalance = outlet<QLabel>(QStringLiteral("ttlOpeningBalance"));
     ttlNetTransaction = outlet<QLabel>(QStringLiteral("ttlNetTransaction"));
     ttlClosingBalance = outlet<QLabel>(QStringLiteral("ttlClosingBalance"));
@@ -44,7 +48,7 @@ QString BalSheetProfLossController::accountCondition() const
         return QStringLiteral("`acctGroup` <> '%1'").arg(profitAndLoss);
     if (isProfitAndLoss())
         return QStringLiteral("`acctGroup` = '%1'").arg(profitAndLoss);
-    return TrialBalanceController::accountCondition();
+    return QString();
 }
 
 bool BalSheetProfLossController::meetsAccountCondition(const Record& account) const
@@ -54,16 +58,7 @@ bool BalSheetProfLossController::meetsAccountCondition(const Record& account) co
         return !isProfitAndLossAccount;
     if (isProfitAndLoss())
         return isProfitAndLossAccount;
-    return TrialBalanceController::meetsAccountCondition(account);
-}
-
-QString BalSheetProfLossController::deriveWhereClauseFromString(const Search& search, const AccountTree& accounts,
-                                                                QStringList& searchArray,
-                                                                const QString& databaseType)
-{
-    if (!search.accountCondition.isEmpty())
-        searchArray << search.accountCondition;
-    return TrialBalanceController::deriveWhereClauseFromString(search, accounts, searchArray, databaseType);
+    return true;
 }
 
 // Net totals of the listed rows that lie in no other listed row's sub-tree:
@@ -71,10 +66,9 @@ QString BalSheetProfLossController::deriveWhereClauseFromString(const Search& se
 // profit-and-loss statement.
 void BalSheetProfLossController::redisplayTotals()
 {
-    TrialBalanceController::redisplayTotals();
-    const QHash<QString, Decimal> sums = listedTotals(
-        {BalancesEngine::openingDebitKey, BalancesEngine::openingCreditKey, BalancesEngine::debitKey,
-         BalancesEngine::creditKey, BalancesEngine::closingDebitKey, BalancesEngine::closingCreditKey});
+    const QHash<QString, Decimal> sums =
+        listedTotals({BalancesEngine::openingDebitKey, BalancesEngine::openingCreditKey, BalancesEngine::debitKey,
+                      BalancesEngine::creditKey, BalancesEngine::closingDebitKey, BalancesEngine::closingCreditKey});
     const auto net = [&](const QString& debitKey, const QString& creditKey) {
         const Decimal debit = sums.value(debitKey);
         const Decimal credit = sums.value(creditKey);

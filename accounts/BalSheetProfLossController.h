@@ -23,11 +23,10 @@ public:
 
     bool isBalanceSheet() const;
     bool isProfitAndLoss() const;
-    // The report's group condition; none for any other report name.
-    QString accountCondition() const override;
+    // The report's group condition, which the outline keeps to at every
+    // level and in every flat search; none for any other report name.
+    QString accountCondition() const;
     bool meetsAccountCondition(const Record& account) const override;
-    QString deriveWhereClauseFromString(const Search& search, const AccountTree& accounts, QStringList& searchArray,
-                                        const QString& databaseType) override;
 
     void redisplayTotals() override;
     TotalsLine totalsLine() const override;
@@ -38,4 +37,5 @@ public:
 
 protected:
     void awakeFromNib() override;
+    void resolveTotals() override;
 };

@@ -111,19 +111,6 @@ void ChartOfAccountsController::setButtonStatus()
         btnDelete->setEnabled(selected && selected->objectForKey(AccountTree::subAccountsKey).array().isEmpty());
 }
 
-void ChartOfAccountsController::doSearch(const QString& text, const QString& scope)
-{
-    AcctOverviewController::doSearch(text, scope);
-    setButtonStatus();
-}
-
-// A search result replaces the rows and perhaps the selection.
-void ChartOfAccountsController::refreshOutlineView(const Array& rows)
-{
-    AcctOverviewController::refreshOutlineView(rows);
-    setButtonStatus();
-}
-
 void ChartOfAccountsController::outlineViewSelectionDidChange(OutlineView*)
 {
     showMessage(QString());

@@ -46,8 +46,8 @@ public:
 
     // Clone and Modify need a selected row, Delete one without sub-accounts.
     virtual void setButtonStatus();
-    void doSearch(const QString& text, const QString& scope) override;
-    void refreshOutlineView(const Array& rows) override;
+    // A search result replaces the rows and perhaps the selection.
+    void outlineDidShowRows() override { setButtonStatus(); }
     void outlineViewSelectionDidChange(platform::OutlineView* outlineView) override;
     // Opens the selected account's window, or brings it forward.
     void handleDoubleClick() override;

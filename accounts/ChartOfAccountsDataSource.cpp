@@ -1,16 +1,29 @@
 #include "accounts/ChartOfAccountsDataSource.h"
 
 #include "accounts/AccountPickerHost.h"
+#include "book/AccountNotifications.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/ListSearchKeys.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SearchField.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 
-ChartOfAccountsDataSource::ChartOfAccountsDataSource(AccountPickerHost* parentWindowController, QObject* owner)
-    : AcctOverviewController(QStringLiteral("AccountPicker"), owner), parentWindowController_(parentWindowController)
+using namespace platform;
+
+ChartOfAccountsDataSource::ChartOfAccountsDataSource(AccountPickerHost* parentWindowController,
+                                                     QObject* owner)
+    : WindowController(QStringLiteral("AccountPicker"), owner),
+      parentWindowController_(parentWindowController), outline_(std::make_unique<AccountOutline>(*this))
 {
     setLoadsAsPane(true);
+    outline_->setSearchesAtOnce(true);
+}
+
+ChartOfAccountsDataSource::~ChartOfAccountsDataSource()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 QWidget* ChartOfAccountsDataSource::viewIn(QWidget* home)
@@ -23,19 +36,53 @@ QWidget* ChartOfAccountsDataSource::viewIn(QWidget* home)
     return pane;
 }
 
+void ChartOfAccountsDataSource::awakeFromNib()
+{
+    acctOutlineView = outlet<OutlineView>(QStringLiteral("acctOutlineView"));
+    searchField = outlet<SearchField>(QStringLiteral("searchField"));
+    btnExpandAll = outlet<QAbstractButton>(QStringLiteral("btnExpandAll"));
+    noOfRowsText = outlet<QLabel>(QStringLiteral("noOfRowsText"));
+    message = outlet<QLabel>(QStringLiteral("message"));
+    outline_->attach({acctOutlineView, searchField, btnExpandAll, noOfRowsText, message, nullptr});
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, AccountNotifications::accountSaved, [this](const Notification& notification) {
+        outline_->handleSaveAccountNotification(notification);
+    });
+    center.addObserver(this, AccountNotifications::accountDeletedCloseAccountWindow,
+                       [this](const Notification& notification) {
+                           outline_->handleDeleteAccountNotification(notification);
+                       });
+}
+
 void ChartOfAccountsDataSource::windowDidLoad()
 {
     if (message)
         message->clear();
-    setRootObject(chartRootObject());
+    outline_->setRootObject(AccountOutline::chartRootObject());
     setupSearchMenu();
-    platform::ListSearchKeys::install(searchField, acctOutlineView);
+    ListSearchKeys::install(searchField, acctOutlineView);
     search();
+}
+
+void ChartOfAccountsDataSource::setupSearchMenu()
+{
+    outline_->setupSearchMenu();
+}
+
+void ChartOfAccountsDataSource::search()
+{
+    if (searchField)
+        doSearch(searchField->text(), searchField->placeholderText());
+}
+
+void ChartOfAccountsDataSource::expandOrCollapseAllLevels()
+{
+    outline_->expandOrCollapseAllLevels();
 }
 
 void ChartOfAccountsDataSource::doSearch(const QString& text, const QString& scope)
 {
-    runSearchNow(searchFor(text, scope));
+    outline_->doSearch(text, scope);
 }
 
 // A double-click on empty space (below the rows) is no choice: the host

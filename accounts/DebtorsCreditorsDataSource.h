@@ -12,8 +12,7 @@ class DebtorsCreditorsDataSource : public ChartOfAccountsDataSource {
 public:
     using ChartOfAccountsDataSource::ChartOfAccountsDataSource;
 
-    void setupSearchMenu() override;
-
 protected:
+    void setupSearchMenu() override;
     void handOver(AccountPickerHost& host) override;
 };

@@ -8,8 +8,10 @@
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
 #include "book/OpenBook.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SortDescriptor.h"
 #include "platform/ui/WindowRegistry.h"
@@ -21,9 +23,11 @@ using namespace AccountKeys;
 using RecordRows::textOf;
 
 LedgerRecordController::LedgerRecordController(QObject* parent)
-    : TrialBalanceController(windowNibName, parent), transactionsController_(new TransactionsController(this))
+    : AcctOverviewController(windowNibName, parent), figures_(*outline()),
+      transactionsController_(new TransactionsController(this))
 {
-    setReportName(L("Ledger Record"));
+    outline()->setSearchesAtOnce(true);
+    outline()->setShowsRootInTree(true);
 }
 
 LedgerRecordController::~LedgerRecordController() = default;
@@ -53,6 +57,11 @@ LedgerRecordController* LedgerRecordController::showLedger(const QString& code, 
     return ledger;
 }
 
+QString LedgerRecordController::reportName() const
+{
+    return L("Ledger Record");
+}
+
 QString LedgerRecordController::windowTitle() const
 {
     return LedgerLines::ledgerTitle(textOf(rootObject(), acctCode), periodFrom(), periodTo(), costCentre1());
@@ -60,46 +69,30 @@ QString LedgerRecordController::windowTitle() const
 
 void LedgerRecordController::awakeFromNib()
 {
-    TrialBalanceController::awakeFromNib();
+    AcctOverviewController::awakeFromNib();
     selectedAccount = outlet<QLabel>(QStringLiteral("selectedAccount"));
-    // The row count is the transactions pane's; the outline shows none.
-    noOfRowsText = nullptr;
+    figures_.formatAmounts();
+    setTitle(windowTitle());
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, VoucherNotifications::voucherDetailSaved, [this](const Notification& notification) {
+        handleVoucherDetailSavedNotification(notification);
+    });
+    center.addObserver(this, AccountNotifications::costCentreSaved,
+                       [this](const Notification& notification) { handleCostCentreSavedNotification(notification); });
     transactionsController_->awakeInWindow(window(), baseCurrencyFormatter());
     transactionsController_->setFilter({periodFrom(), periodTo(), costCentre1(), showEquityTransfers()});
 }
 
-// --- Searching -----------------------------------------------------------------------
-
-void LedgerRecordController::doSearch(const QString& text, const QString& scope)
+AccountOutline::Views LedgerRecordController::outlineViews() const
 {
-    runSearchNow(searchFor(text, scope));
+    AccountOutline::Views views = AcctOverviewController::outlineViews();
+    views.noOfRowsText = nullptr;
+    return views;
 }
 
-// The tree is the ledger's own account on top, with its sub-tree read again.
-AcctOverviewController::SearchResult LedgerRecordController::doSearchOp(const Search& search,
-                                                                        RVDataModeller& modeller)
+// The tree is the ledger's own account on top; the first row's lines show.
+void LedgerRecordController::outlineDidShowRows()
 {
-    if (!search.treeMode)
-        return TrialBalanceController::doSearchOp(search, modeller);
-    SearchResult result;
-    const std::optional<AccountTree> accounts = AccountTree::load(modeller, QString(), &result.error);
-    if (!accounts)
-        return result;
-    Record account = search.root.deepCopy();
-    account.removeObjectForKey(AccountTree::subAccountsKey);
-    const Array rows{account};
-    if (!setBalancesForRows(rows, search, modeller, *accounts, &result.error))
-        return result;
-    result.rows = rows;
-    return result;
-}
-
-void LedgerRecordController::refreshOutlineView(const Array& rows)
-{
-    // The base keeps the old selection; the lines are read once, below.
-    selecting_ = true;
-    TrialBalanceController::refreshOutlineView(rows);
-    selecting_ = false;
     if (subObjects().isEmpty()) {
         if (selectedAccount)
             selectedAccount->clear();
@@ -122,7 +115,9 @@ std::optional<Record> LedgerRecordController::selectedRow() const
 
 void LedgerRecordController::outlineViewSelectionDidChange(OutlineView*)
 {
-    if (selecting_)
+    // The outline keeps the old selection while it shows a search's rows;
+    // the lines are read once, after that.
+    if (selecting_ || outline()->isRefreshing())
         return;
     if (const std::optional<Record> row = selectedRow())
         showAccount(*row);
@@ -171,13 +166,15 @@ void LedgerRecordController::selectAndShow(const QString& key)
 
 // The selected row's lines are read again when it was recomputed or lies
 // inside a recomputed row: in tree mode the recomputed row is the top one.
-void LedgerRecordController::didRecomputeRows(const QList<Record>& rows)
+void LedgerRecordController::handleVoucherDetailSavedNotification(const Notification& notification)
 {
+    const QList<Record> rows = figures_.handleVoucherDetailSavedNotification(notification);
     const std::optional<Record> selected = selectedRow();
     if (!selected)
         return;
     for (const Record& row : rows) {
-        if (row.identity() == selected->identity() || searchChildrenOfItem(row, textOf(*selected, acctCode))) {
+        if (row.identity() == selected->identity() ||
+            AccountOutline::searchChildrenOfItem(row, textOf(*selected, acctCode))) {
             showAccount(*selected);
             return;
         }
@@ -186,8 +183,10 @@ void LedgerRecordController::didRecomputeRows(const QList<Record>& rows)
 
 void LedgerRecordController::handleSaveAccountNotification(const Notification& notification)
 {
-    const std::optional<Record> oldAccount = payloadRecord(notification, AccountNotifications::oldObject);
-    const std::optional<Record> newAccount = payloadRecord(notification, AccountNotifications::newObject);
+    const std::optional<Record> oldAccount =
+        AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
+    const std::optional<Record> newAccount =
+        AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
     if (newAccount && textOf(*newAccount, acctKey) == textOf(rootObject(), acctKey)) {
         updateOwnAccount(*newAccount);
         return;
@@ -212,7 +211,7 @@ void LedgerRecordController::handleSaveAccountNotification(const Notification& n
         changed = addToTree(*newAccount) || changed;
     if (!changed || subObjects().isEmpty())
         return;
-    if (!reloadFigures({subObjects().recordAt(0)}))
+    if (!outline()->reloadFigures({subObjects().recordAt(0)}))
         return;
     if (acctOutlineView)
         acctOutlineView->reloadData();
@@ -226,7 +225,7 @@ std::optional<Record> LedgerRecordController::parentInTree(const QString& parent
     const Record top = subObjects().recordAt(0);
     if (textOf(top, acctCode) == parentCode)
         return top;
-    return searchChildrenOfItem(top, parentCode);
+    return AccountOutline::searchChildrenOfItem(top, parentCode);
 }
 
 bool LedgerRecordController::removeFromTree(const Record& account)
@@ -269,7 +268,7 @@ void LedgerRecordController::updateOwnAccount(const Record& account)
     const int index = RecordRows::indexOfRow(subObjects(), acctKey, textOf(account, acctKey));
     if (index >= 0) {
         const Record row = subObjects().recordAt(index);
-        replaceValuesOfOldAccount(row, account);
+        AccountOutline::replaceValuesOfOldAccount(row, account);
         if (acctOutlineView)
             acctOutlineView->reloadData();
         const std::optional<Record> selected = selectedRow();
@@ -281,18 +280,21 @@ void LedgerRecordController::updateOwnAccount(const Record& account)
 
 void LedgerRecordController::handleCostCentreSavedNotification(const Notification& notification)
 {
-    const QString before = costCentre1();
-    const std::optional<Record> oldRow = payloadRecord(notification, AccountNotifications::oldObject);
-    const bool deletesShown = !payloadRecord(notification, AccountNotifications::newObject) && oldRow
-                              && textOf(*oldRow, QStringLiteral("code")) == before;
-    TrialBalanceController::handleCostCentreSavedNotification(notification);
-    if (deletesShown || costCentre1() == before)
+    switch (figures_.handleCostCentreSavedNotification(notification)) {
+    case ReportFigures::CostCentreChange::deletedShown:
+        closeWindow();
         return;
-    // The lines follow the renamed code, as the figures do.
-    LedgerLines::Filter filter = transactionsController_->filter();
-    filter.costCentre = costCentre1();
-    transactionsController_->setFilter(filter);
-    setTitle(windowTitle());
+    case ReportFigures::CostCentreChange::renamed: {
+        // The lines follow the renamed code, as the figures do.
+        LedgerLines::Filter filter = transactionsController_->filter();
+        filter.costCentre = costCentre1();
+        transactionsController_->setFilter(filter);
+        setTitle(windowTitle());
+        return;
+    }
+    case ReportFigures::CostCentreChange::none:
+        return;
+    }
 }
 
 // --- Print and export ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "accounts/TrialBalanceController.h"
+#include "accounts/AcctOverviewController.h"
+#include "accounts/ReportFigures.h"
 
 #include <QString>
 
@@ -8,10 +9,12 @@ class QLabel;
 class TransactionsController;
 
 // The ledger of one account for a period, a level-1 cost centre and the
-// equity-transfer flag: the account with its sub-accounts and their figures
-// above, and below the voucher lines of the selected row's account and
-// everything under it (the transactions pane). Searches run at once on the
-// main thread and stay within the account's sub-tree.
+// equity-transfer flag: an account browser window with the account and its
+// sub-accounts and their figures (ReportFigures) above, and below the voucher
+// lines of the selected row's account and everything under it (the
+// transactions pane). Searches run at once on the main thread and stay within
+// the account's sub-tree; the tree shows the account itself on top. A
+// double-click on an account opens its own ledger.
 //
 // One window per account, period and cost centre, found again by its title
 // (LedgerLines::ledgerTitle). Saved vouchers, accounts and cost centres keep
@@ -20,7 +23,7 @@ class TransactionsController;
 // Outlets besides the browser's: selectedAccount (the selected row's code and
 // title, as plain text) and the transactions pane's widgets; the row count
 // label belongs to the pane.
-class LedgerRecordController : public TrialBalanceController {
+class LedgerRecordController : public AcctOverviewController {
     Q_OBJECT
 
 public:
@@ -39,15 +42,25 @@ public:
     TransactionsController* transactionsController() const { return transactionsController_; }
     QLabel* selectedAccount = nullptr;
 
-    QString windowTitle() const override;
+    // "Ledger Record".
+    QString reportName() const;
+    // The company's base currency, set when the window loads.
+    std::shared_ptr<RVDecimalNumberFormatter> baseCurrencyFormatter() const { return figures_.baseCurrencyFormatter(); }
+    // The ledger title of the account, period and cost centre.
+    QString windowTitle() const;
 
-    void doSearch(const QString& text, const QString& scope) override;
-    SearchResult doSearchOp(const Search& search, RVDataModeller& modeller) override;
-    void refreshOutlineView(const Array& rows) override;
+    // Selects the first row and shows its lines.
+    void outlineDidShowRows() override;
     void outlineViewSelectionDidChange(platform::OutlineView* outlineView) override;
+    void handleDoubleClick() override { figures_.openLedgerOfSelectedRow(); }
 
     void handleSaveAccountNotification(const platform::Notification& notification) override;
-    void handleCostCentreSavedNotification(const platform::Notification& notification) override;
+    // Saved lines recompute the rows that hold their accounts; the selected
+    // row's lines are read again when it lies in a recomputed row.
+    void handleVoucherDetailSavedNotification(const platform::Notification& notification);
+    // A rename of the shown cost centre is carried into the window, its rows,
+    // its lines and its title; the deletion of it closes the window.
+    void handleCostCentreSavedNotification(const platform::Notification& notification);
 
 public slots:
     void printList() override;
@@ -56,7 +69,8 @@ public slots:
 
 protected:
     void awakeFromNib() override;
-    void didRecomputeRows(const QList<Record>& rows) override;
+    // The row count belongs to the transactions pane; the outline shows none.
+    AccountOutline::Views outlineViews() const override;
 
 private:
     std::optional<Record> selectedRow() const;
@@ -75,6 +89,7 @@ private:
     bool addToTree(const Record& account);
     void updateOwnAccount(const Record& account);
 
+    ReportFigures figures_;
     TransactionsController* transactionsController_;
     // Set while code selects rows, so the selection's handler stays quiet.
     bool selecting_ = false;

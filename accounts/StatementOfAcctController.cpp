@@ -1,6 +1,6 @@
 #include "accounts/StatementOfAcctController.h"
 
-#include "accounts/AcctOverviewController.h"
+#include "accounts/AccountOutline.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/RecordRows.h"
@@ -581,7 +581,7 @@ void StatementOfAcctController::handleUpdateVoucherSaved(const Record& voucher)
 
 void StatementOfAcctController::handleVoucherDeletedNotification(const Notification& notification)
 {
-    const std::optional<Record> voucher = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> voucher = AccountOutline::payloadRecord(notification, QString());
     if (!voucher)
         return;
     if (isSheetUp())
@@ -600,7 +600,7 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
 // that lists it.
 void StatementOfAcctController::handlePaymentLinkNotification(const Notification& notification)
 {
-    const std::optional<Record> link = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> link = AccountOutline::payloadRecord(notification, QString());
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!link || !modeller)
         return;
@@ -622,8 +622,8 @@ void StatementOfAcctController::handlePaymentLinkNotification(const Notification
 
 void StatementOfAcctController::handleAccountSavedNotification(const Notification& notification)
 {
-    const auto old = AcctOverviewController::payloadRecord(notification, AccountNotifications::oldObject);
-    const auto saved = AcctOverviewController::payloadRecord(notification, AccountNotifications::newObject);
+    const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
+    const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
     if (!old || !saved || textOf(*old, AccountKeys::acctCode) != acctCode_)
         return;
     acctCode_ = textOf(*saved, AccountKeys::acctCode);
@@ -633,14 +633,14 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 
 void StatementOfAcctController::handleAccountAddressSavedNotification(const Notification& notification)
 {
-    const std::optional<Record> address = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> address = AccountOutline::payloadRecord(notification, QString());
     if (address && !acctCode_.isEmpty() && textOf(*address, AccountKeys::acctCode) == acctCode_)
         showAddress();
 }
 
 void StatementOfAcctController::handleAccountDeletedNotification(const Notification& notification)
 {
-    const std::optional<Record> account = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> account = AccountOutline::payloadRecord(notification, QString());
     if (account && !acctCode_.isEmpty() && textOf(*account, AccountKeys::acctCode) == acctCode_)
         close();
 }

@@ -1,34 +1,23 @@
 #include "accounts/TrialBalanceController.h"
 
 #include "accounts/BalancesEngine.h"
-#include "accounts/LedgerRecordController.h"
-#include "accounts/RecordRows.h"
-#include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
-#include "book/CostCentreKeys.h"
-#include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/NumberValueFormatter.h"
-#include "platform/ui/OutlineView.h"
-#include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
-#include "printing/ExportOutlineView.h"
-#include "printing/PrintHandler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 
 using namespace platform;
-using RecordRows::textOf;
 
 TrialBalanceController::TrialBalanceController(const QString& windowNibName, QObject* parent)
-    : AcctOverviewController(windowNibName, parent), baseCurrencyFormatter_(std::make_shared<RVDecimalNumberFormatter>())
+    : AcctOverviewController(windowNibName, parent), figures_(*outline())
 {
 }
 
@@ -47,23 +36,16 @@ QString TrialBalanceController::windowTitle() const
 void TrialBalanceController::awakeFromNib()
 {
     AcctOverviewController::awakeFromNib();
-    // The trial balance's own window has every total and the sheet; the
-    // windows built on it have those they show.
-    const bool own = WindowController::windowNibName() == TrialBalanceController::windowNibName;
-    ttlOpeningDebit = reportOutlet<QLabel>(QStringLiteral("ttlOpeningDebit"), own);
-    ttlOpeningCredit = reportOutlet<QLabel>(QStringLiteral("ttlOpeningCredit"), own);
-    ttlDebit = reportOutlet<QLabel>(QStringLiteral("ttlDebit"), own);
-    ttlCredit = reportOutlet<QLabel>(QStringLiteral("ttlCredit"), own);
-    ttlClosingDebit = reportOutlet<QLabel>(QStringLiteral("ttlClosingDebit"), own);
-    ttlClosingCredit = reportOutlet<QLabel>(QStringLiteral("ttlClosingCredit"), own);
-    resolveFilterSheet(own);
-    if (OpenBook* book = OpenBook::shared(); book && book->baseCurrencyFormatter())
-        *baseCurrencyFormatter_ = *book->baseCurrencyFormatter();
-    if (acctOutlineView) {
-        const auto amounts = std::make_shared<NumberValueFormatter>(baseCurrencyFormatter_);
-        for (const QString& key : BalancesEngine::amountKeys())
-            acctOutlineView->setFormatter(key, amounts);
-    }
+    resolveTotals();
+    filterSheetWindow = outlet<QWidget>(QStringLiteral("filterSheetWindow"));
+    filterSheetFrYear = outlet<QComboBox>(QStringLiteral("filterSheetFrYear"));
+    filterSheetFrMonth = outlet<QComboBox>(QStringLiteral("filterSheetFrMonth"));
+    filterSheetToYear = outlet<QComboBox>(QStringLiteral("filterSheetToYear"));
+    filterSheetToMonth = outlet<QComboBox>(QStringLiteral("filterSheetToMonth"));
+    filterSheetCostCentre1 = outlet<QComboBox>(QStringLiteral("filterSheetCostCentre1"));
+    periodSheet_.setMenus({filterSheetWindow, filterSheetFrYear, filterSheetFrMonth, filterSheetToYear,
+                           filterSheetToMonth, filterSheetCostCentre1});
+    figures_.formatAmounts();
     setTitle(windowTitle());
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(this, VoucherNotifications::voucherDetailSaved,
@@ -72,91 +54,32 @@ void TrialBalanceController::awakeFromNib()
                        [this](const Notification& notification) { handleCostCentreSavedNotification(notification); });
 }
 
-// 1. Sub-trees from the chart read once by the search.
-// 2. One grouped pass of the engine over all rows and their sub-trees.
-bool TrialBalanceController::setBalancesForRows(const Array& rows, const Search& search, RVDataModeller& modeller,
-                                                const AccountTree& accounts, QString* error)
+void TrialBalanceController::resolveTotals()
 {
-    for (const Value& row : rows)
-        accounts.loadSubAccounts(row.record());
-    BalancesEngine engine(modeller, {search.periodFrom, search.periodTo, search.costCentre, search.showEquityTransfers});
-    engine.setAccountCondition(search.accountCondition);
-    return engine.setBalances(rows, error);
-}
-
-void TrialBalanceController::setBalancesForAccount(Record row, const QString& costCentre, const QString& periodFrom,
-                                                   const QString& periodTo, RVDataModeller& modeller,
-                                                   const AccountTree& accounts)
-{
-    Search search = currentParameters();
-    search.costCentre = costCentre;
-    search.periodFrom = periodFrom;
-    search.periodTo = periodTo;
-    QString error;
-    if (!setBalancesForRows(Array{row}, search, modeller, accounts, &error))
-        showSearchError(error);
+    ttlOpeningDebit = outlet<QLabel>(QStringLiteral("ttlOpeningDebit"));
+    ttlOpeningCredit = outlet<QLabel>(QStringLiteral("ttlOpeningCredit"));
+    ttlDebit = outlet<QLabel>(QStringLiteral("ttlDebit"));
+    ttlCredit = outlet<QLabel>(QStringLiteral("ttlCredit"));
+    ttlClosingDebit = outlet<QLabel>(QStringLiteral("ttlClosingDebit"));
+    ttlClosingCredit = outlet<QLabel>(QStringLiteral("ttlClosingCredit"));
 }
 
 void TrialBalanceController::handleVoucherDetailSavedNotification(const Notification& notification)
 {
-    const std::optional<Record> payload = payloadRecord(notification, QString());
-    if (!payload)
-        return;
-    // Only months after the period leave every figure as it is.
-    const int month = payload->objectForKey(VoucherNotifications::yearMonth).toString().toInt();
-    if (month > periodTo().toInt())
-        return;
-    QList<Record> recomputed;
-    const auto note = [&recomputed](const Record& row) {
-        for (const Record& known : recomputed)
-            if (known.identity() == row.identity())
-                return;
-        recomputed << row;
-    };
-    const Array rows = subObjects();
-    for (const Value& code : payload->objectForKey(VoucherNotifications::accountCodes).array()) {
-        for (const Value& value : rows) {
-            const Record row = value.record();
-            if (textOf(row, AccountKeys::acctCode) != code.toString() && !searchChildrenOfItem(row, code.toString()))
-                continue;
-            note(row);
-            if (isTreeMode())
-                break;
-        }
-    }
-    if (recomputed.isEmpty() || !reloadFigures(recomputed))
-        return;
-    if (acctOutlineView)
-        acctOutlineView->reloadData();
-    didRecomputeRows(recomputed);
+    figures_.handleVoucherDetailSavedNotification(notification);
 }
 
-// 1. The deletion of the shown cost centre closes the sheet and the window.
-// 2. A rename of it renames the window's cost centre and its rows' (the
-//    figures stay: they are the same lines).
-// 3. An open sheet's menu follows any change of the cost centres.
 void TrialBalanceController::handleCostCentreSavedNotification(const Notification& notification)
 {
-    const std::optional<Record> oldRow = payloadRecord(notification, AccountNotifications::oldObject);
-    const std::optional<Record> newRow = payloadRecord(notification, AccountNotifications::newObject);
-    const QString oldCode = oldRow ? textOf(*oldRow, CostCentreKeys::code) : QString();
-    const QString newCode = newRow ? textOf(*newRow, CostCentreKeys::code) : QString();
-    if (oldRow && oldCode == costCentre1()) {
-        if (!newRow) {
-            closeFilterSheet();
-            closeWindow();
-            return;
-        }
-        if (newCode != oldCode) {
-            setCostCentre1(newCode);
-            for (const Value& row : subObjects())
-                replaceCostCentre(oldCode, newCode, row.record());
-            if (acctOutlineView)
-                acctOutlineView->reloadData();
-        }
+    if (figures_.handleCostCentreSavedNotification(notification) == ReportFigures::CostCentreChange::deletedShown) {
+        closeFilterSheet();
+        closeWindow();
+        return;
     }
-    if (isFilterSheetUp())
-        followCostCentreInSheet(oldRow ? oldCode : QString(), newRow ? newCode : QString());
+    if (isFilterSheetUp()) {
+        const auto [oldCode, newCode] = ReportFigures::costCentreCodes(notification);
+        followCostCentreInSheet(oldCode, newCode);
+    }
 }
 
 void TrialBalanceController::followCostCentreInSheet(const QString& oldCode, const QString& newCode)
@@ -177,36 +100,11 @@ void TrialBalanceController::followCostCentreInSheet(const QString& oldCode, con
         filterSheetCostCentre1->setCurrentIndex(std::min(removed, filterSheetCostCentre1->count() - 1));
 }
 
-void TrialBalanceController::replaceCostCentre(const QString& oldCode, const QString& newCode, Record account)
-{
-    if (textOf(account, BalancesEngine::costCentreKey) != oldCode)
-        return;
-    account.setObject(newCode, BalancesEngine::costCentreKey);
-    for (const Value& child : RecordRows::arrayOf(account, AccountTree::subAccountsKey))
-        replaceCostCentre(oldCode, newCode, child.record());
-}
-
-void TrialBalanceController::handleDoubleClick()
-{
-    if (!acctOutlineView)
-        return;
-    const std::optional<Record> row = acctOutlineView->itemAtRow(acctOutlineView->selectedRow());
-    if (!row)
-        return;
-    LedgerRecordController::showLedger(textOf(*row, AccountKeys::acctCode), costCentre1(), periodFrom(), periodTo(),
-                                       showEquityTransfers());
-}
-
 // --- Totals ---------------------------------------------------------------------------
 
 QHash<QString, Decimal> TrialBalanceController::listedTotals(const QStringList& keys) const
 {
     return BalancesEngine::totals(subObjects(), keys);
-}
-
-QString TrialBalanceController::formattedAmount(const Decimal& amount) const
-{
-    return baseCurrencyFormatter_->stringFromNumber(amount);
 }
 
 QString TrialBalanceController::shownText(const QLabel* field)
@@ -232,75 +130,26 @@ void TrialBalanceController::redisplayTotals()
             field->setText(formattedAmount(totals.value(key)));
 }
 
-// --- Filter sheet -----------------------------------------------------------------------
-
-namespace {
-
-// Selects the item with the title; a title the menu lacks is added first
-// (a year of the period outside the book's years stays choosable).
-void selectTitle(QComboBox* menu, const QString& title)
-{
-    if (!menu)
-        return;
-    int index = menu->findText(title);
-    if (index < 0) {
-        menu->addItem(title);
-        index = menu->count() - 1;
-    }
-    menu->setCurrentIndex(index);
-}
-
-QString titleOf(const QComboBox* menu)
-{
-    return menu ? menu->currentText() : QString();
-}
-
-} // namespace
-
-void TrialBalanceController::resolveFilterSheet(bool required)
-{
-    filterSheetWindow = reportOutlet<QWidget>(QStringLiteral("filterSheetWindow"), required);
-    filterSheetFrYear = reportOutlet<QComboBox>(QStringLiteral("filterSheetFrYear"), required);
-    filterSheetFrMonth = reportOutlet<QComboBox>(QStringLiteral("filterSheetFrMonth"), required);
-    filterSheetToYear = reportOutlet<QComboBox>(QStringLiteral("filterSheetToYear"), required);
-    filterSheetToMonth = reportOutlet<QComboBox>(QStringLiteral("filterSheetToMonth"), required);
-    filterSheetCostCentre1 = reportOutlet<QComboBox>(QStringLiteral("filterSheetCostCentre1"), required);
-}
+// --- Period sheet -----------------------------------------------------------------------
 
 bool TrialBalanceController::isFilterSheetUp() const
 {
-    return filterSheetWindow
-           && Sheet::attachedSheet(const_cast<TrialBalanceController*>(this)->window()) == filterSheetWindow;
+    return periodSheet_.isUp(const_cast<TrialBalanceController*>(this)->window());
 }
 
 void TrialBalanceController::showFilterSheet()
 {
     if (!filterSheetWindow)
         return;
-    OpenBook* book = OpenBook::shared();
-    if (filterSheetCostCentre1) {
-        filterSheetCostCentre1->clear();
-        filterSheetCostCentre1->addItems(book ? book->costCentreArray() : QStringList());
-        selectTitle(filterSheetCostCentre1, costCentre1());
-    }
-    for (QComboBox* years : {filterSheetFrYear, filterSheetToYear}) {
-        if (!years)
-            continue;
-        years->clear();
-        years->addItems(book ? book->yearArray() : QStringList());
-    }
-    selectTitle(filterSheetFrYear, periodFrom().left(4));
-    selectTitle(filterSheetToYear, periodTo().left(4));
-    selectTitle(filterSheetFrMonth, periodFrom().mid(4, 2));
-    selectTitle(filterSheetToMonth, periodTo().mid(4, 2));
+    periodSheet_.fill({periodFrom(), periodTo()}, costCentre1());
     Sheet::begin(filterSheetWindow, window());
 }
 
 void TrialBalanceController::acceptFilterSheet()
 {
-    setCostCentre1(titleOf(filterSheetCostCentre1));
-    setPeriod(titleOf(filterSheetFrYear) + titleOf(filterSheetFrMonth),
-              titleOf(filterSheetToYear) + titleOf(filterSheetToMonth));
+    setCostCentre1(periodSheet_.costCentre());
+    const PeriodSheet::Period period = periodSheet_.period();
+    setPeriod(period.from, period.to);
     setShowEquityTransfers(UserDefaults::standard().boolForKey(SettingKeys::showRetainedEarnings));
     Sheet::end(filterSheetWindow, Sheet::OK);
     setTitle(windowTitle());
@@ -315,11 +164,7 @@ void TrialBalanceController::closeFilterSheet()
 
 void TrialBalanceController::savePeriodPreferencesToUserDefaults()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setObject(titleOf(filterSheetFrYear), SettingKeys::fromYear);
-    defaults.setObject(titleOf(filterSheetFrMonth), SettingKeys::fromMonth);
-    defaults.setObject(titleOf(filterSheetToYear), SettingKeys::toYear);
-    defaults.setObject(titleOf(filterSheetToMonth), SettingKeys::toMonth);
+    periodSheet_.saveAsDefault();
 }
 
 // --- Print and export --------------------------------------------------------------------
@@ -347,15 +192,9 @@ void TrialBalanceController::printList()
 // a report that has them always do.
 void TrialBalanceController::savePanelDidEnd(int returnCode)
 {
-    if (returnCode != SavePanel::OK || !exportView() || !savePanel())
-        return;
     const TotalsLine line = totalsLine();
     const bool totals = exportTotals && exportTotals->isChecked();
-    exportView()->initWithTitles({title()}, window(), acctOutlineView,
-                                 exportFieldNames && exportFieldNames->isChecked(),
-                                 totals ? line.label : ColumnTexts(),
-                                 totals ? std::optional<ColumnTexts>(line.columns) : std::nullopt,
-                                 line.columnLabelFlag, line.columnLabels);
-    exportView()->doExport(*savePanel(), returnCode,
-                           ExportTableView::contextInfoForFormat(exportFormat ? exportFormat->currentText() : QString()));
+    exportOutline(returnCode, totals ? line.label : ColumnTexts(),
+                  totals ? std::optional<ColumnTexts>(line.columns) : std::nullopt, line.columnLabelFlag,
+                  line.columnLabels);
 }

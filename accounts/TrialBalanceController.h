@@ -1,35 +1,29 @@
 #pragma once
 
 #include "accounts/AcctOverviewController.h"
-#include "datakit/RVDecimalNumberFormatter.h"
+#include "accounts/PeriodSheet.h"
+#include "accounts/ReportFigures.h"
 #include "printing/ColumnTexts.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
-#include <memory>
-
 class QComboBox;
 class QLabel;
 
-// The account browser with figures: every search and every account-change
-// reaction gives the rows the balances of the window's period, level-1 cost
-// centre and equity-transfer flag (the balances engine, all rows of a
-// search in one grouped pass), shown in the base currency. Saved voucher
-// lines recompute the rows that hold their accounts; a renamed cost centre
-// follows into the rows, a deleted one closes the window. A double-click on
-// an account opens its ledger, or brings it forward.
+// The trial balance (window file "TrialBalance"): the account browser with
+// the figures of a period, a level-1 cost centre and the equity-transfer flag
+// (ReportFigures), below the outline the six debit and credit totals of what
+// is listed, and the period sheet with the cost centre. A renamed cost centre
+// follows into the window, a deleted one closes it. A double-click on an
+// account opens its ledger, or brings it forward. The balance-sheet and
+// profit-and-loss statement is a kind of it; the outline's amount columns are
+// those of its window file.
 //
-// The trial balance itself (window file "TrialBalance") shows below the
-// outline the six debit and credit totals of what is listed, and has the
-// filter sheet of period and cost centre. The balance-sheet, profit-and-loss
-// and ledger windows build on it; the outline's amount columns are those of
-// its window file.
-//
-// Outlets besides the base's: ttlOpeningDebit, ttlOpeningCredit, ttlDebit,
-// ttlCredit, ttlClosingDebit, ttlClosingCredit (each optional: a window shows
-// the totals it has), and the filter sheet filterSheetWindow with
+// Outlets besides the browser's: ttlOpeningDebit, ttlOpeningCredit, ttlDebit,
+// ttlCredit, ttlClosingDebit, ttlClosingCredit (a window built on it resolves
+// the totals it has instead), and the period sheet filterSheetWindow with
 // filterSheetFrYear, filterSheetFrMonth, filterSheetToYear,
 // filterSheetToMonth, filterSheetCostCentre1.
 class TrialBalanceController : public AcctOverviewController {
@@ -45,31 +39,22 @@ public:
     QString reportName() const { return reportName_; }
     void setReportName(const QString& name) { reportName_ = name; }
     // The company's base currency, set when the window loads.
-    std::shared_ptr<RVDecimalNumberFormatter> baseCurrencyFormatter() const { return baseCurrencyFormatter_; }
+    std::shared_ptr<RVDecimalNumberFormatter> baseCurrencyFormatter() const { return figures_.baseCurrencyFormatter(); }
 
     // "<report> for the Period <from>" or "<report> for the Period <from> to <to>".
-    virtual QString windowTitle() const;
-
-    bool setBalancesForRows(const Array& rows, const Search& search, RVDataModeller& modeller,
-                            const AccountTree& accounts, QString* error) override;
-    void setBalancesForAccount(Record row, const QString& costCentre, const QString& periodFrom,
-                               const QString& periodTo, RVDataModeller& modeller, const AccountTree& accounts) override;
+    QString windowTitle() const;
 
     // --- Live update -------------------------------------------------------------
-    // Lines saved in a month up to the period's last (earlier months change
-    // the opening balances) recompute every shown row that is or holds one
-    // of their accounts; in tree mode the first such row per account.
-    virtual void handleVoucherDetailSavedNotification(const platform::Notification& notification);
+    // Saved lines recompute the rows that hold their accounts (ReportFigures).
+    void handleVoucherDetailSavedNotification(const platform::Notification& notification);
     // A rename of the shown cost centre is carried into the window and its
-    // rows; the deletion of it closes the window.
-    virtual void handleCostCentreSavedNotification(const platform::Notification& notification);
-    // Renames acctCostCentre1 in the row and its sub-tree when the row holds
-    // the old code.
-    static void replaceCostCentre(const QString& oldCode, const QString& newCode, Record account);
+    // rows; the deletion of it closes the sheet and the window. An open
+    // sheet's menu follows any change of the cost centres.
+    void handleCostCentreSavedNotification(const platform::Notification& notification);
 
     // Opens the ledger of the selected account for the window's period, cost
     // centre and flag, or brings the open one forward.
-    void handleDoubleClick() override;
+    void handleDoubleClick() override { figures_.openLedgerOfSelectedRow(); }
 
     // --- Totals ------------------------------------------------------------------
     // The sum of each amount key over the listed rows that lie in no other
@@ -87,7 +72,7 @@ public:
     QLabel* ttlClosingDebit = nullptr;
     QLabel* ttlClosingCredit = nullptr;
 
-    // --- Filter sheet ---------------------------------------------------------------
+    // --- Period sheet ---------------------------------------------------------------
     QWidget* filterSheetWindow = nullptr;
     QComboBox* filterSheetFrYear = nullptr;
     QComboBox* filterSheetFrMonth = nullptr;
@@ -122,18 +107,10 @@ public slots:
 
 protected:
     void awakeFromNib() override;
-    // After the rows were recomputed by the live update and shown again.
-    virtual void didRecomputeRows(const QList<Record>& rows) {}
-    // An outlet the window must have (a missing one is recorded) or may have.
-    template <typename T>
-    T* reportOutlet(const QString& name, bool required)
-    {
-        return required ? outlet<T>(name) : window()->findChild<T*>(name);
-    }
-    // The filter sheet's outlets.
-    void resolveFilterSheet(bool required);
+    // Resolves the total fields of the window: the six of the trial balance.
+    virtual void resolveTotals();
     // The shown text of an amount in the base currency.
-    QString formattedAmount(const Decimal& amount) const;
+    QString formattedAmount(const Decimal& amount) const { return figures_.formattedAmount(amount); }
     static QString shownText(const QLabel* field);
 
 private:
@@ -141,5 +118,6 @@ private:
     void followCostCentreInSheet(const QString& oldCode, const QString& newCode);
 
     QString reportName_;
-    std::shared_ptr<RVDecimalNumberFormatter> baseCurrencyFormatter_;
+    ReportFigures figures_;
+    PeriodSheet periodSheet_;
 };

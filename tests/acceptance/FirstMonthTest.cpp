@@ -318,7 +318,7 @@ Controller* openedSince(const QList<WindowController*>& before)
 }
 
 // The text a report's row of the account shows under `key`; empty without the row.
-QString figureOf(TrialBalanceController* report, const QString& code, const QString& key)
+QString figureOf(AcctOverviewController* report, const QString& code, const QString& key)
 {
     const int row = rowShowing(report->acctOutlineView, QStringLiteral("acctCode"), code);
     return row < 0 ? QString() : report->acctOutlineView->stringValue(key, row);

@@ -13,7 +13,7 @@
 //     2200 Back\slash Supplies     creditor
 //   3000 CASH Sales
 
-#include "accounts/AcctOverviewController.h"
+#include "accounts/AccountOutline.h"
 #include "support/TestBook.h"
 
 namespace quor::test {
@@ -56,14 +56,14 @@ inline QStringList codesOf(const Array& rows)
     return codes;
 }
 
-// The rows a browser's search of the text in the scope finds, read on a new
+// The rows an outline's search of the text in the scope finds, read on a new
 // connection of the book; the texts it ran and its mode when asked for.
-inline Array searchedRows(TestBook& book, AcctOverviewController& browser, const QString& text, const QString& scope,
+inline Array searchedRows(TestBook& book, AccountOutline& outline, const QString& text, const QString& scope,
                           quint64* statements = nullptr, bool* treeMode = nullptr)
 {
     const std::shared_ptr<RVDataModeller> modeller = book.newModeller();
-    const AcctOverviewController::Search search = browser.searchFor(text, scope);
-    const AcctOverviewController::SearchResult result = browser.doSearchOp(search, *modeller);
+    const AccountOutline::Search search = outline.searchFor(text, scope);
+    const AccountOutline::SearchResult result = outline.doSearchOp(search, *modeller);
     EXPECT_TRUE(result.rows.has_value()) << result.error.toStdString();
     if (statements)
         *statements = modeller->textsRun();

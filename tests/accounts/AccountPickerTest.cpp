@@ -66,11 +66,11 @@ class PickerSearch : public ::testing::TestWithParam<const char*> {
 protected:
     static QString backEnd() { return QString::fromLatin1(GetParam()); }
 
-    static QStringList found(TestBook& book, AcctOverviewController& picker, const QString& text,
+    static QStringList found(TestBook& book, ChartOfAccountsDataSource& picker, const QString& text,
                              const QString& scope)
     {
         bool treeMode = false;
-        const Array rows = quor::test::searchedRows(book, picker, text, scope, nullptr, &treeMode);
+        const Array rows = quor::test::searchedRows(book, *picker.outline(), text, scope, nullptr, &treeMode);
         return (treeMode ? QStringList{"tree"} : QStringList()) + codesOf(rows);
     }
 };
@@ -186,7 +186,7 @@ protected:
         return titles;
     }
 
-    static QStringList shown(AcctOverviewController& picker)
+    static QStringList shown(ChartOfAccountsDataSource& picker)
     {
         QStringList codes;
         for (int row = 0; row < picker.acctOutlineView->numberOfRows(); ++row)
@@ -327,11 +327,11 @@ TEST_F(PickerInHost, APrefilledSearchIsCompleteWhenItsActionReturns)
 {
     ChartOfAccountsDataSource chart(&host_);
     chart.viewIn(hostWindow_);
-    EXPECT_TRUE(chart.isTreeMode());
+    EXPECT_TRUE(chart.outline()->isTreeMode());
     chart.searchField->setText("cash");
     chart.search();
-    EXPECT_EQ(chart.pendingSearches(), 0);
-    EXPECT_FALSE(chart.isTreeMode());
+    EXPECT_EQ(chart.outline()->pendingSearches(), 0);
+    EXPECT_FALSE(chart.outline()->isTreeMode());
     EXPECT_TRUE(chart.btnExpandAll->isHidden());
     EXPECT_EQ(shown(chart), QStringList({"1110", "3000"}));
 }
@@ -340,25 +340,26 @@ TEST_F(PickerInHost, AFlatPickerFollowsASaveAndKeepsItsSelection)
 {
     DebtorsCreditorsDataSource debtors(&host_);
     place(debtors);
-    debtors.selectCurrentRecordInTable(accountRow(*book_, "2200").objectForKey("acctKey").toString());
+    debtors.outline()->selectCurrentRecordInTable(accountRow(*book_, "2200").objectForKey("acctKey").toString());
     const Record before = accountRow(*book_, "1110");
     book_->execute("UPDATE `act_accounts` SET `acctDebtorCreditor`='Debtor' WHERE `acctCode`='1110'");
     QVariantMap payload{{AccountNotifications::oldObject, QVariant::fromValue(before)},
                         {AccountNotifications::newObject, QVariant::fromValue(accountRow(*book_, "1110"))}};
     NotificationCenter::defaultCenter().post(AccountNotifications::accountSaved, payload);
     EXPECT_EQ(shown(debtors), QStringList({"1110", "1120", "2200"}));
-    EXPECT_EQ(debtors.markCurrentRecordInTable(), accountRow(*book_, "2200").objectForKey("acctKey").toString());
+    EXPECT_EQ(debtors.outline()->markCurrentRecordInTable(),
+              accountRow(*book_, "2200").objectForKey("acctKey").toString());
 }
 
 TEST_F(PickerInHost, TheRolePickerWithoutRoleOrTextShowsTheTree)
 {
     AccountsDataSource roles(&host_);
     roles.viewIn(hostWindow_);
-    EXPECT_TRUE(roles.isTreeMode());
+    EXPECT_TRUE(roles.outline()->isTreeMode());
     EXPECT_FALSE(roles.btnExpandAll->isHidden());
     EXPECT_EQ(shown(roles), QStringList({"1000", "2000", "3000", "5000", "6000"}));
     roles.doSearch(QString(), "PandLAcct");
-    EXPECT_FALSE(roles.isTreeMode());
+    EXPECT_FALSE(roles.outline()->isTreeMode());
     EXPECT_EQ(shown(roles), QStringList({"6000"}));
 }
 

@@ -159,7 +159,7 @@ TEST_P(AccountRecord, OneWindowPerAccountOpenedFromTheChartAndFromTheParentButto
     auto* chart = new ChartOfAccountsController;
     chart->showWindow();
     settle(chart);
-    const std::optional<Record> office = AcctOverviewController::searchChildrenOfItem(
+    const std::optional<Record> office = AccountOutline::searchChildrenOfItem(
         chart->subObjects().recordAt(2), QStringLiteral("5100"));
     ASSERT_TRUE(office);
     chart->acctOutlineView->expandItem(chart->subObjects().recordAt(2));

@@ -1,11 +1,11 @@
-// What the account browser's search reads from a real book, on every back
+// What the account outline's search reads from a real book, on every back
 // end: the flat condition of each scope and text, a window limited to its
 // account's sub-tree, tree against flat mode, and a bounded number of
 // statements however large the chart.
 
 #include "AccountChart.h"
+#include "accounts/AccountOutline.h"
 #include "accounts/AccountTree.h"
-#include "accounts/AcctOverviewController.h"
 #include "platform/core/Localization.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ class AccountSearch : public ::testing::TestWithParam<const char*> {
 protected:
     static QString backEnd() { return QString::fromLatin1(GetParam()); }
 
-    static Array searchRows(TestBook& book, AcctOverviewController& browser, const QString& text,
-                            const QString& scope, quint64* statements = nullptr)
+    static Array searchRows(TestBook& book, AccountOutline& outline, const QString& text, const QString& scope,
+                            quint64* statements = nullptr)
     {
-        return quor::test::searchedRows(book, browser, text, scope, statements);
+        return quor::test::searchedRows(book, outline, text, scope, statements);
     }
 };
 
@@ -38,7 +38,8 @@ TEST_P(AccountSearch, FlatSearchesFindTheAccountsOfTheirScopeWhoseTitleOrCodeCon
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     addSmallChart(*book);
-    AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
+    AccountOutline::Owner owner;
+    AccountOutline outline(owner);
 
     const FlatCase cases[] = {
         {"", "At Detail Level", {"1110", "1120", "1130", "1300", "2100", "2200", "3000"}},
@@ -57,8 +58,7 @@ TEST_P(AccountSearch, FlatSearchesFindTheAccountsOfTheirScopeWhoseTitleOrCodeCon
     };
     for (const FlatCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.scope);
-        EXPECT_EQ(codesOf(searchRows(*book, browser, QString::fromUtf8(c.text), QString::fromUtf8(c.scope))),
-                  c.codes);
+        EXPECT_EQ(codesOf(searchRows(*book, outline, QString::fromUtf8(c.text), QString::fromUtf8(c.scope))), c.codes);
     }
 }
 
@@ -68,8 +68,9 @@ TEST_P(AccountSearch, AWindowOnAnAccountSearchesItsSubTreeOnly)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     addSmallChart(*book);
-    AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
-    browser.setRootObject(accountRow(*book, "1000"));
+    AccountOutline::Owner owner;
+    AccountOutline outline(owner);
+    outline.setRootObject(accountRow(*book, "1000"));
 
     const FlatCase cases[] = {
         {"", "At Detail Level", {"1110", "1120", "1130", "1300"}},
@@ -80,22 +81,22 @@ TEST_P(AccountSearch, AWindowOnAnAccountSearchesItsSubTreeOnly)
     };
     for (const FlatCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.scope);
-        EXPECT_EQ(codesOf(searchRows(*book, browser, QString::fromUtf8(c.text), QString::fromUtf8(c.scope))),
-                  c.codes);
+        EXPECT_EQ(codesOf(searchRows(*book, outline, QString::fromUtf8(c.text), QString::fromUtf8(c.scope))), c.codes);
     }
     // Tree mode shows the root's children.
-    EXPECT_EQ(codesOf(searchRows(*book, browser, QString(), L("Chart of Accounts"))), QStringList({"1100", "1300"}));
+    EXPECT_EQ(codesOf(searchRows(*book, outline, QString(), L("Chart of Accounts"))), QStringList({"1100", "1300"}));
 }
 
 TEST_P(AccountSearch, TreeModeShowsTheTopLevelWithSubTreesAndFlatModeOneLevel)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     addSmallChart(*book);
-    AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
+    AccountOutline::Owner owner;
+    AccountOutline outline(owner);
 
-    const AcctOverviewController::Search tree = browser.searchFor(QString(), L("Chart of Accounts"));
+    const AccountOutline::Search tree = outline.searchFor(QString(), L("Chart of Accounts"));
     EXPECT_TRUE(tree.treeMode);
-    const Array top = searchRows(*book, browser, QString(), L("Chart of Accounts"));
+    const Array top = searchRows(*book, outline, QString(), L("Chart of Accounts"));
     ASSERT_EQ(codesOf(top), QStringList({"1000", "2000", "3000"}));
     const Array assets = top.recordAt(0).objectForKey(AccountTree::subAccountsKey).array();
     ASSERT_EQ(codesOf(assets), QStringList({"1100", "1300"}));
@@ -106,9 +107,9 @@ TEST_P(AccountSearch, TreeModeShowsTheTopLevelWithSubTreesAndFlatModeOneLevel)
     EXPECT_EQ(assets.recordAt(1).objectForKey(AccountTree::subAccountsKey).array().count(), 0);
 
     // Any text or other scope is flat; its rows still carry their sub-trees.
-    EXPECT_FALSE(browser.searchFor(QStringLiteral("x"), L("Chart of Accounts")).treeMode);
-    EXPECT_FALSE(browser.searchFor(QString(), L("At Detail Level")).treeMode);
-    const Array flat = searchRows(*book, browser, QStringLiteral("Current"), L("Chart of Accounts"));
+    EXPECT_FALSE(outline.searchFor(QStringLiteral("x"), L("Chart of Accounts")).treeMode);
+    EXPECT_FALSE(outline.searchFor(QString(), L("At Detail Level")).treeMode);
+    const Array flat = searchRows(*book, outline, QStringLiteral("Current"), L("Chart of Accounts"));
     ASSERT_EQ(codesOf(flat), QStringList({"1100"}));
     EXPECT_EQ(codesOf(flat.recordAt(0).objectForKey(AccountTree::subAccountsKey).array()),
               QStringList({"1110", "1120", "1130"}));
@@ -119,11 +120,12 @@ TEST_P(AccountSearch, StatementsOfASearchDoNotGrowWithTheChart)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
     addSmallChart(*book);
-    AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
+    AccountOutline::Owner owner;
+    AccountOutline outline(owner);
     quint64 treeBefore = 0;
     quint64 flatBefore = 0;
-    searchRows(*book, browser, QString(), L("Chart of Accounts"), &treeBefore);
-    searchRows(*book, browser, QStringLiteral("a"), L("Chart of Accounts"), &flatBefore);
+    searchRows(*book, outline, QString(), L("Chart of Accounts"), &treeBefore);
+    searchRows(*book, outline, QStringLiteral("a"), L("Chart of Accounts"), &flatBefore);
 
     for (int header = 0; header < 20; ++header) {
         const QString code = QStringLiteral("4%1").arg(header, 2, 10, QLatin1Char('0'));
@@ -133,8 +135,8 @@ TEST_P(AccountSearch, StatementsOfASearchDoNotGrowWithTheChart)
     }
     quint64 treeAfter = 0;
     quint64 flatAfter = 0;
-    EXPECT_EQ(searchRows(*book, browser, QString(), L("Chart of Accounts"), &treeAfter).count(), 23);
-    EXPECT_EQ(searchRows(*book, browser, QStringLiteral("a"), L("Chart of Accounts"), &flatAfter).count(), 108);
+    EXPECT_EQ(searchRows(*book, outline, QString(), L("Chart of Accounts"), &treeAfter).count(), 23);
+    EXPECT_EQ(searchRows(*book, outline, QStringLiteral("a"), L("Chart of Accounts"), &flatAfter).count(), 108);
     EXPECT_EQ(treeAfter, treeBefore);
     EXPECT_EQ(flatAfter, flatBefore);
     EXPECT_LE(flatAfter, 2u);
@@ -162,11 +164,12 @@ TEST(AccountTreeWalks, StopAtAnAccountAlreadyVisited)
     EXPECT_EQ(belowB.recordAt(0).objectForKey(AccountTree::subAccountsKey).array().count(), 0);
 
     // A window on one of them searches and ends.
-    AcctOverviewController browser(QStringLiteral("AccountBrowserTestWindow"));
-    browser.setRootObject(accountRow(*book, "A"));
+    AccountOutline::Owner owner;
+    AccountOutline outline(owner);
+    outline.setRootObject(accountRow(*book, "A"));
     const std::shared_ptr<RVDataModeller> modeller = book->newModeller();
-    const AcctOverviewController::SearchResult result =
-        browser.doSearchOp(browser.searchFor(QStringLiteral("Loop"), L("Chart of Accounts")), *modeller);
+    const AccountOutline::SearchResult result =
+        outline.doSearchOp(outline.searchFor(QStringLiteral("Loop"), L("Chart of Accounts")), *modeller);
     EXPECT_EQ(codesOf(result.rows.value_or(Array())), QStringList({"A", "B"}));
 }
 

@@ -51,10 +51,11 @@ protected:
 
     // Lets the window start what it queued and waits until its searches
     // have all come back and their rows are shown.
-    static void settle(AcctOverviewController* window)
+    static void settle(AcctOverviewController* window) { settle(window->outline()); }
+    static void settle(const AccountOutline* outline)
     {
         QApplication::processEvents();
-        platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
+        platform::MainThread::processUntil([outline] { return outline->pendingSearches() == 0; });
         QApplication::processEvents();
     }
 

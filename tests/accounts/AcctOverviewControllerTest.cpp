@@ -38,12 +38,15 @@ using quor::test::codesOf;
 using quor::test::TempDir;
 using quor::test::TestBook;
 
-// The browser with its searches counted and a hook inside the background search.
+// The browser with its shown results counted and a hook inside the
+// background search.
 class TestBrowser : public AcctOverviewController {
 public:
-    TestBrowser() : AcctOverviewController(QStringLiteral("AccountBrowserTestWindow")) {}
+    TestBrowser() : AcctOverviewController(QStringLiteral("AccountBrowserTestWindow"))
+    {
+        outline()->setReader(std::make_unique<HoldingReader>(*this));
+    }
 
-    int searches = 0;
     int refreshes = 0;
     // The next search stops after reading: hasRead is released then, and it
     // goes on once mayFinish is released.
@@ -51,25 +54,28 @@ public:
     QSemaphore hasRead;
     QSemaphore mayFinish;
 
-    void doSearch(const QString& text, const QString& scope) override
-    {
-        ++searches;
-        AcctOverviewController::doSearch(text, scope);
-    }
-    SearchResult doSearchOp(const Search& search, RVDataModeller& modeller) override
-    {
-        SearchResult result = AcctOverviewController::doSearchOp(search, modeller);
-        if (holdNextSearch.exchange(false)) {
-            hasRead.release();
-            mayFinish.acquire();
+    int searches() const { return int(outline()->searchesAskedFor()); }
+    void outlineDidShowRows() override { ++refreshes; }
+
+private:
+    // Reads as the outline does, then holds when asked to.
+    class HoldingReader : public AccountOutline::Reader {
+    public:
+        explicit HoldingReader(TestBrowser& browser) : browser_(browser) {}
+        bool setBalancesForRows(const Array& rows, const AccountOutline::Search& search, RVDataModeller& modeller,
+                                const AccountTree& accounts, QString* error) const override
+        {
+            const bool done = AccountOutline::Reader::setBalancesForRows(rows, search, modeller, accounts, error);
+            if (browser_.holdNextSearch.exchange(false)) {
+                browser_.hasRead.release();
+                browser_.mayFinish.acquire();
+            }
+            return done;
         }
-        return result;
-    }
-    void refreshOutlineView(const Array& rows) override
-    {
-        ++refreshes;
-        AcctOverviewController::refreshOutlineView(rows);
-    }
+
+    private:
+        TestBrowser& browser_;
+    };
 };
 
 class AccountBrowserWindow : public ::testing::Test {
@@ -194,10 +200,10 @@ TEST_F(AccountBrowserWindow, OpensOnTheChartAsATreeWithItsSearchMenu)
 TEST_F(AccountBrowserWindow, AScopeSearchesFlatOnceAndTheSameScopeAgainDoesNothing)
 {
     TestBrowser* browser = open();
-    const int before = browser->searches;
+    const int before = browser->searches();
     chooseScope(*browser, "At Detail Level");
     wait(*browser);
-    EXPECT_EQ(browser->searches, before + 1);
+    EXPECT_EQ(browser->searches(), before + 1);
     EXPECT_EQ(browser->searchField->placeholderText(), "At Detail Level");
     QStringList ticked;
     for (const MenuItem& item : browser->searchField->searchMenuTemplate())
@@ -210,7 +216,7 @@ TEST_F(AccountBrowserWindow, AScopeSearchesFlatOnceAndTheSameScopeAgainDoesNothi
 
     chooseScope(*browser, "At Detail Level");
     wait(*browser);
-    EXPECT_EQ(browser->searches, before + 1);
+    EXPECT_EQ(browser->searches(), before + 1);
 
     // Back to the chart: a tree again.
     chooseScope(*browser, "Chart of Accounts");
@@ -226,7 +232,7 @@ TEST_F(AccountBrowserWindow, ColumnMenuHidesDownToTheOutlineColumnAndRestoresAtT
     for (const MenuItem& item : browser->acctOutlineView->cornerMenuItems())
         items << (item.separator ? QStringLiteral("-") : item.title);
     EXPECT_EQ(items, QStringList({"", "Show/Hide Column", "-", "Code", "Title", "Header/Detail", "Group"}));
-    EXPECT_EQ(browser->dictionaryOfTableColumns().value("Header/Detail"), "acctHeaderDetail");
+    EXPECT_EQ(browser->outline()->dictionaryOfTableColumns().value("Header/Detail"), "acctHeaderDetail");
 
     const auto identifiers = [browser] {
         QStringList shownColumns;
@@ -275,7 +281,7 @@ TEST_F(AccountBrowserWindow, TreeTitlesAreIndentedByLevelAndRowCountsFollowExpan
     browser->search();
     wait(*browser);
     EXPECT_EQ(shown(*browser, "acctTitle").mid(0, 2), QStringList({"Assets", "Current Assets"}));
-    EXPECT_FALSE(browser->isItemExpandable(browser->acctOutlineView, browser->subObjects().recordAt(0)));
+    EXPECT_FALSE(browser->outline()->isItemExpandable(browser->acctOutlineView, browser->subObjects().recordAt(0)));
     EXPECT_EQ(browser->noOfRowsText->text(), "8 rows displayed");
 }
 
@@ -354,11 +360,11 @@ TEST_F(AccountBrowserWindow, AFlatListSearchesAgainOnASave)
     TestBrowser* browser = open();
     chooseScope(*browser, "Debtors & Creditors");
     wait(*browser);
-    const int before = browser->searches;
+    const int before = browser->searches();
     const auto [old, saved] = change("1110", "acctDebtorCreditor", "Debtor");
     postSaved(old, saved);
     wait(*browser);
-    EXPECT_EQ(browser->searches, before + 1);
+    EXPECT_EQ(browser->searches(), before + 1);
     EXPECT_EQ(shown(*browser), QStringList({"1110", "1120", "2200"}));
 }
 
@@ -393,7 +399,7 @@ TEST_F(AccountBrowserWindow, AnOlderSearchFinishingAfterANewerOneIsDropped)
     browser->doSearch(QString(), L("Chart of Accounts"));
     browser->hasRead.acquire();
     const int refreshes = browser->refreshes;
-    browser->runSearchNow(browser->searchFor(QStringLiteral("cash"), L("Chart of Accounts")));
+    browser->outline()->runSearchNow(browser->outline()->searchFor(QStringLiteral("cash"), L("Chart of Accounts")));
     browser->mayFinish.release();
     wait(*browser);
     EXPECT_EQ(browser->refreshes, refreshes + 1);
@@ -405,7 +411,7 @@ TEST_F(AccountBrowserWindow, AnOlderSearchFinishingAfterANewerOneIsDropped)
 TEST_F(AccountBrowserWindow, ASaveDuringASearchMakesItRunAgain)
 {
     TestBrowser* browser = open();
-    const int searches = browser->searches;
+    const int searches = browser->searches();
     browser->holdNextSearch = true;
     browser->doSearch(QString(), L("Chart of Accounts"));
     browser->hasRead.acquire();
@@ -413,7 +419,7 @@ TEST_F(AccountBrowserWindow, ASaveDuringASearchMakesItRunAgain)
     postSaved(std::nullopt, book_->addAccount("1500", "Stock", "Chart of Accounts", "Assets", "Debit"));
     browser->mayFinish.release();
     wait(*browser);
-    EXPECT_EQ(browser->searches, searches + 2);
+    EXPECT_EQ(browser->searches(), searches + 2);
     EXPECT_EQ(shown(*browser), QStringList({"1000", "1500", "2000", "3000"}));
 }
 

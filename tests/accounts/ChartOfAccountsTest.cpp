@@ -80,7 +80,7 @@ protected:
             const Record item = top.record();
             if (item.objectForKey(acctCode).text() == code)
                 return item;
-            if (const std::optional<Record> found = AcctOverviewController::searchChildrenOfItem(item, code)) {
+            if (const std::optional<Record> found = AccountOutline::searchChildrenOfItem(item, code)) {
                 window->acctOutlineView->expandItem(item, true);
                 return found;
             }
@@ -271,10 +271,10 @@ TEST_P(ChartOfAccounts, AConfirmedMoveShowsInEveryOpenWindowAndCancelWritesNothi
     for (ChartOfAccountsController* window : {first, second}) {
         const std::optional<Record> office = row(window, QStringLiteral("5100"));
         ASSERT_TRUE(office);
-        EXPECT_TRUE(AcctOverviewController::searchChildrenOfItem(*office, QStringLiteral("1200")));
+        EXPECT_TRUE(AccountOutline::searchChildrenOfItem(*office, QStringLiteral("1200")));
         const std::optional<Record> assets = row(window, QStringLiteral("1000"));
         ASSERT_TRUE(assets);
-        EXPECT_FALSE(AcctOverviewController::searchChildrenOfItem(*assets, QStringLiteral("1200")));
+        EXPECT_FALSE(AccountOutline::searchChildrenOfItem(*assets, QStringLiteral("1200")));
     }
 }
 

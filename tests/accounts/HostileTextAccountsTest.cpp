@@ -72,7 +72,7 @@ protected:
 
     static Record seed(const QString& code, const QString& title)
     {
-        Record account = AcctDetailController::newAccountSeed(AcctOverviewController::chartRootObject());
+        Record account = AcctDetailController::newAccountSeed(AccountOutline::chartRootObject());
         account.setObject(code, acctCode);
         account.setObject(title, acctTitle);
         account.setObject(QStringLiteral("Assets"), acctGroup);

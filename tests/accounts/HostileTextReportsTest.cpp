@@ -315,37 +315,38 @@ TEST_P(HostileReports, ReportSearchesFindExactlyTheAccountsHoldingTheText)
     // shows at the top level and which accounts it may list.
     struct Field {
         const char* window;
-        AcctOverviewController* browser;
+        AccountOutline* outline;
         std::function<bool(const Record&)> listed;
         bool treeWithoutText; // the debtor picker lists flat even then
     };
     const Field fields[] = {
-        {"Trial Balance", trialBalance, isChartAccount, true},
-        {"Balance Sheet", balanceSheet, inBalanceSheet, true},
-        {"Ledger", ledger, below9000, true},
-        {"Statement of Account", statement->picker(), isDebtorOrCreditor, false},
+        {"Trial Balance", trialBalance->outline(), isChartAccount, true},
+        {"Balance Sheet", balanceSheet->outline(), inBalanceSheet, true},
+        {"Ledger", ledger->outline(), below9000, true},
+        {"Statement of Account", statement->picker()->outline(), isDebtorOrCreditor, false},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(field.window);
-        ASSERT_NE(field.browser->searchField, nullptr);
+        platform::SearchField* searchField = field.outline->views().searchField;
+        ASSERT_NE(searchField, nullptr);
         for (const QString& text : hostileSearches()) {
             SCOPED_TRACE(text.toStdString());
-            field.browser->searchField->setText(text);
-            field.browser->search();
-            settle(field.browser);
-            EXPECT_FALSE(field.browser->isTreeMode());
-            if (field.browser->message)
-                EXPECT_TRUE(field.browser->message->text().isEmpty()) << field.browser->message->text().toStdString();
-            EXPECT_EQ(codesOf(field.browser->subObjects()).join(QStringLiteral(" | ")).toStdString(),
+            searchField->setText(text);
+            field.outline->search();
+            settle(field.outline);
+            EXPECT_FALSE(field.outline->isTreeMode());
+            if (QLabel* message = field.outline->views().message)
+                EXPECT_TRUE(message->text().isEmpty()) << message->text().toStdString();
+            EXPECT_EQ(codesOf(field.outline->subObjects()).join(QStringLiteral(" | ")).toStdString(),
                       codesHolding(accounts, text, field.listed).join(QStringLiteral(" | ")).toStdString());
         }
         // An empty search gives the tree again.
-        field.browser->searchField->setText(QString());
-        field.browser->search();
+        searchField->setText(QString());
+        field.outline->search();
         QApplication::processEvents();
-        while (field.browser->pendingSearches() > 0)
+        while (field.outline->pendingSearches() > 0)
             QApplication::processEvents();
-        EXPECT_EQ(field.browser->isTreeMode(), field.treeWithoutText);
+        EXPECT_EQ(field.outline->isTreeMode(), field.treeWithoutText);
     }
 }
 
