@@ -183,7 +183,6 @@ public:
     void setPeriod(const QString& from, const QString& to);
     bool showEquityTransfers() const { return showEquityTransfers_; }
     void setShowEquityTransfers(bool show) { showEquityTransfers_ = show; }
-    QString accountCondition() const { return accountCondition_; }
     // Column header title -> identifier, for the column menu.
     QHash<QString, QString> dictionaryOfTableColumns() const { return dictionaryOfTableColumns_; }
     // Tree mode: the expand-all button is shown.
