@@ -1,5 +1,6 @@
 #include "accounts/AccountRecordController.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AcctPostingsController.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
@@ -40,20 +41,15 @@ QString localized(const QString& englishText)
     return englishText.isEmpty() ? QString() : L(englishText.toUtf8().constData());
 }
 
-// The address columns the sheet edits as text, with their fields and the
-// names a refusal uses.
+// The address columns the sheet edits as text, with their fields.
 struct AddressText {
     const QString& column;
     const char* field;
-    const char* name;
 };
 const AddressText addressTexts[] = {
-    {acctAddressLine1, "addrSheetAcctAddr1", "Address line 1"},
-    {acctAddressLine2, "addrSheetAcctAddr2", "Address line 2"},
-    {acctAddressLine3, "addrSheetAcctAddr3", "Address line 3"},
-    {acctAddressLine4, "addrSheetAcctAddr4", "Address line 4"},
-    {acctAddressCountry, "addrSheetAcctCountry", "Country"},
-    {acctAddressPostal, "addrSheetAcctPostal", "Postal Code"},
+    {acctAddressLine1, "addrSheetAcctAddr1"},     {acctAddressLine2, "addrSheetAcctAddr2"},
+    {acctAddressLine3, "addrSheetAcctAddr3"},     {acctAddressLine4, "addrSheetAcctAddr4"},
+    {acctAddressCountry, "addrSheetAcctCountry"}, {acctAddressPostal, "addrSheetAcctPostal"},
 };
 
 } // namespace
@@ -78,7 +74,7 @@ platform::WindowController* AccountRecordController::showAccountWindow(const QSt
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     std::optional<Record> account;
     QString error;
-    if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error)) {
+    if (!modeller || !AccountStore::readAccount(*modeller, acctCode, code, &account, &error)) {
         platform::log(error);
         return nullptr;
     }
@@ -208,29 +204,6 @@ QLineEdit* AccountRecordController::addressField(const QString& name) const
     return addrSheetWindow ? addrSheetWindow->findChild<QLineEdit*>(name) : nullptr;
 }
 
-std::optional<Record> AccountRecordController::readAddress(QString* error)
-{
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (!modeller) {
-        *error = L("There is no connection to the book.");
-        return std::nullopt;
-    }
-    const QString code = text(rootObject(), acctCode);
-    const std::optional<Array> rows =
-        modeller->lookup(QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1")
-                             .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())),
-                         error);
-    if (!rows)
-        return std::nullopt;
-    if (!rows->isEmpty())
-        return rows->recordAt(0);
-    Record address{{acctCode, code}};
-    for (const AddressText& field : addressTexts)
-        address.setObject(QString(), field.column);
-    address.setObject(QString(), acctCreditPeriod);
-    return address;
-}
-
 void AccountRecordController::loadAddressSheetWithData(const Record& address)
 {
     loadedAddress_ = address.clone();
@@ -266,64 +239,12 @@ bool AccountRecordController::unloadAddressSheetDataToObject(Record& address, QS
     return true;
 }
 
-bool AccountRecordController::saveAddress(const Record& address, const Record& loaded, QString* message)
-{
-    QString failure;
-    const int code = acctDetailController()->runInTransaction(
-        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
-            const std::optional<Array> schema = modeller.schemaArrayForTable(addressTable);
-            if (!schema || schema->isEmpty()) {
-                *error = platform::format(L("The columns of the table %@ could not be read."), {addressTable});
-                return int(AcctDetailController::failed);
-            }
-            for (const AddressText& field : addressTexts) {
-                const qsizetype width = AcctDetailController::columnWidth(*schema, field.column);
-                if (width > 0 && text(address, field.column).toUcs4().size() > width) {
-                    *error = platform::format(L("%@ must not be longer than %ld characters."), {L(field.name), width});
-                    return int(AcctDetailController::failed);
-                }
-            }
-            const QString databaseType = modeller.databaseType();
-            const QString quotedCode = RVDataModeller::quotedStringForObject(text(address, acctCode), databaseType);
-            const std::optional<Array> stored = modeller.lookup(
-                QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1").arg(quotedCode), error);
-            if (!stored)
-                return int(AcctDetailController::failed);
-            Record saving = address.clone();
-            if (stored->isEmpty()) {
-                if (!modeller.execute(QStringLiteral("INSERT INTO `act_address` %1 ")
-                                          .arg(RVDataModeller::deriveInsertClauseFromDictionary(saving, *schema,
-                                                                                                databaseType)),
-                                      error))
-                    return int(AcctDetailController::failed);
-            } else {
-                // Only what the user changed: a column another window changed
-                // meanwhile keeps its new value.
-                const QStringList changes = RVDataModeller::getChangesBetweenOldRecord(loaded, saving);
-                if (!changes.isEmpty()
-                    && !modeller.execute(QStringLiteral("UPDATE `act_address` SET %1 WHERE `acctCode` = %2")
-                                             .arg(RVDataModeller::deriveSetClauseFromDictionary(
-                                                      saving, *schema, databaseType, changes),
-                                                  quotedCode),
-                                         error))
-                    return int(AcctDetailController::failed);
-            }
-            notifications.add(AccountNotifications::accountAddressSaved, QVariant::fromValue(saving));
-            return int(AcctDetailController::saved);
-        },
-        &failure);
-    if (code == AcctDetailController::saved)
-        return true;
-    *message = failure;
-    return false;
-}
-
 void AccountRecordController::showAddressSheet()
 {
     if (!addrSheetWindow)
         return;
     QString error;
-    const std::optional<Record> address = readAddress(&error);
+    const std::optional<Record> address = AccountStore::readAddress(text(rootObject(), acctCode), &error);
     if (!address) {
         platform::beep();
         showMessage(platform::format(L("The address could not be read: %@"), {error}));
@@ -340,7 +261,8 @@ void AccountRecordController::saveAddressSheetData()
 {
     Record address = loadedAddress_.clone();
     QString message;
-    if (!unloadAddressSheetDataToObject(address, &message) || !saveAddress(address, loadedAddress_, &message)) {
+    if (!unloadAddressSheetDataToObject(address, &message) ||
+        !AccountStore::saveAddress(address, loadedAddress_, &message)) {
         platform::beep();
         if (addrSheetMessage)
             addrSheetMessage->setText(message);

@@ -39,20 +39,13 @@ public:
     void handleSaveAccountNotification(const platform::Notification& notification) override;
 
     // --- Address -----------------------------------------------------------------
-    // The address row of the window's account, or a new one with empty texts
-    // and credit period; none when the book cannot be read.
-    std::optional<Record> readAddress(QString* error);
+    // The sheet shows the address of the window's account; its save is
+    // AccountStore::saveAddress.
     void loadAddressSheetWithData(const Record& address);
     // The sheet's texts into `address`, keyed by the window's account (the
     // code field is shown only). False with *message when the credit period
     // is not a whole number of days the column holds.
     bool unloadAddressSheetDataToObject(Record& address, QString* message);
-    // Writes the columns that differ from `loaded` (the row as the sheet
-    // showed it), or inserts the row when the book holds none, in one
-    // transaction; then posts "AccountAddressSaved", also when nothing
-    // changed. False with *message (nothing written, nothing posted) for a
-    // text longer than its column or a failure.
-    bool saveAddress(const Record& address, const Record& loaded, QString* message);
 
     QLineEdit* acctKeyField = nullptr;
     QLineEdit* acctCodeField = nullptr;

@@ -1,6 +1,7 @@
 #include "accounts/ChartOfAccountsController.h"
 
 #include "accounts/AccountRecordController.h"
+#include "accounts/AccountStore.h"
 #include "accounts/AccountTree.h"
 #include "book/AccountKeys.h"
 #include "book/OpenBook.h"
@@ -152,39 +153,6 @@ bool ChartOfAccountsController::writeItems(OutlineView*, const QList<Record>& it
     return true;
 }
 
-// 1. The dragged account itself and every account below it in the book
-//    (not only those shown here) cannot take it; in an account window that
-//    holds for the window's account too.
-// 2. A top-level account stays where it is on the top level.
-// 3. Only a header takes sub-accounts; the current parent already has it.
-// 4. The top level of the chart takes any account; elsewhere an account
-//    holding a role, or with one below it, goes only below an account of its
-//    own group and side.
-ChartOfAccountsController::DropCheck ChartOfAccountsController::checkDrop(const Record& dragged,
-                                                                          const std::optional<Record>& target,
-                                                                          const Record& root,
-                                                                          const AccountTree& chart)
-{
-    const bool chartIsRoot = text(root, acctCode) == chartRoot;
-    const std::optional<Record> newParent = target ? target : chartIsRoot ? std::nullopt : std::optional<Record>(root);
-    const QSet<QString> moved = AcctDetailController::codesAtOrBelow(chart, text(dragged, acctCode));
-    if (newParent && moved.contains(text(*newParent, acctCode)))
-        return {};
-    if (!target && text(dragged, acctParent) == text(root, acctCode))
-        return {};
-    if (newParent && (text(*newParent, acctHeaderDetail) != header
-                      || text(*newParent, acctCode) == text(dragged, acctParent)))
-        return {};
-    if (!newParent)
-        return {true, std::nullopt};
-    const bool roleInvolved = !text(dragged, acctRole).isEmpty()
-                              || AcctDetailController::hasRoleBelow(chart, text(dragged, acctCode));
-    if (roleInvolved && (text(*newParent, acctGroup) != text(dragged, acctGroup)
-                         || text(*newParent, acctDebitCredit) != text(dragged, acctDebitCredit)))
-        return {};
-    return {true, newParent};
-}
-
 Qt::DropAction ChartOfAccountsController::validateDrop(OutlineView*, const platform::DraggingInfo& info,
                                                        const std::optional<Record>& item, int)
 {
@@ -199,7 +167,8 @@ Qt::DropAction ChartOfAccountsController::validateDrop(OutlineView*, const platf
         dragChart_ = std::make_shared<AccountTree>(std::move(*chart));
         dragChartKey_ = text(*dragged, acctKey);
     }
-    return checkDrop(*dragged, item, rootObject(), *dragChart_).allowed ? Qt::MoveAction : Qt::IgnoreAction;
+    return AccountStore::checkDrop(*dragged, item, rootObject(), *dragChart_).allowed ? Qt::MoveAction
+                                                                                      : Qt::IgnoreAction;
 }
 
 // The drop is taken at once; the move waits for the user's "Move".
@@ -222,58 +191,15 @@ bool ChartOfAccountsController::acceptDrop(OutlineView*, const platform::Draggin
     alert.beginSheetModalForWindow(window(), [this, draggedCode, targetCode](int answer) {
         if (answer != platform::Alert::FirstButton)
             return;
+        AccountStore store;
         QString error;
-        const int code = moveAccount(draggedCode, targetCode, &error);
-        if (code == AcctDetailController::saved)
+        const AccountStore::Code code = store.moveAccount(draggedCode, targetCode, rootObject(), &error);
+        if (code == AccountStore::saved)
             return;
         platform::beep();
-        showMessage(code == AcctDetailController::failed
+        showMessage(code == AccountStore::failed
                         ? platform::format(L("The account could not be moved: %@"), {error})
-                        : acctDetailController_->messageForCode(code));
+                        : store.messageForCode(code));
     });
     return true;
-}
-
-// The dragged account takes its new parent's code, group and side; below the
-// chart root's top level it keeps its group and side.
-int ChartOfAccountsController::moveAccount(const QString& draggedCode, const std::optional<QString>& targetCode,
-                                           QString* error)
-{
-    const Record shownRoot = rootObject().clone();
-    return acctDetailController_->runInTransaction(
-        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            // An account window's own account is read again too: it may be
-            // the new parent.
-            std::optional<Record> root = shownRoot;
-            if (text(shownRoot, acctCode) != chartRoot
-                && !AcctDetailController::readAccount(modeller, acctKey, text(shownRoot, acctKey), &root, failure))
-                return int(AcctDetailController::failed);
-            if (!root)
-                return int(AcctDetailController::accountGone);
-            std::optional<Record> dragged;
-            std::optional<Record> target;
-            if (!AcctDetailController::readAccount(modeller, acctCode, draggedCode, &dragged, failure)
-                || (targetCode && !AcctDetailController::readAccount(modeller, acctCode, *targetCode, &target, failure)))
-                return int(AcctDetailController::failed);
-            if (!dragged)
-                return int(AcctDetailController::accountGone);
-            if (targetCode && !target)
-                return int(AcctDetailController::parentMissing);
-            const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), failure);
-            if (!chart)
-                return int(AcctDetailController::failed);
-            const DropCheck check = checkDrop(*dragged, target, *root, *chart);
-            if (!check.allowed)
-                return int(AcctDetailController::moveRefused);
-            Record moved = dragged->clone();
-            if (check.newParent) {
-                moved.setObject(text(*check.newParent, acctCode), acctParent);
-                moved.setObject(text(*check.newParent, acctGroup), acctGroup);
-                moved.setObject(text(*check.newParent, acctDebitCredit), acctDebitCredit);
-            } else {
-                moved.setObject(chartRoot, acctParent);
-            }
-            return acctDetailController_->saveAccount(moved, true, modeller, notifications, failure);
-        },
-        error);
 }

@@ -53,21 +53,9 @@ public:
     void handleDoubleClick() override;
 
     // --- Drag and drop -----------------------------------------------------------
-    // Whether `dragged` may go below `target` (none: the window's top level)
-    // in a chart read from the book, and the row it would then go below (none:
-    // the chart root).
-    struct DropCheck {
-        bool allowed = false;
-        std::optional<Record> newParent;
-    };
-    static DropCheck checkDrop(const Record& dragged, const std::optional<Record>& target, const Record& root,
-                               const AccountTree& chart);
-    // Moves the account below the target (none: the window's top level) on a
-    // new connection in one transaction, after reading both again and
-    // checking the drop against the book as it is then: a refusal code or
-    // AcctDetailController::failed with *error.
-    int moveAccount(const QString& draggedCode, const std::optional<QString>& targetCode, QString* error = nullptr);
-
+    // A drop is checked by AccountStore::checkDrop against a chart read when
+    // the drag first comes over the window; the move (AccountStore::
+    // moveAccount) checks it again against the book as it is then.
     bool writeItems(platform::OutlineView* outlineView, const QList<Record>& items, QMimeData* pasteboard) override;
     Qt::DropAction validateDrop(platform::OutlineView* outlineView, const platform::DraggingInfo& info,
                                 const std::optional<Record>& item, int childIndex) override;

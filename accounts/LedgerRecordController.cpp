@@ -1,7 +1,7 @@
 #include "accounts/LedgerRecordController.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AccountTree.h"
-#include "accounts/AcctDetailController.h"
 #include "accounts/LedgerLines.h"
 #include "accounts/RecordRows.h"
 #include "accounts/TransactionsController.h"
@@ -43,7 +43,7 @@ LedgerRecordController* LedgerRecordController::showLedger(const QString& code, 
     {
         QString error;
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
-        if (!modeller || !AcctDetailController::readAccount(*modeller, acctCode, code, &account, &error))
+        if (!modeller || !AccountStore::readAccount(*modeller, acctCode, code, &account, &error))
             return nullptr;
     }
     if (!account)

@@ -1,6 +1,7 @@
 #include "AccountBook.h"
 
 #include "accounts/AccountRecordController.h"
+#include "accounts/AccountStore.h"
 #include "accounts/AccountTree.h"
 #include "accounts/AcctPostingsController.h"
 #include "book/VoucherKeys.h"
@@ -187,17 +188,17 @@ TEST_P(AccountRecord, FollowsItsAccountInTreeAndFlatModeAndClosesWhenItIsDeleted
     settle(office);
     ASSERT_FALSE(office->isTreeMode());
     QString error;
-    ASSERT_EQ(office->acctDetailController()->saveAccount(
-                  edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}, {acctTitle, QStringLiteral("Bureau")}}),
-                  true, &error),
-              AcctDetailController::saved);
+    ASSERT_EQ(
+        AccountStore().saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")},
+                                                                   {acctTitle, QStringLiteral("Bureau")}}),
+                                   true, &error),
+        AccountStore::saved);
     settle(office);
     EXPECT_EQ(office->title(), QStringLiteral("5900 Bureau"));
     EXPECT_EQ(field(office, "acctCode")->text(), QStringLiteral("5900"));
     EXPECT_EQ(office->rootObject().objectForKey(acctCode).text(), QStringLiteral("5900"));
 
-    ASSERT_EQ(office->acctDetailController()->saveDeleteAccount(stored(QStringLiteral("5120")), &error),
-              AcctDetailController::saved);
+    ASSERT_EQ(AccountStore().deleteAccount(stored(QStringLiteral("5120")), &error), AccountStore::saved);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(postage.isNull());
 }
@@ -283,9 +284,8 @@ TEST_P(AccountRecord, TheTitleFollowsACodeChangeInTreeMode)
     AccountRecordController* customer = open(QStringLiteral("1150"));
     ASSERT_TRUE(customer->isTreeMode());
     QString error;
-    ASSERT_EQ(customer->acctDetailController()->saveAccount(edited(QStringLiteral("1150"), {{acctCode, "1160"}}), true,
-                                                            &error),
-              AcctDetailController::saved)
+    ASSERT_EQ(AccountStore().saveAccount(edited(QStringLiteral("1150"), {{acctCode, "1160"}}), true, &error),
+              AccountStore::saved)
         << error.toStdString();
     settle(customer);
     EXPECT_EQ(customer->title(), QStringLiteral("1160 Customer A"));

@@ -1,5 +1,6 @@
 #include "AccountBook.h"
 
+#include "accounts/AccountStore.h"
 #include "accounts/AccountTree.h"
 #include "accounts/ChartOfAccountsController.h"
 #include "platform/core/MainThread.h"
@@ -155,10 +156,10 @@ TEST_P(ChartOfAccounts, TheDropRulesInTheirOrder)
     for (const auto& given : cases) {
         const QString target = QString::fromLatin1(given.target);
         const QString root = QString::fromLatin1(given.root);
-        const ChartOfAccountsController::DropCheck check = ChartOfAccountsController::checkDrop(
-            stored(QString::fromLatin1(given.dragged)),
-            target.isEmpty() ? std::nullopt : std::optional<Record>(stored(target)),
-            root.isEmpty() ? chartRootRow : stored(root), accounts);
+        const AccountStore::DropCheck check =
+            AccountStore::checkDrop(stored(QString::fromLatin1(given.dragged)),
+                                    target.isEmpty() ? std::nullopt : std::optional<Record>(stored(target)),
+                                    root.isEmpty() ? chartRootRow : stored(root), accounts);
         EXPECT_EQ(check.allowed, given.allowed) << given.name;
     }
 }
@@ -188,8 +189,9 @@ TEST_P(ChartOfAccounts, NoDropFromElsewhereOfOtherDataOrInFlatModeAndNoDragWitho
 TEST_P(ChartOfAccounts, AMoveUnderAHeaderOfAnotherGroupPushesGroupAndSideDown)
 {
     QString error;
-    ASSERT_EQ(openWindow()->moveAccount(QStringLiteral("5100"), QStringLiteral("2000"), &error),
-              AcctDetailController::saved)
+    ASSERT_EQ(AccountStore().moveAccount(QStringLiteral("5100"), QStringLiteral("2000"),
+                                         Record{{acctCode, chartRoot}}, &error),
+              AccountStore::saved)
         << error.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_accounts WHERE `acctGroup` = 'Liabilities' AND "
                                     "`acctDebitCredit` = 'Credit' ORDER BY `acctCode`"),
@@ -210,8 +212,9 @@ TEST_P(ChartOfAccounts, AMoveUnderAHeaderOfAnotherGroupPushesGroupAndSideDown)
 TEST_P(ChartOfAccounts, AMoveInAnAccountWindowOntoItsTopLevelGoesBelowItsAccountWithItsGroupAndSide)
 {
     QString error;
-    ASSERT_EQ(openWindow(stored(QStringLiteral("2000")))->moveAccount(QStringLiteral("1200"), std::nullopt, &error),
-              AcctDetailController::saved)
+    ASSERT_EQ(AccountStore().moveAccount(QStringLiteral("1200"), std::nullopt, stored(QStringLiteral("2000")),
+                                         &error),
+              AccountStore::saved)
         << error.toStdString();
     const Record moved = stored(QStringLiteral("1200"));
     EXPECT_EQ(moved.objectForKey(acctParent).text(), QStringLiteral("2000"));

@@ -1,12 +1,12 @@
 // Hostile text through the accounts on every back end: codes, titles and
-// address lines saved through account maintenance and the address sheet and
-// read back equal, over-long ones refused before anything is written, and the
-// chart window showing, finding, printing and exporting them as typed.
+// address lines saved through the account store and read back equal,
+// over-long ones refused before anything is written, and the chart window
+// showing, finding, printing and exporting them as typed.
 
 #include "AccountWindowBook.h"
 
 #include "accounts/AccountRecordController.h"
-#include "accounts/AcctDetailController.h"
+#include "accounts/AccountStore.h"
 #include "accounts/ChartOfAccountsController.h"
 #include "accounts/StatementOfAcctController.h"
 #include "platform/core/Localization.h"
@@ -31,14 +31,14 @@ using quor::test::HostileText;
 using quor::test::hostileTexts;
 using quor::test::hostileTextsExceptEmpty;
 using quor::test::textOfLength;
-using Code = AcctDetailController::Code;
+using Code = AccountStore::Code;
 
 namespace {
 
 const QStringList addressLineColumns{acctAddressLine1, acctAddressLine2, acctAddressLine3, acctAddressLine4};
 
 // The chart of AccountBook with one top-level debtor per text of the corpus,
-// its code and title the text, saved through account maintenance, and one
+// its code and title the text, saved through the account store, and one
 // more whose code and title fill their columns exactly.
 class HostileAccounts : public AccountWindowBook {
 protected:
@@ -52,7 +52,7 @@ protected:
         corpus_.append({"AtColumnLength", textOfLength(50), textOfLength(255, 1)});
         for (const Account& account : corpus_) {
             QString error;
-            ASSERT_EQ(maintenance_.saveAccount(seed(account.code, account.title), false, &error), Code::saved)
+            ASSERT_EQ(store_.saveAccount(seed(account.code, account.title), false, &error), Code::saved)
                 << account.name << ": " << error.toStdString();
         }
     }
@@ -72,7 +72,7 @@ protected:
 
     static Record seed(const QString& code, const QString& title)
     {
-        Record account = AcctDetailController::newAccountSeed(AccountOutline::chartRootObject());
+        Record account = AccountStore::newAccountSeed(AccountOutline::chartRootObject());
         account.setObject(code, acctCode);
         account.setObject(title, acctTitle);
         account.setObject(QStringLiteral("Assets"), acctGroup);
@@ -95,7 +95,7 @@ protected:
         return window;
     }
 
-    AcctDetailController maintenance_;
+    AccountStore store_;
     QList<Account> corpus_;
     QList<QPointer<ChartOfAccountsController>> windows_;
 };
@@ -112,11 +112,7 @@ TEST_P(HostileAccounts, CodesTitlesAndAddressesAreStoredAndReadBackAsTypedAndOve
         EXPECT_EQ(rows.recordAt(0).objectForKey(acctTitle).text(), account.title);
     }
 
-    // Every address through one account window's address save, each keyed
-    // by its own account.
-    auto* window = qobject_cast<AccountRecordController*>(
-        AccountRecordController::showAccountWindow(corpus_.first().code, corpus_.first().title));
-    ASSERT_NE(window, nullptr);
+    // Every address through the address save, each keyed by its own account.
     QHash<QString, Record> addresses;
     for (const Account& account : corpus_) {
         Record address{{acctCode, account.code}};
@@ -128,7 +124,8 @@ TEST_P(HostileAccounts, CodesTitlesAndAddressesAreStoredAndReadBackAsTypedAndOve
         address.setObject(account.title.toUcs4().size() <= 100 ? account.title : textOfLength(100), acctAddressCountry);
         address.setObject(30, acctCreditPeriod);
         QString message;
-        EXPECT_TRUE(window->saveAddress(address, Record(), &message)) << account.name << ": " << message.toStdString();
+        EXPECT_TRUE(AccountStore::saveAddress(address, Record(), &message))
+            << account.name << ": " << message.toStdString();
         addresses.insert(account.code, address);
     }
     const Array stored = book_->lookup(QStringLiteral("SELECT * FROM `act_address`"));
@@ -158,16 +155,17 @@ TEST_P(HostileAccounts, CodesTitlesAndAddressesAreStoredAndReadBackAsTypedAndOve
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         QString error;
-        EXPECT_EQ(maintenance_.saveAccount(seed(refusal.code, refusal.title), false, &error), refusal.expected);
-        EXPECT_FALSE(maintenance_.messageForCode(refusal.expected).isEmpty());
+        EXPECT_EQ(store_.saveAccount(seed(refusal.code, refusal.title), false, &error), refusal.expected);
+        EXPECT_FALSE(store_.messageForCode(refusal.expected).isEmpty());
     }
-    EXPECT_EQ(maintenance_.messageForCode(Code::codeTooLong), "Account Code must not be longer than 50 characters.");
+    EXPECT_EQ(store_.messageForCode(Code::codeTooLong),
+              "Account Code must not be longer than 50 characters.");
     EXPECT_EQ(rowsOf(QStringLiteral("act_accounts")), accounts);
 
     Record longLine = addresses.value(corpus_.first().code).clone();
     longLine.setObject(textOfLength(256), acctAddressLine2);
     QString message;
-    EXPECT_FALSE(window->saveAddress(longLine, addresses.value(corpus_.first().code), &message));
+    EXPECT_FALSE(AccountStore::saveAddress(longLine, addresses.value(corpus_.first().code), &message));
     EXPECT_EQ(message, "Address line 2 must not be longer than 255 characters.");
     EXPECT_EQ(book_->lookup(QStringLiteral("SELECT `acctAddressLine2` FROM `act_address` WHERE `acctCode` = %1")
                                 .arg(RVDataModeller::quotedStringForObject(corpus_.first().code,

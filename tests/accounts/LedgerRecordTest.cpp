@@ -5,7 +5,7 @@
 
 #include "AccountBook.h"
 #include "BalancesOracle.h"
-#include "accounts/AcctDetailController.h"
+#include "accounts/AccountStore.h"
 #include "accounts/LedgerLines.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TransactionsController.h"
@@ -269,22 +269,23 @@ TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)
 {
     LedgerRecordController* ledger = open("1100");
     ASSERT_NE(ledger, nullptr);
-    AcctDetailController maintenance;
+    AccountStore maintenance;
     QString error;
 
     // A new sub-account joins the tree and is selected.
-    Record added = AcctDetailController::newAccountSeed(stored("1100"));
+    Record added = AccountStore::newAccountSeed(stored("1100"));
     added.setObject(QStringLiteral("1130"), acctCode);
     added.setObject(QStringLiteral("Petty Cash"), acctTitle);
-    ASSERT_EQ(maintenance.saveAccount(added, true, &error), AcctDetailController::saved) << error.toStdString();
+    ASSERT_EQ(maintenance.saveAccount(added, true, &error), AccountStore::saved) << error.toStdString();
     EXPECT_EQ(outlineCodes(ledger), (QStringList{"1100", "1110", "1120", "1130"}));
     EXPECT_EQ(label(ledger, "selectedAccount"), "1130 Petty Cash");
     EXPECT_EQ(label(ledger, "noOfRowsText"), "0 rows displayed");
 
     // A new code and title of the ledger's own account: the top row and the
     // title follow, the figures stay; account text shows as it is.
-    ASSERT_EQ(maintenance.saveAccount(edited("1100", {{acctCode, "1101"}, {acctTitle, "<b>x</b>"}}), true, &error),
-              AcctDetailController::saved)
+    ASSERT_EQ(
+        maintenance.saveAccount(edited("1100", {{acctCode, "1101"}, {acctTitle, "<b>x</b>"}}), true, &error),
+        AccountStore::saved)
         << error.toStdString();
     EXPECT_EQ(ledger->title(), "Acct 1101 (202401) (ALL)");
     EXPECT_EQ(figure(ledger, 0, "acctTitle"), "<b>x</b>");

@@ -1,12 +1,12 @@
 #include "AccountBook.h"
 
-#include "accounts/AcctDetailController.h"
+#include "accounts/AccountStore.h"
 #include "book/RecordKey.h"
 
 #include <gtest/gtest.h>
 
 using namespace AccountKeys;
-using Code = AcctDetailController::Code;
+using Code = AccountStore::Code;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         return book_->insert(addressTable, Record{{acctCode, code}, {acctAddressLine1, QStringLiteral("1 High St")}});
     }
 
-    AcctDetailController controller_;
+    AccountStore store_;
 };
 
 // --- Validation ------------------------------------------------------------------
@@ -50,7 +50,7 @@ TEST_P(AccountMaintenance, ValidatesInOrderAndTheFirstTestThatHitsGivesItsCode)
     budget(QStringLiteral("5120"), "250");
     // An account whose code the column cannot hold, and an over-long title.
     const QString tooLong = QString(51, QLatin1Char('9'));
-    const Record newUnderRoot = AcctDetailController::newAccountSeed(Record{{acctCode, chartRoot}});
+    const Record newUnderRoot = AccountStore::newAccountSeed(Record{{acctCode, chartRoot}});
     const auto fresh = [&](const Record& fields) {
         Record account = newUnderRoot.clone();
         account.setObject(RecordKey::newKey(), acctKey);
@@ -95,19 +95,20 @@ TEST_P(AccountMaintenance, ValidatesInOrderAndTheFirstTestThatHitsGivesItsCode)
         const QString code = QString::fromLatin1(given.code);
         const Record account = code.isEmpty() ? fresh(given.changes) : edited(code, given.changes);
         QString error;
-        EXPECT_EQ(controller_.validateAccount(account, given.bypassWarning, book_->modeller(), &error), given.expected)
+        EXPECT_EQ(store_.validateAccount(account, given.bypassWarning, book_->modeller(), &error),
+                  given.expected)
             << given.name;
         EXPECT_EQ(error, QString()) << given.name;
     }
-    EXPECT_EQ(controller_.messageForCode(Code::codeTooLong),
+    EXPECT_EQ(store_.messageForCode(Code::codeTooLong),
               QStringLiteral("Account Code must not be longer than 50 characters."));
 }
 
 TEST_P(AccountMaintenance, RefusalsLeaveTheBookAsItWasAndPostNothing)
 {
     QString error;
-    EXPECT_EQ(controller_.saveAccount(edited(QStringLiteral("1200"), {{acctCode, QString(51, QLatin1Char('9'))}}),
-                                      false, &error),
+    EXPECT_EQ(store_.saveAccount(edited(QStringLiteral("1200"), {{acctCode, QString(51, QLatin1Char('9'))}}),
+                                 false, &error),
               Code::codeTooLong);
     EXPECT_EQ(error, QString());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_accounts WHERE `acctCode` = '1200'")), 1);
@@ -118,7 +119,7 @@ TEST_P(AccountMaintenance, RefusalsLeaveTheBookAsItWasAndPostNothing)
 
 TEST_P(AccountMaintenance, InsertsANewSubAccountWithItsParentsGroupAndSide)
 {
-    Record account = AcctDetailController::newAccountSeed(stored(QStringLiteral("5100")));
+    Record account = AccountStore::newAccountSeed(stored(QStringLiteral("5100")));
     EXPECT_EQ(account.objectForKey(acctParent).text(), QStringLiteral("5100"));
     EXPECT_EQ(account.objectForKey(acctGroup).text(), QStringLiteral("Profit and Loss"));
     EXPECT_EQ(account.objectForKey(acctDebitCredit).text(), debit);
@@ -126,7 +127,7 @@ TEST_P(AccountMaintenance, InsertsANewSubAccountWithItsParentsGroupAndSide)
     account.setObject(QStringLiteral("5130"), acctCode);
     account.setObject(QStringLiteral("Travel"), acctTitle);
     QString error;
-    ASSERT_EQ(controller_.saveAccount(account, false, &error), Code::saved) << error.toStdString();
+    ASSERT_EQ(store_.saveAccount(account, false, &error), Code::saved) << error.toStdString();
     const Record row = stored(QStringLiteral("5130"));
     EXPECT_EQ(row.objectForKey(acctTitle).text(), QStringLiteral("Travel"));
     EXPECT_EQ(row.objectForKey(acctParent).text(), QStringLiteral("5100"));
@@ -137,19 +138,19 @@ TEST_P(AccountMaintenance, InsertsANewSubAccountWithItsParentsGroupAndSide)
 
 TEST_P(AccountMaintenance, AClonesCodeIsTheSourcesWithCopyAndItKeepsOnlyTheCheckingAccountRole)
 {
-    const Record cash = AcctDetailController::cloneSeed(stored(QStringLiteral("1110")));
+    const Record cash = AccountStore::cloneSeed(stored(QStringLiteral("1110")));
     EXPECT_EQ(cash.objectForKey(acctCode).text(), QStringLiteral("1110 Copy"));
     EXPECT_EQ(cash.objectForKey(acctRole).text(), checkingAccountRole);
     EXPECT_EQ(cash.objectForKey(acctTitle).text(), QStringLiteral("Cash"));
     EXPECT_EQ(cash.objectForKey(acctParent).text(), QStringLiteral("1100"));
     EXPECT_NE(cash.objectForKey(acctKey).text(), stored(QStringLiteral("1110")).objectForKey(acctKey).text());
-    const Record tax = AcctDetailController::cloneSeed(stored(QStringLiteral("2100")));
+    const Record tax = AccountStore::cloneSeed(stored(QStringLiteral("2100")));
     EXPECT_EQ(tax.objectForKey(acctRole).text(), QString());
     EXPECT_EQ(tax.objectForKey(acctGroup).text(), QStringLiteral("Liabilities"));
     EXPECT_EQ(tax.objectForKey(acctDebitCredit).text(), QStringLiteral("Credit"));
 
     QString error;
-    ASSERT_EQ(controller_.saveAccount(cash, false, &error), Code::saved) << error.toStdString();
+    ASSERT_EQ(store_.saveAccount(cash, false, &error), Code::saved) << error.toStdString();
     EXPECT_EQ(stored(QStringLiteral("1110 Copy")).objectForKey(acctRole).text(), checkingAccountRole);
 }
 
@@ -166,8 +167,8 @@ TEST_P(AccountMaintenance, ANewCodeReplacesTheOldOneInAllSevenPlaces)
          {QStringLiteral("vouCheckAcctOut"), QStringLiteral("5100")}});
     book_->addLine(voucher, QStringLiteral("5100"), "10", "0");
     QString error;
-    ASSERT_EQ(controller_.saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}}), true,
-                                      &error),
+    ASSERT_EQ(store_.saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}}), true,
+                                 &error),
               Code::saved)
         << error.toStdString();
 
@@ -194,9 +195,9 @@ TEST_P(AccountMaintenance, ANewTitleBecomesThePayeeOfReceivablePayableAndPayment
                           {{QStringLiteral("vouArapCode"), QStringLiteral("1120")},
                            {QStringLiteral("vouPayorPayee"), QStringLiteral("Bank")}});
     QString error;
-    ASSERT_EQ(controller_.saveAccount(edited(QStringLiteral("1120"), {{acctTitle, QStringLiteral("First Bank")}})
-                                          .clone(),
-                                      false, &error),
+    ASSERT_EQ(store_.saveAccount(
+                  edited(QStringLiteral("1120"), {{acctTitle, QStringLiteral("First Bank")}}).clone(), false,
+                  &error),
               Code::saved)
         << error.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_vouchers ORDER BY `vouJournalType`"),
@@ -218,7 +219,7 @@ TEST_P(AccountMaintenance, SavingTheSheetsNineColumnsKeepsTheCreditPeriodAndBank
         sheetRecord.setObject(row.objectForKey(key), key);
     sheetRecord.setObject(QStringLiteral("Machines"), acctTitle);
     QString error;
-    ASSERT_EQ(controller_.saveAccount(sheetRecord, false, &error), Code::saved) << error.toStdString();
+    ASSERT_EQ(store_.saveAccount(sheetRecord, false, &error), Code::saved) << error.toStdString();
     EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctCreditPeriod).toInteger(), 45);
     EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctBankAcctNo).text(), QStringLiteral("99-1"));
     EXPECT_EQ(stored(QStringLiteral("1200")).objectForKey(acctTitle).text(), QStringLiteral("Machines"));
@@ -229,9 +230,9 @@ TEST_P(AccountMaintenance, ANewGroupAndSideGoDownEveryLevelEachAccountHeardDeepe
     account("5111", "Paper", "5110", "Profit and Loss", debit);
     book_->execute(QStringLiteral("UPDATE act_accounts SET `acctHeaderDetail` = 'Header' WHERE `acctCode` = '5110'"));
     QString error;
-    ASSERT_EQ(controller_.saveAccount(
-                  edited(QStringLiteral("5000"), {{acctGroup, QStringLiteral("Equity")}, {acctDebitCredit, credit}}),
-                  true, &error),
+    ASSERT_EQ(store_.saveAccount(edited(QStringLiteral("5000"),
+                                        {{acctGroup, QStringLiteral("Equity")}, {acctDebitCredit, credit}}),
+                                 true, &error),
               Code::saved)
         << error.toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM act_accounts WHERE `acctGroup` = 'Equity' AND "
@@ -258,13 +259,13 @@ TEST_P(AccountMaintenance, AWalkOverASubTreeEndsAtACycleInTheBook)
     account("7000", "Loop A", "7100", "Assets", debit, header);
     account("7100", "Loop B", "7000", "Assets", debit, header);
     QString error;
-    EXPECT_EQ(controller_.checkIfHasAcctRoleForAcct(QStringLiteral("7000"), book_->modeller(), &error),
+    EXPECT_EQ(AccountStore::checkIfHasAcctRoleForAcct(QStringLiteral("7000"), book_->modeller(), &error),
               std::optional<bool>(false));
-    EXPECT_EQ(controller_.checkIfHasAcctRoleForAcct(QStringLiteral("1000"), book_->modeller(), &error),
+    EXPECT_EQ(AccountStore::checkIfHasAcctRoleForAcct(QStringLiteral("1000"), book_->modeller(), &error),
               std::optional<bool>(true));
-    EXPECT_EQ(controller_.checkIfHasAcctRoleForAcct(QStringLiteral("1100"), book_->modeller(), &error),
+    EXPECT_EQ(AccountStore::checkIfHasAcctRoleForAcct(QStringLiteral("1100"), book_->modeller(), &error),
               std::optional<bool>(true));
-    EXPECT_EQ(controller_.checkIfHasAcctRoleForAcct(QStringLiteral("5000"), book_->modeller(), &error),
+    EXPECT_EQ(AccountStore::checkIfHasAcctRoleForAcct(QStringLiteral("5000"), book_->modeller(), &error),
               std::optional<bool>(false));
 }
 
@@ -276,8 +277,8 @@ TEST_P(AccountMaintenance, ARenameThatFailsAtItsLastStatementLeavesTheBookUnchan
     // Only the last statement of the rename touches a voucher.
     refuse(QStringLiteral("UPDATE"), QStringLiteral("act_vouchers"), QStringLiteral("updates refused"));
     QString error;
-    EXPECT_EQ(controller_.saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}}), true,
-                                      &error),
+    EXPECT_EQ(store_.saveAccount(edited(QStringLiteral("5100"), {{acctCode, QStringLiteral("5900")}}), true,
+                                 &error),
               Code::failed);
     EXPECT_TRUE(error.contains(QStringLiteral("updates refused"))) << error.toStdString();
     EXPECT_EQ(stored(QStringLiteral("5100")).objectForKey(acctTitle).text(), QStringLiteral("Office"));
@@ -312,11 +313,12 @@ TEST_P(AccountMaintenance, RefusesToDeleteInOrderWhatTheBookStillNeeds)
     account("1130", "Petty Cash", "1100", "Assets", debit, detail, checkingAccountRole);
     for (const auto& given : cases) {
         QString error;
-        EXPECT_EQ(controller_.validateDelete(given.account, book_->modeller(), &error), given.expected) << given.name;
+        EXPECT_EQ(store_.validateDelete(given.account, book_->modeller(), &error), given.expected)
+            << given.name;
         EXPECT_EQ(error, QString()) << given.name;
     }
     QString error;
-    EXPECT_EQ(controller_.saveDeleteAccount(stored(QStringLiteral("5100")), &error), Code::hasSubAccounts);
+    EXPECT_EQ(store_.deleteAccount(stored(QStringLiteral("5100")), &error), Code::hasSubAccounts);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_accounts")), 12);
     EXPECT_TRUE(heard_.isEmpty());
 }
@@ -328,7 +330,7 @@ TEST_P(AccountMaintenance, ADeleteRemovesTheAccountItsZeroBudgetsOpeningBalances
     Record shown = stored(QStringLiteral("5110")).clone();
     shown.setObject(Decimal(75), QStringLiteral("acctBalance"));
     QString error;
-    ASSERT_EQ(controller_.saveDeleteAccount(shown, &error), Code::saved) << error.toStdString();
+    ASSERT_EQ(store_.deleteAccount(shown, &error), Code::saved) << error.toStdString();
     EXPECT_TRUE(stored(QStringLiteral("5110")).isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_consacct")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address")), 0);

@@ -1,0 +1,762 @@
+#include "accounts/AccountStore.h"
+
+#include "accounts/AccountTree.h"
+#include "accounts/UserCode.h"
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/OpenBook.h"
+#include "book/RecordKey.h"
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+using namespace AccountKeys;
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+QString quoted(const QString& value, RVDataModeller& modeller)
+{
+    return RVDataModeller::quotedStringForObject(value, modeller.databaseType());
+}
+
+QString noConnection()
+{
+    return L("There is no connection to the book.");
+}
+
+// The address columns kept as text, with the names a refusal uses.
+struct AddressText {
+    const QString& column;
+    const char* name;
+};
+const AddressText addressTexts[] = {
+    {acctAddressLine1, "Address line 1"}, {acctAddressLine2, "Address line 2"},
+    {acctAddressLine3, "Address line 3"}, {acctAddressLine4, "Address line 4"},
+    {acctAddressCountry, "Country"},      {acctAddressPostal, "Postal Code"},
+};
+
+// The stored address of the account with the code, none when the book holds
+// none; false with *error when it could not be read.
+bool readStoredAddress(RVDataModeller& modeller, const QString& code, std::optional<Record>* address,
+                       QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(
+        QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1").arg(quoted(code, modeller)),
+        error);
+    if (!rows)
+        return false;
+    *address = rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0));
+    return true;
+}
+
+// The first column of the first row of a query as a number; false with
+// *error when it failed.
+bool readCount(RVDataModeller& modeller, const QString& sql, qint64* count, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(sql, error);
+    if (!rows)
+        return false;
+    *count =
+        rows->isEmpty() || rows->recordAt(0).count() == 0 ? 0 : rows->recordAt(0).valueAtIndex(0).toInteger();
+    return true;
+}
+
+bool readSchema(RVDataModeller& modeller, const QString& table, Array* schema, QString* error)
+{
+    const std::optional<Array> columns = modeller.schemaArrayForTable(table);
+    if (!columns || columns->isEmpty()) {
+        *error = platform::format(L("The columns of the table %@ could not be read."), {table});
+        return false;
+    }
+    *schema = *columns;
+    return true;
+}
+
+bool longerThan(const QString& value, qsizetype width)
+{
+    return width > 0 && value.toUcs4().size() > width;
+}
+
+// The stored row cut down to the columns account maintenance writes, so that
+// change detection leaves the other columns (credit period, bank account
+// number) out of the UPDATE.
+Record maintainedPart(const Record& account)
+{
+    Record part;
+    for (const QString& column : maintainedColumns)
+        if (account.contains(column))
+            part.setObject(account.objectForKey(column), column);
+    return part;
+}
+
+QVariant savedPayload(const std::optional<Record>& oldObject, const std::optional<Record>& newObject)
+{
+    QVariantMap payload;
+    if (oldObject)
+        payload.insert(AccountNotifications::oldObject, QVariant::fromValue(*oldObject));
+    if (newObject)
+        payload.insert(AccountNotifications::newObject, QVariant::fromValue(*newObject));
+    return payload;
+}
+
+// Sets one column on `account` and on every account below it, writing the
+// accounts whose value changes; each account's "AccountSaved" comes after
+// those of the accounts below it.
+bool pushDown(const QString& column, const QString& value, Record& account, const AccountTree& chart,
+              QSet<QString>& visited, RVDataModeller& modeller, PendingNotifications& notifications,
+              QString* error)
+{
+    const Record before = account.clone();
+    account.setObject(value, column);
+    if (text(before, column) != value &&
+        !modeller.execute(QStringLiteral("UPDATE `act_accounts` SET `%1` = %2 WHERE `acctKey` = %3")
+                              .arg(column, quoted(value, modeller), quoted(text(account, acctKey), modeller)),
+                          error))
+        return false;
+    for (const Value& child : chart.childrenOf(text(account, acctCode))) {
+        Record sub = child.record();
+        if (visited.contains(text(sub, acctKey)))
+            continue;
+        visited.insert(text(sub, acctKey));
+        if (!pushDown(column, value, sub, chart, visited, modeller, notifications, error))
+            return false;
+    }
+    notifications.add(AccountNotifications::accountSaved, savedPayload(before, account.clone()));
+    return true;
+}
+
+} // namespace
+
+qsizetype AccountStore::columnWidth(const Array& schema, const QString& column)
+{
+    const std::optional<Record> field = RVDataModeller::getFieldDictionaryFromSchema(schema, column);
+    return field ? field->objectForKey(QStringLiteral("Length")).text().toLongLong() : 0;
+}
+
+// --- Seeds ---------------------------------------------------------------------------
+
+Record AccountStore::newAccountSeed(const Record& root)
+{
+    return Record{{acctKey, RecordKey::newKey()},
+                  {acctCode, QString()},
+                  {acctTitle, QString()},
+                  {acctParent, text(root, acctCode)},
+                  {acctGroup, text(root, acctGroup)},
+                  {acctDebitCredit, text(root, acctDebitCredit)},
+                  {acctHeaderDetail, detail},
+                  {acctDebtorCreditor, QString()},
+                  {acctRole, QString()},
+                  {acctCreditPeriod, QString()},
+                  {acctBankAcctNo, QString()}};
+}
+
+Record AccountStore::cloneSeed(const Record& source)
+{
+    Record copy = maintainedPart(source);
+    copy.setObject(RecordKey::newKey(), acctKey);
+    copy.setObject(platform::format(L("%@ Copy"), {text(source, acctCode)}), acctCode);
+    copy.setObject(text(source, acctRole) == checkingAccountRole ? checkingAccountRole : QString(), acctRole);
+    return copy;
+}
+
+// --- Reading --------------------------------------------------------------------------
+
+bool AccountStore::readAccount(RVDataModeller& modeller, const QString& column, const QString& value,
+                               std::optional<Record>* account, QString* error)
+{
+    const std::optional<Array> rows = modeller.lookup(
+        QStringLiteral("SELECT * FROM `act_accounts` WHERE `%1` = %2").arg(column, quoted(value, modeller)),
+        error);
+    if (!rows)
+        return false;
+    *account = rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0));
+    return true;
+}
+
+std::optional<bool> AccountStore::checkIfHasAcctRoleForAcct(const QString& code, RVDataModeller& modeller,
+                                                            QString* error)
+{
+    const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+    if (!chart)
+        return std::nullopt;
+    return hasRoleBelow(*chart, code);
+}
+
+namespace {
+
+bool hasRoleBelow(const AccountTree& chart, const QString& code, QSet<QString>& visited)
+{
+    for (const Value& child : chart.childrenOf(code)) {
+        const Record sub = child.record();
+        if (visited.contains(text(sub, acctKey)))
+            continue;
+        visited.insert(text(sub, acctKey));
+        if (!text(sub, acctRole).isEmpty())
+            return true;
+        if (text(sub, acctHeaderDetail) == header && hasRoleBelow(chart, text(sub, acctCode), visited))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A sub-account with a role, or a header with one below it. An account met
+// twice (a cycle in an older book) is not walked again.
+bool AccountStore::hasRoleBelow(const AccountTree& chart, const QString& code)
+{
+    QSet<QString> visited;
+    return ::hasRoleBelow(chart, code, visited);
+}
+
+QSet<QString> AccountStore::codesAtOrBelow(const AccountTree& chart, const QString& code)
+{
+    QSet<QString> codes{code};
+    QList<QString> pending{code};
+    while (!pending.isEmpty()) {
+        for (const Value& child : chart.childrenOf(pending.takeLast())) {
+            const QString childCode = text(child.record(), acctCode);
+            if (!codes.contains(childCode)) {
+                codes.insert(childCode);
+                pending.append(childCode);
+            }
+        }
+    }
+    return codes;
+}
+
+std::optional<qint64> AccountStore::subAccountCount(RVDataModeller& modeller, const QString& code,
+                                                    QString* error)
+{
+    qint64 count = 0;
+    if (!readCount(modeller,
+                   QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctParent` = %1")
+                       .arg(quoted(code, modeller)),
+                   &count, error))
+        return std::nullopt;
+    return count;
+}
+
+// --- Validation --------------------------------------------------------------------------
+
+// The tests run in this order; the first that hits gives its code. Codes 12
+// to 15 guard what the columns cannot hold and the shape of the tree.
+AccountStore::Code AccountStore::validateAccount(const Record& account, bool bypassWarning,
+                                                 RVDataModeller& modeller, QString* error)
+{
+    const QString code = text(account, acctCode);
+    // 1. Code empty, too long; title too long.
+    if (code.isEmpty())
+        return codeEmpty;
+    Array schema;
+    if (!readSchema(modeller, accountsTable, &schema, error))
+        return failed;
+    codeLimit_ = columnWidth(schema, acctCode);
+    titleLimit_ = columnWidth(schema, acctTitle);
+    if (longerThan(code, codeLimit_))
+        return codeTooLong;
+    if (longerThan(text(account, acctTitle), titleLimit_))
+        return titleTooLong;
+    // 2. The code is another account's, or the chart root's, case and
+    //    blanks around it aside.
+    const std::optional<bool> taken =
+        UserCode::isAmong(code, modeller,
+                          QStringLiteral("SELECT `acctCode` FROM `act_accounts` WHERE `acctKey` <> %1")
+                              .arg(quoted(text(account, acctKey), modeller)),
+                          error);
+    if (!taken)
+        return failed;
+    if (*taken || UserCode::same(code, chartRoot))
+        return codeExists;
+    std::optional<Record> stored;
+    if (!readAccount(modeller, acctKey, text(account, acctKey), &stored, error))
+        return failed;
+    // 3. A new parent must be the chart root or an account in the book, and
+    //    not the account itself or one below it.
+    const QString parentCode = text(account, acctParent);
+    std::optional<Record> parent;
+    if (parentCode != chartRoot && !readAccount(modeller, acctCode, parentCode, &parent, error))
+        return failed;
+    if (!stored || text(*stored, acctParent) != parentCode) {
+        if (parentCode != chartRoot && !parent)
+            return parentMissing;
+        if (stored) {
+            const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+            if (!chart)
+                return failed;
+            if (parentCode == code || codesAtOrBelow(*chart, text(*stored, acctCode)).contains(parentCode))
+                return parentBelowAccount;
+        }
+    }
+    if (!stored)
+        return saved;
+    const QString storedCode = text(*stored, acctCode);
+    const QString quotedStoredCode = quoted(storedCode, modeller);
+    // 4. Side or group changed: they must match the parent's, with no role below.
+    const bool sideChanged = text(*stored, acctDebitCredit) != text(account, acctDebitCredit);
+    const bool groupChanged = text(*stored, acctGroup) != text(account, acctGroup);
+    if (sideChanged || groupChanged) {
+        if (parent && text(*parent, acctDebitCredit) != text(account, acctDebitCredit))
+            return sideDiffersFromParent;
+        if (parent && text(*parent, acctGroup) != text(account, acctGroup))
+            return groupDiffersFromParent;
+        const std::optional<bool> roleFound = checkIfHasAcctRoleForAcct(storedCode, modeller, error);
+        if (!roleFound)
+            return failed;
+        if (*roleFound)
+            return roleBelow;
+    }
+    const std::optional<qint64> subAccounts = subAccountCount(modeller, storedCode, error);
+    if (!subAccounts)
+        return failed;
+    // 5. A header with sub-accounts stays a header.
+    if (text(account, acctHeaderDetail) == detail && text(*stored, acctHeaderDetail) != detail &&
+        *subAccounts > 0)
+        return detailWithSubAccounts;
+    // 6.-7. Warnings: skipped with bypass, needless when code, side and group stay.
+    if (bypassWarning || (code == storedCode && !sideChanged && !groupChanged))
+        return saved;
+    // 8.-10. What the change reaches: sub-accounts, voucher lines, budgets.
+    if (*subAccounts > 0)
+        return hasSubAccounts;
+    qint64 lines = 0;
+    if (!readCount(modeller,
+                   QStringLiteral("SELECT COUNT(*) FROM `act_v_details` WHERE `vouAcctCode` = %1")
+                       .arg(quotedStoredCode),
+                   &lines, error))
+        return failed;
+    if (lines > 0)
+        return hasVouchers;
+    qint64 budgets = 0;
+    if (!readCount(modeller,
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM `act_consacct` WHERE `consAcctCode` = %1 AND `consBudget` <> 0")
+                       .arg(quotedStoredCode),
+                   &budgets, error))
+        return failed;
+    return budgets > 0 ? hasBudgets : saved;
+}
+
+AccountStore::Code AccountStore::validateDelete(const Record& account, RVDataModeller& modeller,
+                                                QString* error)
+{
+    const QString quotedCode = quoted(text(account, acctCode), modeller);
+    qint64 count = 0;
+    // 1. The account as selected is still in the book.
+    if (!readCount(
+            modeller,
+            QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctKey` = %1 AND `acctCode` = %2")
+                .arg(quoted(text(account, acctKey), modeller), quotedCode),
+            &count, error))
+        return failed;
+    if (count == 0)
+        return accountGone;
+    // 2. The last holder of a role stays.
+    const QString role = text(account, acctRole);
+    if (!role.isEmpty()) {
+        if (!readCount(modeller,
+                       QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctRole` = %1")
+                           .arg(quoted(role, modeller)),
+                       &count, error))
+            return failed;
+        if (count == 1)
+            return onlyHolderOfRole;
+    }
+    // 3.-5. Nothing may depend on it: sub-accounts, budgets, vouchers.
+    const std::optional<qint64> subAccounts = subAccountCount(modeller, text(account, acctCode), error);
+    if (!subAccounts)
+        return failed;
+    if (*subAccounts > 0)
+        return hasSubAccounts;
+    if (!readCount(modeller,
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM `act_consacct` WHERE `consAcctCode` = %1 AND `consBudget` <> 0")
+                       .arg(quotedCode),
+                   &count, error))
+        return failed;
+    if (count > 0)
+        return hasBudgets;
+    qint64 lines = 0;
+    if (!readCount(
+            modeller,
+            QStringLiteral("SELECT COUNT(*) FROM `act_vouchers` WHERE `vouArapCode` = %1").arg(quotedCode),
+            &count, error) ||
+        !readCount(
+            modeller,
+            QStringLiteral("SELECT COUNT(*) FROM `act_v_details` WHERE `vouAcctCode` = %1").arg(quotedCode),
+            &lines, error))
+        return failed;
+    return count + lines > 0 ? hasVouchers : saved;
+}
+
+QString AccountStore::messageForCode(int code) const
+{
+    switch (code) {
+    case codeEmpty:
+        return L("Account Code must not be left as blank.");
+    case codeExists:
+        return L("Account Code already exists in the database.");
+    case accountGone:
+        return L("Account Code does not exist. It may have been deleted or changed.");
+    case hasSubAccounts:
+        return L("This account has sub-accounts. To delete it, delete the sub-accounts first.");
+    case hasBudgets:
+        return L("Budgets have been set for this account. To delete it, set the budgets for this account to "
+                 "zero first.");
+    case hasVouchers:
+        return L("Vouchers have been created using this account. To delete it, delete the vouchers first.");
+    case sideDiffersFromParent:
+        return L("Debit/Credit value is different from the parent's value.");
+    case groupDiffersFromParent:
+        return L("Account Group is different from the parent's group.");
+    case detailWithSubAccounts:
+        return L("Account cannot be a Detail account. It has subordinate accounts.");
+    case onlyHolderOfRole:
+        return L(
+            "This is the only account assigned to it's respective account role. You can change its code or "
+            "title but you cannot delete it.");
+    case roleBelow:
+        return L("Subordinate accounts contain a special account. Cannot change Group or Debit/Credit.");
+    case codeTooLong:
+        return platform::format(L("Account Code must not be longer than %ld characters."), {codeLimit_});
+    case titleTooLong:
+        return platform::format(L("Account Title must not be longer than %ld characters."), {titleLimit_});
+    case parentMissing:
+        return L("The parent account does not exist. It may have been deleted or changed.");
+    case parentBelowAccount:
+        return L("An account cannot be placed below itself or one of its sub-accounts.");
+    case moveRefused:
+        return L("The account cannot be moved there.");
+    default:
+        return QString();
+    }
+}
+
+// --- Save and delete --------------------------------------------------------------------------
+
+AccountStore::Code AccountStore::runInTransaction(const Work& work, QString* error)
+{
+    QString failure;
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller) {
+        if (error)
+            *error = noConnection();
+        return failed;
+    }
+    PendingNotifications notifications;
+    Code code = failed;
+    // A refusal ends the transaction like a failure: nothing was written.
+    const bool done = modeller->runTransaction(
+        [&](QString* attemptError) {
+            notifications.clear();
+            code = work(*modeller, notifications, attemptError);
+            return code == saved;
+        },
+        &failure);
+    if (done) {
+        notifications.post();
+        return saved;
+    }
+    if (code > saved)
+        return code;
+    if (error)
+        *error = failure;
+    return failed;
+}
+
+AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error)
+{
+    return runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            return saveAccount(account, bypassWarning, modeller, notifications, failure);
+        },
+        error);
+}
+
+AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning,
+                                             RVDataModeller& modeller, PendingNotifications& notifications,
+                                             QString* error)
+{
+    const Code code = validateAccount(account, bypassWarning, modeller, error);
+    if (code != saved)
+        return code;
+    std::optional<Record> stored;
+    if (!readAccount(modeller, acctKey, text(account, acctKey), &stored, error))
+        return failed;
+    // A new account gets the table's defaults for the columns not maintained here.
+    if (!stored) {
+        Array schema;
+        if (!readSchema(modeller, accountsTable, &schema, error) ||
+            !modeller.execute(QStringLiteral("INSERT INTO `act_accounts` %1 ")
+                                  .arg(RVDataModeller::deriveInsertClauseFromDictionary(
+                                      maintainedPart(account), schema, modeller.databaseType())),
+                              error))
+            return failed;
+        notifications.add(AccountNotifications::accountSaved, savedPayload(std::nullopt, account.clone()));
+        return saved;
+    }
+    return writeAccount(account, *stored, modeller, notifications, error);
+}
+
+// 1. A new title goes to the payee of the account's receivable, payable and
+//    payment vouchers.
+// 2. A new code replaces the old one wherever it stands.
+// 3.-4. A new group or side goes down to every account below.
+// 5. The maintained columns that changed are written.
+AccountStore::Code AccountStore::writeAccount(const Record& account, const Record& stored,
+                                              RVDataModeller& modeller, PendingNotifications& notifications,
+                                              QString* error)
+{
+    const QString storedCode = text(stored, acctCode);
+    const QString code = text(account, acctCode);
+    const QString quotedStoredCode = quoted(storedCode, modeller);
+    const QString quotedCode = quoted(code, modeller);
+    if (text(stored, acctTitle) != text(account, acctTitle) &&
+        !modeller.execute(
+            QStringLiteral("UPDATE `act_vouchers` SET `vouPayorPayee` = %1 WHERE `vouArapCode` = %2 "
+                           "AND `vouJournalType` IN ('AR', 'AP', 'PA')")
+                .arg(quoted(text(account, acctTitle), modeller), quotedStoredCode),
+            error))
+        return failed;
+    if (storedCode != code) {
+        const QList<std::pair<QString, QString>> places{
+            {QStringLiteral("act_accounts"), acctParent},
+            {addressTable, acctCode},
+            {QStringLiteral("act_consacct"), QStringLiteral("consAcctCode")},
+            {QStringLiteral("act_v_details"), QStringLiteral("vouAcctCode")},
+            {QStringLiteral("act_vouchers"), QStringLiteral("vouArapCode")},
+            {QStringLiteral("act_vouchers"), QStringLiteral("vouCheckAcctIn")},
+            {QStringLiteral("act_vouchers"), QStringLiteral("vouCheckAcctOut")}};
+        for (const auto& [table, column] : places)
+            if (!modeller.execute(QStringLiteral("UPDATE `%1` SET `%2` = %3 WHERE `%2` = %4")
+                                      .arg(table, column, quotedCode, quotedStoredCode),
+                                  error))
+                return failed;
+    }
+    for (const QString& column : {acctGroup, acctDebitCredit}) {
+        if (text(stored, column) == text(account, column))
+            continue;
+        const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+        if (!chart)
+            return failed;
+        QSet<QString> visited{text(stored, acctKey)};
+        for (const Value& child : chart->childrenOf(code)) {
+            Record sub = child.record();
+            if (visited.contains(text(sub, acctKey)))
+                continue;
+            visited.insert(text(sub, acctKey));
+            if (!pushDown(column, text(account, column), sub, *chart, visited, modeller, notifications,
+                          error))
+                return failed;
+        }
+    }
+    Record saving = account.clone();
+    const QStringList changes = RVDataModeller::getChangesBetweenOldRecord(maintainedPart(stored), saving);
+    if (changes.isEmpty())
+        return saved;
+    Array schema;
+    if (!readSchema(modeller, accountsTable, &schema, error) ||
+        !modeller.execute(QStringLiteral("UPDATE `act_accounts` SET %1 WHERE `acctKey` = %2")
+                              .arg(RVDataModeller::deriveSetClauseFromDictionary(
+                                       saving, schema, modeller.databaseType(), changes),
+                                   quoted(text(stored, acctKey), modeller)),
+                          error))
+        return failed;
+    notifications.add(AccountNotifications::accountSaved, savedPayload(stored.clone(), saving));
+    return saved;
+}
+
+AccountStore::Code AccountStore::deleteAccount(const Record& account, QString* error)
+{
+    const Record shown = account.clone();
+    return runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            const Code code = validateDelete(shown, modeller, failure);
+            if (code != saved)
+                return code;
+            std::optional<Record> stored;
+            if (!readAccount(modeller, acctKey, text(shown, acctKey), &stored, failure))
+                return failed;
+            const QString quotedCode = quoted(text(shown, acctCode), modeller);
+            if (!stored ||
+                !modeller.execute(QStringLiteral("DELETE FROM `act_accounts` WHERE `acctKey` = %1")
+                                      .arg(quoted(text(shown, acctKey), modeller)),
+                                  failure) ||
+                !modeller.execute(
+                    QStringLiteral("DELETE FROM `act_consacct` WHERE `consAcctCode` = %1").arg(quotedCode),
+                    failure) ||
+                !modeller.execute(
+                    QStringLiteral("DELETE FROM `act_address` WHERE `acctCode` = %1").arg(quotedCode),
+                    failure))
+                return failed;
+            notifications.add(AccountNotifications::accountSaved, savedPayload(*stored, std::nullopt));
+            notifications.add(AccountNotifications::accountDeletedCloseAccountWindow,
+                              QVariant::fromValue(shown));
+            return saved;
+        },
+        error);
+}
+
+// --- Moves ----------------------------------------------------------------------------------
+
+// 1. The dragged account itself and every account below it in the book
+//    (not only those shown) cannot take it; in an account window that holds
+//    for the window's account too.
+// 2. A top-level account stays where it is on the top level.
+// 3. Only a header takes sub-accounts; the current parent already has it.
+// 4. The top level of the chart takes any account; elsewhere an account
+//    holding a role, or with one below it, goes only below an account of its
+//    own group and side.
+AccountStore::DropCheck AccountStore::checkDrop(const Record& dragged, const std::optional<Record>& target,
+                                                const Record& root, const AccountTree& chart)
+{
+    const bool chartIsRoot = text(root, acctCode) == chartRoot;
+    const std::optional<Record> newParent = target        ? target
+                                            : chartIsRoot ? std::nullopt
+                                                          : std::optional<Record>(root);
+    const QSet<QString> moved = codesAtOrBelow(chart, text(dragged, acctCode));
+    if (newParent && moved.contains(text(*newParent, acctCode)))
+        return {};
+    if (!target && text(dragged, acctParent) == text(root, acctCode))
+        return {};
+    if (newParent && (text(*newParent, acctHeaderDetail) != header ||
+                      text(*newParent, acctCode) == text(dragged, acctParent)))
+        return {};
+    if (!newParent)
+        return {true, std::nullopt};
+    const bool roleInvolved =
+        !text(dragged, acctRole).isEmpty() || hasRoleBelow(chart, text(dragged, acctCode));
+    if (roleInvolved && (text(*newParent, acctGroup) != text(dragged, acctGroup) ||
+                         text(*newParent, acctDebitCredit) != text(dragged, acctDebitCredit)))
+        return {};
+    return {true, newParent};
+}
+
+AccountStore::Code AccountStore::moveAccount(const QString& draggedCode,
+                                             const std::optional<QString>& targetCode, const Record& root,
+                                             QString* error)
+{
+    const Record shownRoot = root.clone();
+    return runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            return moveAccount(draggedCode, targetCode, shownRoot, modeller, notifications, failure);
+        },
+        error);
+}
+
+AccountStore::Code AccountStore::moveAccount(const QString& draggedCode,
+                                             const std::optional<QString>& targetCode,
+                                             const Record& shownRoot, RVDataModeller& modeller,
+                                             PendingNotifications& notifications, QString* error)
+{
+    // An account window's own account is read again too: it may be the new
+    // parent.
+    std::optional<Record> root = shownRoot;
+    if (text(shownRoot, acctCode) != chartRoot &&
+        !readAccount(modeller, acctKey, text(shownRoot, acctKey), &root, error))
+        return failed;
+    if (!root)
+        return accountGone;
+    std::optional<Record> dragged;
+    std::optional<Record> target;
+    if (!readAccount(modeller, acctCode, draggedCode, &dragged, error) ||
+        (targetCode && !readAccount(modeller, acctCode, *targetCode, &target, error)))
+        return failed;
+    if (!dragged)
+        return accountGone;
+    if (targetCode && !target)
+        return parentMissing;
+    const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
+    if (!chart)
+        return failed;
+    const DropCheck check = checkDrop(*dragged, target, *root, *chart);
+    if (!check.allowed)
+        return moveRefused;
+    Record moved = dragged->clone();
+    if (check.newParent) {
+        moved.setObject(text(*check.newParent, acctCode), acctParent);
+        moved.setObject(text(*check.newParent, acctGroup), acctGroup);
+        moved.setObject(text(*check.newParent, acctDebitCredit), acctDebitCredit);
+    } else {
+        moved.setObject(chartRoot, acctParent);
+    }
+    return saveAccount(moved, true, modeller, notifications, error);
+}
+
+// --- Address ---------------------------------------------------------------------------------
+
+std::optional<Record> AccountStore::readAddress(const QString& code, QString* error)
+{
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller) {
+        *error = noConnection();
+        return std::nullopt;
+    }
+    std::optional<Record> address;
+    if (!readStoredAddress(*modeller, code, &address, error))
+        return std::nullopt;
+    if (address)
+        return address;
+    Record empty{{acctCode, code}};
+    for (const AddressText& field : addressTexts)
+        empty.setObject(QString(), field.column);
+    empty.setObject(QString(), acctCreditPeriod);
+    return empty;
+}
+
+// 1. Every text fits its column.
+// 2. A new row is inserted whole; a stored one gets only what the user
+//    changed.
+bool AccountStore::saveAddress(const Record& address, const Record& loaded, QString* message)
+{
+    QString failure;
+    const Code code = runInTransaction(
+        [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
+            Array schema;
+            if (!readSchema(modeller, addressTable, &schema, error))
+                return failed;
+            for (const AddressText& field : addressTexts) {
+                const qsizetype width = columnWidth(schema, field.column);
+                if (longerThan(text(address, field.column), width)) {
+                    *error = platform::format(L("%@ must not be longer than %ld characters."),
+                                              {L(field.name), width});
+                    return failed;
+                }
+            }
+            std::optional<Record> stored;
+            if (!readStoredAddress(modeller, text(address, acctCode), &stored, error))
+                return failed;
+            Record saving = address.clone();
+            const QString databaseType = modeller.databaseType();
+            if (!stored) {
+                if (!modeller.execute(QStringLiteral("INSERT INTO `act_address` %1 ")
+                                          .arg(RVDataModeller::deriveInsertClauseFromDictionary(
+                                              saving, schema, databaseType)),
+                                      error))
+                    return failed;
+            } else {
+                const QStringList changes = RVDataModeller::getChangesBetweenOldRecord(loaded, saving);
+                if (!changes.isEmpty() &&
+                    !modeller.execute(QStringLiteral("UPDATE `act_address` SET %1 WHERE `acctCode` = %2")
+                                          .arg(RVDataModeller::deriveSetClauseFromDictionary(
+                                                   saving, schema, databaseType, changes),
+                                               quoted(text(address, acctCode), modeller)),
+                                      error))
+                    return failed;
+            }
+            notifications.add(AccountNotifications::accountAddressSaved, QVariant::fromValue(saving));
+            return saved;
+        },
+        &failure);
+    if (code == saved)
+        return true;
+    *message = failure;
+    return false;
+}
