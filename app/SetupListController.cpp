@@ -1,13 +1,11 @@
 #include "app/SetupListController.h"
 
-#include "accounts/UserCode.h"
+#include "app/CostCentreStore.h"
 #include "app/Launcher.h"
-#include "book/AccountNotifications.h"
 #include "book/CostCentreKeys.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/SortDescriptor.h"
@@ -17,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QVariantMap>
 
 namespace {
 
@@ -36,18 +33,6 @@ Record newRowValues()
     return Record{{CostCentreKeys::costCentre, QStringLiteral("Level 1")}, {CostCentreKeys::centreLevel, 1}};
 }
 
-QString literal(const QString& text, const RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
-}
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 // A row added in the list and not stored yet carries the kit's new-record mark.
 bool isUnsaved(const Record& row)
 {
@@ -60,12 +45,6 @@ Record storedForm(const Record& row)
     Record stored = row.clone();
     stored.removeObjectForKey(RVDataModeller::changeMarkKey);
     return stored;
-}
-
-qint64 countOf(RVDataModeller& modeller, const QString& sql, QString* error)
-{
-    const std::optional<Array> rows = modeller.lookup(sql, error);
-    return rows ? rows->count() : -1;
 }
 
 } // namespace
@@ -219,102 +198,13 @@ void SetupListController::setObjectValue(TableView*, const Value& value, const Q
 bool SetupListController::saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow,
                                       QString* error)
 {
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (!modeller)
-        return fail(error, L("No connection can be made."));
-    if (!storeChange(*modeller, newRow, oldRow, error))
-        return false;
-    announce(newRow, oldRow);
-    return true;
-}
-
-// 1. One transaction on the connection (joining one the caller has open).
-// 2. The old row's DELETE by its key.
-// 3. The new row's INSERT.
-// 4. With both, the old code carried to the new one in the level-1 cost
-//    centres of vouchers, voucher lines and monthly figures.
-bool SetupListController::storeChange(RVDataModeller& modeller, const std::optional<Record>& newRow,
-                                      const std::optional<Record>& oldRow, QString* error)
-{
-    const QString type = modeller.databaseType();
-    return modeller.runTransaction(
-        [&](QString* problem) {
-            if (oldRow && !modeller.execute(platform::format("DELETE FROM `%@` WHERE %@",
-                                                             {CostCentreKeys::costCentresTable,
-                                                              RVDataModeller::deriveWhereClauseFromDictionary(
-                                                                  *oldRow, schema_, type)}),
-                                            problem))
-                return false;
-            if (newRow && !modeller.execute(
-                              platform::format(
-                                  "INSERT INTO `%@` %@ ",
-                                  {CostCentreKeys::costCentresTable,
-                                   RVDataModeller::deriveInsertClauseFromDictionary(*newRow, schema_, type)}),
-                              problem))
-                return false;
-            return !newRow || !oldRow || carryCode(modeller, *oldRow, *newRow, problem);
-        },
-        error);
-}
-
-// One statement at a time, each made whole: a code may hold a line feed, so
-// a text of several statements is never split at one.
-bool SetupListController::carryCode(RVDataModeller& modeller, const Record& oldRow, const Record& newRow,
-                                    QString* error)
-{
-    const QString from = literal(oldRow.objectForKey(CostCentreKeys::code).toString(), modeller);
-    const QString to = literal(newRow.objectForKey(CostCentreKeys::code).toString(), modeller);
-    const char* const carried[] = {
-        "UPDATE act_vouchers SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
-        "UPDATE act_v_details SET `vouCostCentre1` = %@ WHERE `vouCostCentre1` = %@",
-        "UPDATE act_consacct SET `consCostCentre1` = %@ WHERE `consCostCentre1` = %@",
-    };
-    for (const char* statement : carried) {
-        if (!modeller.execute(platform::format(statement, {to, from}), error))
-            return false;
-    }
-    return true;
-}
-
-// "CostCentreSaved" with the objects present, after the change is committed.
-void SetupListController::announce(const std::optional<Record>& newRow, const std::optional<Record>& oldRow)
-{
-    QVariantMap objects;
-    if (oldRow)
-        objects.insert(AccountNotifications::oldObject, QVariant::fromValue(oldRow->clone()));
-    if (newRow)
-        objects.insert(AccountNotifications::newObject, QVariant::fromValue(newRow->clone()));
-    platform::NotificationCenter::defaultCenter().post(AccountNotifications::costCentreSaved, objects);
-}
-
-QString SetupListController::validateDelete(RVDataModeller& modeller, int row)
-{
-    const QString code =
-        literal(records_.recordAt(row).objectForKey(CostCentreKeys::code).toString(), modeller);
-    QString error;
-    const qint64 vouchers = countOf(
-        modeller, platform::format("SELECT `vouKey` FROM act_vouchers WHERE `vouCostCentre1` = %@", {code}), &error);
-    const qint64 lines =
-        vouchers == 0 ? countOf(modeller,
-                                platform::format("SELECT `vouKey` FROM act_v_details WHERE `vouCostCentre1` = %@",
-                                                 {code}),
-                                &error)
-                      : 0;
-    if (vouchers < 0 || lines < 0)
-        return error;
-    if (vouchers > 0)
-        return L("Code is used by vouchers. Unable to delete.");
-    if (lines > 0)
-        return L("Code is used by voucher details. Unable to delete.");
-    if (records_.count() == 1)
-        return L("This is the only record. Unable to delete.");
-    return QString();
+    return CostCentreStore(schema_).saveRowData(newRow, oldRow, error);
 }
 
 // 1. Nothing without a selection.
 // 2. A row not stored yet just leaves the list.
-// 3. The guards and the DELETE in one transaction; a refusal or failure is
-//    shown with a beep and the row stays.
+// 3. The guards and the DELETE in one transaction (the store's); a refusal
+//    or failure is shown with a beep and the row stays.
 // 4. The row leaves the list; the row above it is selected.
 void SetupListController::deleteRow()
 {
@@ -324,24 +214,11 @@ void SetupListController::deleteRow()
     if (row < 0 || row >= records_.count())
         return;
     const Record record = records_.recordAt(row);
-    if (!isUnsaved(record)) {
-        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-        if (!modeller) {
-            refuse(L("No connection can be made."));
-            return;
-        }
-        QString error;
-        const bool deleted = modeller->runTransaction(
-            [&](QString* problem) {
-                *problem = validateDelete(*modeller, row);
-                return problem->isEmpty() && storeChange(*modeller, std::nullopt, storedForm(record), problem);
-            },
-            &error);
-        if (!deleted) {
-            refuse(error);
-            return;
-        }
-        announce(std::nullopt, storedForm(record));
+    QString error;
+    if (!isUnsaved(record) &&
+        !CostCentreStore(schema_).deleteRow(storedForm(record), records_.count() == 1, &error)) {
+        refuse(error);
+        return;
     }
     records_.removeAt(row);
     detailsListView->reloadData();
@@ -384,15 +261,8 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
         return QString();
     if (text.trimmed().isEmpty())
         return L("The code cannot be empty.");
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (!modeller)
-        return L("No connection can be made.");
     QString error;
-    const std::optional<bool> taken =
-        UserCode::isAmong(text, *modeller,
-                          platform::format("SELECT `code` FROM act_costcentre WHERE `code` <> %@",
-                                           {literal(ownCode, *modeller)}),
-                          &error);
+    const std::optional<bool> taken = CostCentreStore::codeTaken(text, ownCode, &error);
     if (!taken)
         return error;
     return *taken ? L("Code already exists.") : QString();

@@ -14,7 +14,6 @@
 class QLabel;
 class QPushButton;
 class QWidget;
-class RVDataModeller;
 
 namespace platform {
 class TableView;
@@ -22,10 +21,8 @@ class TableView;
 
 // The cost-centre list on the special-accounts tab of the preferences
 // window: the cost centres of the book (act_costcentre) by code, edited in
-// place. Every stored change is one transaction: a changed row is deleted by
-// its old code and inserted again, and a changed code is carried into the
-// level-1 cost centre of vouchers, voucher lines and monthly figures; the
-// change is then announced with "CostCentreSaved" (AccountNotifications).
+// place. Every edit is stored at once through CostCentreStore (one
+// transaction, then "CostCentreSaved").
 //
 // A row added here is kept in the list only until a code is typed for it:
 // that code is checked like any other and stores the row by an INSERT alone.
@@ -47,14 +44,10 @@ public:
     // Shows "%d rows displayed".
     void redisplayNoOfRowsText();
 
-    // Why the row may not be deleted ("" when it may): vouchers, then voucher
-    // lines naming its code as their level-1 cost centre, then being the
-    // only row. Read on `modeller` (in the deleting transaction).
-    QString validateDelete(RVDataModeller& modeller, int row);
-    // Stores a change: the old row's DELETE, the new row's INSERT and, with
-    // both, the code carried over; one transaction, then "CostCentreSaved"
-    // with the objects present. False with *error when it failed (nothing
-    // is written or posted).
+    // Stores a change (CostCentreStore::saveRowData): the old row's DELETE,
+    // the new row's INSERT and, with both, the code carried over; one
+    // transaction, then "CostCentreSaved" with the objects present. False
+    // with *error when it failed (nothing is written or posted).
     bool saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow, QString* error);
 
     Array records() const { return records_; }
@@ -84,19 +77,12 @@ public slots:
     // Appends a row of the default values with an empty code and
     // description, selected and scrolled into view.
     void addRow();
-    // Deletes the selected row after its guards, in one transaction; a
-    // refusal or failure is shown with a beep.
+    // Deletes the selected row after its guards, in one transaction
+    // (CostCentreStore::deleteRow); a refusal or failure is shown with a
+    // beep.
     void deleteRow();
 
 private:
-    // The statements of a change in one transaction on `modeller` (joining
-    // one that is open there).
-    bool storeChange(RVDataModeller& modeller, const std::optional<Record>& newRow,
-                     const std::optional<Record>& oldRow, QString* error);
-    // The old row's code replaced by the new one's in the level-1 cost
-    // centres of vouchers, voucher lines and monthly figures.
-    bool carryCode(RVDataModeller& modeller, const Record& oldRow, const Record& newRow, QString* error);
-    void announce(const std::optional<Record>& newRow, const std::optional<Record>& oldRow);
     // The most characters a column of the table holds (0: no limit known).
     int lengthOfColumn(const QString& column) const;
     // The refusal of a typed text for a column; empty when it is accepted.
