@@ -2,6 +2,7 @@
 
 #include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
+#include "vouchers/RoundingResidue.h"
 
 using namespace VoucherKeys;
 
@@ -41,8 +42,6 @@ bool CashPosting::isCashJournal(const QString& journalType)
 
 Array CashPosting::postingLines(const Record& voucher, const Array& amountLines, bool* withinRounding)
 {
-    if (withinRounding)
-        *withinRounding = true;
     const QString journal = text(voucher, vouJournalType);
     const bool paidOut = journal == cashPaymentJournal;
     const Decimal rate = decimal(voucher, vouExchangeRate);
@@ -76,27 +75,10 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
     if (paidOut)
         add(checking, voucher.objectForKey(vouCostCentre1), QString(), Decimal(), paid);
     // The residue of rounding goes to the last amount line.
-    Decimal debits;
-    Decimal credits;
-    for (const Value& line : lines) {
-        debits += decimal(line.record(), vouDebit);
-        credits += decimal(line.record(), vouCredit);
-    }
-    const Decimal residue = paidOut ? credits - debits : debits - credits;
-    if (residue.isZero())
-        return lines;
-    // Rounding makes at most one unit of the last fraction digit per line.
-    Decimal limit = Decimal(qint64(lines.count()));
-    for (int digit = 0; digit < Decimal::roundingScale().value_or(2); ++digit)
-        limit = limit / Decimal(10);
-    if (lastAmountLine < 0 || residue.isNaN() || residue.abs().compare(limit) > 0) {
-        if (withinRounding)
-            *withinRounding = false;
-        return lines;
-    }
-    Record last = lines.recordAt(lastAmountLine);
-    const QString side = paidOut ? vouDebit : vouCredit;
-    last.setObject(decimal(last, side) + residue, side);
+    const bool balanced = RoundingResidue::balance(lines, lastAmountLine, paidOut ? vouDebit : vouCredit,
+                                                   Decimal::roundingScale().value_or(2));
+    if (withinRounding)
+        *withinRounding = balanced;
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "vouchers/InvoicePosting.h"
 
 #include "book/VoucherKeys.h"
+#include "vouchers/RoundingResidue.h"
 
 using namespace VoucherKeys;
 
@@ -42,14 +43,6 @@ Decimal shownTotal(const Record& header)
     return journal == receivableJournal ? sum : Decimal();
 }
 
-Decimal residueLimit(int fractionDigits, qsizetype lineCount)
-{
-    Decimal unit(1);
-    for (int digit = 0; digit < fractionDigits; ++digit)
-        unit = unit / Decimal(10);
-    return unit * Decimal(qint64(lineCount));
-}
-
 // 1. A history item posts nothing.
 // 2. "AR": the debtor debit of the total first.
 // 3. Each amount line with an account, in order: a debit ("AP") or a credit.
@@ -85,20 +78,8 @@ std::optional<Array> postingLines(const Record& header, const Array& editingLine
         lines.append(postingLine(header, lines.count() + 1, arap, centre, QString(), Decimal(), -total));
     if (lastAmountLine < 0)
         return lines;
-    Decimal debit;
-    Decimal credit;
-    for (const Value& item : lines) {
-        debit += decimal(item.record(), vouDebit);
-        credit += decimal(item.record(), vouCredit);
-    }
-    const Decimal residue = isPayable ? credit - debit : debit - credit;
-    if (residue.isNaN() || residue.abs().compare(residueLimit(fractionDigits, lines.count())) > 0)
+    if (!RoundingResidue::balance(lines, lastAmountLine, isPayable ? vouDebit : vouCredit, fractionDigits))
         return std::nullopt;
-    if (!residue.isZero()) {
-        Record last = lines.recordAt(lastAmountLine);
-        const QString side = isPayable ? vouDebit : vouCredit;
-        last.setObject(decimal(last, side) + residue, side);
-    }
     return lines;
 }
 
@@ -140,11 +121,8 @@ Array editingLines(const Record& header, const Array& storedLines, int fractionD
     }
     if (lines.isEmpty())
         return lines;
-    const Decimal residue = shownTotal(header) - sum;
-    if (!residue.isZero() && residue.abs().compare(residueLimit(fractionDigits, storedLines.count())) <= 0) {
-        Record last = lines.recordAt(lines.count() - 1);
-        last.setObject(decimal(last, vouAmount) + residue, vouAmount);
-    }
+    RoundingResidue::settle(lines.recordAt(lines.count() - 1), vouAmount, shownTotal(header) - sum,
+                            RoundingResidue::limit(fractionDigits, storedLines.count()));
     return lines;
 }
 

@@ -29,10 +29,6 @@ namespace InvoicePosting {
 // ordinary invoice of either journal); 0 for another journal.
 Decimal shownTotal(const Record& header);
 
-// The most a residue may be: one unit of the last of `fractionDigits`
-// fraction digits per stored line. Anything larger is not rounding.
-Decimal residueLimit(int fractionDigits, qsizetype lineCount);
-
 // The lines to store for the saving copy `header` and the editing lines:
 // none for a history item; lines without an account are skipped and take no
 // sequence number. std::nullopt when the lines, converted at the rate, miss

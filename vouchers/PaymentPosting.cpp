@@ -6,6 +6,7 @@
 #include "platform/core/Localization.h"
 #include "vouchers/InvoicePosting.h"
 #include "vouchers/PaymentAllocation.h"
+#include "vouchers/RoundingResidue.h"
 
 #include <QStringList>
 
@@ -156,7 +157,7 @@ std::optional<Array> postingLines(const Record& payment, const Array& lines, con
     Array posted = build(payment, lines, roles, gainLoss);
     const Decimal imbalance = imbalanceOf(posted);
     if (!imbalance.isZero() &&
-        imbalance.abs() <= InvoicePosting::residueLimit(fractionDigits, posted.count() + 1)) {
+        imbalance.abs() <= RoundingResidue::limit(fractionDigits, posted.count() + 1)) {
         gainLoss += imbalance;
         posted = build(payment, lines, roles, gainLoss);
     }
