@@ -20,6 +20,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutletResolver.h"
+#include "platform/ui/PopUpSelection.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -73,17 +74,6 @@ std::optional<int> sheetMonth(const QComboBox* year, const QComboBox* month)
     if (!fourDigits.match(yearText).hasMatch() || monthNumber < 1 || monthNumber > 12)
         return std::nullopt;
     return MonthlyPostings::yearMonth(yearText.toInt(), monthNumber);
-}
-
-void selectTitle(QComboBox* box, const QString& title)
-{
-    if (!box)
-        return;
-    const int index = box->findText(title);
-    if (index >= 0)
-        box->setCurrentIndex(index);
-    else if (box->isEditable())
-        box->setEditText(title);
 }
 
 const QStringList& amountColumns()
@@ -478,10 +468,10 @@ void AcctPostingsController::showBudgetSheet()
         box->clear();
         box->addItems(years);
     }
-    selectTitle(budgetSheetYearFrom, format("%04ld", {qint64(proposal.startYear)}));
-    selectTitle(budgetSheetYearTo, format("%04ld", {qint64(proposal.endYear)}));
-    selectTitle(budgetSheetMonthFrom, format("%02ld", {qint64(proposal.startMonth)}));
-    selectTitle(budgetSheetMonthTo, format("%02ld", {qint64(proposal.lastMonth)}));
+    selectItemWithTitle(budgetSheetYearFrom, format("%04ld", {qint64(proposal.startYear)}));
+    selectItemWithTitle(budgetSheetYearTo, format("%04ld", {qint64(proposal.endYear)}));
+    selectItemWithTitle(budgetSheetMonthFrom, format("%02ld", {qint64(proposal.startMonth)}));
+    selectItemWithTitle(budgetSheetMonthTo, format("%02ld", {qint64(proposal.lastMonth)}));
     if (budgetSheetMessage)
         budgetSheetMessage->clear();
     if (budgetSheetCurrency)

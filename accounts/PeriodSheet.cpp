@@ -3,29 +3,12 @@
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/PopUpSelection.h"
 #include "platform/ui/Sheet.h"
 
 #include <QComboBox>
 
 namespace {
-
-// Selects the item with the title; a title the menu lacks is typed into a
-// combo box, or added to a pop-up and selected.
-void selectTitle(QComboBox* menu, const QString& title)
-{
-    if (!menu)
-        return;
-    int index = menu->findText(title);
-    if (index < 0 && menu->isEditable()) {
-        menu->setEditText(title);
-        return;
-    }
-    if (index < 0) {
-        menu->addItem(title);
-        index = menu->count() - 1;
-    }
-    menu->setCurrentIndex(index);
-}
 
 void fillMenu(QComboBox* menu, const QStringList& titles, const QString& selected)
 {
@@ -33,7 +16,7 @@ void fillMenu(QComboBox* menu, const QStringList& titles, const QString& selecte
         return;
     menu->clear();
     menu->addItems(titles);
-    selectTitle(menu, selected);
+    platform::selectItemWithTitle(menu, selected, platform::MissingTitle::Add);
 }
 
 QString titleOf(const QComboBox* menu)
@@ -72,8 +55,8 @@ void PeriodSheet::fill(const Period& period, const QString& costCentre)
     const QStringList years = book ? book->yearArray() : QStringList();
     fillMenu(menus_.fromYear, years, period.from.left(4));
     fillMenu(menus_.toYear, years, period.to.left(4));
-    selectTitle(menus_.fromMonth, period.from.mid(4, 2));
-    selectTitle(menus_.toMonth, period.to.mid(4, 2));
+    platform::selectItemWithTitle(menus_.fromMonth, period.from.mid(4, 2), platform::MissingTitle::Add);
+    platform::selectItemWithTitle(menus_.toMonth, period.to.mid(4, 2), platform::MissingTitle::Add);
 }
 
 PeriodSheet::Period PeriodSheet::period() const

@@ -137,6 +137,8 @@ bool TrialBalanceController::isFilterSheetUp() const
     return periodSheet_.isUp(const_cast<TrialBalanceController*>(this)->window());
 }
 
+// A title the sheet's pop-ups lack is added to them: a year of the period
+// outside the book's years stays choosable.
 void TrialBalanceController::showFilterSheet()
 {
     if (!filterSheetWindow)

@@ -22,6 +22,7 @@
 #include "platform/ui/Beep.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutletResolver.h"
+#include "platform/ui/PopUpSelection.h"
 #include "platform/ui/TextLengthLimit.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
@@ -530,15 +531,6 @@ void Preferences::showMessage(const QString& text)
 
 // --- The report period -------------------------------------------------------------------
 
-void Preferences::selectTitle(QComboBox* popUp, const QString& title)
-{
-    if (!popUp)
-        return;
-    const int index = popUp->findText(title);
-    if (index >= 0)
-        popUp->setCurrentIndex(index);
-}
-
 // 1. The year list (never empty).
 // 2. Both years brought into the list; the last never before the first.
 // 3. The year pop-ups refilled and the period selected.
@@ -559,13 +551,13 @@ void Preferences::updatePeriodPreferences()
         popUp->clear();
         popUp->addItems(years);
     }
-    selectTitle(fromYear, fourDigitYear(from));
-    selectTitle(toYear, fourDigitYear(to));
+    platform::selectItemWithTitle(fromYear, fourDigitYear(from));
+    platform::selectItemWithTitle(toYear, fourDigitYear(to));
     const auto monthOf = [](const QString& key) {
         return twoDigitMonth(int(settings().integerForKey(key)));
     };
-    selectTitle(fromMonth, monthOf(SettingKeys::fromMonth));
-    selectTitle(toMonth, monthOf(SettingKeys::toMonth));
+    platform::selectItemWithTitle(fromMonth, monthOf(SettingKeys::fromMonth));
+    platform::selectItemWithTitle(toMonth, monthOf(SettingKeys::toMonth));
     savePeriodPreferencesToUserDefaults();
     fillCostCentres();
 }
@@ -586,9 +578,9 @@ void Preferences::setToCurrentPeriod()
 {
     const QDate today = OpenBook::today();
     for (QComboBox* year : {fromYear.data(), toYear.data()})
-        selectTitle(year, fourDigitYear(today.year()));
+        platform::selectItemWithTitle(year, fourDigitYear(today.year()));
     for (QComboBox* month : {fromMonth.data(), toMonth.data()})
-        selectTitle(month, twoDigitMonth(today.month()));
+        platform::selectItemWithTitle(month, twoDigitMonth(today.month()));
     savePeriodPreferencesToUserDefaults();
 }
 

@@ -170,7 +170,6 @@ private:
     void applyEdits();
     void enableSaveAndRevert(bool enabled);
     void showMessage(const QString& text);
-    void selectTitle(QComboBox* popUp, const QString& title);
     void fillCostCentres();
     void storeCostCentre();
     void handleCostCentreSavedNotification(const platform::Notification& notification);

@@ -19,6 +19,7 @@
 #include "platform/ui/DateValueFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/PopUpSelection.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
@@ -63,15 +64,6 @@ QString yearOf(const QString& period)
 QString monthOf(const QString& period)
 {
     return period.mid(4, 2);
-}
-
-void selectItemTitled(QComboBox* comboBox, const QString& title)
-{
-    const int index = comboBox->findText(title);
-    if (index >= 0)
-        comboBox->setCurrentIndex(index);
-    else if (comboBox->isEditable())
-        comboBox->setEditText(title);
 }
 
 } // namespace
@@ -441,8 +433,8 @@ void JournalListController::showArapSheet()
         arapSheetCurrency->clear();
         arapSheetCurrency->addItems(book->currencyArray());
         if (book->rootObject())
-            selectItemTitled(arapSheetCurrency,
-                             book->rootObject()->objectForKey(CompanyKeys::comLocalCurrency).toString());
+            platform::selectItemWithTitle(arapSheetCurrency,
+                                          book->rootObject()->objectForKey(CompanyKeys::comLocalCurrency).toString());
     }
     arapSheetMessage->clear();
     placeArapPicker();
