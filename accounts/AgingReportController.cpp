@@ -3,6 +3,8 @@
 #include "accounts/AccountOutline.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/RecordRows.h"
+#include "accounts/StatementOfAccount.h"
+#include "accounts/StatementOfAcctController.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
 #include "book/OpenBook.h"
@@ -21,13 +23,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLabel>
 #include <QProgressBar>
 
 using namespace platform;
 using RecordRows::textOf;
 
-AgingReportController::AgingReportController() : StatementOfAcctController(windowNibName) {}
+AgingReportController::AgingReportController()
+    : WindowController(windowNibName),
+      parts_(*this, *this,
+             QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers`"),
+             L("The aging report could not be read.")),
+      currencyCode_(ArapReportParts::baseCurrencyCode()), costCentre1_(BalancesEngine::allCostCentres()),
+      asAtDate_(ArapReportParts::periodAsAtDate())
+{
+}
 
 AgingReportController::~AgingReportController()
 {
@@ -52,10 +61,10 @@ QString AgingReportController::windowTitle() const
 
 void AgingReportController::awakeFromNib()
 {
-    awakeReportParts();
+    parts_.awakeFromNib();
     tableListView = outlet<TableView>(QStringLiteral("tableListView"));
     acctSheetIncludeNoTrans = outlet<QCheckBox>(QStringLiteral("acctSheetIncludeNoTrans"));
-    const auto amounts = std::make_shared<NumberValueFormatter>(currencyFormatter_);
+    const auto amounts = std::make_shared<NumberValueFormatter>(parts_.currencyFormatter());
     for (const QString& key : StatementOfAccount::agingKeys())
         tableListView->setFormatter(key, amounts);
     tableListView->setDataSource(this);
@@ -64,37 +73,43 @@ void AgingReportController::awakeFromNib()
     redisplayRows();
 }
 
-QString AgingReportController::currenciesStatement() const
+void AgingReportController::windowWillClose()
 {
-    return QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers`");
-}
-
-QString AgingReportController::readFailureText() const
-{
-    return L("The aging report could not be read.");
+    parts_.stopObserving();
 }
 
 // --- Sheet ------------------------------------------------------------------------------
 
+void AgingReportController::showAcctSheet()
+{
+    parts_.showAcctSheet(currencyCode_, asAtDate_);
+}
+
+void AgingReportController::closeAcctSheet()
+{
+    parts_.closeAcctSheet();
+}
+
 void AgingReportController::setAcctSheetButtonStatus()
 {
-    btnAcctSheetOK->setEnabled(!acctSheetCurrency->currentText().isEmpty());
+    parts_.btnAcctSheetOK->setEnabled(!parts_.acctSheetCurrency->currentText().isEmpty());
 }
 
 // A load that fails leaves the report as it was, of the same currency and date.
 void AgingReportController::acceptAcctSheet()
 {
-    if (acctSheetCurrency->currentText().isEmpty()) {
+    if (parts_.acctSheetCurrency->currentText().isEmpty()) {
         Alert alert;
         alert.setInformativeText(L("Please select a valid Currency Code."));
-        alert.beginSheetModalForWindow(acctFilterSheet, [](int) {});
+        alert.beginSheetModalForWindow(parts_.acctFilterSheet, [](int) {});
         return;
     }
     const QString previousCurrency = currencyCode_;
     const QDate previousAsAt = asAtDate_;
     const bool previousInclude = shouldIncludeAcctsWithNoTrans_;
-    setReport(acctSheetCurrency->currentText(), acctSheetAsAtDate->date(), acctSheetIncludeNoTrans->isChecked());
-    Sheet::end(acctFilterSheet, Sheet::OK);
+    setReport(parts_.acctSheetCurrency->currentText(), parts_.acctSheetAsAtDate->date(),
+              acctSheetIncludeNoTrans->isChecked());
+    Sheet::end(parts_.acctFilterSheet, Sheet::OK);
     if (!loadRecords())
         setReport(previousCurrency, previousAsAt, previousInclude);
 }
@@ -105,7 +120,7 @@ std::optional<Array> AgingReportController::readRows(const QString& acctCode)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        showFailure(L("There is no connection to the book."));
+        parts_.showFailure(L("There is no connection to the book."));
         return std::nullopt;
     }
     StatementOfAccount::AgingQuery query;
@@ -117,24 +132,24 @@ std::optional<Array> AgingReportController::readRows(const QString& acctCode)
     QString error;
     std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, query, &error);
     if (!rows)
-        showFailure(error);
+        parts_.showFailure(error);
     return rows;
 }
 
 bool AgingReportController::loadRecords()
 {
-    progress->setRange(0, 0);
-    progress->show();
+    parts_.progress->setRange(0, 0);
+    parts_.progress->show();
     const std::optional<Array> rows = readRows();
     if (rows) {
         records_ = *rows;
         loaded_ = true;
         setTitle(windowTitle());
-        currencyFormatter_->setFormatForCurrencyCode(currencyCode_);
+        parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
         sortRows();
         redisplayRows();
     }
-    progress->hide();
+    parts_.progress->hide();
     return rows.has_value();
 }
 
@@ -161,12 +176,12 @@ void AgingReportController::redisplayRows()
     QList<Record> rows;
     for (const Value& row : records_)
         rows << row.record();
-    setAgingViewData(rows);
+    parts_.setAgingViewData(rows);
 }
 
 void AgingReportController::redisplayNoOfRowsText()
 {
-    noOfRowsText->setText(format(L("%d rows displayed"), {tableListView->numberOfRows()}));
+    parts_.showRowCount(tableListView->numberOfRows());
 }
 
 void AgingReportController::replaceRow(const QString& acctCode, const std::optional<Record>& row)
@@ -216,7 +231,7 @@ void AgingReportController::handleDoubleClick()
     if (row < 0 || row >= records_.count())
         return;
     const QString code = textOf(records_.recordAt(row), AccountKeys::acctCode);
-    if (WindowRegistry::find(titleFor(code, currencyCode_, asAtDate_)))
+    if (WindowRegistry::find(StatementOfAcctController::titleFor(code, currencyCode_, asAtDate_)))
         return;
     auto* statement = new StatementOfAcctController;
     statement->setStatement(code, currencyCode_, asAtDate_);
@@ -230,24 +245,31 @@ void AgingReportController::handleDoubleClick()
 void AgingReportController::printList()
 {
     printHandler_ = std::make_unique<PrintHandler>();
-    printHandler_->initTableViewForWindow(window(), {title()}, tableListView, ColumnTexts(), agingFieldTexts(), true,
-                                          ColumnTexts(), PrintInfo::Landscape);
+    printHandler_->initTableViewForWindow(window(), {title()}, tableListView, ColumnTexts(), parts_.agingFieldTexts(),
+                                          true, ColumnTexts(), PrintInfo::Landscape);
 }
 
 void AgingReportController::exportList()
 {
     exportView_ = std::make_unique<ExportTableView>();
-    delete savePanel_;
-    savePanel_ = ExportTableView::exportPanel(this, exportParamView, title(), exportFormat->currentText());
-    savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) {
+    SavePanel* panel = parts_.exportPanel(title());
+    panel->beginSheetModalForWindow(window(), [this, panel](int returnCode) {
         if (returnCode != SavePanel::OK)
             return;
-        exportView_->initWithTitles({title()}, window(), tableListView, exportFieldNames->isChecked(), ColumnTexts(),
-                                    exportTotals->isChecked() ? std::optional<ColumnTexts>(agingFieldTexts())
-                                                              : std::nullopt,
+        exportView_->initWithTitles({title()}, window(), tableListView, parts_.exportFieldNames->isChecked(),
+                                    ColumnTexts(),
+                                    parts_.exportTotals->isChecked()
+                                        ? std::optional<ColumnTexts>(parts_.agingFieldTexts())
+                                        : std::nullopt,
                                     true, ColumnTexts());
-        exportView_->doExport(*savePanel_, returnCode, ExportTableView::contextInfoForFormat(exportFormat->currentText()));
+        exportView_->doExport(*panel, returnCode,
+                              ExportTableView::contextInfoForFormat(parts_.exportFormat->currentText()));
     });
+}
+
+void AgingReportController::selectExportFormat()
+{
+    parts_.selectExportFormat();
 }
 
 // --- Notifications ------------------------------------------------------------------------
@@ -271,7 +293,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
         return QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        showFailure(L("There is no connection to the book."));
+        parts_.showFailure(L("There is no connection to the book."));
         return QString();
     }
     QString error;
@@ -280,7 +302,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
             .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())),
         &error);
     if (!accounts) {
-        showFailure(error);
+        parts_.showFailure(error);
         return QString();
     }
     if (accounts->isEmpty() || textOf(accounts->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
@@ -291,7 +313,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
 // The account's row is read again; a read that fails keeps it.
 void AgingReportController::handleUpdateVoucherSaved(const Record& voucher)
 {
-    noteSheetCurrency(voucher);
+    parts_.noteSheetCurrency(voucher);
     const QString code = accountConcerned(voucher);
     if (code.isEmpty())
         return;
@@ -311,8 +333,9 @@ void AgingReportController::handleVoucherDeletedNotification(const Notification&
         if (const std::optional<Array> rows = readRows(code))
             replaceRow(code, rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0)));
     }
-    if (isSheetUp() && acctSheetCurrency->findText(textOf(*voucher, VoucherKeys::vouCurrencyCode)) >= 0)
-        fillCurrencies(acctSheetCurrency->currentText());
+    if (parts_.isSheetUp()
+        && parts_.acctSheetCurrency->findText(textOf(*voucher, VoucherKeys::vouCurrencyCode)) >= 0)
+        parts_.fillCurrencies(parts_.acctSheetCurrency->currentText());
 }
 
 // 1. A deletion, or a debtor or creditor turned ordinary: its row goes.

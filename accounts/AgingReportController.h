@@ -1,13 +1,17 @@
 #pragma once
 
-#include "accounts/StatementOfAcctController.h"
+#include "accounts/ArapReportParts.h"
 #include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/WindowController.h"
+
+#include <QDate>
 
 #include <memory>
 #include <optional>
 
 class ExportTableView;
 class PrintHandler;
+class QCheckBox;
 
 namespace platform {
 class TableView;
@@ -26,8 +30,11 @@ class TableView;
 // accepted. The rows come from StatementOfAccount::agingRows (three
 // statements however many accounts), so a row always equals the ageing of
 // its account's statement. A failed read shows an alert and changes nothing:
-// the rows, the sums and what the report is of stay as they were.
-class AgingReportController : public StatementOfAcctController, public platform::TableViewDataSource {
+// the rows, the sums and what the report is of stay as they were. What it
+// shares with the statement of account are its parts (ArapReportParts).
+class AgingReportController : public platform::WindowController,
+                              public platform::TableViewDataSource,
+                              public ArapReportParts::Report {
     Q_OBJECT
 
 public:
@@ -41,20 +48,25 @@ public:
     // Sets what the report shows; loadRecords() reads it.
     void setReport(const QString& currencyCode, const QDate& asAtDate, bool includeAcctsWithNoTrans);
 
-    QString windowTitle() const override;
+    QString currencyCode() const { return currencyCode_; }
+    QDate asAtDate() const { return asAtDate_; }
+    Array records() const { return records_; }
+    QString windowTitle() const;
 
-    // The report's table; the statement's outline of the same name stays
-    // unset here.
+    // The parts shared with the statement of account: the sheet's currency
+    // and date, the ageing fields, the export accessory, the row count.
+    ArapReportParts& parts() { return parts_; }
+
     platform::TableView* tableListView = nullptr;
     QCheckBox* acctSheetIncludeNoTrans = nullptr;
 
     // Reads every row again; false (and an alert, the rows kept) when a read
     // failed.
-    bool loadRecords() override;
+    bool loadRecords();
     // The row of one account (none when it gets no row); also none when the
     // read failed, after an alert.
     std::optional<Record> getRecordForAccount(const QString& acctCode);
-    void redisplayNoOfRowsText() override;
+    void redisplayNoOfRowsText();
 
     // --- Table ------------------------------------------------------------------
     int numberOfRowsInTableView(platform::TableView* tableView) override;
@@ -62,22 +74,24 @@ public:
     void sortDescriptorsDidChange(platform::TableView* tableView,
                                   const QList<platform::SortDescriptor>& oldDescriptors) override;
 
-    // --- Notifications ----------------------------------------------------------
+    // --- Notifications (the parts' hooks) ----------------------------------------
     void handleUpdateVoucherSaved(const Record& voucher) override;
     void handleVoucherDeletedNotification(const platform::Notification& notification) override;
     void handleAccountSavedNotification(const platform::Notification& notification) override;
 
 public slots:
-    void acceptAcctSheet() override;
+    void showAcctSheet() override;
+    void closeAcctSheet();
+    void acceptAcctSheet();
     void setAcctSheetButtonStatus() override;
-    void handleDoubleClick() override;
-    void printList() override;
-    void exportList() override;
+    void handleDoubleClick();
+    void printList();
+    void exportList();
+    void selectExportFormat();
 
 protected:
     void awakeFromNib() override;
-    QString currenciesStatement() const override;
-    QString readFailureText() const override;
+    void windowWillClose() override;
 
 private:
     // The rows of every candidate, or of one account (none or one row); none
@@ -93,6 +107,11 @@ private:
     void sortRows();
     void redisplayRows();
 
+    ArapReportParts parts_;
+    QString currencyCode_;
+    QString costCentre1_;
+    QDate asAtDate_;
+    Array records_;
     bool shouldIncludeAcctsWithNoTrans_ = false;
     // Set once a load succeeded: until then there are no rows to keep current.
     bool loaded_ = false;

@@ -8,13 +8,9 @@
 #include "book/AccountNotifications.h"
 #include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
-#include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
-#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DateValueFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
@@ -30,12 +26,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 
 using namespace platform;
 
@@ -49,21 +43,18 @@ using RecordRows::textOf;
 
 } // namespace
 
-StatementOfAcctController::StatementOfAcctController(const QString& nibName)
-    : WindowController(nibName), costCentre1_(BalancesEngine::allCostCentres()),
-      currencyFormatter_(std::make_shared<RVDecimalNumberFormatter>())
+StatementOfAcctController::StatementOfAcctController()
+    : WindowController(windowNibName),
+      parts_(*this, *this,
+             QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers` "
+                            "WHERE `vouJournalType` in ('AR','AP')"),
+             L("The statement could not be read.")),
+      currencyCode_(ArapReportParts::baseCurrencyCode()), costCentre1_(BalancesEngine::allCostCentres()),
+      asAtDate_(ArapReportParts::periodAsAtDate())
 {
-    if (OpenBook* book = OpenBook::shared(); book && book->rootObject())
-        currencyCode_ = textOf(*book->rootObject(), CompanyKeys::comLocalCurrency);
-    const UserDefaults& defaults = UserDefaults::standard();
-    setAsAtDateForYear(defaults.stringForKey(SettingKeys::toYear).toInt(),
-                       defaults.stringForKey(SettingKeys::toMonth).toInt());
 }
 
-StatementOfAcctController::~StatementOfAcctController()
-{
-    NotificationCenter::defaultCenter().removeObserver(this);
-}
+StatementOfAcctController::~StatementOfAcctController() = default;
 
 void StatementOfAcctController::setStatement(const QString& acctCode, const QString& currencyCode,
                                              const QDate& asAtDate)
@@ -72,14 +63,6 @@ void StatementOfAcctController::setStatement(const QString& acctCode, const QStr
     currencyCode_ = currencyCode;
     asAtDate_ = asAtDate;
     costCentre1_ = BalancesEngine::allCostCentres();
-}
-
-void StatementOfAcctController::setAsAtDateForYear(int year, int month)
-{
-    if (year > 0 && month >= 1 && month <= 12)
-        asAtDate_ = StatementOfAccount::asAtDateForYear(year, month);
-    else
-        asAtDate_ = OpenBook::today();
 }
 
 QString StatementOfAcctController::titleFor(const QString& acctCode, const QString& currencyCode,
@@ -95,48 +78,9 @@ QString StatementOfAcctController::windowTitle() const
     return titleFor(acctCode_, currencyCode_, asAtDate_);
 }
 
-void StatementOfAcctController::awakeReportParts()
-{
-    progress = outlet<QProgressBar>(QStringLiteral("progress"));
-    noOfRowsText = outlet<QLabel>(QStringLiteral("noOfRowsText"));
-    agCurrent = outlet<QLabel>(QStringLiteral("agCurrent"));
-    agExceed30 = outlet<QLabel>(QStringLiteral("agExceed30"));
-    agExceed60 = outlet<QLabel>(QStringLiteral("agExceed60"));
-    agExceed90 = outlet<QLabel>(QStringLiteral("agExceed90"));
-    agExceed120 = outlet<QLabel>(QStringLiteral("agExceed120"));
-    agExceed180 = outlet<QLabel>(QStringLiteral("agExceed180"));
-    agExceed360 = outlet<QLabel>(QStringLiteral("agExceed360"));
-    agTotalDue = outlet<QLabel>(QStringLiteral("agTotalDue"));
-    exportParamView = outlet<QWidget>(QStringLiteral("exportParamView"));
-    exportFormat = outlet<QComboBox>(QStringLiteral("exportFormat"));
-    exportFieldNames = outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
-    exportTotals = outlet<QCheckBox>(QStringLiteral("exportTotals"));
-    acctFilterSheet = outlet<QWidget>(QStringLiteral("acctFilterSheet"));
-    acctSheetCurrency = outlet<QComboBox>(QStringLiteral("acctSheetCurrency"));
-    acctSheetAsAtDate = outlet<QDateEdit>(QStringLiteral("acctSheetAsAtDate"));
-    acctSheetMessage = outlet<QLabel>(QStringLiteral("acctSheetMessage"));
-    btnAcctSheetOK = outlet<QAbstractButton>(QStringLiteral("btnAcctSheetOK"));
-    progress->hide();
-    connect(acctSheetCurrency, &QComboBox::currentIndexChanged, this, [this] { setAcctSheetButtonStatus(); });
-
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    const auto observe = [this, &center](const QString& name, void (StatementOfAcctController::*handler)(const Notification&)) {
-        center.addObserver(this, name, [this, handler](const Notification& notification) { (this->*handler)(notification); });
-    };
-    observe(VoucherNotifications::voucherSaved, &StatementOfAcctController::handleVoucherSavedNotification);
-    observe(VoucherNotifications::voucherDeleted, &StatementOfAcctController::handleVoucherDeletedNotification);
-    observe(VoucherNotifications::paymentLinkSaved, &StatementOfAcctController::handlePaymentLinkNotification);
-    observe(VoucherNotifications::paymentLinkDeleted, &StatementOfAcctController::handlePaymentLinkNotification);
-    observe(AccountNotifications::accountSaved, &StatementOfAcctController::handleAccountSavedNotification);
-    observe(AccountNotifications::accountAddressSaved, &StatementOfAcctController::handleAccountAddressSavedNotification);
-    observe(AccountNotifications::accountDeletedCloseAccountWindow,
-            &StatementOfAcctController::handleAccountDeletedNotification);
-    window()->installEventFilter(this);
-}
-
 void StatementOfAcctController::awakeFromNib()
 {
-    awakeReportParts();
+    parts_.awakeFromNib();
     tableListView = outlet<OutlineView>(QStringLiteral("tableListView"));
     acctAddress = outlet<QLabel>(QStringLiteral("acctAddress"));
     ttlAmt = outlet<QLabel>(QStringLiteral("ttlAmt"));
@@ -150,7 +94,7 @@ void StatementOfAcctController::awakeFromNib()
 
     // The address block is account data: plain text, a line per piece.
     acctAddress->setTextFormat(Qt::PlainText);
-    const auto amounts = std::make_shared<NumberValueFormatter>(currencyFormatter_);
+    const auto amounts = std::make_shared<NumberValueFormatter>(parts_.currencyFormatter());
     for (const QString& column : amountColumns)
         tableListView->setFormatter(column, amounts);
     auto dates = std::make_shared<DateFormatter>(OpenBook::localeDateFormatter());
@@ -175,80 +119,25 @@ void StatementOfAcctController::awakeFromNib()
 
 void StatementOfAcctController::windowWillClose()
 {
-    NotificationCenter::defaultCenter().removeObserver(this);
-}
-
-// The sheet opens after the event that first showed or activated the window
-// (offscreen a window may never become active).
-bool StatementOfAcctController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window() && acctSheetIsFirstLoaded_
-        && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
-        acctSheetIsFirstLoaded_ = false;
-        QTimer::singleShot(0, this, [this] { showAcctSheet(); });
-    }
-    return WindowController::eventFilter(watched, event);
+    parts_.stopObserving();
 }
 
 // --- Account sheet ---------------------------------------------------------------------
 
-bool StatementOfAcctController::isSheetUp() const
-{
-    return acctFilterSheet && Sheet::attachedSheet(const_cast<StatementOfAcctController*>(this)->window()) == acctFilterSheet;
-}
-
-QString StatementOfAcctController::currenciesStatement() const
-{
-    return QStringLiteral("SELECT DISTINCT(`vouCurrencyCode`) AS `vouCurrencyCode` FROM `act_vouchers` "
-                          "WHERE `vouJournalType` in ('AR','AP')");
-}
-
-void StatementOfAcctController::fillCurrencies(const QString& selected)
-{
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    QString error;
-    const std::optional<Array> rows = modeller ? modeller->lookup(currenciesStatement(), &error) : std::nullopt;
-    if (!rows) {
-        showFailure(modeller ? error : L("There is no connection to the book."));
-        return;
-    }
-    QStringList codes;
-    for (const Value& row : *rows)
-        codes << textOf(row.record(), VoucherKeys::vouCurrencyCode);
-    codes.sort();
-    acctSheetCurrency->clear();
-    acctSheetCurrency->addItem(QString());
-    acctSheetCurrency->addItems(codes);
-    acctSheetCurrency->setCurrentIndex(qMax(0, acctSheetCurrency->findText(selected)));
-}
-
-void StatementOfAcctController::noteSheetCurrency(const Record& voucher)
-{
-    const QString currency = textOf(voucher, VoucherKeys::vouCurrencyCode);
-    if (!isSheetUp() || acctSheetCurrency->findText(currency) >= 0)
-        return;
-    const QString selected = acctSheetCurrency->currentText();
-    acctSheetCurrency->addItem(currency);
-    acctSheetCurrency->setCurrentIndex(acctSheetCurrency->findText(selected));
-}
-
 void StatementOfAcctController::showAcctSheet()
 {
-    fillCurrencies(currencyCode_);
-    acctSheetAsAtDate->setDate(asAtDate_);
-    acctSheetMessage->clear();
-    setAcctSheetButtonStatus();
-    Sheet::begin(acctFilterSheet, window());
+    parts_.showAcctSheet(currencyCode_, asAtDate_);
 }
 
 void StatementOfAcctController::setAcctSheetButtonStatus()
 {
-    btnAcctSheetOK->setEnabled(!acctSheetAcctCode->text().isEmpty() && !acctSheetCurrency->currentText().isEmpty());
+    parts_.btnAcctSheetOK->setEnabled(!acctSheetAcctCode->text().isEmpty()
+                                      && !parts_.acctSheetCurrency->currentText().isEmpty());
 }
 
 void StatementOfAcctController::closeAcctSheet()
 {
-    Sheet::end(acctFilterSheet, Sheet::Cancel);
+    parts_.closeAcctSheet();
 }
 
 // Each refusal is an alert on the sheet, which stays open.
@@ -257,13 +146,13 @@ void StatementOfAcctController::acceptAcctSheet()
     const auto refuse = [this](const char* message) {
         Alert alert;
         alert.setInformativeText(L(message));
-        alert.beginSheetModalForWindow(acctFilterSheet, [](int) {});
+        alert.beginSheetModalForWindow(parts_.acctFilterSheet, [](int) {});
     };
     const char* const invalidAccount = "Please select or enter a valid Debtor or Creditor Account Code.";
     const QString code = acctSheetAcctCode->text();
     if (code.isEmpty())
         return refuse(invalidAccount);
-    if (acctSheetCurrency->currentText().isEmpty())
+    if (parts_.acctSheetCurrency->currentText().isEmpty())
         return refuse("Please select a valid Currency Code.");
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
@@ -274,7 +163,7 @@ void StatementOfAcctController::acceptAcctSheet()
                                     &error)
                  : std::nullopt;
     if (!rows) {
-        showFailure(modeller ? error : L("There is no connection to the book."));
+        parts_.showFailure(modeller ? error : L("There is no connection to the book."));
         return;
     }
     if (rows->isEmpty() || textOf(rows->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
@@ -284,8 +173,8 @@ void StatementOfAcctController::acceptAcctSheet()
 
 void StatementOfAcctController::acceptStatement(const QString& code)
 {
-    setStatement(code, acctSheetCurrency->currentText(), acctSheetAsAtDate->date());
-    Sheet::end(acctFilterSheet, Sheet::OK);
+    setStatement(code, parts_.acctSheetCurrency->currentText(), parts_.acctSheetAsAtDate->date());
+    Sheet::end(parts_.acctFilterSheet, Sheet::OK);
     loadRecords();
 }
 
@@ -305,31 +194,18 @@ void StatementOfAcctController::handleDoubleClickDebtorsCreditorsDataSource(Outl
     if (!account)
         return;
     acctSheetAcctCode->setText(textOf(*account, AccountKeys::acctCode));
-    if (acctSheetCurrency->currentText().isEmpty())
+    if (parts_.acctSheetCurrency->currentText().isEmpty())
         return;
     acceptStatement(acctSheetAcctCode->text());
 }
 
 // --- Statement --------------------------------------------------------------------------
 
-QString StatementOfAcctController::readFailureText() const
-{
-    return L("The statement could not be read.");
-}
-
-void StatementOfAcctController::showFailure(const QString& error)
-{
-    Alert alert;
-    alert.setMessageText(readFailureText());
-    alert.setInformativeText(error);
-    alert.beginSheetModalForWindow(window(), [](int) {});
-}
-
 std::optional<Array> StatementOfAcctController::readOpenItems(const QString& voucherKey)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        showFailure(L("There is no connection to the book."));
+        parts_.showFailure(L("There is no connection to the book."));
         return std::nullopt;
     }
     StatementOfAccount::Query query;
@@ -341,7 +217,7 @@ std::optional<Array> StatementOfAcctController::readOpenItems(const QString& vou
     QString error;
     std::optional<Array> items = StatementOfAccount::getOutsdVouchersForAcct(*modeller, query, &error);
     if (!items)
-        showFailure(error);
+        parts_.showFailure(error);
     return items;
 }
 
@@ -352,7 +228,7 @@ void StatementOfAcctController::showAddress()
     const std::optional<QString> block =
         modeller ? StatementOfAccount::getFormattedAddressForAcct(*modeller, acctCode_, &error) : std::nullopt;
     if (!block) {
-        showFailure(modeller ? error : L("There is no connection to the book."));
+        parts_.showFailure(modeller ? error : L("There is no connection to the book."));
         return;
     }
     addressBlock_ = *block;
@@ -363,17 +239,17 @@ void StatementOfAcctController::showAddress()
 
 bool StatementOfAcctController::loadRecords()
 {
-    progress->setRange(0, 0);
-    progress->show();
+    parts_.progress->setRange(0, 0);
+    parts_.progress->show();
     setTitle(windowTitle());
-    currencyFormatter_->setFormatForCurrencyCode(currencyCode_);
+    parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
     showAddress();
     const std::optional<Array> items = readOpenItems();
     if (items)
         records_ = *items;
     tableListView->reloadData();
     redisplayAll();
-    progress->hide();
+    parts_.progress->hide();
     return items.has_value();
 }
 
@@ -381,7 +257,7 @@ void StatementOfAcctController::redisplayAll()
 {
     redisplayNoOfRowsText();
     redisplayTotals();
-    setAgingViewData({StatementOfAccount::generateAgingTotals(records_, asAtDate_)});
+    parts_.setAgingViewData({StatementOfAccount::generateAgingTotals(records_, asAtDate_)});
 }
 
 void StatementOfAcctController::redisplayTotals()
@@ -391,38 +267,13 @@ void StatementOfAcctController::redisplayTotals()
         Decimal sum;
         for (const Value& item : records_)
             sum += StatementOfAccount::amount(item.record().objectForKey(amountColumns.at(column)));
-        fields.at(column)->setText(currencyFormatter_->stringFromNumber(sum));
+        fields.at(column)->setText(parts_.currencyFormatter()->stringFromNumber(sum));
     }
-}
-
-QList<QLabel*> StatementOfAcctController::agingFields() const
-{
-    return {agCurrent, agExceed30, agExceed60, agExceed90, agExceed120, agExceed180, agExceed360, agTotalDue};
-}
-
-void StatementOfAcctController::setAgingViewData(const QList<Record>& agingTotals)
-{
-    const QList<QLabel*> fields = agingFields();
-    for (int index = 0; index < fields.size(); ++index) {
-        Decimal sum;
-        for (const Record& totals : agingTotals)
-            sum += StatementOfAccount::amount(totals.objectForKey(StatementOfAccount::agingKeys().at(index)));
-        fields.at(index)->setText(currencyFormatter_->stringFromNumber(sum));
-    }
-}
-
-ColumnTexts StatementOfAcctController::agingFieldTexts() const
-{
-    ColumnTexts texts;
-    const QList<QLabel*> fields = agingFields();
-    for (int index = 0; index < fields.size(); ++index)
-        texts.insert(StatementOfAccount::agingKeys().at(index), fields.at(index)->text());
-    return texts;
 }
 
 void StatementOfAcctController::redisplayNoOfRowsText()
 {
-    noOfRowsText->setText(format(L("%d rows displayed"), {tableListView->numberOfRows()}));
+    parts_.showRowCount(tableListView->numberOfRows());
 }
 
 // --- Outline --------------------------------------------------------------------------
@@ -475,10 +326,10 @@ void StatementOfAcctController::outlineViewItemDidCollapse(OutlineView* outlineV
 
 void StatementOfAcctController::expandOrCollapseAllLevels()
 {
-    progress->setRange(0, 0);
-    progress->show();
+    parts_.progress->setRange(0, 0);
+    parts_.progress->show();
     RecordRows::expandOrCollapseAll(tableListView, records_, btnExpandAll->isChecked());
-    progress->hide();
+    parts_.progress->hide();
     redisplayNoOfRowsText();
 }
 
@@ -494,30 +345,29 @@ void StatementOfAcctController::printList()
 {
     printHandler_ = std::make_unique<SOAPrintHandler>();
     printHandler_->initOutlineViewForWindow(window(), {title()}, tableListView, addressBlock_, ColumnTexts(),
-                                            agingFieldTexts(), true, ageingLabels(), PrintInfo::Landscape);
+                                            parts_.agingFieldTexts(), true, ageingLabels(), PrintInfo::Landscape);
 }
 
 void StatementOfAcctController::exportList()
 {
     exportView_ = std::make_unique<SOAExportTableView>();
-    delete savePanel_;
-    savePanel_ = ExportTableView::exportPanel(this, exportParamView, title(), exportFormat->currentText());
-    savePanel_->beginSheetModalForWindow(window(), [this](int returnCode) {
+    SavePanel* panel = parts_.exportPanel(title());
+    panel->beginSheetModalForWindow(window(), [this, panel](int returnCode) {
         if (returnCode != SavePanel::OK)
             return;
-        const bool totals = exportTotals->isChecked();
-        exportView_->initWithTitles({title()}, window(), tableListView, exportFieldNames->isChecked(),
+        const bool totals = parts_.exportTotals->isChecked();
+        exportView_->initWithTitles({title()}, window(), tableListView, parts_.exportFieldNames->isChecked(),
                                     exportAddress->isChecked() ? addressBlock_ : QString(), ColumnTexts(),
-                                    totals ? std::optional<ColumnTexts>(agingFieldTexts()) : std::nullopt, true,
-                                    totals ? ageingLabels() : ColumnTexts());
-        exportView_->doExport(*savePanel_, returnCode, ExportTableView::contextInfoForFormat(exportFormat->currentText()));
+                                    totals ? std::optional<ColumnTexts>(parts_.agingFieldTexts()) : std::nullopt,
+                                    true, totals ? ageingLabels() : ColumnTexts());
+        exportView_->doExport(*panel, returnCode,
+                              ExportTableView::contextInfoForFormat(parts_.exportFormat->currentText()));
     });
 }
 
 void StatementOfAcctController::selectExportFormat()
 {
-    if (savePanel_)
-        savePanel_->setAllowedFileTypes(ExportTableView::allowedFileTypesForFormat(exportFormat->currentText()));
+    parts_.selectExportFormat();
 }
 
 // --- Notifications ------------------------------------------------------------------------
@@ -542,23 +392,11 @@ void StatementOfAcctController::sortRecords()
                                             : descriptors);
 }
 
-// The payload is a record holding the voucher before the save (absent for a
-// new one) and as written, as the voucher store sends it.
-void StatementOfAcctController::handleVoucherSavedNotification(const Notification& notification)
-{
-    const Record payload = notification.object.value<Record>();
-    for (const QString& key : {VoucherNotifications::oldObject, VoucherNotifications::newObject}) {
-        const Value voucher = payload.objectForKey(key);
-        if (voucher.isRecord())
-            handleUpdateVoucherSaved(voucher.record());
-    }
-}
-
 // The one item of the voucher is read again: replaced, added or removed. A
 // read that fails changes nothing.
 void StatementOfAcctController::handleUpdateVoucherSaved(const Record& voucher)
 {
-    noteSheetCurrency(voucher);
+    parts_.noteSheetCurrency(voucher);
     if (!concernsStatement(voucher))
         return;
     const QString key = textOf(voucher, VoucherKeys::vouKey);
@@ -584,8 +422,8 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
     const std::optional<Record> voucher = AccountOutline::payloadRecord(notification, QString());
     if (!voucher)
         return;
-    if (isSheetUp())
-        fillCurrencies(acctSheetCurrency->currentText());
+    if (parts_.isSheetUp())
+        parts_.fillCurrencies(parts_.acctSheetCurrency->currentText());
     if (!concernsStatement(*voucher))
         return;
     const int index = RecordRows::indexOfRow(records_, VoucherKeys::vouKey, textOf(*voucher, VoucherKeys::vouKey));
@@ -594,30 +432,6 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
         tableListView->reloadData();
     }
     redisplayAll();
-}
-
-// The invoice of the link is announced again as saved, for every window
-// that lists it.
-void StatementOfAcctController::handlePaymentLinkNotification(const Notification& notification)
-{
-    const std::optional<Record> link = AccountOutline::payloadRecord(notification, QString());
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (!link || !modeller)
-        return;
-    QString error;
-    const std::optional<Array> invoices =
-        modeller->lookup(QStringLiteral("SELECT * FROM `act_vouchers` WHERE `vouKey`=%1")
-                             .arg(RVDataModeller::quotedStringForObject(
-                                 textOf(*link, VoucherKeys::vouInvoiceKey), modeller->databaseType())),
-                         &error);
-    if (!invoices) {
-        showFailure(error);
-        return;
-    }
-    if (invoices->isEmpty())
-        return;
-    NotificationCenter::defaultCenter().post(VoucherNotifications::voucherSaved,
-                                             QVariant::fromValue(Record{{VoucherNotifications::newObject, invoices->recordAt(0)}}));
 }
 
 void StatementOfAcctController::handleAccountSavedNotification(const Notification& notification)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "accounts/AccountPickerHost.h"
+#include "accounts/ArapReportParts.h"
 #include "accounts/StatementOfAccount.h"
-#include "datakit/RVDecimalNumberFormatter.h"
 #include "platform/core/Notification.h"
 #include "platform/ui/OutlineViewDataSource.h"
 #include "platform/ui/OutlineViewDelegate.h"
 #include "platform/ui/WindowController.h"
-#include "printing/ColumnTexts.h"
 
 #include <QDate>
 
@@ -18,15 +17,11 @@ class SOAExportTableView;
 class SOAPrintHandler;
 class QAbstractButton;
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 
 namespace platform {
 class OutlineView;
-class SavePanel;
 }
 
 // The statement of one debtor or creditor account in one currency as at a
@@ -35,20 +30,21 @@ class SavePanel;
 // export with address and ageing; kept current by voucher, payment-link and
 // account notifications. Opened by the menu it shows its account sheet
 // first (a debtors-and-creditors picker, the currencies, the as-at date).
+// What it shares with the aging report are its parts (ArapReportParts).
 //
 // A failed read shows an alert on the window and leaves the statement as it
 // was: an item never goes because a query failed.
 class StatementOfAcctController : public platform::WindowController,
                                   public platform::OutlineViewDataSource,
                                   public platform::OutlineViewDelegate,
-                                  public AccountPickerHost {
+                                  public AccountPickerHost,
+                                  public ArapReportParts::Report {
     Q_OBJECT
 
 public:
     static inline const QString windowNibName = QStringLiteral("StatementOfAcct");
 
-    // A subclass made from another window file passes its name.
-    explicit StatementOfAcctController(const QString& nibName = windowNibName);
+    StatementOfAcctController();
     ~StatementOfAcctController() override;
 
     // "Statement of Accounts as at <date> (for <code> in <currency>)": the
@@ -63,49 +59,31 @@ public:
     // Sets what the statement shows; loadRecords() reads it.
     void setStatement(const QString& acctCode, const QString& currencyCode, const QDate& asAtDate);
     // Whether the account sheet opens once the window is first shown.
-    void setAcctSheetIsFirstLoaded(bool first) { acctSheetIsFirstLoaded_ = first; }
+    void setAcctSheetIsFirstLoaded(bool first) { parts_.setAcctSheetIsFirstLoaded(first); }
 
-    virtual QString windowTitle() const;
-    void setAsAtDateForYear(int year, int month);
+    QString windowTitle() const;
+
+    // The parts shared with the aging report: the sheet's currency and date,
+    // the ageing fields, the export accessory, the row count.
+    ArapReportParts& parts() { return parts_; }
 
     platform::OutlineView* tableListView = nullptr;
-    QProgressBar* progress = nullptr;
     QLabel* acctAddress = nullptr;
-    QLabel* noOfRowsText = nullptr;
     QLabel* ttlAmt = nullptr;
     QLabel* ttlAmtTax = nullptr;
     QLabel* ttlAmtNet = nullptr;
     QLabel* ttlAmtNetDue = nullptr;
-    QLabel* agCurrent = nullptr;
-    QLabel* agExceed30 = nullptr;
-    QLabel* agExceed60 = nullptr;
-    QLabel* agExceed90 = nullptr;
-    QLabel* agExceed120 = nullptr;
-    QLabel* agExceed180 = nullptr;
-    QLabel* agExceed360 = nullptr;
-    QLabel* agTotalDue = nullptr;
     QAbstractButton* btnExpandAll = nullptr;
-    QWidget* exportParamView = nullptr;
-    QComboBox* exportFormat = nullptr;
-    QCheckBox* exportFieldNames = nullptr;
     QCheckBox* exportAddress = nullptr;
-    QCheckBox* exportTotals = nullptr;
-    QWidget* acctFilterSheet = nullptr;
     QLineEdit* acctSheetAcctCode = nullptr;
-    QComboBox* acctSheetCurrency = nullptr;
-    QDateEdit* acctSheetAsAtDate = nullptr;
-    QLabel* acctSheetMessage = nullptr;
-    QAbstractButton* btnAcctSheetOK = nullptr;
     platform::OutlineView* acctSheetOutlineView = nullptr;
     DebtorsCreditorsDataSource* picker() const { return picker_; }
-    std::shared_ptr<RVDecimalNumberFormatter> currencyFormatter() const { return currencyFormatter_; }
 
     // --- Statement -------------------------------------------------------------
     // Reads the statement again; false (and an alert) when a read failed.
-    virtual bool loadRecords();
+    bool loadRecords();
     void redisplayTotals();
-    void setAgingViewData(const QList<Record>& agingTotals);
-    virtual void redisplayNoOfRowsText();
+    void redisplayNoOfRowsText();
 
     // --- Outline ---------------------------------------------------------------
     int numberOfChildrenOfItem(platform::OutlineView* outlineView, const std::optional<Record>& item) override;
@@ -122,58 +100,40 @@ public:
     // --- Picker host -------------------------------------------------------------
     void handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView) override;
 
-    // --- Notifications -------------------------------------------------------------
-    virtual void handleVoucherSavedNotification(const platform::Notification& notification);
-    virtual void handleUpdateVoucherSaved(const Record& voucher);
-    virtual void handleVoucherDeletedNotification(const platform::Notification& notification);
-    void handlePaymentLinkNotification(const platform::Notification& notification);
-    virtual void handleAccountSavedNotification(const platform::Notification& notification);
-    void handleAccountAddressSavedNotification(const platform::Notification& notification);
-    void handleAccountDeletedNotification(const platform::Notification& notification);
+    // --- Notifications (the parts' hooks) ------------------------------------------
+    void handleUpdateVoucherSaved(const Record& voucher) override;
+    void handleVoucherDeletedNotification(const platform::Notification& notification) override;
+    void handleAccountSavedNotification(const platform::Notification& notification) override;
+    void handleAccountAddressSavedNotification(const platform::Notification& notification) override;
+    void handleAccountDeletedNotification(const platform::Notification& notification) override;
 
 public slots:
-    virtual void showAcctSheet();
+    void showAcctSheet() override;
     void closeAcctSheet();
-    virtual void acceptAcctSheet();
-    virtual void setAcctSheetButtonStatus();
-    virtual void handleDoubleClick();
+    void acceptAcctSheet();
+    void setAcctSheetButtonStatus() override;
+    void handleDoubleClick();
     void expandOrCollapseAllLevels();
-    virtual void printList();
-    virtual void exportList();
+    void printList();
+    void exportList();
     void selectExportFormat();
 
 protected:
     void awakeFromNib() override;
-    // What every report of this kind has: the busy indicator, the row count,
-    // the ageing fields, the export accessory, the sheet's currency, date,
-    // message and OK, the observations and the sheet on first showing.
-    void awakeReportParts();
     void windowWillClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The currencies the sheet offers.
-    virtual QString currenciesStatement() const;
-    // The message of the alert on a failed read.
-    virtual QString readFailureText() const;
-    // Fills the sheet's currencies (an empty item first) and selects one; a
-    // failed read leaves them and says so in an alert.
-    void fillCurrencies(const QString& selected);
-    // A voucher's currency joins the sheet's items while the sheet is up.
-    void noteSheetCurrency(const Record& voucher);
-    bool isSheetUp() const;
-
+private:
     // The open items of the statement's account (all, or one voucher);
     // none and an alert when the read failed.
     std::optional<Array> readOpenItems(const QString& voucherKey = QString());
-    void showFailure(const QString& error);
     // Whether a voucher row concerns the statement.
     bool concernsStatement(const Record& voucher) const;
     void sortRecords();
     void redisplayAll();
-    // The ageing labels' texts keyed by ageing key, as the fields show them.
-    ColumnTexts agingFieldTexts() const;
-    QList<QLabel*> agingFields() const;
+    void showAddress();
+    void acceptStatement(const QString& code);
 
+    ArapReportParts parts_;
     QString acctCode_;
     // The address block as read, its lines ended by carriage returns: the
     // print and the export lay out one line per piece, while the window's
@@ -183,14 +143,6 @@ protected:
     QString costCentre1_;
     QDate asAtDate_;
     Array records_;
-    bool acctSheetIsFirstLoaded_ = true;
-    std::shared_ptr<RVDecimalNumberFormatter> currencyFormatter_;
-    platform::SavePanel* savePanel_ = nullptr;
-
-private:
-    void showAddress();
-    void acceptStatement(const QString& code);
-
     DebtorsCreditorsDataSource* picker_ = nullptr;
     std::unique_ptr<SOAPrintHandler> printHandler_;
     std::unique_ptr<SOAExportTableView> exportView_;

@@ -922,7 +922,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         return row < 0 ? QString() : statement->tableListView->stringValue(QStringLiteral("vouAmtNetDue"), row);
     };
     EXPECT_EQ(dueOnStatement(invoiceRefNo), QStringLiteral("1,070.00"));
-    const Decimal statementDueBefore = shownAmount(statement->agTotalDue->text());
+    const Decimal statementDueBefore = shownAmount(statement->parts().agTotalDue->text());
 
     // A receipt of part of the invoice, from the invoice reopened from its
     // list: New Receipt asks for the month, the receipt lists this invoice
@@ -968,7 +968,7 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     // The open rest, 535.00, in the aging report and on the statement at once.
     EXPECT_EQ(dueOf(QStringLiteral("1210")).toString(), (dueBefore + Decimal::fromString(u"535")).toString());
     EXPECT_EQ(dueOnStatement(invoiceRefNo), QStringLiteral("535.00"));
-    EXPECT_EQ(shownAmount(statement->agTotalDue->text()).toString(),
+    EXPECT_EQ(shownAmount(statement->parts().agTotalDue->text()).toString(),
               (statementDueBefore - Decimal::fromString(u"535")).toString());
 
     // The invoice's payment history shows the receipt and what is still due.

@@ -5,6 +5,7 @@
 
 #include "StatementBook.h"
 #include "accounts/AgingReportController.h"
+#include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
 #include "book/AccountNotifications.h"
 #include "book/VoucherNotifications.h"
@@ -73,8 +74,8 @@ protected:
     {
         if (!Sheet::attachedSheet(report_->window()))
             report_->showAcctSheet();
-        report_->acctSheetCurrency->setCurrentIndex(report_->acctSheetCurrency->findText(currency));
-        report_->acctSheetAsAtDate->setDate(asAt);
+        report_->parts().acctSheetCurrency->setCurrentIndex(report_->parts().acctSheetCurrency->findText(currency));
+        report_->parts().acctSheetAsAtDate->setDate(asAt);
         report_->acctSheetIncludeNoTrans->setChecked(all);
         report_->acceptAcctSheet();
         QApplication::processEvents();
@@ -93,8 +94,8 @@ protected:
     QStringList sheetCurrencies() const
     {
         QStringList items;
-        for (int index = 0; index < report_->acctSheetCurrency->count(); ++index)
-            items << report_->acctSheetCurrency->itemText(index);
+        for (int index = 0; index < report_->parts().acctSheetCurrency->count(); ++index)
+            items << report_->parts().acctSheetCurrency->itemText(index);
         return items;
     }
 
@@ -125,7 +126,7 @@ protected:
 
 TEST_P(AgingReportWindow, TheSheetOffersTheCurrenciesOfAllVouchersAndRefusesNone)
 {
-    ASSERT_EQ(Sheet::attachedSheet(report_->window()), report_->acctFilterSheet);
+    ASSERT_EQ(Sheet::attachedSheet(report_->window()), report_->parts().acctFilterSheet);
     EXPECT_EQ(report_->missingOutlets(), QStringList());
     EXPECT_EQ(report_->missingActions(), QStringList());
     book_->addVoucher("GE", QDate(2024, 3, 1), Record{{"vouCurrencyCode", "JPY"}});
@@ -134,32 +135,32 @@ TEST_P(AgingReportWindow, TheSheetOffersTheCurrenciesOfAllVouchersAndRefusesNone
     EXPECT_EQ(sheetCurrencies(), QStringList({"", "EUR", "JPY", "USD"}));
 
     // OK needs a currency; pressed without one it says so on the sheet.
-    report_->acctSheetCurrency->setCurrentIndex(0);
-    EXPECT_FALSE(report_->btnAcctSheetOK->isEnabled());
+    report_->parts().acctSheetCurrency->setCurrentIndex(0);
+    EXPECT_FALSE(report_->parts().btnAcctSheetOK->isEnabled());
     TestResponder<Alert> alerts({Alert::FirstButton});
     report_->acceptAcctSheet();
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().first().informativeText, "Please select a valid Currency Code.");
     EXPECT_TRUE(alerts.shown().first().asSheet);
-    EXPECT_EQ(Sheet::attachedSheet(report_->window()), report_->acctFilterSheet);
+    EXPECT_EQ(Sheet::attachedSheet(report_->window()), report_->parts().acctFilterSheet);
     EXPECT_EQ(shown(), QStringList());
 
     // While the sheet is up a new currency joins it and one that no voucher
     // has any more leaves it, the choice kept.
-    report_->acctSheetCurrency->setCurrentIndex(report_->acctSheetCurrency->findText("USD"));
+    report_->parts().acctSheetCurrency->setCurrentIndex(report_->parts().acctSheetCurrency->findText("USD"));
     postSaved(book_->addVoucher("CP", QDate(2024, 3, 2), Record{{"vouCurrencyCode", "SGD"}}));
     EXPECT_EQ(sheetCurrencies(), QStringList({"", "EUR", "JPY", "USD", "SGD"}));
     const Record euros = vouchers_->voucher("D700 invoice");
     book_->execute("DELETE FROM act_vouchers WHERE `vouCurrencyCode`='EUR'");
     NotificationCenter::defaultCenter().post(VoucherNotifications::voucherDeleted, QVariant::fromValue(euros));
     EXPECT_EQ(sheetCurrencies(), QStringList({"", "JPY", "SGD", "USD"}));
-    EXPECT_EQ(report_->acctSheetCurrency->currentText(), "USD");
-    EXPECT_TRUE(report_->btnAcctSheetOK->isEnabled());
+    EXPECT_EQ(report_->parts().acctSheetCurrency->currentText(), "USD");
+    EXPECT_TRUE(report_->parts().btnAcctSheetOK->isEnabled());
 }
 
 TEST_P(AgingReportWindow, ALoadShowsARowPerAccountAndTheSumsOfItsBuckets)
 {
-    const auto money = [this](int amount) { return report_->currencyFormatter()->stringFromNumber(Decimal(amount)); };
+    const auto money = [this](int amount) { return report_->parts().currencyFormatter()->stringFromNumber(Decimal(amount)); };
     const struct {
         bool all;
         QStringList rows;
@@ -174,14 +175,14 @@ TEST_P(AgingReportWindow, ALoadShowsARowPerAccountAndTheSumsOfItsBuckets)
         EXPECT_EQ(Sheet::attachedSheet(report_->window()), nullptr);
         EXPECT_EQ(report_->title(), "Aging Report as at Mar 20, 2024 (USD)");
         EXPECT_EQ(shown(), c.rows);
-        EXPECT_EQ(report_->noOfRowsText->text(), c.rowCount);
+        EXPECT_EQ(report_->parts().noOfRowsText->text(), c.rowCount);
         EXPECT_EQ(report_->tableListView->stringValue("acctTitle", 1), "Debtor One");
         EXPECT_EQ(report_->tableListView->stringValue("sumDaysExceed60", 1), "44.00");
-        EXPECT_EQ(report_->agCurrent->text(), money(c.all ? 0 : 12));
-        EXPECT_EQ(report_->agExceed30->text(), money(255));
-        EXPECT_EQ(report_->agExceed60->text(), money(44));
-        EXPECT_EQ(report_->agExceed360->text(), money(0));
-        EXPECT_EQ(report_->agTotalDue->text(), money(c.all ? 299 : 311));
+        EXPECT_EQ(report_->parts().agCurrent->text(), money(c.all ? 0 : 12));
+        EXPECT_EQ(report_->parts().agExceed30->text(), money(255));
+        EXPECT_EQ(report_->parts().agExceed60->text(), money(44));
+        EXPECT_EQ(report_->parts().agExceed360->text(), money(0));
+        EXPECT_EQ(report_->parts().agTotalDue->text(), money(c.all ? 299 : 311));
     }
     accept("EUR");
     EXPECT_EQ(shown(), QStringList({"D100 90.00", "D700 70.00"}));
@@ -215,7 +216,7 @@ TEST_P(AgingReportWindow, ADoubleClickOpensTheAccountsStatementOnceAndBringsItFo
     EXPECT_EQ(WindowRegistry::windows().first(), statement);
     EXPECT_EQ(Sheet::attachedSheet(statement->window()), nullptr);
     EXPECT_EQ(statement->records().count(), 6);
-    EXPECT_EQ(statement->agTotalDue->text(), report_->tableListView->stringValue("sumDue", 1));
+    EXPECT_EQ(statement->parts().agTotalDue->text(), report_->tableListView->stringValue("sumDue", 1));
 }
 
 // Each change recomputes the account it concerns, and only when the report
@@ -252,7 +253,7 @@ TEST_P(AgingReportWindow, SavedAndDeletedVouchersKeepTheirAccountsRowCurrent)
     NotificationCenter::defaultCenter().post(VoucherNotifications::voucherDeleted,
                                              QVariant::fromValue(vouchers_->voucher("E")));
     EXPECT_EQ(shown(), QStringList({"C400 15.00", "D100 234.00", "D300 30.00", "N500 12.00"}));
-    EXPECT_EQ(report_->agTotalDue->text(), report_->currencyFormatter()->stringFromNumber(Decimal(291)));
+    EXPECT_EQ(report_->parts().agTotalDue->text(), report_->parts().currencyFormatter()->stringFromNumber(Decimal(291)));
 }
 
 // The link's invoice is announced again as saved, and D100's row follows:
@@ -281,7 +282,7 @@ TEST_P(AgingReportWindow, AccountSavesRenameRemoveAndAddRows)
     book_->execute("UPDATE act_accounts SET `acctDebtorCreditor`='' WHERE `acctCode`='C400'");
     postAccountSaved(account("C400", "Account C400", "Creditor"), account("C400", "Account C400", ""));
     EXPECT_EQ(shown(), QStringList({"D101 284.00", "N500 12.00"}));
-    EXPECT_EQ(report_->agTotalDue->text(), report_->currencyFormatter()->stringFromNumber(Decimal(296)));
+    EXPECT_EQ(report_->parts().agTotalDue->text(), report_->parts().currencyFormatter()->stringFromNumber(Decimal(296)));
     book_->execute("UPDATE act_accounts SET `acctDebtorCreditor`='Creditor' WHERE `acctCode`='C400'");
     postAccountSaved(account("C400", "Account C400", ""), account("C400", "Account C400", "Creditor"));
     EXPECT_EQ(shown(), QStringList({"C400 15.00", "D101 284.00", "N500 12.00"}));
@@ -342,8 +343,8 @@ TEST_P(AgingReportWindow, ExportsTheRowsAndTheBucketSums)
         panel.setNameFieldStringValue(QStringLiteral("aging.csv"));
         return int(SavePanel::OK);
     });
-    report_->exportFieldNames->setChecked(true);
-    report_->exportTotals->setChecked(true);
+    report_->parts().exportFieldNames->setChecked(true);
+    report_->parts().exportTotals->setChecked(true);
     report_->exportList();
     QApplication::processEvents();
     QFile file(folder.path() + "/aging.csv");

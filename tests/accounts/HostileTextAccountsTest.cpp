@@ -272,8 +272,8 @@ TEST_P(HostileAccounts, TheStatementShowsPrintsAndExportsAddressDescriptionsAndI
     statement->showWindow();
     QApplication::processEvents();
     statement->acctSheetAcctCode->setText(QStringLiteral("D100"));
-    statement->acctSheetCurrency->setCurrentIndex(statement->acctSheetCurrency->findText(QStringLiteral("USD")));
-    statement->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+    statement->parts().acctSheetCurrency->setCurrentIndex(statement->parts().acctSheetCurrency->findText(QStringLiteral("USD")));
+    statement->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
     statement->acceptAcctSheet();
     QApplication::processEvents();
 
@@ -298,9 +298,9 @@ TEST_P(HostileAccounts, TheStatementShowsPrintsAndExportsAddressDescriptionsAndI
         EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
                                                                       << printed.toStdString();
 
-    statement->exportFieldNames->setChecked(false);
+    statement->parts().exportFieldNames->setChecked(false);
     statement->exportAddress->setChecked(true);
-    statement->exportTotals->setChecked(false);
+    statement->parts().exportTotals->setChecked(false);
     const QString exported = quor::test::exportedText(folder_.path(), QStringLiteral("statement.csv"),
                                                       [&statement] { statement->exportList(); });
     QString fault;

@@ -11,6 +11,7 @@
 #include "accounts/BalSheetProfLossController.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "accounts/LedgerRecordController.h"
+#include "accounts/StatementOfAcctController.h"
 #include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
 #include "book/SettingKeys.h"
@@ -234,8 +235,8 @@ TEST_P(HostileReports, TheAgingReportShowsPrintsAndExportsCodesAndTitlesAsTyped)
     auto* report = new AgingReportController;
     report->showWindow();
     QApplication::processEvents();
-    report->acctSheetCurrency->setCurrentIndex(report->acctSheetCurrency->findText(QStringLiteral("USD")));
-    report->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+    report->parts().acctSheetCurrency->setCurrentIndex(report->parts().acctSheetCurrency->findText(QStringLiteral("USD")));
+    report->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
     report->acceptAcctSheet();
     QApplication::processEvents();
 
@@ -254,8 +255,8 @@ TEST_P(HostileReports, TheAgingReportShowsPrintsAndExportsCodesAndTitlesAsTyped)
         EXPECT_TRUE(quor::test::printedTextShows(printed, text.text)) << text.name << " not in:\n"
                                                                       << printed.toStdString();
 
-    report->exportFieldNames->setChecked(false);
-    report->exportTotals->setChecked(false);
+    report->parts().exportFieldNames->setChecked(false);
+    report->parts().exportTotals->setChecked(false);
     const QString exported = quor::test::exportedText(folder_.path(), QStringLiteral("aging.csv"),
                                                       [report] { report->exportList(); });
     QString fault;

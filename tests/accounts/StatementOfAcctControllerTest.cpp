@@ -69,8 +69,8 @@ protected:
     void accept(const QString& code, const QString& currency)
     {
         controller_->acctSheetAcctCode->setText(code);
-        controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText(currency));
-        controller_->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+        controller_->parts().acctSheetCurrency->setCurrentIndex(controller_->parts().acctSheetCurrency->findText(currency));
+        controller_->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
         controller_->acceptAcctSheet();
         QApplication::processEvents();
     }
@@ -90,23 +90,23 @@ protected:
 
 TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
 {
-    ASSERT_EQ(Sheet::attachedSheet(controller_->window()), controller_->acctFilterSheet);
+    ASSERT_EQ(Sheet::attachedSheet(controller_->window()), controller_->parts().acctFilterSheet);
     EXPECT_TRUE(controller_->missingOutlets().isEmpty()) << controller_->missingOutlets().join(", ").toStdString();
     EXPECT_TRUE(controller_->missingActions().isEmpty()) << controller_->missingActions().join(", ").toStdString();
     QStringList currencies;
-    for (int index = 0; index < controller_->acctSheetCurrency->count(); ++index)
-        currencies << controller_->acctSheetCurrency->itemText(index);
+    for (int index = 0; index < controller_->parts().acctSheetCurrency->count(); ++index)
+        currencies << controller_->parts().acctSheetCurrency->itemText(index);
     EXPECT_EQ(currencies, QStringList({"", "EUR", "USD"}));
 
     // Choosing in the picker fills the code; OK needs a code and a currency.
-    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
+    EXPECT_FALSE(controller_->parts().btnAcctSheetOK->isEnabled());
     controller_->acctSheetOutlineView->selectRowIndexes({0}, false);
     EXPECT_EQ(controller_->acctSheetAcctCode->text(), "D100");
-    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
-    controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText("USD"));
-    EXPECT_TRUE(controller_->btnAcctSheetOK->isEnabled());
-    controller_->acctSheetCurrency->setCurrentIndex(0);
-    EXPECT_FALSE(controller_->btnAcctSheetOK->isEnabled());
+    EXPECT_FALSE(controller_->parts().btnAcctSheetOK->isEnabled());
+    controller_->parts().acctSheetCurrency->setCurrentIndex(controller_->parts().acctSheetCurrency->findText("USD"));
+    EXPECT_TRUE(controller_->parts().btnAcctSheetOK->isEnabled());
+    controller_->parts().acctSheetCurrency->setCurrentIndex(0);
+    EXPECT_FALSE(controller_->parts().btnAcctSheetOK->isEnabled());
 
     TestResponder<Alert> alerts({Alert::FirstButton});
     const QString invalid = "Please select or enter a valid Debtor or Creditor Account Code.";
@@ -120,7 +120,7 @@ TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
         accept(refusal.code, refusal.currency);
         ASSERT_FALSE(alerts.shown().isEmpty());
         EXPECT_EQ(alerts.shown().last().informativeText, refusal.message) << refusal.code;
-        EXPECT_EQ(Sheet::attachedSheet(controller_->window()), controller_->acctFilterSheet);
+        EXPECT_EQ(Sheet::attachedSheet(controller_->window()), controller_->parts().acctFilterSheet);
     }
     EXPECT_EQ(alerts.shown().size(), 4);
 
@@ -128,9 +128,9 @@ TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
     EXPECT_EQ(Sheet::attachedSheet(controller_->window()), nullptr);
     EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
     EXPECT_EQ(controller_->acctAddress->text(), "Debtor One");
-    EXPECT_EQ(controller_->noOfRowsText->text(), "6 rows displayed");
-    EXPECT_EQ(controller_->agTotalDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
-    EXPECT_EQ(controller_->ttlAmtNetDue->text(), controller_->currencyFormatter()->stringFromNumber(Decimal(284)));
+    EXPECT_EQ(controller_->parts().noOfRowsText->text(), "6 rows displayed");
+    EXPECT_EQ(controller_->parts().agTotalDue->text(), controller_->parts().currencyFormatter()->stringFromNumber(Decimal(284)));
+    EXPECT_EQ(controller_->ttlAmtNetDue->text(), controller_->parts().currencyFormatter()->stringFromNumber(Decimal(284)));
 }
 
 // The sheet's list is worked from its search field, keys through the window
@@ -138,8 +138,8 @@ TEST_F(StatementWindow, TheSheetRefusesWhatIsNoDebtorAndLoadsWhatIs)
 // code) and Return chooses it as a double-click does: the statement loads.
 TEST_F(StatementWindow, TheSheetsListIsWorkedFromItsSearchFieldWithTheKeyboard)
 {
-    controller_->acctSheetCurrency->setCurrentIndex(controller_->acctSheetCurrency->findText("USD"));
-    controller_->acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
+    controller_->parts().acctSheetCurrency->setCurrentIndex(controller_->parts().acctSheetCurrency->findText("USD"));
+    controller_->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
     QWidget* sheet = Sheet::attachedSheet(controller_->window());
     ASSERT_TRUE(sheet);
     sheet->window()->activateWindow();
@@ -167,7 +167,7 @@ TEST_F(StatementWindow, AnItemExpandsIntoItsPaymentsItsDueRowAndASeparator)
     accept("D100", "USD");
     controller_->tableListView->expandItem(controller_->records().recordAt(0));
     EXPECT_EQ(shown().mid(0, 5), QStringList({"A", "   pays A", "****TOTAL DUE", "", "C"}));
-    EXPECT_EQ(controller_->noOfRowsText->text(), "9 rows displayed");
+    EXPECT_EQ(controller_->parts().noOfRowsText->text(), "9 rows displayed");
     EXPECT_FALSE(controller_->isItemExpandable(controller_->tableListView,
                                                controller_->tableListView->itemAtRow(1).value()));
 }
@@ -223,9 +223,9 @@ TEST_F(StatementWindow, ExportWritesTheAddressTheRowsAndTheAgeing)
         panel.setNameFieldStringValue(QStringLiteral("statement.csv"));
         return int(SavePanel::OK);
     });
-    controller_->exportFieldNames->setChecked(true);
+    controller_->parts().exportFieldNames->setChecked(true);
     controller_->exportAddress->setChecked(true);
-    controller_->exportTotals->setChecked(true);
+    controller_->parts().exportTotals->setChecked(true);
     controller_->exportList();
     QApplication::processEvents();
     QFile file(folder.path() + "/statement.csv");
@@ -255,7 +255,7 @@ TEST_F(StatementWindow, PrintsTheAddressTheItemsAndTheAgeing)
     const QString printed = quor::test::printedText(pdf, [this] { controller_->printList(); }, &panel);
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->orientation, PrintInfo::Landscape);
-    const QString total = controller_->currencyFormatter()->stringFromNumber(Decimal(284));
+    const QString total = controller_->parts().currencyFormatter()->stringFromNumber(Decimal(284));
     for (const QString& expected : {controller_->title(), QStringLiteral("Debtor One"), QStringLiteral("J2402/0006"),
                                     QStringLiteral("R2402/0003"), QStringLiteral("> 360 Days"),
                                     QStringLiteral("Total Due"), total})
