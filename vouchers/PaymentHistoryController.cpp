@@ -8,7 +8,7 @@
 #include <QLabel>
 
 PaymentHistoryController::PaymentHistoryController(QObject* parent)
-    : ServiceRecordController(QStringLiteral("PaymentHistory"), parent)
+    : VoucherRecordController(QStringLiteral("PaymentHistory"), parent)
 {
 }
 
@@ -36,16 +36,31 @@ void PaymentHistoryController::awakeFromNib()
     vouAmtDue_ = amount("vouAmtDue");
     vouAmtTaxDue_ = amount("vouAmtTaxDue");
     vouAmtTotalDue_ = amount("vouAmtTotalDue");
-    ServiceRecordController::awakeFromNib();
+    invoiceFields_.resolve([this]<typename T>(const QString& name) { return editorOutlet<T>(name); });
+    VoucherRecordController::awakeFromNib();
 }
 
 void PaymentHistoryController::initCurrencyFormatters()
 {
-    ServiceRecordController::initCurrencyFormatters();
+    VoucherRecordController::initCurrencyFormatters();
+    invoiceFields_.setFormatter(vouCurrencyFormatter());
     for (platform::AmountEditor* field : {vouAppAmt_.data(), vouAppAmtTax_.data(), vouAppAmtTotal_.data(),
                                           vouAmtDue_.data(), vouAmtTaxDue_.data(), vouAmtTotalDue_.data()})
         if (field)
             field->setFormatter(vouCurrencyFormatter());
+}
+
+void PaymentHistoryController::updateRootObjectView()
+{
+    VoucherRecordController::updateRootObjectView();
+    invoiceFields_.show(rootObject());
+}
+
+// The invoice window shares the invoice's record: both follow a renamed
+// debtor or creditor.
+void PaymentHistoryController::handleAccountSavedNotification(const platform::Notification& notification)
+{
+    invoiceFields_.followAccountSaved(notification, rootObject());
 }
 
 // A list that could not be read would say that nothing was paid: the

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "vouchers/ServiceRecordController.h"
+#include "vouchers/InvoiceFields.h"
+#include "vouchers/VoucherRecordController.h"
 
 class PaymentHistoryDetails;
 
@@ -10,9 +11,11 @@ class PaymentHistoryDetails;
 // nothing, so it closes without asking. The invoice window owns it; it goes
 // when its sheet ends.
 //
-// Its window file holds only the invoice fields it shows; the editor's other
-// outlets are absent there and stay null.
-class PaymentHistoryController : public ServiceRecordController {
+// It opens as the voucher editor opens (title, fields, rows, totals, the
+// lock of a closed month, observers) and shows the invoice's header fields
+// as the invoice window does (InvoiceFields). Its window file holds no
+// editing control: the editor's outlets it lacks stay null.
+class PaymentHistoryController : public VoucherRecordController {
     Q_OBJECT
 
 public:
@@ -36,12 +39,12 @@ protected:
     VoucherDetailsController* makeVoucherDetailsController() override;
     void awakeFromNib() override;
     void initCurrencyFormatters() override;
+    void updateRootObjectView() override;
     void showReadFailure(const QString& reason) override;
-    // The note-deleted reaction belongs to the invoice window, which ends
-    // this sheet first.
-    void handleVoucherDeletedNotification(const platform::Notification&) override {}
+    void handleAccountSavedNotification(const platform::Notification& notification) override;
 
 private:
+    InvoiceFields invoiceFields_;
     QPointer<platform::AmountEditor> vouAppAmt_, vouAppAmtTax_, vouAppAmtTotal_;
     QPointer<platform::AmountEditor> vouAmtDue_, vouAmtTaxDue_, vouAmtTotalDue_;
 };

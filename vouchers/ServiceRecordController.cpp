@@ -45,18 +45,6 @@ QString text(const Record& record, const QString& key)
     return record.objectForKey(key).text();
 }
 
-Decimal amountOf(const platform::AmountEditor* field)
-{
-    const std::optional<Decimal> amount = field ? field->amount() : std::nullopt;
-    return amount && !amount->isNaN() ? *amount : Decimal();
-}
-
-void showAmount(platform::AmountEditor* field, const Decimal& amount)
-{
-    if (field)
-        field->setAmount(amount);
-}
-
 platform::NotificationCenter& center()
 {
     return platform::NotificationCenter::defaultCenter();
@@ -170,8 +158,8 @@ void ServiceRecordController::awakeFromNib()
                          [this](const platform::Notification& n) { handleVoucherDeletedNotification(n); });
     if (isHistoryItem() && btnAddDetail_)
         btnAddDetail_->setEnabled(false);
-    if (vouArapCode_)
-        connect(vouArapCode_, &QLineEdit::textEdited, this, [this] { displayDebtorsCreditorsList(); });
+    if (invoiceFields_.vouArapCode)
+        connect(invoiceFields_.vouArapCode, &QLineEdit::textEdited, this, [this] { displayDebtorsCreditorsList(); });
 }
 
 void ServiceRecordController::resolveInvoiceOutlets()
@@ -183,16 +171,8 @@ void ServiceRecordController::resolveInvoiceOutlets()
     const auto amount = [this](const char* name) {
         return editorOutlet<platform::AmountEditor>(QString::fromLatin1(name));
     };
-    vouArapCode_ = field("vouArapCode");
-    vouPayorPayee_ = field("vouPayorPayee");
-    vouInvoiceType_ = field("vouInvoiceType");
-    vouInvoiceNo_ = field("vouInvoiceNo");
-    vouYourRefNo_ = field("vouYourRefNo");
-    vouAmt_ = amount("vouAmt");
-    vouAmtTax_ = amount("vouAmtTax");
-    vouAmount_ = amount("vouAmount");
+    invoiceFields_.resolve([this]<typename T>(const QString& name) { return editorOutlet<T>(name); });
     ttlAmount_ = amount("ttlAmount");
-    labelPayorPayee_ = editorOutlet<QLabel>(QStringLiteral("labelPayorPayee"));
     txtInvoiceSeparator_ = editorOutlet<QLabel>(QStringLiteral("txtInvoiceSeparator"));
     vouCostCentre1_ = editorOutlet<QComboBox>(QStringLiteral("vouCostCentre1"));
     btnNewPayment_ = editorOutlet<QPushButton>(QStringLiteral("btnNewPayment"));
@@ -207,9 +187,9 @@ void ServiceRecordController::resolveInvoiceOutlets()
 void ServiceRecordController::initCurrencyFormatters()
 {
     VoucherRecordController::initCurrencyFormatters();
-    for (platform::AmountEditor* field : {vouAmt_.data(), vouAmtTax_.data(), vouAmount_.data(), ttlAmount_.data()})
-        if (field)
-            field->setFormatter(vouCurrencyFormatter());
+    invoiceFields_.setFormatter(vouCurrencyFormatter());
+    if (ttlAmount_)
+        ttlAmount_->setFormatter(vouCurrencyFormatter());
 }
 
 void ServiceRecordController::windowWillClose()
@@ -237,14 +217,7 @@ void ServiceRecordController::updateRootObjectView()
     resolveInvoiceOutlets();
     VoucherRecordController::updateRootObjectView();
     const Record voucher = rootObject();
-    const QList<std::pair<QLineEdit*, QString>> plain{{vouArapCode_, vouArapCode},
-                                                      {vouPayorPayee_, vouPayorPayee},
-                                                      {vouInvoiceNo_, vouInvoiceNo},
-                                                      {vouYourRefNo_, vouYourRefNo},
-                                                      {vouInvoiceType_, vouInvoiceType}};
-    for (const auto& [field, key] : plain)
-        if (field)
-            field->setText(text(voucher, key));
+    invoiceFields_.show(voucher);
     if (vouCostCentre1_) {
         // The voucher's own centre stays selectable even when the book no
         // longer has it, so that reading the window back never changes it.
@@ -260,14 +233,6 @@ void ServiceRecordController::updateRootObjectView()
     if (journal != payableJournal && journal != receivableJournal)
         return;
     const bool isPayable = journal == payableJournal;
-    const Decimal sign = isPayable ? Decimal(-1) : Decimal(1);
-    const Decimal amount = voucher.objectForKey(vouAmt).toDecimal();
-    const Decimal tax = voucher.objectForKey(vouAmtTax).toDecimal();
-    showAmount(vouAmt_, amount.isNaN() ? Decimal() : amount * sign);
-    showAmount(vouAmtTax_, tax.isNaN() ? Decimal() : tax * sign);
-    showAmount(vouAmount_, shownTotal(voucher));
-    if (labelPayorPayee_)
-        labelPayorPayee_->setText(isPayable ? L("Payable To") : L("Receivable From"));
     if (txtPaymentHistory_)
         txtPaymentHistory_->setText(isPayable ? L("Show Payments History") : L("Show Receipts History"));
     if (btnNewPayment_)
@@ -283,29 +248,12 @@ void ServiceRecordController::updateRootObjectView()
 void ServiceRecordController::unloadViewDataToObject(Record& voucher)
 {
     VoucherRecordController::unloadViewDataToObject(voucher);
-    const QList<std::pair<QLineEdit*, QString>> plain{{vouPayorPayee_, vouPayorPayee},
-                                                      {vouArapCode_, vouArapCode},
-                                                      {vouInvoiceNo_, vouInvoiceNo},
-                                                      {vouYourRefNo_, vouYourRefNo}};
-    for (const auto& [field, key] : plain)
-        if (field)
-            voucher.setObject(field->text(), key);
+    invoiceFields_.unloadTo(voucher);
     if (vouCostCentre1_)
         voucher.setObject(vouCostCentre1_->currentText(), vouCostCentre1);
-    const QString journal = text(voucher, vouJournalType);
-    if (journal != payableJournal && journal != receivableJournal)
-        return;
-    const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
-    voucher.setObject(amountOf(vouAmt_) * sign, vouAmt);
-    voucher.setObject(amountOf(vouAmtTax_) * sign, vouAmtTax);
 }
 
 // --- Changes, totals and enabling -------------------------------------------------------------
-
-Decimal ServiceRecordController::shownAmount() const
-{
-    return amountOf(vouAmt_) + amountOf(vouAmtTax_);
-}
 
 Decimal ServiceRecordController::linesTotal() const
 {
@@ -324,7 +272,7 @@ bool ServiceRecordController::amountMatchesLines()
 {
     if (isHistoryItem())
         return true;
-    if (shownAmount().compare(linesTotal()) != 0)
+    if (invoiceFields_.shownAmount().compare(linesTotal()) != 0)
         return false;
     return postingLines(voucherFromWindow(), voucherDetailsController()->voucherDetails(), fractionDigits())
         .has_value();
@@ -336,23 +284,21 @@ bool ServiceRecordController::amountMatchesLines()
 // 3. The base redraws the totals and settles Save.
 void ServiceRecordController::fieldDidChange(QObject* sender)
 {
-    if (sender && sender == vouAmt_.data()) {
+    if (sender && sender == invoiceFields_.vouAmt.data()) {
         const OpenBook* book = OpenBook::shared();
         const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
         const Decimal percent =
             company ? company->objectForKey(CompanyKeys::comTaxPercent).toDecimal() : Decimal();
-        showAmount(vouAmtTax_, taxForAmount(amountOf(vouAmt_), percent));
+        invoiceFields_.setTaxForAmount(percent);
     }
-    // Each amount is drawn again: the currency may have changed its format.
-    showAmount(vouAmt_, amountOf(vouAmt_));
-    showAmount(vouAmtTax_, amountOf(vouAmtTax_));
-    showAmount(vouAmount_, shownAmount());
+    invoiceFields_.redrawAmounts();
     VoucherRecordController::fieldDidChange(sender);
 }
 
 void ServiceRecordController::redisplayTotals()
 {
-    showAmount(ttlAmount_, linesTotal());
+    if (ttlAmount_)
+        ttlAmount_->setAmount(linesTotal());
 }
 
 // 1. S: the flag and an open month.
@@ -425,7 +371,7 @@ int ServiceRecordController::validateVoucher()
     if (!amountMatchesLines())
         return fail(amountMismatchMessage());
     const QString side = journalType() == payableJournal ? L("Payable") : L("Receivable");
-    const QString code = vouArapCode_ ? vouArapCode_->text() : QString();
+    const QString code = invoiceFields_.vouArapCode ? invoiceFields_.vouArapCode->text() : QString();
     if (code.isEmpty())
         return fail(platform::format(L("Please enter a %@ Account Code."), {side}));
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -562,7 +508,7 @@ void ServiceRecordController::showPaymentHistory()
 // Tab work the picker's list.
 void ServiceRecordController::displayDebtorsCreditorsList()
 {
-    if (!vouArapCode_)
+    if (!invoiceFields_.vouArapCode)
         return;
     if (!debtorsCreditorsDataSource_) {
         arapView_ = new QWidget(window());
@@ -578,18 +524,18 @@ void ServiceRecordController::displayDebtorsCreditorsList()
         pane->show();
         arapView_->resize(420, 320);
         // Down, Up, Return and Tab typed into the code work the list shown.
-        platform::ListSearchKeys::install(vouArapCode_, debtorsCreditorsDataSource_->acctOutlineView);
+        platform::ListSearchKeys::install(invoiceFields_.vouArapCode, debtorsCreditorsDataSource_->acctOutlineView);
     }
     if (platform::SearchField* search = debtorsCreditorsDataSource_->searchField) {
-        search->setText(vouArapCode_->text());
+        search->setText(invoiceFields_.vouArapCode->text());
         emit search->searchRequested();
     }
     if (customPopover_ && customPopover_->isShown())
         return;
     closePopover();
     customPopover_ = std::make_unique<platform::Popover>(arapView_);
-    customPopover_->setKeyReceiver(vouArapCode_);
-    customPopover_->showRelativeToRect(vouArapCode_->rect(), vouArapCode_, platform::Popover::MaxXEdge);
+    customPopover_->setKeyReceiver(invoiceFields_.vouArapCode);
+    customPopover_->showRelativeToRect(invoiceFields_.vouArapCode->rect(), invoiceFields_.vouArapCode, platform::Popover::MaxXEdge);
 }
 
 void ServiceRecordController::closePopover()
@@ -602,10 +548,10 @@ void ServiceRecordController::closePopover()
 void ServiceRecordController::handleDoubleClickDebtorsCreditorsDataSource(platform::OutlineView* outlineView)
 {
     if (const std::optional<Record> chosen = chosenAccount(outlineView)) {
-        if (vouArapCode_)
-            vouArapCode_->setText(text(*chosen, AccountKeys::acctCode));
-        if (vouPayorPayee_)
-            vouPayorPayee_->setText(text(*chosen, AccountKeys::acctTitle));
+        if (invoiceFields_.vouArapCode)
+            invoiceFields_.vouArapCode->setText(text(*chosen, AccountKeys::acctCode));
+        if (invoiceFields_.vouPayorPayee)
+            invoiceFields_.vouPayorPayee->setText(text(*chosen, AccountKeys::acctTitle));
         enableSaveButton(true);
     }
     closePopover();
@@ -615,22 +561,7 @@ void ServiceRecordController::handleDoubleClickDebtorsCreditorsDataSource(platfo
 
 void ServiceRecordController::handleAccountSavedNotification(const platform::Notification& notification)
 {
-    const Record change = notification.object.value<Record>();
-    const Value before = change.objectForKey(AccountNotifications::oldObject);
-    const Value after = change.objectForKey(AccountNotifications::newObject);
-    if (!before.isRecord() || !after.isRecord())
-        return;
-    const QString oldCode = text(before.record(), AccountKeys::acctCode);
-    if (text(rootObject(), vouArapCode) == oldCode) {
-        Record voucher = rootObject();
-        voucher.setObject(after.record().objectForKey(AccountKeys::acctCode), vouArapCode);
-        voucher.setObject(after.record().objectForKey(AccountKeys::acctTitle), vouPayorPayee);
-    }
-    if (vouArapCode_ && vouArapCode_->text() == oldCode) {
-        vouArapCode_->setText(text(after.record(), AccountKeys::acctCode));
-        if (vouPayorPayee_)
-            vouPayorPayee_->setText(text(after.record(), AccountKeys::acctTitle));
-    }
+    invoiceFields_.followAccountSaved(notification, rootObject());
 }
 
 // A renamed centre takes the place of its old item; a deleted one goes; a

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/AccountPickerHost.h"
+#include "vouchers/InvoiceFields.h"
 #include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherRecordController.h"
 
@@ -118,21 +119,20 @@ protected:
     bool totalsAreEqual() const override { return true; }
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
-    virtual void handleVoucherDeletedNotification(const platform::Notification& notification);
+    void handleVoucherDeletedNotification(const platform::Notification& notification);
 
 private:
     void resolveInvoiceOutlets();
     bool isHistoryItem() const;
     QString journalType() const;
-    // Amount plus tax as shown, and the sum of the lines' shares.
-    Decimal shownAmount() const;
+    // The sum of the lines' shares.
     Decimal linesTotal() const;
     // Whether the lines make the shown amount (a history item has none to).
     bool amountMatchesLines();
 
-    QPointer<QLineEdit> vouArapCode_, vouPayorPayee_, vouInvoiceType_, vouInvoiceNo_, vouYourRefNo_;
-    QPointer<platform::AmountEditor> vouAmt_, vouAmtTax_, vouAmount_, ttlAmount_;
-    QPointer<QLabel> labelPayorPayee_, txtInvoiceSeparator_;
+    InvoiceFields invoiceFields_;
+    QPointer<platform::AmountEditor> ttlAmount_;
+    QPointer<QLabel> txtInvoiceSeparator_;
     QPointer<QComboBox> vouCostCentre1_;
     QPointer<QPushButton> btnNewPayment_, txtPaymentHistory_, btnShowInvoice_;
     QPointer<QWidget> paymentPeriodSheet_;

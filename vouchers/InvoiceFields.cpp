@@ -1,0 +1,120 @@
+#include "vouchers/InvoiceFields.h"
+
+#include "book/AccountKeys.h"
+#include "book/AccountNotifications.h"
+#include "book/VoucherKeys.h"
+#include "platform/core/Localization.h"
+#include "platform/ui/AmountEditor.h"
+#include "vouchers/InvoicePosting.h"
+
+using namespace VoucherKeys;
+using namespace InvoicePosting;
+
+namespace {
+
+QString text(const Record& record, const QString& key)
+{
+    return record.objectForKey(key).text();
+}
+
+Decimal amountOf(const platform::AmountEditor* field)
+{
+    const std::optional<Decimal> amount = field ? field->amount() : std::nullopt;
+    return amount && !amount->isNaN() ? *amount : Decimal();
+}
+
+void showAmount(platform::AmountEditor* field, const Decimal& amount)
+{
+    if (field)
+        field->setAmount(amount);
+}
+
+bool isInvoiceJournal(const QString& journal)
+{
+    return journal == payableJournal || journal == receivableJournal;
+}
+
+} // namespace
+
+void InvoiceFields::setFormatter(const std::shared_ptr<RVDecimalNumberFormatter>& formatter)
+{
+    for (platform::AmountEditor* field : {vouAmt.data(), vouAmtTax.data(), vouAmount.data()})
+        if (field)
+            field->setFormatter(formatter);
+}
+
+void InvoiceFields::show(const Record& voucher)
+{
+    const QList<std::pair<QLineEdit*, QString>> plain{{vouArapCode, VoucherKeys::vouArapCode},
+                                                      {vouPayorPayee, VoucherKeys::vouPayorPayee},
+                                                      {vouInvoiceNo, VoucherKeys::vouInvoiceNo},
+                                                      {vouYourRefNo, VoucherKeys::vouYourRefNo},
+                                                      {vouInvoiceType, VoucherKeys::vouInvoiceType}};
+    for (const auto& [field, key] : plain)
+        if (field)
+            field->setText(text(voucher, key));
+    const QString journal = text(voucher, vouJournalType);
+    if (!isInvoiceJournal(journal))
+        return;
+    const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
+    const Decimal amount = voucher.objectForKey(VoucherKeys::vouAmt).toDecimal();
+    const Decimal tax = voucher.objectForKey(VoucherKeys::vouAmtTax).toDecimal();
+    showAmount(vouAmt, amount.isNaN() ? Decimal() : amount * sign);
+    showAmount(vouAmtTax, tax.isNaN() ? Decimal() : tax * sign);
+    showAmount(vouAmount, shownTotal(voucher));
+    if (labelPayorPayee)
+        labelPayorPayee->setText(journal == payableJournal ? L("Payable To") : L("Receivable From"));
+}
+
+void InvoiceFields::unloadTo(Record& voucher) const
+{
+    const QList<std::pair<QLineEdit*, QString>> plain{{vouPayorPayee, VoucherKeys::vouPayorPayee},
+                                                      {vouArapCode, VoucherKeys::vouArapCode},
+                                                      {vouInvoiceNo, VoucherKeys::vouInvoiceNo},
+                                                      {vouYourRefNo, VoucherKeys::vouYourRefNo}};
+    for (const auto& [field, key] : plain)
+        if (field)
+            voucher.setObject(field->text(), key);
+    const QString journal = text(voucher, vouJournalType);
+    if (!isInvoiceJournal(journal))
+        return;
+    const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
+    voucher.setObject(amountOf(vouAmt) * sign, VoucherKeys::vouAmt);
+    voucher.setObject(amountOf(vouAmtTax) * sign, VoucherKeys::vouAmtTax);
+}
+
+Decimal InvoiceFields::shownAmount() const
+{
+    return amountOf(vouAmt) + amountOf(vouAmtTax);
+}
+
+void InvoiceFields::setTaxForAmount(const Decimal& percent)
+{
+    showAmount(vouAmtTax, taxForAmount(amountOf(vouAmt), percent));
+}
+
+void InvoiceFields::redrawAmounts()
+{
+    showAmount(vouAmt, amountOf(vouAmt));
+    showAmount(vouAmtTax, amountOf(vouAmtTax));
+    showAmount(vouAmount, shownAmount());
+}
+
+void InvoiceFields::followAccountSaved(const platform::Notification& notification, Record voucher)
+{
+    const Record change = notification.object.value<Record>();
+    const Value before = change.objectForKey(AccountNotifications::oldObject);
+    const Value after = change.objectForKey(AccountNotifications::newObject);
+    if (!before.isRecord() || !after.isRecord())
+        return;
+    const QString oldCode = text(before.record(), AccountKeys::acctCode);
+    if (text(voucher, VoucherKeys::vouArapCode) == oldCode) {
+        voucher.setObject(after.record().objectForKey(AccountKeys::acctCode), VoucherKeys::vouArapCode);
+        voucher.setObject(after.record().objectForKey(AccountKeys::acctTitle), VoucherKeys::vouPayorPayee);
+    }
+    if (vouArapCode && vouArapCode->text() == oldCode) {
+        vouArapCode->setText(text(after.record(), AccountKeys::acctCode));
+        if (vouPayorPayee)
+            vouPayorPayee->setText(text(after.record(), AccountKeys::acctTitle));
+    }
+}
