@@ -1,5 +1,6 @@
 #include "PaymentWindow.h"
 
+#include "book/AccountNotifications.h"
 #include "platform/ui/Sheet.h"
 #include "vouchers/PaymentHistoryController.h"
 #include "vouchers/PaymentHistoryDetails.h"
@@ -217,6 +218,25 @@ TEST_P(PaymentHistoryWindow, CloseEndsTheSheet)
     EXPECT_FALSE(platform::Sheet::attachedSheet(invoiceWindow_->window()));
     EXPECT_FALSE(sheetOf(invoiceWindow_->window()));
     EXPECT_TRUE(isOpen(invoiceWindow_));
+}
+
+// The debtor saved under a new code and name in another window: the
+// invoice window and its history show them, and the invoice's record they
+// share holds them.
+TEST_P(PaymentHistoryWindow, FollowsTheDebtorSavedUnderANewCode)
+{
+    PaymentHistoryController* history = openHistory(invoice_);
+    ASSERT_TRUE(history);
+    announce(AccountNotifications::accountSaved,
+             Record{{AccountNotifications::oldObject, Record{{"acctCode", "1100"}, {"acctTitle", "Payee"}}},
+                    {AccountNotifications::newObject, Record{{"acctCode", "1105"}, {"acctTitle", "Renamed"}}}});
+    for (VoucherRecordController* window : {static_cast<VoucherRecordController*>(invoiceWindow_),
+                                            static_cast<VoucherRecordController*>(history)}) {
+        EXPECT_EQ(window->window()->findChild<QLineEdit*>("vouArapCode")->text(), "1105");
+        EXPECT_EQ(window->window()->findChild<QLineEdit*>("vouPayorPayee")->text(), "Renamed");
+    }
+    EXPECT_EQ(history->rootObject().objectForKey("vouArapCode").text(), "1105");
+    EXPECT_EQ(history->rootObject().objectForKey("vouPayorPayee").text(), "Renamed");
 }
 
 // A note deleted with its payment: the invoice window ends the history
