@@ -1,6 +1,6 @@
 #include "accounts/ArapReportParts.h"
 
-#include "accounts/AcctOverviewController.h"
+#include "accounts/AccountOutline.h"
 #include "accounts/RecordRows.h"
 #include "accounts/StatementOfAccount.h"
 #include "book/AccountNotifications.h"
@@ -251,7 +251,7 @@ void ArapReportParts::handleVoucherSavedNotification(const Notification& notific
 // that lists it.
 void ArapReportParts::handlePaymentLinkNotification(const Notification& notification)
 {
-    const std::optional<Record> link = AcctOverviewController::payloadRecord(notification, QString());
+    const std::optional<Record> link = AccountOutline::payloadRecord(notification, QString());
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!link || !modeller)
         return;
