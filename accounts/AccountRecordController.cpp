@@ -31,11 +31,6 @@ using namespace AccountKeys;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 QString localized(const QString& englishText)
 {
     return englishText.isEmpty() ? QString() : L(englishText.toUtf8().constData());
@@ -134,23 +129,23 @@ void AccountRecordController::updateRootObjectView()
     const Record account = rootObject();
     if (!acctCodeField)
         return;
-    setTitle(windowTitleForAccount(text(account, acctCode), text(account, acctTitle)));
-    const bool topLevel = text(account, acctParent) == chartRoot;
+    setTitle(windowTitleForAccount(account.text(acctCode), account.text(acctTitle)));
+    const bool topLevel = account.text(acctParent) == chartRoot;
     if (btnShowParent)
         btnShowParent->setVisible(!topLevel);
-    acctParentField->setText(topLevel ? localized(chartRoot) : text(account, acctParent));
+    acctParentField->setText(topLevel ? localized(chartRoot) : account.text(acctParent));
     if (btnShowAddress)
-        btnShowAddress->setVisible(!text(account, acctDebtorCreditor).isEmpty());
+        btnShowAddress->setVisible(!account.text(acctDebtorCreditor).isEmpty());
     if (btnExpandAll)
         btnExpandAll->setChecked(false);
-    acctKeyField->setText(text(account, acctKey));
-    acctCodeField->setText(text(account, acctCode));
-    acctTitleField->setText(text(account, acctTitle));
+    acctKeyField->setText(account.text(acctKey));
+    acctCodeField->setText(account.text(acctCode));
+    acctTitleField->setText(account.text(acctTitle));
     acctParentTitleField->clear();
-    acctDebitCreditField->setText(localized(text(account, acctDebitCredit)));
-    acctHeaderDetailField->setText(localized(text(account, acctHeaderDetail)));
-    acctGroupField->setText(localized(text(account, acctGroup)));
-    acctDebtorCreditorField->setText(localized(text(account, acctDebtorCreditor)));
+    acctDebitCreditField->setText(localized(account.text(acctDebitCredit)));
+    acctHeaderDetailField->setText(localized(account.text(acctHeaderDetail)));
+    acctGroupField->setText(localized(account.text(acctGroup)));
+    acctDebtorCreditorField->setText(localized(account.text(acctDebtorCreditor)));
     acctRoleField->clear();
     // The parent's title and the role's description, in one read.
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -162,7 +157,7 @@ void AccountRecordController::updateRootObjectView()
         QStringLiteral("SELECT p.`acctTitle` AS `parentTitle`, r.`description` AS `roleDescription` "
                        "FROM `act_accounts` a LEFT JOIN `act_accounts` p ON p.`acctCode` = a.`acctParent` "
                        "LEFT JOIN `act_acctrole` r ON r.`code` = a.`acctRole` WHERE a.`acctKey` = %1")
-            .arg(RVDataModeller::quotedStringForObject(text(account, acctKey), databaseType)),
+            .arg(RVDataModeller::quotedStringForObject(account.text(acctKey), databaseType)),
         &error);
     if (!rows) {
         showMessage(platform::format(L("The account could not be read: %@"), {error}));
@@ -170,8 +165,8 @@ void AccountRecordController::updateRootObjectView()
     }
     if (!rows->isEmpty()) {
         if (!topLevel)
-            acctParentTitleField->setText(text(rows->recordAt(0), QStringLiteral("parentTitle")));
-        acctRoleField->setText(text(rows->recordAt(0), QStringLiteral("roleDescription")));
+            acctParentTitleField->setText(rows->recordAt(0).text(QStringLiteral("parentTitle")));
+        acctRoleField->setText(rows->recordAt(0).text(QStringLiteral("roleDescription")));
     }
 }
 
@@ -194,7 +189,7 @@ void AccountRecordController::handleSaveAccountNotification(const platform::Noti
 void AccountRecordController::showParentAccount()
 {
     if (acctParentTitleField)
-        showAccountWindow(text(rootObject(), acctParent), acctParentTitleField->text());
+        showAccountWindow(rootObject().text(acctParent), acctParentTitleField->text());
 }
 
 // --- Address -------------------------------------------------------------------------
@@ -208,19 +203,19 @@ void AccountRecordController::loadAddressSheetWithData(const Record& address)
 {
     loadedAddress_ = address.clone();
     if (QLineEdit* code = addressField(QStringLiteral("addrSheetAcctCode")))
-        code->setText(text(rootObject(), acctCode));
+        code->setText(rootObject().text(acctCode));
     if (QLineEdit* title = addressField(QStringLiteral("addrSheetAcctTitle")))
-        title->setText(text(rootObject(), acctTitle));
+        title->setText(rootObject().text(acctTitle));
     for (const AddressText& field : addressTexts)
         if (QLineEdit* edit = addressField(QString::fromLatin1(field.field)))
-            edit->setText(text(address, field.column));
+            edit->setText(address.text(field.column));
     if (QLineEdit* days = addressField(QStringLiteral("addrSheetAcctCreditPeriod")))
         days->setText(QString::number(address.objectForKey(acctCreditPeriod).toInteger()));
 }
 
 bool AccountRecordController::unloadAddressSheetDataToObject(Record& address, QString* message)
 {
-    address.setObject(text(rootObject(), acctCode), acctCode);
+    address.setObject(rootObject().text(acctCode), acctCode);
     for (const AddressText& field : addressTexts) {
         const QLineEdit* edit = addressField(QString::fromLatin1(field.field));
         address.setObject(edit ? edit->text() : QString(), field.column);
@@ -244,7 +239,7 @@ void AccountRecordController::showAddressSheet()
     if (!addrSheetWindow)
         return;
     QString error;
-    const std::optional<Record> address = AccountStore::readAddress(text(rootObject(), acctCode), &error);
+    const std::optional<Record> address = AccountStore::readAddress(rootObject().text(acctCode), &error);
     if (!address) {
         platform::beep();
         showMessage(platform::format(L("The address could not be read: %@"), {error}));
@@ -339,9 +334,9 @@ void AccountRecordController::createHistoryServiceRecord()
             std::max(0, historySheetMonth->findText(platform::format("%02ld", {month}))));
     }
     const Record account = rootObject();
-    if (historySheetJournalType && text(account, acctRole).isEmpty())
+    if (historySheetJournalType && account.text(acctRole).isEmpty())
         historySheetJournalType->setCurrentIndex(historySheetJournalType->findText(
-            text(account, acctDebtorCreditor) == creditor ? L("Payable") : L("Receivable")));
+            account.text(acctDebtorCreditor) == creditor ? L("Payable") : L("Receivable")));
     platform::Sheet::begin(historyPeriodSheet, window());
 }
 
@@ -367,7 +362,7 @@ std::optional<Record> AccountRecordController::historySeed(QString* message) con
 VoucherRecordController* AccountRecordController::openHistoryItem(const Record& seed)
 {
     const std::optional<VoucherRecordController::EditorKind> editor =
-        VoucherRecordController::editorForJournalType(text(seed, VoucherKeys::vouJournalType));
+        VoucherRecordController::editorForJournalType(seed.text(VoucherKeys::vouJournalType));
     if (!editor)
         return nullptr;
     VoucherRecordController* invoice = editor->make(editor->windowNibName);

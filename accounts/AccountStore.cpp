@@ -16,16 +16,6 @@ using namespace AccountKeys;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
-QString quoted(const QString& value, RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(value, modeller.databaseType());
-}
-
 QString noConnection()
 {
     return L("There is no connection to the book.");
@@ -48,7 +38,7 @@ bool readStoredAddress(RVDataModeller& modeller, const QString& code, std::optio
                        QString* error)
 {
     const std::optional<Array> rows = modeller.lookup(
-        QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1").arg(quoted(code, modeller)),
+        QStringLiteral("SELECT * FROM `act_address` WHERE `acctCode` = %1").arg(modeller.quoted(code)),
         error);
     if (!rows)
         return false;
@@ -115,16 +105,16 @@ bool pushDown(const QString& column, const QString& value, Record& account, cons
 {
     const Record before = account.clone();
     account.setObject(value, column);
-    if (text(before, column) != value &&
+    if (before.text(column) != value &&
         !modeller.execute(QStringLiteral("UPDATE `act_accounts` SET `%1` = %2 WHERE `acctKey` = %3")
-                              .arg(column, quoted(value, modeller), quoted(text(account, acctKey), modeller)),
+                              .arg(column, modeller.quoted(value), modeller.quoted(account.text(acctKey))),
                           error))
         return false;
-    for (const Value& child : chart.childrenOf(text(account, acctCode))) {
+    for (const Value& child : chart.childrenOf(account.text(acctCode))) {
         Record sub = child.record();
-        if (visited.contains(text(sub, acctKey)))
+        if (visited.contains(sub.text(acctKey)))
             continue;
-        visited.insert(text(sub, acctKey));
+        visited.insert(sub.text(acctKey));
         if (!pushDown(column, value, sub, chart, visited, modeller, notifications, error))
             return false;
     }
@@ -147,9 +137,9 @@ Record AccountStore::newAccountSeed(const Record& root)
     return Record{{acctKey, RecordKey::newKey()},
                   {acctCode, QString()},
                   {acctTitle, QString()},
-                  {acctParent, text(root, acctCode)},
-                  {acctGroup, text(root, acctGroup)},
-                  {acctDebitCredit, text(root, acctDebitCredit)},
+                  {acctParent, root.text(acctCode)},
+                  {acctGroup, root.text(acctGroup)},
+                  {acctDebitCredit, root.text(acctDebitCredit)},
                   {acctHeaderDetail, detail},
                   {acctDebtorCreditor, QString()},
                   {acctRole, QString()},
@@ -161,8 +151,8 @@ Record AccountStore::cloneSeed(const Record& source)
 {
     Record copy = maintainedPart(source);
     copy.setObject(RecordKey::newKey(), acctKey);
-    copy.setObject(platform::format(L("%@ Copy"), {text(source, acctCode)}), acctCode);
-    copy.setObject(text(source, acctRole) == checkingAccountRole ? checkingAccountRole : QString(), acctRole);
+    copy.setObject(platform::format(L("%@ Copy"), {source.text(acctCode)}), acctCode);
+    copy.setObject(source.text(acctRole) == checkingAccountRole ? checkingAccountRole : QString(), acctRole);
     return copy;
 }
 
@@ -172,7 +162,7 @@ bool AccountStore::readAccount(RVDataModeller& modeller, const QString& column, 
                                std::optional<Record>* account, QString* error)
 {
     const std::optional<Array> rows = modeller.lookup(
-        QStringLiteral("SELECT * FROM `act_accounts` WHERE `%1` = %2").arg(column, quoted(value, modeller)),
+        QStringLiteral("SELECT * FROM `act_accounts` WHERE `%1` = %2").arg(column, modeller.quoted(value)),
         error);
     if (!rows)
         return false;
@@ -195,12 +185,12 @@ bool hasRoleBelow(const AccountTree& chart, const QString& code, QSet<QString>& 
 {
     for (const Value& child : chart.childrenOf(code)) {
         const Record sub = child.record();
-        if (visited.contains(text(sub, acctKey)))
+        if (visited.contains(sub.text(acctKey)))
             continue;
-        visited.insert(text(sub, acctKey));
-        if (!text(sub, acctRole).isEmpty())
+        visited.insert(sub.text(acctKey));
+        if (!sub.text(acctRole).isEmpty())
             return true;
-        if (text(sub, acctHeaderDetail) == header && hasRoleBelow(chart, text(sub, acctCode), visited))
+        if (sub.text(acctHeaderDetail) == header && hasRoleBelow(chart, sub.text(acctCode), visited))
             return true;
     }
     return false;
@@ -222,7 +212,7 @@ QSet<QString> AccountStore::codesAtOrBelow(const AccountTree& chart, const QStri
     QList<QString> pending{code};
     while (!pending.isEmpty()) {
         for (const Value& child : chart.childrenOf(pending.takeLast())) {
-            const QString childCode = text(child.record(), acctCode);
+            const QString childCode = child.record().text(acctCode);
             if (!codes.contains(childCode)) {
                 codes.insert(childCode);
                 pending.append(childCode);
@@ -238,7 +228,7 @@ std::optional<qint64> AccountStore::subAccountCount(RVDataModeller& modeller, co
     qint64 count = 0;
     if (!readCount(modeller,
                    QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctParent` = %1")
-                       .arg(quoted(code, modeller)),
+                       .arg(modeller.quoted(code)),
                    &count, error))
         return std::nullopt;
     return count;
@@ -251,7 +241,7 @@ std::optional<qint64> AccountStore::subAccountCount(RVDataModeller& modeller, co
 AccountStore::Code AccountStore::validateAccount(const Record& account, bool bypassWarning,
                                                  RVDataModeller& modeller, QString* error)
 {
-    const QString code = text(account, acctCode);
+    const QString code = account.text(acctCode);
     // 1. Code empty, too long; title too long.
     if (code.isEmpty())
         return codeEmpty;
@@ -262,50 +252,50 @@ AccountStore::Code AccountStore::validateAccount(const Record& account, bool byp
     titleLimit_ = columnWidth(schema, acctTitle);
     if (longerThan(code, codeLimit_))
         return codeTooLong;
-    if (longerThan(text(account, acctTitle), titleLimit_))
+    if (longerThan(account.text(acctTitle), titleLimit_))
         return titleTooLong;
     // 2. The code is another account's, or the chart root's, case and
     //    blanks around it aside.
     const std::optional<bool> taken =
         UserCode::isAmong(code, modeller,
                           QStringLiteral("SELECT `acctCode` FROM `act_accounts` WHERE `acctKey` <> %1")
-                              .arg(quoted(text(account, acctKey), modeller)),
+                              .arg(modeller.quoted(account.text(acctKey))),
                           error);
     if (!taken)
         return failed;
     if (*taken || UserCode::same(code, chartRoot))
         return codeExists;
     std::optional<Record> stored;
-    if (!readAccount(modeller, acctKey, text(account, acctKey), &stored, error))
+    if (!readAccount(modeller, acctKey, account.text(acctKey), &stored, error))
         return failed;
     // 3. A new parent must be the chart root or an account in the book, and
     //    not the account itself or one below it.
-    const QString parentCode = text(account, acctParent);
+    const QString parentCode = account.text(acctParent);
     std::optional<Record> parent;
     if (parentCode != chartRoot && !readAccount(modeller, acctCode, parentCode, &parent, error))
         return failed;
-    if (!stored || text(*stored, acctParent) != parentCode) {
+    if (!stored || stored->text(acctParent) != parentCode) {
         if (parentCode != chartRoot && !parent)
             return parentMissing;
         if (stored) {
             const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
             if (!chart)
                 return failed;
-            if (parentCode == code || codesAtOrBelow(*chart, text(*stored, acctCode)).contains(parentCode))
+            if (parentCode == code || codesAtOrBelow(*chart, stored->text(acctCode)).contains(parentCode))
                 return parentBelowAccount;
         }
     }
     if (!stored)
         return saved;
-    const QString storedCode = text(*stored, acctCode);
-    const QString quotedStoredCode = quoted(storedCode, modeller);
+    const QString storedCode = stored->text(acctCode);
+    const QString quotedStoredCode = modeller.quoted(storedCode);
     // 4. Side or group changed: they must match the parent's, with no role below.
-    const bool sideChanged = text(*stored, acctDebitCredit) != text(account, acctDebitCredit);
-    const bool groupChanged = text(*stored, acctGroup) != text(account, acctGroup);
+    const bool sideChanged = stored->text(acctDebitCredit) != account.text(acctDebitCredit);
+    const bool groupChanged = stored->text(acctGroup) != account.text(acctGroup);
     if (sideChanged || groupChanged) {
-        if (parent && text(*parent, acctDebitCredit) != text(account, acctDebitCredit))
+        if (parent && parent->text(acctDebitCredit) != account.text(acctDebitCredit))
             return sideDiffersFromParent;
-        if (parent && text(*parent, acctGroup) != text(account, acctGroup))
+        if (parent && parent->text(acctGroup) != account.text(acctGroup))
             return groupDiffersFromParent;
         const std::optional<bool> roleFound = checkIfHasAcctRoleForAcct(storedCode, modeller, error);
         if (!roleFound)
@@ -317,7 +307,7 @@ AccountStore::Code AccountStore::validateAccount(const Record& account, bool byp
     if (!subAccounts)
         return failed;
     // 5. A header with sub-accounts stays a header.
-    if (text(account, acctHeaderDetail) == detail && text(*stored, acctHeaderDetail) != detail &&
+    if (account.text(acctHeaderDetail) == detail && stored->text(acctHeaderDetail) != detail &&
         *subAccounts > 0)
         return detailWithSubAccounts;
     // 6.-7. Warnings: skipped with bypass, needless when code, side and group stay.
@@ -347,30 +337,30 @@ AccountStore::Code AccountStore::validateAccount(const Record& account, bool byp
 AccountStore::Code AccountStore::validateDelete(const Record& account, RVDataModeller& modeller,
                                                 QString* error)
 {
-    const QString quotedCode = quoted(text(account, acctCode), modeller);
+    const QString quotedCode = modeller.quoted(account.text(acctCode));
     qint64 count = 0;
     // 1. The account as selected is still in the book.
     if (!readCount(
             modeller,
             QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctKey` = %1 AND `acctCode` = %2")
-                .arg(quoted(text(account, acctKey), modeller), quotedCode),
+                .arg(modeller.quoted(account.text(acctKey)), quotedCode),
             &count, error))
         return failed;
     if (count == 0)
         return accountGone;
     // 2. The last holder of a role stays.
-    const QString role = text(account, acctRole);
+    const QString role = account.text(acctRole);
     if (!role.isEmpty()) {
         if (!readCount(modeller,
                        QStringLiteral("SELECT COUNT(*) FROM `act_accounts` WHERE `acctRole` = %1")
-                           .arg(quoted(role, modeller)),
+                           .arg(modeller.quoted(role)),
                        &count, error))
             return failed;
         if (count == 1)
             return onlyHolderOfRole;
     }
     // 3.-5. Nothing may depend on it: sub-accounts, budgets, vouchers.
-    const std::optional<qint64> subAccounts = subAccountCount(modeller, text(account, acctCode), error);
+    const std::optional<qint64> subAccounts = subAccountCount(modeller, account.text(acctCode), error);
     if (!subAccounts)
         return failed;
     if (*subAccounts > 0)
@@ -488,7 +478,7 @@ AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassW
     if (code != saved)
         return code;
     std::optional<Record> stored;
-    if (!readAccount(modeller, acctKey, text(account, acctKey), &stored, error))
+    if (!readAccount(modeller, acctKey, account.text(acctKey), &stored, error))
         return failed;
     // A new account gets the table's defaults for the columns not maintained here.
     if (!stored) {
@@ -514,15 +504,15 @@ AccountStore::Code AccountStore::writeAccount(const Record& account, const Recor
                                               RVDataModeller& modeller, PendingNotifications& notifications,
                                               QString* error)
 {
-    const QString storedCode = text(stored, acctCode);
-    const QString code = text(account, acctCode);
-    const QString quotedStoredCode = quoted(storedCode, modeller);
-    const QString quotedCode = quoted(code, modeller);
-    if (text(stored, acctTitle) != text(account, acctTitle) &&
+    const QString storedCode = stored.text(acctCode);
+    const QString code = account.text(acctCode);
+    const QString quotedStoredCode = modeller.quoted(storedCode);
+    const QString quotedCode = modeller.quoted(code);
+    if (stored.text(acctTitle) != account.text(acctTitle) &&
         !modeller.execute(
             QStringLiteral("UPDATE `act_vouchers` SET `vouPayorPayee` = %1 WHERE `vouArapCode` = %2 "
                            "AND `vouJournalType` IN ('AR', 'AP', 'PA')")
-                .arg(quoted(text(account, acctTitle), modeller), quotedStoredCode),
+                .arg(modeller.quoted(account.text(acctTitle)), quotedStoredCode),
             error))
         return failed;
     if (storedCode != code) {
@@ -541,18 +531,18 @@ AccountStore::Code AccountStore::writeAccount(const Record& account, const Recor
                 return failed;
     }
     for (const QString& column : {acctGroup, acctDebitCredit}) {
-        if (text(stored, column) == text(account, column))
+        if (stored.text(column) == account.text(column))
             continue;
         const std::optional<AccountTree> chart = AccountTree::load(modeller, QString(), error);
         if (!chart)
             return failed;
-        QSet<QString> visited{text(stored, acctKey)};
+        QSet<QString> visited{stored.text(acctKey)};
         for (const Value& child : chart->childrenOf(code)) {
             Record sub = child.record();
-            if (visited.contains(text(sub, acctKey)))
+            if (visited.contains(sub.text(acctKey)))
                 continue;
-            visited.insert(text(sub, acctKey));
-            if (!pushDown(column, text(account, column), sub, *chart, visited, modeller, notifications,
+            visited.insert(sub.text(acctKey));
+            if (!pushDown(column, account.text(column), sub, *chart, visited, modeller, notifications,
                           error))
                 return failed;
         }
@@ -566,7 +556,7 @@ AccountStore::Code AccountStore::writeAccount(const Record& account, const Recor
         !modeller.execute(QStringLiteral("UPDATE `act_accounts` SET %1 WHERE `acctKey` = %2")
                               .arg(RVDataModeller::deriveSetClauseFromDictionary(
                                        saving, schema, modeller.databaseType(), changes),
-                                   quoted(text(stored, acctKey), modeller)),
+                                   modeller.quoted(stored.text(acctKey))),
                           error))
         return failed;
     notifications.add(AccountNotifications::accountSaved, savedPayload(stored.clone(), saving));
@@ -582,12 +572,12 @@ AccountStore::Code AccountStore::deleteAccount(const Record& account, QString* e
             if (code != saved)
                 return code;
             std::optional<Record> stored;
-            if (!readAccount(modeller, acctKey, text(shown, acctKey), &stored, failure))
+            if (!readAccount(modeller, acctKey, shown.text(acctKey), &stored, failure))
                 return failed;
-            const QString quotedCode = quoted(text(shown, acctCode), modeller);
+            const QString quotedCode = modeller.quoted(shown.text(acctCode));
             if (!stored ||
                 !modeller.execute(QStringLiteral("DELETE FROM `act_accounts` WHERE `acctKey` = %1")
-                                      .arg(quoted(text(shown, acctKey), modeller)),
+                                      .arg(modeller.quoted(shown.text(acctKey))),
                                   failure) ||
                 !modeller.execute(
                     QStringLiteral("DELETE FROM `act_consacct` WHERE `consAcctCode` = %1").arg(quotedCode),
@@ -617,24 +607,24 @@ AccountStore::Code AccountStore::deleteAccount(const Record& account, QString* e
 AccountStore::DropCheck AccountStore::checkDrop(const Record& dragged, const std::optional<Record>& target,
                                                 const Record& root, const AccountTree& chart)
 {
-    const bool chartIsRoot = text(root, acctCode) == chartRoot;
+    const bool chartIsRoot = root.text(acctCode) == chartRoot;
     const std::optional<Record> newParent = target        ? target
                                             : chartIsRoot ? std::nullopt
                                                           : std::optional<Record>(root);
-    const QSet<QString> moved = codesAtOrBelow(chart, text(dragged, acctCode));
-    if (newParent && moved.contains(text(*newParent, acctCode)))
+    const QSet<QString> moved = codesAtOrBelow(chart, dragged.text(acctCode));
+    if (newParent && moved.contains(newParent->text(acctCode)))
         return {};
-    if (!target && text(dragged, acctParent) == text(root, acctCode))
+    if (!target && dragged.text(acctParent) == root.text(acctCode))
         return {};
-    if (newParent && (text(*newParent, acctHeaderDetail) != header ||
-                      text(*newParent, acctCode) == text(dragged, acctParent)))
+    if (newParent && (newParent->text(acctHeaderDetail) != header ||
+                      newParent->text(acctCode) == dragged.text(acctParent)))
         return {};
     if (!newParent)
         return {true, std::nullopt};
     const bool roleInvolved =
-        !text(dragged, acctRole).isEmpty() || hasRoleBelow(chart, text(dragged, acctCode));
-    if (roleInvolved && (text(*newParent, acctGroup) != text(dragged, acctGroup) ||
-                         text(*newParent, acctDebitCredit) != text(dragged, acctDebitCredit)))
+        !dragged.text(acctRole).isEmpty() || hasRoleBelow(chart, dragged.text(acctCode));
+    if (roleInvolved && (newParent->text(acctGroup) != dragged.text(acctGroup) ||
+                         newParent->text(acctDebitCredit) != dragged.text(acctDebitCredit)))
         return {};
     return {true, newParent};
 }
@@ -659,8 +649,8 @@ AccountStore::Code AccountStore::moveAccount(const QString& draggedCode,
     // An account window's own account is read again too: it may be the new
     // parent.
     std::optional<Record> root = shownRoot;
-    if (text(shownRoot, acctCode) != chartRoot &&
-        !readAccount(modeller, acctKey, text(shownRoot, acctKey), &root, error))
+    if (shownRoot.text(acctCode) != chartRoot &&
+        !readAccount(modeller, acctKey, shownRoot.text(acctKey), &root, error))
         return failed;
     if (!root)
         return accountGone;
@@ -681,9 +671,9 @@ AccountStore::Code AccountStore::moveAccount(const QString& draggedCode,
         return moveRefused;
     Record moved = dragged->clone();
     if (check.newParent) {
-        moved.setObject(text(*check.newParent, acctCode), acctParent);
-        moved.setObject(text(*check.newParent, acctGroup), acctGroup);
-        moved.setObject(text(*check.newParent, acctDebitCredit), acctDebitCredit);
+        moved.setObject(check.newParent->text(acctCode), acctParent);
+        moved.setObject(check.newParent->text(acctGroup), acctGroup);
+        moved.setObject(check.newParent->text(acctDebitCredit), acctDebitCredit);
     } else {
         moved.setObject(chartRoot, acctParent);
     }
@@ -724,14 +714,14 @@ bool AccountStore::saveAddress(const Record& address, const Record& loaded, QStr
                 return failed;
             for (const AddressText& field : addressTexts) {
                 const qsizetype width = columnWidth(schema, field.column);
-                if (longerThan(text(address, field.column), width)) {
+                if (longerThan(address.text(field.column), width)) {
                     *error = platform::format(L("%@ must not be longer than %ld characters."),
                                               {L(field.name), width});
                     return failed;
                 }
             }
             std::optional<Record> stored;
-            if (!readStoredAddress(modeller, text(address, acctCode), &stored, error))
+            if (!readStoredAddress(modeller, address.text(acctCode), &stored, error))
                 return failed;
             Record saving = address.clone();
             const QString databaseType = modeller.databaseType();
@@ -747,7 +737,7 @@ bool AccountStore::saveAddress(const Record& address, const Record& loaded, QStr
                     !modeller.execute(QStringLiteral("UPDATE `act_address` SET %1 WHERE `acctCode` = %2")
                                           .arg(RVDataModeller::deriveSetClauseFromDictionary(
                                                    saving, schema, databaseType, changes),
-                                               quoted(text(address, acctCode), modeller)),
+                                               modeller.quoted(address.text(acctCode))),
                                       error))
                     return failed;
             }

@@ -23,11 +23,6 @@ namespace {
 
 const QString sheetFile = QStringLiteral(":/windows/AcctDetail.ui");
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 QString localized(const QString& englishText)
 {
     return L(englishText.toUtf8().constData());
@@ -106,10 +101,10 @@ void AcctDetailController::loadSheetWithData(const Record& account, const QStrin
     accSheetInstruct_->setText(action == createAction  ? L("ADD ACCOUNT - Please provide the following information:")
                                : action == modifyAction ? L("MODIFY ACCOUNT - You may modify the following information:")
                                                         : L("CLONE ACCOUNT - You may modify the following information:"));
-    acctKey_->setText(text(account, acctKey));
-    acctCode_->setText(text(account, acctCode));
-    acctTitle_->setText(text(account, acctTitle));
-    const QString parentCode = text(account, acctParent);
+    acctKey_->setText(account.text(acctKey));
+    acctCode_->setText(account.text(acctCode));
+    acctTitle_->setText(account.text(acctTitle));
+    const QString parentCode = account.text(acctParent);
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (parentCode == chartRoot) {
         acctParent_->setText(localized(chartRoot));
@@ -120,23 +115,23 @@ void AcctDetailController::loadSheetWithData(const Record& account, const QStrin
         if (modeller && !AccountStore::readAccount(*modeller, acctCode, parentCode, &parent, &error))
             platform::log(error);
         acctParent_->setText(parentCode);
-        acctParentTitle_->setText(parent ? text(*parent, acctTitle) : QString());
+        acctParentTitle_->setText(parent ? parent->text(acctTitle) : QString());
     }
     // With neither word stored (a new top-level account) the buttons keep
     // their state; one of them is always on, so the sheet never reads back a
     // side nobody saw.
-    if (text(account, acctDebitCredit) == debit || (!acctDebit_->isChecked() && !acctCredit_->isChecked()))
+    if (account.text(acctDebitCredit) == debit || (!acctDebit_->isChecked() && !acctCredit_->isChecked()))
         acctDebit_->setChecked(true);
-    else if (text(account, acctDebitCredit) == credit)
+    else if (account.text(acctDebitCredit) == credit)
         acctCredit_->setChecked(true);
-    if (text(account, acctHeaderDetail) == header)
+    if (account.text(acctHeaderDetail) == header)
         acctHeader_->setChecked(true);
-    else if (text(account, acctHeaderDetail) == detail)
+    else if (account.text(acctHeaderDetail) == detail)
         acctDetail_->setChecked(true);
     acctGroup_->clear();
     for (const QString& group : groups)
         acctGroup_->addItem(localized(group));
-    acctGroup_->setCurrentIndex(std::max<qsizetype>(0, groups.indexOf(text(account, acctGroup))));
+    acctGroup_->setCurrentIndex(std::max<qsizetype>(0, groups.indexOf(account.text(acctGroup))));
     acctRole_->clear();
     acctRole_->addItem(QString());
     const std::optional<Array> roles =
@@ -144,14 +139,14 @@ void AcctDetailController::loadSheetWithData(const Record& account, const QStrin
     int roleIndex = 0;
     for (qsizetype index = 0; roles && index < roles->count(); ++index) {
         const Record role = roles->recordAt(index);
-        acctRole_->addItem(text(role, roleDescription));
-        if (text(role, roleCode) == text(account, acctRole) && !text(account, acctRole).isEmpty())
+        acctRole_->addItem(role.text(roleDescription));
+        if (role.text(roleCode) == account.text(acctRole) && !account.text(acctRole).isEmpty())
             roleIndex = int(index) + 1;
     }
     acctRole_->setCurrentIndex(roleIndex);
     acctDebtorCreditor_->clear();
     acctDebtorCreditor_->addItems({QString(), localized(debtor), localized(creditor)});
-    const QString debtorCreditor = text(account, acctDebtorCreditor);
+    const QString debtorCreditor = account.text(acctDebtorCreditor);
     acctDebtorCreditor_->setCurrentIndex(debtorCreditor == debtor ? 1 : debtorCreditor == creditor ? 2 : 0);
 }
 
@@ -163,15 +158,16 @@ Record AcctDetailController::unloadSheetDataToObject()
     sheet();
     const QStringList debtorCreditor{QString(), debtor, creditor};
     return Record{
-        {acctKey, text(loadedAccount_, acctKey)},
+        {acctKey, loadedAccount_.text(acctKey)},
         {acctCode, acctCode_ ? acctCode_->text() : QString()},
         {acctTitle, acctTitle_ ? acctTitle_->text() : QString()},
-        {acctParent, text(loadedAccount_, acctParent)},
+        {acctParent, loadedAccount_.text(acctParent)},
         {acctDebitCredit, acctDebit_ && acctDebit_->isChecked() ? debit : credit},
         {acctHeaderDetail, acctHeader_ && acctHeader_->isChecked() ? header : detail},
         {acctGroup, acctGroup_ ? groups.value(acctGroup_->currentIndex()) : QString()},
-        {acctRole, text(loadedAccount_, acctRole)},
-        {acctDebtorCreditor, acctDebtorCreditor_ ? debtorCreditor.value(acctDebtorCreditor_->currentIndex()) : QString()},
+        {acctRole, loadedAccount_.text(acctRole)},
+        {acctDebtorCreditor,
+         acctDebtorCreditor_ ? debtorCreditor.value(acctDebtorCreditor_->currentIndex()) : QString()},
     };
 }
 
@@ -190,12 +186,12 @@ void AcctDetailController::setButtonStatusForAcct(const Record& account)
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<qint64> subAccounts =
-        modeller ? AccountStore::subAccountCount(*modeller, text(account, acctCode), &error) : std::nullopt;
+        modeller ? AccountStore::subAccountCount(*modeller, account.text(acctCode), &error) : std::nullopt;
     if (!subAccounts)
         platform::log(error);
-    if (subAccounts.value_or(1) == 0 || text(account, acctCode).isEmpty())
+    if (subAccounts.value_or(1) == 0 || account.text(acctCode).isEmpty())
         acctHeaderDetail_->setEnabled(true);
-    if (text(account, acctParent) == chartRoot && text(account, acctRole).isEmpty()) {
+    if (account.text(acctParent) == chartRoot && account.text(acctRole).isEmpty()) {
         acctDebitCredit_->setEnabled(true);
         acctGroup_->setEnabled(true);
     }
@@ -226,7 +222,7 @@ void AcctDetailController::cloneAccount()
 {
     if (host_)
         if (const std::optional<Record> selected = host_->selectedAccount())
-            openSheetForStoredAccount(text(*selected, acctCode), cloneAction);
+            openSheetForStoredAccount(selected->text(acctCode), cloneAction);
 }
 
 void AcctDetailController::modifyAccount(QObject* sender)
@@ -235,11 +231,11 @@ void AcctDetailController::modifyAccount(QObject* sender)
         return;
     auto* button = qobject_cast<QAbstractButton*>(sender);
     if (button && button->text() == L("Modify Account")) {
-        openSheetForStoredAccount(text(host_->hostRootObject(), acctCode), modifyAction);
+        openSheetForStoredAccount(host_->hostRootObject().text(acctCode), modifyAction);
         return;
     }
     if (const std::optional<Record> selected = host_->selectedAccount())
-        openSheetForStoredAccount(text(*selected, acctCode), modifyAction);
+        openSheetForStoredAccount(selected->text(acctCode), modifyAction);
 }
 
 // The account is read again: the row shown may be older than the book. An

@@ -41,11 +41,6 @@ using AccountKeys::acctParent;
 
 namespace {
 
-QString textOf(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
 NotificationCenter& center()
 {
     return NotificationCenter::defaultCenter();
@@ -267,8 +262,8 @@ void AcctPostingsController::finishComputation(const MonthlyPostings::Result& re
 void AcctPostingsController::refreshTableView(const Array& rows)
 {
     const auto keyOf = [](const Record& row) {
-        return textOf(row, MonthlyPostings::yearMonthKey) + QLatin1Char('|') +
-               textOf(row, BalancesEngine::costCentreKey);
+        return row.text(MonthlyPostings::yearMonthKey) + QLatin1Char('|') +
+               row.text(BalancesEngine::costCentreKey);
     };
     const int selected = postingsTableView ? postingsTableView->selectedRow() : -1;
     const QString selectedKey =
@@ -327,7 +322,7 @@ void AcctPostingsController::handleDoubleClick()
         return;
     const Record posting = postings_.recordAt(row);
     const QString month = posting.objectForKey(MonthlyPostings::yearMonthKey).toString();
-    LedgerRecordController::showLedger(textOf(posting, acctCode), textOf(posting, BalancesEngine::costCentreKey),
+    LedgerRecordController::showLedger(posting.text(acctCode), posting.text(BalancesEngine::costCentreKey),
                                        month, month, showEquityTransfers_);
 }
 
@@ -337,7 +332,7 @@ bool AcctPostingsController::concernsAccount(const QString& code) const
 {
     if (!rootObject_.count())
         return false;
-    return textOf(rootObject_, acctCode) == code || AccountOutline::searchChildrenOfItem(rootObject_, code);
+    return rootObject_.text(acctCode) == code || AccountOutline::searchChildrenOfItem(rootObject_, code);
 }
 
 // Any code of the payload in the sub-tree recomputes; the month is not
@@ -365,9 +360,9 @@ void AcctPostingsController::handleAccountSavedNotification(const Notification& 
     const std::optional<Record> newAccount = payload(notification, AccountNotifications::newObject);
     if (!newAccount || !rootObject_.count())
         return;
-    const QString newParent = textOf(*newAccount, acctParent);
+    const QString newParent = newAccount->text(acctParent);
     if (!oldAccount) {
-        std::optional<Record> parent = textOf(rootObject_, acctCode) == newParent
+        std::optional<Record> parent = rootObject_.text(acctCode) == newParent
                                            ? std::optional<Record>(rootObject_)
                                            : AccountOutline::searchChildrenOfItem(rootObject_, newParent);
         if (!parent)
@@ -382,12 +377,12 @@ void AcctPostingsController::handleAccountSavedNotification(const Notification& 
     }
     // A changed code (the account's own or one below) is heard from now on.
     const std::optional<Record> shown =
-        textOf(rootObject_, AccountKeys::acctKey) == textOf(*newAccount, AccountKeys::acctKey)
+        rootObject_.text(AccountKeys::acctKey) == newAccount->text(AccountKeys::acctKey)
             ? std::optional<Record>(rootObject_)
-            : AccountOutline::searchChildrenOfItem(rootObject_, textOf(*oldAccount, acctCode));
+            : AccountOutline::searchChildrenOfItem(rootObject_, oldAccount->text(acctCode));
     if (shown)
         AccountOutline::replaceValuesOfOldAccount(*shown, *newAccount);
-    const QString oldParent = textOf(*oldAccount, acctParent);
+    const QString oldParent = oldAccount->text(acctParent);
     if (oldParent == newParent)
         return;
     if (concernsAccount(oldParent) || concernsAccount(newParent))
@@ -402,17 +397,17 @@ void AcctPostingsController::handleCostCentreSavedNotification(const Notificatio
     const std::optional<Record> newCentre = payload(notification, AccountNotifications::newObject);
     if (!oldCentre)
         return;
-    const QString oldCode = textOf(*oldCentre, QStringLiteral("code"));
+    const QString oldCode = oldCentre->text(QStringLiteral("code"));
     if (!newCentre) {
         for (qsizetype row = postings_.count() - 1; row >= 0; --row)
-            if (textOf(postings_.recordAt(row), BalancesEngine::costCentreKey) == oldCode)
+            if (postings_.recordAt(row).text(BalancesEngine::costCentreKey) == oldCode)
                 postings_.removeAt(row);
     } else {
-        const QString newCode = textOf(*newCentre, QStringLiteral("code"));
+        const QString newCode = newCentre->text(QStringLiteral("code"));
         if (newCode == oldCode)
             return;
         for (const Value& row : postings_)
-            if (textOf(row.record(), BalancesEngine::costCentreKey) == oldCode)
+            if (row.record().text(BalancesEngine::costCentreKey) == oldCode)
                 row.record().setObject(newCode, BalancesEngine::costCentreKey);
     }
     if (postingsTableView)
@@ -431,7 +426,7 @@ void AcctPostingsController::showBudgetSheet()
         return;
     const std::optional<Record> company = OpenBook::shared() ? OpenBook::shared()->rootObject() : std::nullopt;
     const Value closingMonth = company ? company->objectForKey(CompanyKeys::comFYClosingMonth) : Value();
-    const QString currency = company ? textOf(*company, CompanyKeys::comLocalCurrency) : QString();
+    const QString currency = company ? company->text(CompanyKeys::comLocalCurrency) : QString();
 
     const int selected = postingsTableView ? postingsTableView->selectedRow() : -1;
     int start = 0;
@@ -439,8 +434,8 @@ void AcctPostingsController::showBudgetSheet()
     Decimal amount;
     if (selected >= 0 && selected < postings_.count()) {
         const Record row = postings_.recordAt(selected);
-        start = textOf(row, MonthlyPostings::yearMonthKey).toInt();
-        centre = textOf(row, BalancesEngine::costCentreKey);
+        start = row.text(MonthlyPostings::yearMonthKey).toInt();
+        centre = row.text(BalancesEngine::costCentreKey);
         amount = BalancesEngine::figureOf(row.objectForKey(BalancesEngine::budgetKey));
     } else {
         const QDate today = OpenBook::today();
@@ -502,7 +497,7 @@ bool AcctPostingsController::saveBudgetSheet(QString* message)
         return false;
     }
     QString error;
-    if (!MonthlyPostings::saveBudgets(*amount, *first, *last, textOf(rootObject_, acctCode), centre, *modeller,
+    if (!MonthlyPostings::saveBudgets(*amount, *first, *last, rootObject_.text(acctCode), centre, *modeller,
                                       &error)) {
         *message = format(L("The budget could not be saved: %@"), {error});
         return false;

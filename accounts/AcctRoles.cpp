@@ -40,16 +40,6 @@ const QSet<QString>& localizedColumns()
     return columns;
 }
 
-QString text(const Record& row, const QString& key)
-{
-    return row.objectForKey(key).toString();
-}
-
-QString quoted(const QString& value, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
 QString noConnection()
 {
     return L("There is no connection to the book.");
@@ -75,7 +65,7 @@ std::optional<Record> storedAccount(RVDataModeller& modeller, const QString& cod
 {
     const std::optional<Array> rows =
         modeller.lookup(QStringLiteral("SELECT * FROM `%1` WHERE `%2` = %3")
-                            .arg(accountsTable, acctCode, quoted(code, modeller.databaseType())),
+                            .arg(accountsTable, acctCode, modeller.quoted(code)),
                         error);
     if (!rows)
         return std::nullopt;
@@ -87,10 +77,9 @@ std::optional<Record> storedAccount(RVDataModeller& modeller, const QString& cod
 bool setRole(RVDataModeller& modeller, const Record& stored, const QString& role,
              PendingNotifications& notifications, QString* error)
 {
-    const QString databaseType = modeller.databaseType();
     if (!modeller.execute(QStringLiteral("UPDATE `%1` SET `%2` = %3 WHERE `%4` = %5")
-                              .arg(accountsTable, acctRole, quoted(role, databaseType), acctCode,
-                                   quoted(text(stored, acctCode), databaseType)),
+                              .arg(accountsTable, acctRole, modeller.quoted(role), acctCode,
+                                   modeller.quoted(stored.text(acctCode))),
                           error))
         return false;
     Record changed = stored.clone();
@@ -112,7 +101,7 @@ std::optional<qint64> count(RVDataModeller& modeller, const QString& sql, QStrin
 
 std::optional<qint64> chequeVoucherCount(RVDataModeller& modeller, const QString& code, QString* error)
 {
-    const QString literal = quoted(code, modeller.databaseType());
+    const QString literal = modeller.quoted(code);
     return count(modeller,
                  QStringLiteral("SELECT COUNT(*) FROM `act_vouchers` WHERE `vouCheckAcctIn` = %1 OR "
                                 "`vouCheckAcctOut` = %1")
@@ -192,7 +181,7 @@ std::optional<Array> AcctRoles::getRoleRecords(RVDataModeller& modeller, QString
 {
     QStringList roles;
     for (const QString& role : listedRoles())
-        roles << quoted(role, modeller.databaseType());
+        roles << modeller.quoted(role);
     return modeller.lookup(
         QStringLiteral("SELECT b.`%1` AS `%1`, a.`%2` AS `%2`, b.`%3` AS `%3`, b.`%4` AS `%4`, b.`%5` AS `%5`, "
                        "b.`%6` AS `%6` FROM `%7` a, `%8` b WHERE a.`%9` = b.`%1` AND b.`%1` IN (%10)")
@@ -216,7 +205,7 @@ int AcctRoles::bankRowsWithAccount(const Array& rows)
 {
     int bankRows = 0;
     for (const Value& row : rows)
-        if (text(row.record(), acctRole) == checkingAccountRole && !text(row.record(), acctCode).isEmpty())
+        if (row.record().text(acctRole) == checkingAccountRole && !row.record().text(acctCode).isEmpty())
             ++bankRows;
     return bankRows;
 }
@@ -304,8 +293,8 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
         closePopover();
         return;
     }
-    const QString role = text(*row, acctRole);
-    const QString code = text(*row, acctCode);
+    const QString role = row->text(acctRole);
+    const QString code = row->text(acctCode);
     if (!code.isEmpty() && role == checkingAccountRole) {
         QString error;
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -363,9 +352,9 @@ void AcctRoles::handleDoubleClickAcctDataSource(platform::OutlineView* outlineVi
 //    previous holder's.
 AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& picked)
 {
-    const QString role = text(roleRow, acctRole);
-    const QString pickedCode = text(picked, acctCode);
-    if (!text(picked, acctRole).isEmpty())
+    const QString role = roleRow.text(acctRole);
+    const QString pickedCode = picked.text(acctCode);
+    if (!picked.text(acctRole).isEmpty())
         return {false, roleAssignedMessage(pickedCode)};
     return runAction([&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
         const std::optional<Record> stored = storedAccount(modeller, pickedCode, error);
@@ -375,16 +364,16 @@ AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& pi
             *error = platform::format(L("The account %@ is no longer in the book."), {pickedCode});
             return false;
         }
-        if (!text(*stored, acctRole).isEmpty()) {
+        if (!stored->text(acctRole).isEmpty()) {
             *error = roleAssignedMessage(pickedCode);
             return false;
         }
-        const QString previousCode = text(roleRow, acctCode);
+        const QString previousCode = roleRow.text(acctCode);
         if (!previousCode.isEmpty()) {
             const std::optional<Record> previous = storedAccount(modeller, previousCode, error);
             if (!previous)
                 return false;
-            if (!previous->isEmpty() && text(*previous, acctRole) == role &&
+            if (!previous->isEmpty() && previous->text(acctRole) == role &&
                 !setRole(modeller, *previous, QString(), notifications, error))
                 return false;
         }
@@ -396,7 +385,7 @@ AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& pi
 // cash vouchers keeps it, and so does the last account holding it.
 AcctRoles::Outcome AcctRoles::removeBankRole(const Record& roleRow)
 {
-    const QString code = text(roleRow, acctCode);
+    const QString code = roleRow.text(acctCode);
     if (code.isEmpty())
         return {true, QString()};
     return runAction([&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
@@ -407,12 +396,11 @@ AcctRoles::Outcome AcctRoles::removeBankRole(const Record& roleRow)
             *error = usedInCashVouchersMessage(code);
             return false;
         }
-        const QString databaseType = modeller.databaseType();
         const std::optional<qint64> others =
             count(modeller,
                   QStringLiteral("SELECT COUNT(*) FROM `%1` WHERE `%2` = %3 AND `%4` <> %5")
-                      .arg(accountsTable, acctRole, quoted(checkingAccountRole, databaseType), acctCode,
-                           quoted(code, databaseType)),
+                      .arg(accountsTable, acctRole, modeller.quoted(checkingAccountRole), acctCode,
+                           modeller.quoted(code)),
                   error);
         if (!others)
             return false;
@@ -425,7 +413,7 @@ AcctRoles::Outcome AcctRoles::removeBankRole(const Record& roleRow)
         const std::optional<Record> stored = storedAccount(modeller, code, error);
         if (!stored)
             return false;
-        if (stored->isEmpty() || text(*stored, acctRole) != checkingAccountRole)
+        if (stored->isEmpty() || stored->text(acctRole) != checkingAccountRole)
             return true;
         return setRole(modeller, *stored, QString(), notifications, error);
     });
@@ -452,7 +440,7 @@ void AcctRoles::remove()
     if (row < 0 || row >= acctRolesArray_.count())
         return;
     const Record roleRow = acctRolesArray_.recordAt(row);
-    if (text(roleRow, acctCode).isEmpty()) {
+    if (roleRow.text(acctCode).isEmpty()) {
         acctRolesArray_.removeAt(row);
         acctRolesTableView->reloadData();
         acctRolesTableView->deselectAll();
@@ -468,6 +456,6 @@ void AcctRoles::remove()
 void AcctRoles::handleDoubleClick()
 {
     const std::optional<Record> row = selectedRoleRow();
-    if (row && !text(*row, acctCode).isEmpty())
-        AccountRecordController::showAccountWindow(text(*row, acctCode), text(*row, acctTitle));
+    if (row && !row->text(acctCode).isEmpty())
+        AccountRecordController::showAccountWindow(row->text(acctCode), row->text(acctTitle));
 }

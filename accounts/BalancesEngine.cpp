@@ -57,11 +57,6 @@ Decimal BalancesEngine::figureOf(const Value& value)
     return figure.rounded(Decimal::roundingScale().value_or(2));
 }
 
-QString BalancesEngine::quoted(const QString& text) const
-{
-    return RVDataModeller::quotedStringForObject(text, modeller_.databaseType());
-}
-
 QString BalancesEngine::codeCondition(const QString& column, const QStringList& codes) const
 {
     if (codes.isEmpty())
@@ -169,8 +164,8 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
     // Opening counts every voucher; the movement leaves out retained-earnings
     // transfers unless asked. Join columns are qualified: vouKey and
     // vouCostCentre1 are in both tables, and the line's cost centre counts.
-    const QString from = quoted(period_.periodFrom);
-    const QString to = quoted(period_.periodTo);
+    const QString from = modeller_.quoted(period_.periodFrom);
+    const QString to = modeller_.quoted(period_.periodTo);
     QString inPeriod = QStringLiteral("v.`vouYearMonth`>=%1 AND v.`vouYearMonth`<=%2").arg(from, to);
     if (!period_.showEquityTransfers)
         inPeriod += QStringLiteral(" AND v.`vouType`<>'S'");
@@ -192,10 +187,10 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
 QString BalancesEngine::budgetStatement(const QStringList& codes) const
 {
     QString sql = QStringLiteral("SELECT `consAcctCode` AS `acctCode`, SUM(`consBudget`) AS `consBudget` "
-                                 "FROM act_consacct WHERE `consYearMonth`=")
-        + quoted(period_.periodTo);
+                                 "FROM act_consacct WHERE `consYearMonth`=") +
+                  modeller_.quoted(period_.periodTo);
     if (period_.costCentre != allCostCentres())
-        sql += QStringLiteral(" AND `consCostCentre1`=") + quoted(period_.costCentre);
+        sql += QStringLiteral(" AND `consCostCentre1`=") + modeller_.quoted(period_.costCentre);
     sql += codeCondition(QStringLiteral("`consAcctCode`"), codes);
     return sql + QStringLiteral(" GROUP BY `consAcctCode`");
 }
@@ -249,7 +244,7 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
                        "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
                        "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
                        "FROM %3 WHERE v.`vouYearMonth`<=%4")
-            .arg(centreColumn, movement, lines.tables, quoted(months.last())) +
+            .arg(centreColumn, movement, lines.tables, modeller_.quoted(months.last())) +
         lineCentreCondition(centres) + codeCondition(lines.accountColumn, codes) +
         QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`")
             .arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());
@@ -261,10 +256,11 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
     }
     // 2. Budgets of the months themselves.
     const QString budgetCentre = byCentre ? QStringLiteral("`consCostCentre1`") : QStringLiteral("''");
-    QString budgetSql = QStringLiteral("SELECT `consAcctCode` AS `acctCode`, %1 AS `centre`, `consYearMonth` AS `month`, "
-                                       "SUM(`consBudget`) AS `consBudget` FROM act_consacct "
-                                       "WHERE `consYearMonth`>=%2 AND `consYearMonth`<=%3")
-                            .arg(budgetCentre, quoted(months.first()), quoted(months.last()));
+    QString budgetSql =
+        QStringLiteral("SELECT `consAcctCode` AS `acctCode`, %1 AS `centre`, `consYearMonth` AS `month`, "
+                       "SUM(`consBudget`) AS `consBudget` FROM act_consacct "
+                       "WHERE `consYearMonth`>=%2 AND `consYearMonth`<=%3")
+            .arg(budgetCentre, modeller_.quoted(months.first()), modeller_.quoted(months.last()));
     if (byCentre)
         budgetSql += codeCondition(QStringLiteral("`consCostCentre1`"), centres);
     budgetSql += codeCondition(QStringLiteral("`consAcctCode`"), codes)

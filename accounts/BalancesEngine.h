@@ -147,7 +147,6 @@ public:
 private:
     QString figuresStatement(const QStringList& codes) const;
     QString budgetStatement(const QStringList& codes) const;
-    QString quoted(const QString& text) const;
     QString codeCondition(const QString& column, const QStringList& codes) const;
     LineSource lineSource(const QStringList& codes) const;
     QString lineCentreCondition(const QStringList& centres) const;

@@ -23,15 +23,6 @@
 using namespace AccountKeys;
 using platform::OutlineView;
 
-namespace {
-
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
-} // namespace
-
 ChartOfAccountsController::ChartOfAccountsController(const QString& windowNibName, QObject* parent)
     : AcctOverviewController(windowNibName, parent), acctDetailController_(new AcctDetailController(this, this))
 {
@@ -121,7 +112,7 @@ void ChartOfAccountsController::outlineViewSelectionDidChange(OutlineView*)
 void ChartOfAccountsController::handleDoubleClick()
 {
     if (const std::optional<Record> selected = selectedAccount())
-        AccountRecordController::showAccountWindow(text(*selected, acctCode), text(*selected, acctTitle));
+        AccountRecordController::showAccountWindow(selected->text(acctCode), selected->text(acctTitle));
 }
 
 // --- Drag and drop ---------------------------------------------------------------------
@@ -148,7 +139,7 @@ bool ChartOfAccountsController::writeItems(OutlineView*, const QList<Record>& it
         return false;
     QVariantMap columns;
     for (const QString& column : maintainedColumns)
-        columns.insert(column, text(items.first(), column));
+        columns.insert(column, items.first().text(column));
     pasteboard->setData(accountDragType, platform::KeyedArchiver::archivedDataWithRootObject(columns));
     return true;
 }
@@ -159,13 +150,13 @@ Qt::DropAction ChartOfAccountsController::validateDrop(OutlineView*, const platf
     const std::optional<Record> dragged = draggedAccount(info.pasteboard);
     if (!isTreeMode() || !info.fromThisApplication || !dragged)
         return Qt::IgnoreAction;
-    if (!dragChart_ || dragChartKey_ != text(*dragged, acctKey)) {
+    if (!dragChart_ || dragChartKey_ != dragged->text(acctKey)) {
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         std::optional<AccountTree> chart = modeller ? AccountTree::load(*modeller) : std::nullopt;
         if (!chart)
             return Qt::IgnoreAction;
         dragChart_ = std::make_shared<AccountTree>(std::move(*chart));
-        dragChartKey_ = text(*dragged, acctKey);
+        dragChartKey_ = dragged->text(acctKey);
     }
     return AccountStore::checkDrop(*dragged, item, rootObject(), *dragChart_).allowed ? Qt::MoveAction
                                                                                       : Qt::IgnoreAction;
@@ -179,15 +170,18 @@ bool ChartOfAccountsController::acceptDrop(OutlineView*, const platform::Draggin
     const std::optional<Record> dragged = draggedAccount(info.pasteboard);
     if (!dragged)
         return false;
-    const std::optional<QString> targetCode = item ? std::optional<QString>(text(*item, acctCode)) : std::nullopt;
+    const std::optional<QString> targetCode =
+        item ? std::optional<QString>(item->text(acctCode)) : std::nullopt;
     platform::Alert alert;
-    alert.setMessageText(platform::format(L("Move %@ - %@"), {text(*dragged, acctCode), text(*dragged, acctTitle)}));
-    alert.setInformativeText(platform::format(
-        L("Click Move to confirm changing the parent account\nto under : %@"),
-        {item ? platform::format("%@ - %@", {text(*item, acctCode), text(*item, acctTitle)}) : L("TOP LEVEL")}));
+    alert.setMessageText(
+        platform::format(L("Move %@ - %@"), {dragged->text(acctCode), dragged->text(acctTitle)}));
+    alert.setInformativeText(
+        platform::format(L("Click Move to confirm changing the parent account\nto under : %@"),
+                         {item ? platform::format("%@ - %@", {item->text(acctCode), item->text(acctTitle)})
+                               : L("TOP LEVEL")}));
     alert.addButtonWithTitle(L("Move"));
     alert.addButtonWithTitle(L("Cancel"));
-    const QString draggedCode = text(*dragged, acctCode);
+    const QString draggedCode = dragged->text(acctCode);
     alert.beginSheetModalForWindow(window(), [this, draggedCode, targetCode](int answer) {
         if (answer != platform::Alert::FirstButton)
             return;

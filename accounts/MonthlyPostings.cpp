@@ -28,11 +28,6 @@ int previousMonth(int yearMonth)
     return yearMonth % 100 == 1 ? (yearMonth / 100 - 1) * 100 + 12 : yearMonth - 1;
 }
 
-QString literal(const Value& value, RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(value, modeller.databaseType());
-}
-
 } // namespace
 
 QString MonthlyPostings::yearMonthText(int yearMonth)
@@ -181,8 +176,8 @@ bool MonthlyPostings::saveBudget(const Decimal& amount, int month, const QString
     const QString condition =
         QStringLiteral(" WHERE `consYearMonth`=%1 AND `consAcctCode`=%2 AND `consCostCentre1`=%3 "
                        "AND `consCostCentre2`=%4 AND `consCostCentre3`=%5")
-            .arg(literal(monthText, modeller), literal(acctCode, modeller), literal(costCentre1, modeller),
-                 literal(costCentre2, modeller), literal(costCentre3, modeller));
+            .arg(modeller.quoted(monthText), modeller.quoted(acctCode), modeller.quoted(costCentre1),
+                 modeller.quoted(costCentre2), modeller.quoted(costCentre3));
     const std::optional<Array> stored = modeller.lookup(QStringLiteral("SELECT * FROM act_consacct") + condition, error);
     if (!stored)
         return false;

@@ -40,14 +40,6 @@ QString day(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString quotedList(const QStringList& values, const QString& databaseType)
-{
-    QStringList quoted;
-    for (const QString& value : values)
-        quoted << RVDataModeller::quotedStringForObject(value, databaseType);
-    return quoted.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 const QStringList& StatementOfAccount::agingKeys()
@@ -86,7 +78,7 @@ QString StatementOfAccount::openItemsStatement(const Query& query, const QString
     if (!query.voucherKey.isEmpty())
         common << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
     const QString monthStart = quoted(day(QDate(query.asAt.year(), query.asAt.month(), 1)));
-    const QString accounts = quotedList(query.accounts, databaseType);
+    const QString accounts = RVDataModeller::quotedListForStrings(query.accounts, databaseType);
 
     QStringList selections;
     for (const AccountColumn& account : accountColumns) {
@@ -125,18 +117,20 @@ std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDat
     const QString databaseType = modeller.databaseType();
     for (qsizetype start = 0; start < keys.size(); start += paymentKeysPerStatement) {
         const QString sql =
-            QStringLiteral("SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
-                           "b.`vouTransDate` AS `vouTransDate`, a.`vouRefNo` AS `vouRefNo`, "
-                           "a.`vouInvoiceNo` AS `vouInvoiceNo`, a.`vouInvoiceType` AS `vouInvoiceType`, "
-                           "a.`vouJournalType` AS `vouJournalType`, a.`vouDescription` AS `vouDescription`, "
-                           "a.`vouCostCentre1` AS `vouCostCentre1`, a.`vouCurrencyCode` AS `vouCurrencyCode`, "
-                           "a.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
-                           "b.`vouAppAmtTax` AS `vouAppAmtTax` "
-                           "FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouKey` "
-                           "AND b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
-                           "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
-                           "ORDER BY b.`vouTransDate`, b.`vouKey`")
-                .arg(quotedList(keys.mid(start, paymentKeysPerStatement), databaseType),
+            QStringLiteral(
+                "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
+                "b.`vouTransDate` AS `vouTransDate`, a.`vouRefNo` AS `vouRefNo`, "
+                "a.`vouInvoiceNo` AS `vouInvoiceNo`, a.`vouInvoiceType` AS `vouInvoiceType`, "
+                "a.`vouJournalType` AS `vouJournalType`, a.`vouDescription` AS `vouDescription`, "
+                "a.`vouCostCentre1` AS `vouCostCentre1`, a.`vouCurrencyCode` AS `vouCurrencyCode`, "
+                "a.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
+                "b.`vouAppAmtTax` AS `vouAppAmtTax` "
+                "FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouKey` "
+                "AND b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
+                "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
+                "ORDER BY b.`vouTransDate`, b.`vouKey`")
+                .arg(RVDataModeller::quotedListForStrings(keys.mid(start, paymentKeysPerStatement),
+                                                          databaseType),
                      RVDataModeller::quotedStringForObject(day(asAt), databaseType));
         const std::optional<Array> rows = modeller.lookup(sql, error);
         if (!rows)

@@ -23,11 +23,6 @@ const QString currencyTable = QStringLiteral("act_currency");
 const QString codeKey = QStringLiteral("currencyCode");
 const QString formatterKey = QStringLiteral("currencyFormatter");
 
-QString literal(const QString& text, const RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
-}
-
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -142,12 +137,13 @@ bool CurrencyTable::storeFormat(RVDataModeller& modeller, const QString& code, R
             if (!schema)
                 return fail(problem, platform::format(L("The table %@ cannot be read."), {currencyTable}));
             return modeller.execute(platform::format("DELETE FROM `act_currency` WHERE `currencyCode` = %@ ",
-                                                     {literal(code, modeller)}),
+                                                     {modeller.quoted(code)}),
                                     problem) &&
-                   modeller.execute(platform::format("INSERT INTO `%@` %@ ",
-                                                     {currencyTable, RVDataModeller::deriveInsertClauseFromDictionary(
-                                                                         row, *schema, modeller.databaseType())}),
-                                    problem);
+                   modeller.execute(
+                       platform::format("INSERT INTO `%@` %@ ",
+                                        {currencyTable, RVDataModeller::deriveInsertClauseFromDictionary(
+                                                            row, *schema, modeller.databaseType())}),
+                       problem);
         },
         error);
 }
@@ -164,10 +160,11 @@ CurrencyTable::Removal CurrencyTable::removeFormat(RVDataModeller& modeller, con
         removal.error = transaction.error();
         return removal;
     }
-    const QString codeLiteral = literal(code, modeller);
-    const std::optional<Array> company = modeller.lookup(
-        QStringLiteral("SELECT `comLocalCurrency` FROM act_company WHERE `comCode` = %1").arg(literal("MAIN", modeller)),
-        &removal.error);
+    const QString codeLiteral = modeller.quoted(code);
+    const std::optional<Array> company =
+        modeller.lookup(QStringLiteral("SELECT `comLocalCurrency` FROM act_company WHERE `comCode` = %1")
+                            .arg(modeller.quoted("MAIN")),
+                        &removal.error);
     const std::optional<Array> count =
         company ? modeller.lookup(platform::format("SELECT count(*) AS `count` FROM act_vouchers WHERE "
                                                    "`vouCurrencyCode` = %@ OR `vouCheckAcctCurr` = %@",
@@ -259,7 +256,8 @@ void CurrencyTable::showCustomCurrencyFormat()
         return;
     QString error;
     const std::optional<Array> rows = modeller->lookup(
-        platform::format("SELECT * FROM act_currency WHERE `currencyCode` = %@", {literal(code, *modeller)}), &error);
+        platform::format("SELECT * FROM act_currency WHERE `currencyCode` = %@", {modeller->quoted(code)}),
+        &error);
     if (!rows) {
         showAlert(platform::format(L("The stored format of %@ cannot be read."), {code}), error);
         return;

@@ -61,11 +61,6 @@ QString dayLiteral(const QDate& day, const QString& columnType)
     return RVDataModeller::quotedStringForDate(QDateTime(day, QTime(0, 0)), columnType, DriverNames::sqlite);
 }
 
-QString text(const Record& row, const char* key)
-{
-    return row.objectForKey(QString::fromLatin1(key)).toString();
-}
-
 // A reference or invoice number "G2010/0005" in March 2024 reads "G2403/0005":
 // its type letter, the two-digit year and month, "/" and its running number
 // (the seventh to tenth characters).
@@ -86,9 +81,9 @@ QDate dayInMonth(const Value& transactionDate, const QDate& today)
 // the payables, whose invoice number is a reference number of the book.
 bool isNoteNumberedInBook(const Record& voucher)
 {
-    const QString journal = text(voucher, "vouJournalType");
-    const QString invoiceType = text(voucher, "vouInvoiceType");
-    const QString description = text(voucher, "vouDescription");
+    const QString journal = voucher.text(QStringLiteral("vouJournalType"));
+    const QString invoiceType = voucher.text(QStringLiteral("vouInvoiceType"));
+    const QString description = voucher.text(QStringLiteral("vouDescription"));
     return (journal == QLatin1String("AR") && invoiceType == QLatin1String("DN") &&
             description == L("DEBIT NOTE")) ||
            (journal == QLatin1String("AP") && invoiceType == QLatin1String("CN") &&
@@ -105,15 +100,16 @@ QString voucherMoved(const Record& voucher, const QDate& today)
     QString statements = platform::format(
         "UPDATE act_vouchers SET `vouRefNo`=%@, `vouTransDate`=%@, `vouYear`=%@, `vouMonth`=%@, "
         "`vouYearMonth`=%@, `vouDateUpdate`=%@, `vouDateCreate`=%@ WHERE `vouKey`=%@;\n",
-        {literal(numberInMonth(text(voucher, "vouRefNo"), today)), day, literal(qint64(today.year())),
-         literal(qint64(today.month())), literal(today.toString(QStringLiteral("yyyyMM"))), stamp, stamp,
-         key});
-    if (text(voucher, "vouJournalType") == QLatin1String("PA"))
+        {literal(numberInMonth(voucher.text(QStringLiteral("vouRefNo")), today)), day,
+         literal(qint64(today.year())), literal(qint64(today.month())),
+         literal(today.toString(QStringLiteral("yyyyMM"))), stamp, stamp, key});
+    if (voucher.text(QStringLiteral("vouJournalType")) == QLatin1String("PA"))
         statements +=
             platform::format("UPDATE act_payments SET `vouTransDate`=%@ WHERE `vouKey`=%@;\n", {day, key});
     if (isNoteNumberedInBook(voucher))
-        statements += platform::format("UPDATE act_vouchers SET `vouInvoiceNo`=%@ WHERE `vouKey`=%@;\n",
-                                       {literal(numberInMonth(text(voucher, "vouInvoiceNo"), today)), key});
+        statements += platform::format(
+            "UPDATE act_vouchers SET `vouInvoiceNo`=%@ WHERE `vouKey`=%@;\n",
+            {literal(numberInMonth(voucher.text(QStringLiteral("vouInvoiceNo")), today)), key});
     return statements;
 }
 

@@ -44,11 +44,6 @@ QString fourDigitYear(qint64 year)
     return platform::format("%04ld", {year});
 }
 
-QString literal(const QString& text, const RVDataModeller& modeller)
-{
-    return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
-}
-
 // The rows of a query; an empty list when it failed (the driver has logged why).
 Array rowsOf(RVDataModeller& modeller, const QString& sql)
 {
@@ -167,7 +162,7 @@ void OpenBook::setUpQuorCoreData()
     const std::shared_ptr<RVDataModeller> modeller = dataModeller();
     setRootObject(modeller
                       ? firstRow(*modeller, QStringLiteral("SELECT * FROM act_company WHERE `comCode` = %1")
-                                                .arg(literal(CompanyKeys::companyCode, *modeller)))
+                                                .arg(modeller->quoted(CompanyKeys::companyCode)))
                       : std::nullopt);
     setCurrencyArray(modeller ? textColumn(*modeller,
                                            QStringLiteral("SELECT `currencyCode` FROM act_currency "
@@ -182,7 +177,7 @@ void OpenBook::setUpQuorCoreData()
         rootObject_ ? rootObject_->objectForKey(CompanyKeys::comLocalCurrency).toString() : QString();
     const std::optional<Record> currency =
         firstRow(*modeller, QStringLiteral("SELECT * FROM act_currency WHERE `currencyCode` = %1")
-                                .arg(literal(baseCurrency, *modeller)));
+                                .arg(modeller->quoted(baseCurrency)));
     const Value archive = currency ? currency->objectForKey(QStringLiteral("currencyFormatter")) : Value();
     if (!archive.isData() || archive.data().isEmpty())
         return;

@@ -181,6 +181,8 @@ public:
     // Any other value (the null marker, a record, a decimal that is not a
     // number) is logged and gives the empty text, so the statement fails.
     static QString quotedStringForObject(const Value& value, const QString& databaseType);
+    // The literal of one value for this modeller's back end.
+    QString quoted(const Value& value) const;
     // The literals of the texts joined by commas, for an IN (...) list.
     static QString quotedListForStrings(const QStringList& texts, const QString& databaseType);
     // The literal of a date for a column of the given "Type": its date text

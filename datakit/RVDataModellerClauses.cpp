@@ -9,7 +9,6 @@
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
-
 #include <cstdlib>
 
 namespace {
@@ -75,7 +74,7 @@ QString identifier(const QString& name)
     return RVDatabase::quotedIdentifier(name);
 }
 
-QString quoted(const QString& text)
+QString betweenQuotes(const QString& text)
 {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
@@ -87,7 +86,7 @@ QString quotedText(QString text, Dialect dialect)
     if (dialect == Dialect::MySQL)
         text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return quoted(text);
+    return betweenQuotes(text);
 }
 
 // "+0800", "-0500": the offset from UTC in hours and minutes.
@@ -303,6 +302,11 @@ QString RVDataModeller::quotedListForStrings(const QStringList& texts, const QSt
     return literals.join(QLatin1Char(','));
 }
 
+QString RVDataModeller::quoted(const Value& value) const
+{
+    return quotedStringForObject(value, databaseType());
+}
+
 QString RVDataModeller::quotedStringForObject(const Value& value, const QString& databaseType)
 {
     switch (value.kind()) {
@@ -317,9 +321,10 @@ QString RVDataModeller::quotedStringForObject(const Value& value, const QString&
             break;
         return value.decimal().toString();
     case Value::Kind::Date:
-        return quoted(value.date().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000"));
+        return betweenQuotes(value.date().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                             QStringLiteral(" +0000"));
     case Value::Kind::Data:
-        return quoted(HexData::hexadecimalRepresentation(value.data()));
+        return betweenQuotes(HexData::hexadecimalRepresentation(value.data()));
     default:
         break;
     }
@@ -332,7 +337,7 @@ QString RVDataModeller::quotedStringForDate(const QDateTime& date, const QString
 {
     if (isDistantPast(date))
         return QStringLiteral("NULL");
-    return quoted(dateText(date, columnType, dialectOf(databaseType)));
+    return betweenQuotes(dateText(date, columnType, dialectOf(databaseType)));
 }
 
 QString RVDataModeller::quotedStringForColumn(const Value& value, const Record& column, const QString& databaseType)

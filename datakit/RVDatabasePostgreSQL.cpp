@@ -55,11 +55,6 @@ void logNotice(void*, const char* message)
     platform::log(QString::fromUtf8(message).trimmed());
 }
 
-QString text(const Record& row, const char* key)
-{
-    return row.objectForKey(QString::fromLatin1(key)).toString();
-}
-
 // A catalogue type name in MySQL's vocabulary.
 QString mysqlType(const QString& dataType)
 {
@@ -78,12 +73,12 @@ QString mysqlType(const QString& dataType)
 // "20" of a varchar(20), "38,18" of a numeric(38,18), else the empty text.
 QString columnLength(const Record& column)
 {
-    const QString dataType = text(column, "data_type");
+    const QString dataType = column.text(QStringLiteral("data_type"));
     if (dataType == QLatin1String("character varying") || dataType == QLatin1String("character"))
-        return text(column, "character_maximum_length");
-    const QString precision = text(column, "numeric_precision");
+        return column.text(QStringLiteral("character_maximum_length"));
+    const QString precision = column.text(QStringLiteral("numeric_precision"));
     if (dataType == QLatin1String("numeric") && !precision.isEmpty())
-        return precision + QLatin1Char(',') + text(column, "numeric_scale");
+        return precision + QLatin1Char(',') + column.text(QStringLiteral("numeric_scale"));
     return QString();
 }
 
@@ -91,7 +86,7 @@ QString columnLength(const Record& column)
 // "'abc'::character varying" is abc.
 QString columnDefault(const Record& column)
 {
-    QString value = text(column, "column_default");
+    QString value = column.text(QStringLiteral("column_default"));
     if (value.contains(QLatin1String("nextval")))
         return QString();
     const qsizetype cast = value.indexOf(QLatin1String("::"));
@@ -330,7 +325,7 @@ QString RVDatabasePostgreSQL::databaseVersion()
     const std::optional<Array> version = rows(QStringLiteral("SELECT VERSION() AS version"));
     if (!version || version->isEmpty())
         return QString();
-    return text(version->recordAt(0), "version").section(QLatin1Char(' '), 1, 1);
+    return version->recordAt(0).text(QStringLiteral("version")).section(QLatin1Char(' '), 1, 1);
 }
 
 std::optional<Array> RVDatabasePostgreSQL::listUsers()
@@ -404,21 +399,21 @@ std::optional<Array> RVDatabasePostgreSQL::fieldStructureArrayForDatabase(const 
     QHash<QString, QString> keys;
     for (const Value& indexed : *indexedColumns) {
         const Record row = indexed.record();
-        keys.insert(text(row, "column_name"),
-                    text(row, "is_primary") == QLatin1String("t")  ? QStringLiteral("PRI")
-                    : text(row, "is_unique") == QLatin1String("t") ? QStringLiteral("UNI")
-                                                                   : QStringLiteral("MUL"));
+        keys.insert(row.text(QStringLiteral("column_name")),
+                    row.text(QStringLiteral("is_primary")) == QLatin1String("t")  ? QStringLiteral("PRI")
+                    : row.text(QStringLiteral("is_unique")) == QLatin1String("t") ? QStringLiteral("UNI")
+                                                                                  : QStringLiteral("MUL"));
     }
     // 3. One description per column.
     Array schema;
     for (const Value& each : *columns) {
         const Record column = each.record();
-        const QString name = text(column, "column_name");
+        const QString name = column.text(QStringLiteral("column_name"));
         schema.append(Record{
             {QStringLiteral("Field"), name},
-            {QStringLiteral("Type"), mysqlType(text(column, "data_type"))},
+            {QStringLiteral("Type"), mysqlType(column.text(QStringLiteral("data_type")))},
             {QStringLiteral("Length"), columnLength(column)},
-            {QStringLiteral("Null"), text(column, "is_nullable")},
+            {QStringLiteral("Null"), column.text(QStringLiteral("is_nullable"))},
             {QStringLiteral("Default"), columnDefault(column)},
             {QStringLiteral("Key"), keys.value(name)},
         });

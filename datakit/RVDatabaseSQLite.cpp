@@ -11,15 +11,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-QString text(const Record& row, const char* key)
-{
-    return row.objectForKey(QString::fromLatin1(key)).toString();
-}
-
-} // namespace
-
 RVDatabaseSQLite::RVDatabaseSQLite(sqlite3* handle) : handle_(handle) {}
 
 QString RVDatabaseSQLite::bookPath(const QString& folder, const QString& name, const QString& user)
@@ -135,7 +126,7 @@ QString RVDatabaseSQLite::databaseVersion()
     const std::optional<Array> version = queryRows(QStringLiteral("SELECT SQLITE_VERSION()"));
     if (!version || version->isEmpty())
         return QString();
-    return text(version->recordAt(0), "SQLITE_VERSION()");
+    return version->recordAt(0).text(QStringLiteral("SQLITE_VERSION()"));
 }
 
 std::optional<Array> RVDatabaseSQLite::listUsers()
@@ -148,7 +139,7 @@ std::optional<Array> RVDatabaseSQLite::listDatabases()
     const std::optional<Array> databases = queryRows(QStringLiteral("PRAGMA database_list "));
     if (!databases || databases->isEmpty())
         return databases;
-    const QString file = QFileInfo(text(databases->recordAt(0), "file")).fileName();
+    const QString file = QFileInfo(databases->recordAt(0).text(QStringLiteral("file"))).fileName();
     return Array{Record{{QStringLiteral("Database"), file}}};
 }
 
@@ -165,7 +156,7 @@ std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
         return std::nullopt;
     Array indexRecords;
     for (const Value& tableRow : *tables) {
-        const QString table = text(tableRow.record(), "table_name");
+        const QString table = tableRow.record().text(QStringLiteral("table_name"));
         const std::optional<Array> columns = queryRows(QStringLiteral("PRAGMA TABLE_INFO(%1)").arg(quotedIdentifier(table)));
         const std::optional<Array> indexes = queryRows(QStringLiteral("PRAGMA INDEX_LIST(%1)").arg(quotedIdentifier(table)));
         if (!columns || !indexes)
@@ -173,17 +164,17 @@ std::optional<Array> RVDatabaseSQLite::indexArrayForDatabase(const QString&)
         QSet<QString> primaryKeyColumns;
         for (const Value& column : *columns) {
             if (column.record().objectForKey(QStringLiteral("pk")).toInteger() > 0)
-                primaryKeyColumns.insert(text(column.record(), "name"));
+                primaryKeyColumns.insert(column.record().text(QStringLiteral("name")));
         }
         for (const Value& index : *indexes) {
-            const QString indexName = text(index.record(), "name");
+            const QString indexName = index.record().text(QStringLiteral("name"));
             const bool unique = index.record().objectForKey(QStringLiteral("unique")).toInteger() != 0;
             const std::optional<Array> indexColumns =
                 queryRows(QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(indexName)));
             if (!indexColumns)
                 return std::nullopt;
             for (const Value& indexColumn : *indexColumns) {
-                const QString columnName = text(indexColumn.record(), "name");
+                const QString columnName = indexColumn.record().text(QStringLiteral("name"));
                 indexRecords.append(Record{
                     {QStringLiteral("table_name"), table},
                     {QStringLiteral("column_name"), columnName},
@@ -213,13 +204,14 @@ std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QStr
     for (const Value& index : *indexes) {
         if (index.record().objectForKey(QStringLiteral("unique")).toInteger() == 0)
             continue;
-        const std::optional<Array> indexColumns = queryRows(
-            QStringLiteral("PRAGMA INDEX_INFO(%1)").arg(quotedIdentifier(text(index.record(), "name"))),
-            error);
+        const std::optional<Array> indexColumns =
+            queryRows(QStringLiteral("PRAGMA INDEX_INFO(%1)")
+                          .arg(quotedIdentifier(index.record().text(QStringLiteral("name")))),
+                      error);
         if (!indexColumns)
             return std::nullopt;
         for (const Value& indexColumn : *indexColumns)
-            uniqueColumns.insert(text(indexColumn.record(), "name"));
+            uniqueColumns.insert(indexColumn.record().text(QStringLiteral("name")));
     }
     Array schema;
     for (const Value& column : *columns)
@@ -230,9 +222,9 @@ std::optional<Array> RVDatabaseSQLite::fieldStructureArrayForDatabase(const QStr
 Record RVDatabaseSQLite::columnDescription(const Record& column, const Array& indexes,
                                            const QSet<QString>& uniqueColumns)
 {
-    const QString name = text(column, "name");
+    const QString name = column.text(QStringLiteral("name"));
     // 1. "decimal(38,18)" splits into the type "decimal" and the length "38,18".
-    const QString declaredType = text(column, "type");
+    const QString declaredType = column.text(QStringLiteral("type"));
     const qsizetype open = declaredType.indexOf(QLatin1Char('('));
     const QString type = declaredType.left(open).trimmed().toLower();
     QString length;
@@ -252,7 +244,7 @@ Record RVDatabaseSQLite::columnDescription(const Record& column, const Array& in
         // 3. An index named after the column decides; else any unique index
         //    holding the column makes it "UNI".
         for (const Value& index : indexes) {
-            if (text(index.record(), "name").startsWith(name)) {
+            if (index.record().text(QStringLiteral("name")).startsWith(name)) {
                 key = index.record().objectForKey(QStringLiteral("unique")).toInteger() != 0 ? QStringLiteral("UNI")
                                                                                                : QStringLiteral("MUL");
                 break;
@@ -267,7 +259,7 @@ Record RVDatabaseSQLite::columnDescription(const Record& column, const Array& in
         {QStringLiteral("Length"), length},
         {QStringLiteral("Key"), key},
         {QStringLiteral("Null"), null},
-        {QStringLiteral("Default"), text(column, "dflt_value")},
+        {QStringLiteral("Default"), column.text(QStringLiteral("dflt_value"))},
     };
 }
 

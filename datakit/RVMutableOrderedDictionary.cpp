@@ -1,5 +1,6 @@
 #include "datakit/RVMutableOrderedDictionary.h"
 
+#include "datakit/Value.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -120,6 +121,18 @@ Value RVMutableOrderedDictionary::objectForKey(const QString& key) const
 {
     const qsizetype index = indexOfKey(key);
     return index >= 0 ? data_->values.at(index) : Value();
+}
+
+QString RVMutableOrderedDictionary::text(const QString& key) const
+{
+    const Value value = objectForKey(key);
+    return value.isNull() ? QString() : value.toString();
+}
+
+Decimal RVMutableOrderedDictionary::decimal(const QString& key) const
+{
+    const Decimal value = objectForKey(key).toDecimal();
+    return value.isNaN() ? Decimal() : value;
 }
 
 const QString& RVMutableOrderedDictionary::keyAtIndex(qsizetype index) const

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+class Decimal;
 class Value;
 
 // A record: a mutable dictionary from column name to Value whose keys keep the
@@ -61,6 +62,13 @@ public:
     bool contains(const QString& key) const;
     // The value, or the "no value" Value when the key is absent.
     Value objectForKey(const QString& key) const;
+    // The value as text (Value::toString: a text as it is, a number in plain
+    // digits); empty when the key is absent or holds the null marker.
+    QString text(const QString& key) const;
+    // The value as a decimal (Value::toDecimal: a number exactly, a text read
+    // as a number); zero when the key is absent or the value is not a number,
+    // so that a sum over rows never turns into not-a-number.
+    Decimal decimal(const QString& key) const;
     // Requires 0 <= index < count().
     const QString& keyAtIndex(qsizetype index) const;
     const Value& valueAtIndex(qsizetype index) const;

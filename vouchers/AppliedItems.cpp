@@ -14,11 +14,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 struct Applied {
     Decimal amount;
     Decimal tax;
@@ -26,20 +21,20 @@ struct Applied {
 
 bool appliesSomething(const Record& line)
 {
-    return !amountOf(line, vouAppAmt).isZero() || !amountOf(line, vouAppAmtTax).isZero();
+    return !line.decimal(vouAppAmt).isZero() || !line.decimal(vouAppAmtTax).isZero();
 }
 
 // The lines that link the payment to a stored item, by the item's key: every
 // line that applies something, and the payment's note once it is stored.
 QHash<QString, Record> linkedItems(const Record& payment, const Array& lines)
 {
-    const QString refNo = text(payment, vouRefNo);
+    const QString refNo = payment.text(vouRefNo);
     QHash<QString, Record> items;
     for (const Value& item : lines) {
         const Record line = item.record();
-        const bool stored = !text(line, vouRefNo).isEmpty();
+        const bool stored = !line.text(vouRefNo).isEmpty();
         if (stored && (appliesSomething(line) || isOwnNoteLine(line, refNo)))
-            items.insert(text(line, vouKey), line);
+            items.insert(line.text(vouKey), line);
     }
     return items;
 }
@@ -48,7 +43,7 @@ QHash<QString, Record> linkedItems(const Record& payment, const Array& lines)
 bool belongsAsShown(const Record& line, const Record& stored)
 {
     for (const QString& key : {vouJournalType, vouArapCode, vouCheckAcctIn, vouCheckAcctOut, vouCurrencyCode})
-        if (text(line, key) != text(stored, key))
+        if (line.text(key) != stored.text(key))
             return false;
     return true;
 }
@@ -73,9 +68,9 @@ std::optional<QHash<QString, Applied>> appliedByOthers(const Record& payment, co
         return std::nullopt;
     for (const Value& item : *links) {
         const Record link = item.record();
-        Applied& sum = applied[text(link, vouInvoiceKey)];
-        sum.amount += amountOf(link, vouAppAmt);
-        sum.tax += amountOf(link, vouAppAmtTax);
+        Applied& sum = applied[link.text(vouInvoiceKey)];
+        sum.amount += link.decimal(vouAppAmt);
+        sum.tax += link.decimal(vouAppAmtTax);
     }
     return applied;
 }
@@ -97,17 +92,17 @@ bool AppliedItems::lockAndCheck(const Record& payment, const Array& lines, RVDat
         return false;
     QHash<QString, Record> stored;
     for (const Value& row : *rows)
-        stored.insert(text(row.record(), vouKey), row.record());
+        stored.insert(row.record().text(vouKey), row.record());
     QStringList applying;
     for (const QString& key : keys) {
         const Record line = items.value(key);
         const auto found = stored.constFind(key);
         if (found == stored.cend()) {
-            *error = deletedMessage(text(line, vouRefNo));
+            *error = deletedMessage(line.text(vouRefNo));
             return false;
         }
         if (!belongsAsShown(line, *found)) {
-            *error = movedMessage(text(line, vouRefNo));
+            *error = movedMessage(line.text(vouRefNo));
             return false;
         }
         if (appliesSomething(line))
@@ -119,10 +114,10 @@ bool AppliedItems::lockAndCheck(const Record& payment, const Array& lines, RVDat
     for (const QString& key : applying) {
         const Record line = items.value(key);
         const Applied sum = others->value(key);
-        const Decimal due = amountOf(stored.value(key), vouAmt) - sum.amount;
-        const Decimal taxDue = amountOf(stored.value(key), vouAmtTax) - sum.tax;
-        if (exceedsDue(amountOf(line, vouAppAmt), due) || exceedsDue(amountOf(line, vouAppAmtTax), taxDue)) {
-            *error = changedDueMessage(text(line, vouRefNo), due, taxDue);
+        const Decimal due = stored.value(key).decimal(vouAmt) - sum.amount;
+        const Decimal taxDue = stored.value(key).decimal(vouAmtTax) - sum.tax;
+        if (exceedsDue(line.decimal(vouAppAmt), due) || exceedsDue(line.decimal(vouAppAmtTax), taxDue)) {
+            *error = changedDueMessage(line.text(vouRefNo), due, taxDue);
             return false;
         }
     }

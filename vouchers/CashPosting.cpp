@@ -6,20 +6,6 @@
 
 using namespace VoucherKeys;
 
-namespace {
-
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
-Decimal decimal(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toDecimal();
-}
-
-} // namespace
-
 QString CashPosting::checkingAccountKey(const QString& journalType)
 {
     return journalType == cashPaymentJournal ? vouCheckAcctOut : vouCheckAcctIn;
@@ -42,9 +28,9 @@ bool CashPosting::isCashJournal(const QString& journalType)
 
 Array CashPosting::postingLines(const Record& voucher, const Array& amountLines, bool* withinRounding)
 {
-    const QString journal = text(voucher, vouJournalType);
+    const QString journal = voucher.text(vouJournalType);
     const bool paidOut = journal == cashPaymentJournal;
-    const Decimal rate = decimal(voucher, vouExchangeRate);
+    const Decimal rate = voucher.objectForKey(vouExchangeRate).toDecimal();
     Array lines;
     const auto add = [&](const QString& account, const Value& costCentre, const Value& description,
                          const Decimal& debit, const Decimal& credit) {
@@ -58,18 +44,18 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
                             {vouCredit, credit},
                             {vouDescription, description}});
     };
-    const QString checking = text(voucher, checkingAccountKey(journal));
-    const Decimal paid = decimal(voucher, paidAmountKey(journal)) * rate;
+    const QString checking = voucher.text(checkingAccountKey(journal));
+    const Decimal paid = voucher.objectForKey(paidAmountKey(journal)).toDecimal() * rate;
     if (!paidOut)
         add(checking, voucher.objectForKey(vouCostCentre1), QString(), paid, Decimal());
     qsizetype lastAmountLine = -1;
     for (const Value& item : amountLines) {
         const Record line = item.record();
-        if (text(line, vouAcctCode).isEmpty())
+        if (line.text(vouAcctCode).isEmpty())
             continue;
-        const Decimal amount = decimal(line, vouAmount) * rate;
+        const Decimal amount = line.objectForKey(vouAmount).toDecimal() * rate;
         lastAmountLine = lines.count();
-        add(text(line, vouAcctCode), line.objectForKey(vouCostCentre1), line.objectForKey(vouDescription),
+        add(line.text(vouAcctCode), line.objectForKey(vouCostCentre1), line.objectForKey(vouDescription),
             paidOut ? amount : Decimal(), paidOut ? Decimal() : amount);
     }
     if (paidOut)
@@ -84,20 +70,20 @@ Array CashPosting::postingLines(const Record& voucher, const Array& amountLines,
 
 Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
 {
-    const QString journal = text(voucher, vouJournalType);
+    const QString journal = voucher.text(vouJournalType);
     const bool paidOut = journal == cashPaymentJournal;
-    const QString checking = text(voucher, checkingAccountKey(journal));
+    const QString checking = voucher.text(checkingAccountKey(journal));
     // 1. The checking line sits where the posting put it.
     qsizetype checkingLine = -1;
     for (qsizetype index = 0; index < storedLines.count(); ++index) {
-        if (text(storedLines.recordAt(index), vouAcctCode) != checking)
+        if (storedLines.recordAt(index).text(vouAcctCode) != checking)
             continue;
         checkingLine = index;
         if (!paidOut)
             break;
     }
     // 2. Every other line in the voucher's currency.
-    const Decimal rate = decimal(voucher, vouExchangeRate);
+    const Decimal rate = voucher.objectForKey(vouExchangeRate).toDecimal();
     const bool usableRate = !rate.isNaN() && !rate.isZero() && !rate.isNegative();
     Array lines;
     Decimal total;
@@ -105,7 +91,7 @@ Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
         if (index == checkingLine)
             continue;
         const Record stored = storedLines.recordAt(index);
-        const Decimal posted = decimal(stored, paidOut ? vouDebit : vouCredit);
+        const Decimal posted = stored.objectForKey(paidOut ? vouDebit : vouCredit).toDecimal();
         const Decimal amount = usableRate ? posted / rate : posted;
         total += amount;
         Record line;
@@ -117,10 +103,10 @@ Array CashPosting::amountLines(const Record& voucher, const Array& storedLines)
     }
     // 3. The last line takes what the amounts lack of the voucher's amount.
     if (!lines.isEmpty()) {
-        const Decimal difference = decimal(voucher, paidAmountKey(journal)) - total;
+        const Decimal difference = voucher.objectForKey(paidAmountKey(journal)).toDecimal() - total;
         if (!difference.isZero() && !difference.isNaN()) {
             Record last = lines.recordAt(lines.count() - 1);
-            last.setObject(decimal(last, vouAmount) + difference, vouAmount);
+            last.setObject(last.objectForKey(vouAmount).toDecimal() + difference, vouAmount);
         }
     }
     return lines;

@@ -20,11 +20,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
 template <typename T = QWidget>
 T* child(QWidget* window, const char* name)
 {
@@ -41,7 +36,7 @@ CashRecordController::CashRecordController(const QString& windowNibName, QObject
 Record CashRecordController::createObjectWithDict(const Record& seed)
 {
     Record voucher = VoucherRecordController::createObjectWithDict(seed);
-    const QString journal = text(seed, vouJournalType);
+    const QString journal = seed.text(vouJournalType);
     voucher.setObject(QString(), vouPayorPayee);
     for (const QString& key : {vouCheckAcctOut, vouCheckAcctIn, vouChequeNoOut, vouChequeNoIn})
         voucher.setObject(QString(), key);
@@ -68,7 +63,7 @@ void CashRecordController::initCurrencyFormatters()
 
 QString CashRecordController::journalType() const
 {
-    return text(rootObject(), vouJournalType);
+    return rootObject().text(vouJournalType);
 }
 
 // A stored voucher whose rate is not above zero opens with its amounts as
@@ -91,19 +86,19 @@ void CashRecordController::updateRootObjectView()
     VoucherRecordController::updateRootObjectView();
     QWidget* view = window();
     const Record voucher = rootObject();
-    child<QLineEdit>(view, "vouPayorPayee")->setText(text(voucher, vouPayorPayee));
+    child<QLineEdit>(view, "vouPayorPayee")->setText(voucher.text(vouPayorPayee));
     auto* costCentres = child<QComboBox>(view, "vouCostCentre1");
     costCentres->clear();
     costCentres->addItems(voucherDetailsController()->costCentreArray());
-    if (!text(voucher, vouCostCentre1).isEmpty())
-        costCentres->setCurrentText(text(voucher, vouCostCentre1));
+    if (!voucher.text(vouCostCentre1).isEmpty())
+        costCentres->setCurrentText(voucher.text(vouCostCentre1));
     const QString journal = journalType();
     if (!CashPosting::isCashJournal(journal)) {
         fillCheckingAccounts(QString());
         return;
     }
-    fillCheckingAccounts(text(voucher, CashPosting::checkingAccountKey(journal)));
-    child<QLineEdit>(view, "vouChequeNo")->setText(text(voucher, CashPosting::chequeNoKey(journal)));
+    fillCheckingAccounts(voucher.text(CashPosting::checkingAccountKey(journal)));
+    child<QLineEdit>(view, "vouChequeNo")->setText(voucher.text(CashPosting::chequeNoKey(journal)));
     child<platform::AmountEditor>(view, "vouAmount")->setAmount(voucher.objectForKey(CashPosting::paidAmountKey(journal)).toDecimal());
     const bool paidOut = journal == QStringLiteral("CP");
     child<QLabel>(view, "labelPayorPayee")->setText(paidOut ? L("Paid To") : L("Received From"));
@@ -134,10 +129,10 @@ void CashRecordController::fillCheckingAccountPopUp(QComboBox* popUp, const QStr
             : std::nullopt;
     QHash<QString, int> titles;
     for (const Value& row : rows.value_or(Array()))
-        ++titles[text(row.record(), AccountKeys::acctTitle)];
+        ++titles[row.record().text(AccountKeys::acctTitle)];
     for (const Value& row : rows.value_or(Array())) {
-        const QString title = text(row.record(), AccountKeys::acctTitle);
-        const QString accountCode = text(row.record(), AccountKeys::acctCode);
+        const QString title = row.record().text(AccountKeys::acctTitle);
+        const QString accountCode = row.record().text(AccountKeys::acctCode);
         popUp->addItem(titles.value(title) > 1 ? QStringLiteral("%1 (%2)").arg(title, accountCode) : title,
                        accountCode);
     }
@@ -150,7 +145,7 @@ void CashRecordController::unloadViewDataToObject(Record& voucher)
     QWidget* view = window();
     voucher.setObject(child<QLineEdit>(view, "vouPayorPayee")->text(), vouPayorPayee);
     voucher.setObject(child<QComboBox>(view, "vouCostCentre1")->currentText(), vouCostCentre1);
-    const QString journal = text(voucher, vouJournalType);
+    const QString journal = voucher.text(vouJournalType);
     if (!CashPosting::isCashJournal(journal))
         return;
     voucher.setObject(child<QComboBox>(view, "vouCheckAcctTitle")->currentData().toString(),
@@ -209,7 +204,7 @@ void CashRecordController::fieldDidChange(QObject* sender)
 
 void CashRecordController::enablePrintButton(bool flag)
 {
-    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    const bool stored = !rootObject().text(vouRefNo).isEmpty();
     child<QPushButton>(window(), "btnPrint")->setEnabled(stored && flag);
     child<QPushButton>(window(), "btnShowReceipt")
         ->setEnabled(stored && flag && journalType() == QStringLiteral("CR"));
@@ -251,14 +246,14 @@ void CashRecordController::handleAccountSavedNotification(const platform::Notifi
 {
     const auto [before, after] = VoucherDetailsController::changeOf(notification);
     const auto isChecking = [](const std::optional<Record>& account) {
-        return account && text(*account, AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
+        return account && account->text(AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
     };
     if (!isChecking(before) && !isChecking(after))
         return;
     auto* accounts = child<QComboBox>(window(), "vouCheckAcctTitle");
     QString selected = accounts->currentData().toString();
-    if (before && after && selected == text(*before, AccountKeys::acctCode))
-        selected = text(*after, AccountKeys::acctCode);
+    if (before && after && selected == before->text(AccountKeys::acctCode))
+        selected = after->text(AccountKeys::acctCode);
     fillCheckingAccounts(selected);
 }
 
@@ -271,12 +266,13 @@ void CashRecordController::handleCostCentreSavedNotification(const platform::Not
     const int selected = costCentres->currentIndex();
     int removed = -1;
     if (before) {
-        removed = costCentres->findText(text(*before, QStringLiteral("code")));
+        removed = costCentres->findText(before->text(QStringLiteral("code")));
         if (removed >= 0)
             costCentres->removeItem(removed);
     }
     if (after)
-        costCentres->insertItem(removed >= 0 ? removed : costCentres->count(), text(*after, QStringLiteral("code")));
+        costCentres->insertItem(removed >= 0 ? removed : costCentres->count(),
+                                after->text(QStringLiteral("code")));
     if (removed >= 0 && removed == selected)
         costCentres->setCurrentIndex(qMin(removed, costCentres->count() - 1));
 }

@@ -12,11 +12,6 @@ using namespace InvoicePosting;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 Decimal amountOf(const platform::AmountEditor* field)
 {
     const std::optional<Decimal> amount = field ? field->amount() : std::nullopt;
@@ -52,8 +47,8 @@ void InvoiceFields::show(const Record& voucher)
                                                       {vouInvoiceType, VoucherKeys::vouInvoiceType}};
     for (const auto& [field, key] : plain)
         if (field)
-            field->setText(text(voucher, key));
-    const QString journal = text(voucher, vouJournalType);
+            field->setText(voucher.text(key));
+    const QString journal = voucher.text(vouJournalType);
     if (!isInvoiceJournal(journal))
         return;
     const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
@@ -75,7 +70,7 @@ void InvoiceFields::unloadTo(Record& voucher) const
     for (const auto& [field, key] : plain)
         if (field)
             voucher.setObject(field->text(), key);
-    const QString journal = text(voucher, vouJournalType);
+    const QString journal = voucher.text(vouJournalType);
     if (!isInvoiceJournal(journal))
         return;
     const Decimal sign = journal == payableJournal ? Decimal(-1) : Decimal(1);
@@ -107,14 +102,14 @@ void InvoiceFields::followAccountSaved(const platform::Notification& notificatio
     const Value after = change.objectForKey(AccountNotifications::newObject);
     if (!before.isRecord() || !after.isRecord())
         return;
-    const QString oldCode = text(before.record(), AccountKeys::acctCode);
-    if (text(voucher, VoucherKeys::vouArapCode) == oldCode) {
+    const QString oldCode = before.record().text(AccountKeys::acctCode);
+    if (voucher.text(VoucherKeys::vouArapCode) == oldCode) {
         voucher.setObject(after.record().objectForKey(AccountKeys::acctCode), VoucherKeys::vouArapCode);
         voucher.setObject(after.record().objectForKey(AccountKeys::acctTitle), VoucherKeys::vouPayorPayee);
     }
     if (vouArapCode && vouArapCode->text() == oldCode) {
-        vouArapCode->setText(text(after.record(), AccountKeys::acctCode));
+        vouArapCode->setText(after.record().text(AccountKeys::acctCode));
         if (vouPayorPayee)
-            vouPayorPayee->setText(text(after.record(), AccountKeys::acctTitle));
+            vouPayorPayee->setText(after.record().text(AccountKeys::acctTitle));
     }
 }

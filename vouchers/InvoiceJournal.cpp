@@ -9,11 +9,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-QString quoted(const Value& value, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
 std::optional<qint64> countOf(RVDataModeller& modeller, const QString& query, QString* error)
 {
     const std::optional<Array> rows = modeller.lookup(query, error);
@@ -40,11 +35,10 @@ std::optional<qint64> InvoiceJournal::laterPaymentCount(const QString& repeatKey
         *error = readError;
         return std::nullopt;
     }
-    const QString databaseType = modeller.databaseType();
     QStringList keys;
     for (const Value& member : later)
         if (member.record().objectForKey(vouKey) != voucher.objectForKey(vouKey))
-            keys.append(quoted(member.record().objectForKey(vouKey), databaseType));
+            keys.append(modeller.quoted(member.record().objectForKey(vouKey)));
     if (keys.isEmpty())
         return 0;
     return countOf(modeller,
@@ -63,7 +57,7 @@ std::optional<int> InvoiceJournal::paymentGuard(const Record& voucher, RVDataMod
     const std::optional<Array> own =
         modeller.lookup(VoucherNumbering::lockingRead(
                             QStringLiteral("SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` = %1")
-                                .arg(quoted(voucher.objectForKey(vouKey), databaseType)),
+                                .arg(modeller.quoted(voucher.objectForKey(vouKey))),
                             databaseType),
                         error);
     if (!own)

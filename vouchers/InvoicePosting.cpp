@@ -9,17 +9,6 @@ namespace InvoicePosting {
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
-Decimal decimal(const Record& record, const QString& key)
-{
-    const Decimal value = record.objectForKey(key).toDecimal();
-    return value.isNaN() ? Decimal() : value;
-}
-
 Record postingLine(const Record& header, qsizetype sequence, const QString& account, const Value& costCentre,
                    const QString& description, const Decimal& debit, const Decimal& credit)
 {
@@ -36,8 +25,8 @@ Record postingLine(const Record& header, qsizetype sequence, const QString& acco
 
 Decimal shownTotal(const Record& header)
 {
-    const QString journal = text(header, vouJournalType);
-    const Decimal sum = decimal(header, vouAmt) + decimal(header, vouAmtTax);
+    const QString journal = header.text(vouJournalType);
+    const Decimal sum = header.decimal(vouAmt) + header.decimal(vouAmtTax);
     if (journal == payableJournal)
         return -sum;
     return journal == receivableJournal ? sum : Decimal();
@@ -52,26 +41,26 @@ Decimal shownTotal(const Record& header)
 std::optional<Array> postingLines(const Record& header, const Array& editingLines, int fractionDigits)
 {
     Array lines;
-    if (text(header, vouInvoiceType) == historyItem)
+    if (header.text(vouInvoiceType) == historyItem)
         return lines;
-    const QString journal = text(header, vouJournalType);
+    const QString journal = header.text(vouJournalType);
     const bool isPayable = journal == payableJournal;
     const Decimal rate = header.objectForKey(vouExchangeRate).toDecimal();
     const Value centre = header.objectForKey(vouCostCentre1);
-    const QString arap = text(header, vouArapCode);
-    const Decimal total = (decimal(header, vouAmt) + decimal(header, vouAmtTax)) * rate;
+    const QString arap = header.text(vouArapCode);
+    const Decimal total = (header.decimal(vouAmt) + header.decimal(vouAmtTax)) * rate;
     if (!isPayable)
         lines.append(postingLine(header, lines.count() + 1, arap, centre, QString(), total, Decimal()));
     qsizetype lastAmountLine = -1;
     for (const Value& item : editingLines) {
         const Record line = item.record();
-        const QString account = text(line, vouAcctCode);
+        const QString account = line.text(vouAcctCode);
         if (account.isEmpty())
             continue;
-        const Decimal amount = decimal(line, vouAmount) * rate;
+        const Decimal amount = line.decimal(vouAmount) * rate;
         lastAmountLine = lines.count();
         lines.append(postingLine(header, lines.count() + 1, account, line.objectForKey(vouCostCentre1),
-                                 text(line, vouDescription), isPayable ? amount : Decimal(),
+                                 line.text(vouDescription), isPayable ? amount : Decimal(),
                                  isPayable ? Decimal() : amount));
     }
     if (isPayable)
@@ -88,11 +77,11 @@ std::optional<Array> postingLines(const Record& header, const Array& editingLine
 // 3. A rounding residue onto the last line.
 Array editingLines(const Record& header, const Array& storedLines, int fractionDigits)
 {
-    const QString journal = text(header, vouJournalType);
-    const QString arap = text(header, vouArapCode);
+    const QString journal = header.text(vouJournalType);
+    const QString arap = header.text(vouArapCode);
     qsizetype arapLine = -1;
     for (qsizetype index = 0; index < storedLines.count(); ++index) {
-        if (text(storedLines.recordAt(index), vouAcctCode) != arap)
+        if (storedLines.recordAt(index).text(vouAcctCode) != arap)
             continue;
         if (arapLine < 0 || journal == payableJournal)
             arapLine = index;
@@ -105,8 +94,8 @@ Array editingLines(const Record& header, const Array& storedLines, int fractionD
         if (index == arapLine && (journal == payableJournal || journal == receivableJournal))
             continue;
         const Record stored = storedLines.recordAt(index);
-        Decimal amount = journal == payableJournal      ? decimal(stored, vouDebit)
-                         : journal == receivableJournal ? decimal(stored, vouCredit)
+        Decimal amount = journal == payableJournal      ? stored.decimal(vouDebit)
+                         : journal == receivableJournal ? stored.decimal(vouCredit)
                                                         : Decimal();
         if (divides)
             amount = amount / rate;

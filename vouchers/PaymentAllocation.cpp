@@ -7,12 +7,6 @@ using namespace VoucherKeys;
 
 namespace PaymentAllocation {
 
-Decimal amountOf(const Record& record, const QString& key)
-{
-    const Decimal amount = record.objectForKey(key).toDecimal();
-    return amount.isNaN() ? Decimal() : amount;
-}
-
 bool exceedsDue(const Decimal& applied, const Decimal& due)
 {
     return due.isNegative() ? applied < due : applied > due;
@@ -39,13 +33,13 @@ static Decimal applyUpTo(const Decimal& available, const Decimal& due, bool outg
 
 void tick(Record& line, const Decimal& unallocated)
 {
-    if (!amountOf(line, vouAppAmt).isZero()) {
+    if (!line.decimal(vouAppAmt).isZero()) {
         line.setObject(Decimal(), vouAppAmt);
         line.setObject(Decimal(), vouAppAmtTax);
         return;
     }
-    const Decimal due = amountOf(line, vouAmtDue);
-    const Decimal taxDue = amountOf(line, vouAmtTaxDue);
+    const Decimal due = line.decimal(vouAmtDue);
+    const Decimal taxDue = line.decimal(vouAmtTaxDue);
     if (unallocated.isZero()) {
         line.setObject(due, vouAppAmt);
         line.setObject(taxDue, vouAppAmtTax);
@@ -62,9 +56,9 @@ void tick(Record& line, const Decimal& unallocated)
 
 int checkBoxState(const Record& line)
 {
-    const Decimal amount = amountOf(line, vouAppAmt);
-    const Decimal tax = amountOf(line, vouAppAmtTax);
-    if (amount == amountOf(line, vouAmtDue) && tax == amountOf(line, vouAmtTaxDue))
+    const Decimal amount = line.decimal(vouAppAmt);
+    const Decimal tax = line.decimal(vouAppAmtTax);
+    if (amount == line.decimal(vouAmtDue) && tax == line.decimal(vouAmtTaxDue))
         return 1;
     return amount.isZero() && tax.isZero() ? 0 : -1;
 }
@@ -84,16 +78,16 @@ Totals totals(const Array& lines, const Money& money)
     Totals result;
     for (const Value& item : lines) {
         const Record line = item.record();
-        const Decimal rate = amountOf(line, vouExchangeRate);
-        const Decimal lineApplied = amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax);
+        const Decimal rate = line.decimal(vouExchangeRate);
+        const Decimal lineApplied = line.decimal(vouAppAmt) + line.decimal(vouAppAmtTax);
         applied += lineApplied;
         appliedBase += lineApplied * rate;
         if (isOwnNoteLine(line, money.paymentRefNo)) {
-            const Decimal surplus = -amountOf(line, vouAmtDue);
+            const Decimal surplus = -line.decimal(vouAmtDue);
             overPaid += surplus;
             overPaidBase += surplus * rate;
         }
-        result.totalDue += amountOf(line, vouAmtDue) + amountOf(line, vouAmtTaxDue);
+        result.totalDue += line.decimal(vouAmtDue) + line.decimal(vouAmtTaxDue);
     }
     const Decimal net = money.received - money.paidOut;
     const Decimal unallocated = net - applied - overPaid;
@@ -111,9 +105,9 @@ Decimal overPaymentAmount(const Record& payment, const Array& lines)
 {
     if (payment.objectForKey(vouCurrencyCode).toString() != payment.objectForKey(vouCheckAcctCurr).toString())
         return Decimal();
-    Decimal surplus = amountOf(payment, vouPaidAmtIn) - amountOf(payment, vouPaidAmtOut);
+    Decimal surplus = payment.decimal(vouPaidAmtIn) - payment.decimal(vouPaidAmtOut);
     for (const Value& item : lines)
-        surplus -= amountOf(item.record(), vouAppAmt) + amountOf(item.record(), vouAppAmtTax);
+        surplus -= item.record().decimal(vouAppAmt) + item.record().decimal(vouAppAmtTax);
     return surplus;
 }
 

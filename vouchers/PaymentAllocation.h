@@ -24,9 +24,6 @@ namespace PaymentAllocation {
 inline const QString vouClickAppAmt = QStringLiteral("vouClickAppAmt");
 inline const QString invoiceDetails = QStringLiteral("invoiceDetails");
 
-// A decimal of a record, zero when it is missing or not a number.
-Decimal amountOf(const Record& record, const QString& key);
-
 // Whether the line is the note this payment made of its over-payment: a
 // "CN" or "DN" whose `vouInvoiceNo` is the payment's reference number, or one
 // not stored yet (empty `vouRefNo`).

@@ -13,16 +13,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
-QString quoted(const Value& value, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
 struct Applied {
     Decimal amount;
     Decimal tax;
@@ -50,13 +40,14 @@ std::optional<Array> PaymentDetailsController::getVoucherDetailsForTransaction(c
         *error = L("There is no connection to the book.");
         return std::nullopt;
     }
-    if (!text(voucher, vouRefNo).isEmpty())
+    if (!voucher.text(vouRefNo).isEmpty())
         return getStoredPaymentDetails(voucher, *modeller, error);
     const Value invoice = voucher.objectForKey(invoiceDetails);
     RVDecimalNumberFormatter currency;
-    currency.setFormatForCurrencyCode(text(voucher, vouCurrencyCode));
-    return getOutstandingVoucherDetailsOfAcct(text(voucher, vouArapCode), text(voucher, vouCurrencyCode),
-                                              std::nullopt, invoice.isRecord() ? text(invoice.record(), vouKey) : QString(),
+    currency.setFormatForCurrencyCode(voucher.text(vouCurrencyCode));
+    return getOutstandingVoucherDetailsOfAcct(voucher.text(vouArapCode), voucher.text(vouCurrencyCode),
+                                              std::nullopt,
+                                              invoice.isRecord() ? invoice.record().text(vouKey) : QString(),
                                               currency.maximumFractionDigits(), *modeller, error);
 }
 
@@ -72,19 +63,19 @@ std::optional<Array> PaymentDetailsController::getOutstandingVoucherDetailsOfAcc
     const QString& accountCode, const QString& currencyCode, const std::optional<QDate>& date, const QString& key,
     int fractionDigits, RVDataModeller& modeller, QString* error)
 {
-    const QString databaseType = modeller.databaseType();
-    const QString account = quoted(accountCode, databaseType);
+    const QString account = modeller.quoted(accountCode);
     QString condition =
-        QStringLiteral("((`vouArapCode` = %1 AND `vouJournalType` IN ('AR','AP','KE')) OR "
-                       "(`vouCheckAcctIn` = %1 AND `vouCheckAcctIn` <> '' AND `vouJournalType` IN ('CP','CR','PA')) OR "
-                       "(`vouCheckAcctOut` = %1 AND `vouCheckAcctOut` <> '' AND `vouJournalType` IN ('CP','CR','PA'))) "
-                       "AND `vouCurrencyCode` = %2")
-            .arg(account, quoted(currencyCode, databaseType));
+        QStringLiteral(
+            "((`vouArapCode` = %1 AND `vouJournalType` IN ('AR','AP','KE')) OR "
+            "(`vouCheckAcctIn` = %1 AND `vouCheckAcctIn` <> '' AND `vouJournalType` IN ('CP','CR','PA')) OR "
+            "(`vouCheckAcctOut` = %1 AND `vouCheckAcctOut` <> '' AND `vouJournalType` IN ('CP','CR','PA'))) "
+            "AND `vouCurrencyCode` = %2")
+            .arg(account, modeller.quoted(currencyCode));
     if (date)
         condition += QStringLiteral(" AND `vouTransDate` <= %1")
-                         .arg(quoted(date->toString(QStringLiteral("yyyy-MM-dd")), databaseType));
+                         .arg(modeller.quoted(date->toString(QStringLiteral("yyyy-MM-dd"))));
     if (!key.isEmpty())
-        condition += QStringLiteral(" AND `vouKey` = %1").arg(quoted(key, databaseType));
+        condition += QStringLiteral(" AND `vouKey` = %1").arg(modeller.quoted(key));
     const std::optional<Array> items = modeller.lookup(
         QStringLiteral("SELECT * FROM act_vouchers WHERE %1 ORDER BY `vouTransDate`, `vouKey`").arg(condition), error);
     if (!items)
@@ -99,14 +90,14 @@ std::optional<Array> PaymentDetailsController::getOutstandingVoucherDetailsOfAcc
         return std::nullopt;
     QHash<QString, Applied> applied;
     for (const Value& row : *sums)
-        applied.insert(text(row.record(), vouInvoiceKey), {amountOf(row.record(), QStringLiteral("appAmt")),
-                                                           amountOf(row.record(), QStringLiteral("appAmtTax"))});
+        applied.insert(row.record().text(vouInvoiceKey), {row.record().decimal(QStringLiteral("appAmt")),
+                                                          row.record().decimal(QStringLiteral("appAmtTax"))});
     Array lines;
     for (const Value& item : *items) {
         Record line = item.record();
-        const Applied sum = applied.value(text(line, vouKey));
-        const Decimal due = (amountOf(line, vouAmt) - sum.amount).rounded(fractionDigits);
-        const Decimal taxDue = (amountOf(line, vouAmtTax) - sum.tax).rounded(fractionDigits);
+        const Applied sum = applied.value(line.text(vouKey));
+        const Decimal due = (line.decimal(vouAmt) - sum.amount).rounded(fractionDigits);
+        const Decimal taxDue = (line.decimal(vouAmtTax) - sum.tax).rounded(fractionDigits);
         if (due.isZero() && taxDue.isZero())
             continue;
         line.setObject(due, vouAmtDue);
@@ -123,7 +114,7 @@ std::optional<Array> PaymentDetailsController::getOutstandingVoucherDetailsOfAcc
 std::optional<Array> PaymentDetailsController::getStoredPaymentDetails(const Record& payment,
                                                                        RVDataModeller& modeller, QString* error)
 {
-    const QString paymentKey = text(payment, vouKey);
+    const QString paymentKey = payment.text(vouKey);
     const std::optional<Array> links = getInvoicesOfPaymentVoucher(paymentKey, modeller, error);
     if (!links)
         return std::nullopt;
@@ -131,7 +122,7 @@ std::optional<Array> PaymentDetailsController::getStoredPaymentDetails(const Rec
         return Array();
     QStringList itemKeys;
     for (const Value& link : *links)
-        itemKeys.append(text(link.record(), vouInvoiceKey));
+        itemKeys.append(link.record().text(vouInvoiceKey));
     const QString databaseType = modeller.databaseType();
     const QString inList = RVDataModeller::quotedListForStrings(itemKeys, databaseType);
     const std::optional<Array> items =
@@ -144,29 +135,29 @@ std::optional<Array> PaymentDetailsController::getStoredPaymentDetails(const Rec
         return std::nullopt;
     QHash<QString, Record> itemByKey;
     for (const Value& item : *items)
-        itemByKey.insert(text(item.record(), vouKey), item.record());
+        itemByKey.insert(item.record().text(vouKey), item.record());
     // Keys sort by their creation time; the comparison ignores case.
     QHash<QString, Applied> before;
     for (const Value& item : *itemLinks) {
         const Record link = item.record();
-        if (text(link, vouKey).compare(paymentKey, Qt::CaseInsensitive) >= 0)
+        if (link.text(vouKey).compare(paymentKey, Qt::CaseInsensitive) >= 0)
             continue;
-        Applied& sum = before[text(link, vouInvoiceKey)];
-        sum.amount += amountOf(link, vouAppAmt);
-        sum.tax += amountOf(link, vouAppAmtTax);
+        Applied& sum = before[link.text(vouInvoiceKey)];
+        sum.amount += link.decimal(vouAppAmt);
+        sum.tax += link.decimal(vouAppAmtTax);
     }
     Array lines;
     for (const Value& item : *links) {
         const Record link = item.record();
-        const auto found = itemByKey.constFind(text(link, vouInvoiceKey));
+        const auto found = itemByKey.constFind(link.text(vouInvoiceKey));
         if (found == itemByKey.cend())
             continue;
         Record line = found->clone();
-        const Applied sum = before.value(text(link, vouInvoiceKey));
-        line.setObject(amountOf(line, vouAmt) - sum.amount, vouAmtDue);
-        line.setObject(amountOf(line, vouAmtTax) - sum.tax, vouAmtTaxDue);
-        line.setObject(amountOf(link, vouAppAmt), vouAppAmt);
-        line.setObject(amountOf(link, vouAppAmtTax), vouAppAmtTax);
+        const Applied sum = before.value(link.text(vouInvoiceKey));
+        line.setObject(line.decimal(vouAmt) - sum.amount, vouAmtDue);
+        line.setObject(line.decimal(vouAmtTax) - sum.tax, vouAmtTaxDue);
+        line.setObject(link.decimal(vouAppAmt), vouAppAmt);
+        line.setObject(link.decimal(vouAppAmtTax), vouAppAmtTax);
         lines.append(line);
     }
     return lines;
@@ -177,7 +168,7 @@ std::optional<Array> PaymentDetailsController::getInvoicesOfPaymentVoucher(const
 {
     return modeller.lookup(QStringLiteral("SELECT * FROM act_payments WHERE `vouKey` = %1 "
                                           "ORDER BY `vouTransDate`, `vouInvoiceKey`")
-                               .arg(quoted(paymentKey, modeller.databaseType())),
+                               .arg(modeller.quoted(paymentKey)),
                            error);
 }
 
@@ -186,7 +177,7 @@ std::optional<Array> PaymentDetailsController::getPaymentsOfInvoiceVoucher(const
 {
     return modeller.lookup(QStringLiteral("SELECT * FROM act_payments WHERE `vouInvoiceKey` = %1 "
                                           "ORDER BY `vouTransDate`, `vouKey`")
-                               .arg(quoted(invoiceKey, modeller.databaseType())),
+                               .arg(modeller.quoted(invoiceKey)),
                            error);
 }
 
@@ -249,7 +240,7 @@ void PaymentDetailsController::handleDoubleClick()
     if (row < 0 || row >= voucherDetails_.count())
         return;
     const Record line = voucherDetails_.recordAt(row);
-    if (text(line, vouRefNo).isEmpty())
+    if (line.text(vouRefNo).isEmpty())
         return;
     VoucherRecordController::showVoucherRecordWindow(line);
 }

@@ -10,22 +10,11 @@ namespace PaymentHistoryRows {
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
-Decimal decimal(const Record& record, const QString& key)
-{
-    const Decimal value = record.objectForKey(key).toDecimal();
-    return value.isNaN() ? Decimal() : value;
-}
-
 // What turns a stored amount of the invoice's journal into the window's
 // sign: receivable amounts are stored as shown, payable ones negated.
 Decimal shownSign(const Record& invoice)
 {
-    const QString journal = text(invoice, vouJournalType);
+    const QString journal = invoice.text(vouJournalType);
     if (journal == VoucherKeys::receivableJournal)
         return Decimal(1);
     return journal == VoucherKeys::payableJournal ? Decimal(-1) : Decimal();
@@ -33,7 +22,7 @@ Decimal shownSign(const Record& invoice)
 
 bool appliesNothing(const Record& link)
 {
-    return decimal(link, vouAppAmt).isZero() && decimal(link, vouAppAmtTax).isZero();
+    return link.decimal(vouAppAmt).isZero() && link.decimal(vouAppAmtTax).isZero();
 }
 
 } // namespace
@@ -52,8 +41,8 @@ QString queryForInvoice(const Value& invoiceKey, const QString& databaseType)
 Record rowForLink(const Record& invoice, const Record& payment, const Record& link)
 {
     const Decimal sign = -shownSign(invoice);
-    const Decimal amount = decimal(link, vouAppAmt) * sign;
-    const Decimal tax = decimal(link, vouAppAmtTax) * sign;
+    const Decimal amount = link.decimal(vouAppAmt) * sign;
+    const Decimal tax = link.decimal(vouAppAmtTax) * sign;
     Record row = payment.clone();
     row.setObject(amount, vouAppAmt);
     row.setObject(tax, vouAppAmtTax);
@@ -63,9 +52,9 @@ Record rowForLink(const Record& invoice, const Record& payment, const Record& li
 
 bool isNoteMadeBy(const Record& invoice, const Record& payment)
 {
-    const QString type = text(invoice, VoucherKeys::vouInvoiceType);
+    const QString type = invoice.text(VoucherKeys::vouInvoiceType);
     return (type == QStringLiteral("CN") || type == QStringLiteral("DN")) &&
-           text(invoice, VoucherKeys::vouInvoiceNo) == text(payment, vouRefNo);
+           invoice.text(VoucherKeys::vouInvoiceNo) == payment.text(vouRefNo);
 }
 
 Array rowsFromLinks(const Record& invoice, const Array& joined)
@@ -96,20 +85,20 @@ void sort(Array& rows)
         const QDateTime right = b.record().objectForKey(vouTransDate).date();
         if (left != right)
             return left < right;
-        return text(a.record(), vouKey) < text(b.record(), vouKey);
+        return a.record().text(vouKey) < b.record().text(vouKey);
     });
 }
 
 bool applyLinkSaved(Array& rows, const Record& invoice, const Record& link, const Record& payment)
 {
-    if (text(link, vouInvoiceKey) != text(invoice, vouKey) || appliesNothing(link) ||
+    if (link.text(vouInvoiceKey) != invoice.text(vouKey) || appliesNothing(link) ||
         isNoteMadeBy(invoice, payment))
         return false;
     const Record row = rowForLink(invoice, payment, link);
-    const QString paymentKey = text(payment, vouKey);
+    const QString paymentKey = payment.text(vouKey);
     bool replaced = false;
     for (qsizetype index = 0; index < rows.count() && !replaced; ++index) {
-        if (text(rows.recordAt(index), vouKey) == paymentKey) {
+        if (rows.recordAt(index).text(vouKey) == paymentKey) {
             rows.replace(index, row);
             replaced = true;
         }
@@ -122,10 +111,10 @@ bool applyLinkSaved(Array& rows, const Record& invoice, const Record& link, cons
 
 bool applyLinkDeleted(Array& rows, const Record& invoice, const Record& link)
 {
-    if (text(link, vouInvoiceKey) != text(invoice, vouKey))
+    if (link.text(vouInvoiceKey) != invoice.text(vouKey))
         return false;
     for (qsizetype index = 0; index < rows.count(); ++index) {
-        if (text(rows.recordAt(index), vouKey) == text(link, vouKey)) {
+        if (rows.recordAt(index).text(vouKey) == link.text(vouKey)) {
             rows.removeAt(index);
             return true;
         }
@@ -137,13 +126,13 @@ Totals totals(const Record& invoice, const Array& rows)
 {
     Totals sums;
     for (const Value& item : rows) {
-        sums.applied += decimal(item.record(), vouAppAmt);
-        sums.appliedTax += decimal(item.record(), vouAppAmtTax);
+        sums.applied += item.record().decimal(vouAppAmt);
+        sums.appliedTax += item.record().decimal(vouAppAmtTax);
     }
     sums.appliedTotal = sums.applied + sums.appliedTax;
     const Decimal sign = shownSign(invoice);
-    sums.due = decimal(invoice, VoucherKeys::vouAmt) * sign + sums.applied;
-    sums.dueTax = decimal(invoice, VoucherKeys::vouAmtTax) * sign + sums.appliedTax;
+    sums.due = invoice.decimal(VoucherKeys::vouAmt) * sign + sums.applied;
+    sums.dueTax = invoice.decimal(VoucherKeys::vouAmtTax) * sign + sums.appliedTax;
     sums.dueTotal = sums.due + sums.dueTax;
     return sums;
 }

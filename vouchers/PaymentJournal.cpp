@@ -19,16 +19,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
-QString quoted(const Value& value, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
 // The base currency's digits: the rounding a posting may absorb.
 int baseFractionDigits()
 {
@@ -47,8 +37,8 @@ std::optional<PaymentPosting::RoleAccounts> readRoleAccounts(RVDataModeller& mod
     PaymentPosting::RoleAccounts roles;
     for (const Value& item : *rows) {
         // The first holder of each role in title order.
-        const QString role = text(item.record(), AccountKeys::acctRole);
-        const QString code = text(item.record(), AccountKeys::acctCode);
+        const QString role = item.record().text(AccountKeys::acctRole);
+        const QString code = item.record().text(AccountKeys::acctCode);
         if (role == PaymentPosting::bankChargesRole && roles.bankCharges.isEmpty())
             roles.bankCharges = code;
         else if (role == AccountKeys::exchangeGainLossRole && roles.gainLoss.isEmpty())
@@ -60,15 +50,15 @@ std::optional<PaymentPosting::RoleAccounts> readRoleAccounts(RVDataModeller& mod
 std::optional<Array> linksOfPayment(const Record& payment, RVDataModeller& modeller, QString* error)
 {
     return modeller.lookup(QStringLiteral("SELECT * FROM act_payments WHERE `vouKey` = %1")
-                               .arg(quoted(payment.objectForKey(vouKey), modeller.databaseType())),
+                               .arg(modeller.quoted(payment.objectForKey(vouKey))),
                            error);
 }
 
 // The note the payment made of its over-payment while it is not stored yet.
 bool isNewNote(const Record& line)
 {
-    const QString type = text(line, vouInvoiceType);
-    return (type == creditNote || type == debitNote) && text(line, vouRefNo).isEmpty();
+    const QString type = line.text(vouInvoiceType);
+    return (type == creditNote || type == debitNote) && line.text(vouRefNo).isEmpty();
 }
 
 bool hasNewNote(const Array& details)
@@ -80,7 +70,7 @@ bool hasNewNote(const Array& details)
 bool deleteLinksOfPayment(const Record& payment, RVDataModeller& modeller, QString* error)
 {
     return modeller.execute(QStringLiteral("DELETE FROM act_payments WHERE `vouKey` = %1")
-                                .arg(quoted(payment.objectForKey(vouKey), modeller.databaseType())),
+                                .arg(modeller.quoted(payment.objectForKey(vouKey))),
                             error);
 }
 
@@ -90,13 +80,13 @@ bool deleteLinksOfPayment(const Record& payment, RVDataModeller& modeller, QStri
 std::optional<Record> overPaymentNote(const Record& savingVoucher, const Array& details,
                                       RVDataModeller& modeller, QString* error)
 {
-    const QString refNo = text(savingVoucher, vouRefNo);
+    const QString refNo = savingVoucher.text(vouRefNo);
     for (const Value& item : details) {
         if (!isOwnNoteLine(item.record(), refNo))
             continue;
         std::optional<Record> note =
             VoucherStore::createVoucherForSavingFromVoucherObject(item.record(), modeller, error);
-        if (note && text(*note, vouInvoiceNo).isEmpty())
+        if (note && note->text(vouInvoiceNo).isEmpty())
             note->setObject(refNo, vouInvoiceNo);
         return note;
     }
@@ -112,7 +102,7 @@ bool writeNote(const Record& note, bool isNew, RVDataModeller& modeller, QString
     if (isNew)
         return VoucherStore::insertRecords(modeller, vouchersTable, Array{note}, error);
     const std::optional<Array> stored =
-        modeller.lookup(VoucherStore::voucherQueryForKey(text(note, vouKey), modeller.databaseType()), error);
+        modeller.lookup(VoucherStore::voucherQueryForKey(note.text(vouKey), modeller.databaseType()), error);
     if (!stored)
         return false;
     if (stored->isEmpty())
@@ -190,13 +180,12 @@ void PaymentJournal::renewKeys(Array& details)
 std::optional<Array> PaymentJournal::notesOfPayment(const Record& payment, RVDataModeller& modeller,
                                                     QString* error)
 {
-    const QString databaseType = modeller.databaseType();
     return modeller.lookup(
         QStringLiteral(
             "SELECT * FROM act_vouchers WHERE `vouKey` IN (SELECT `vouInvoiceKey` FROM act_payments "
             "WHERE `vouKey` = %1) AND `vouInvoiceType` IN ('DN','CN') AND `vouInvoiceNo` = %2")
-            .arg(quoted(payment.objectForKey(vouKey), databaseType),
-                 quoted(payment.objectForKey(vouRefNo), databaseType)),
+            .arg(modeller.quoted(payment.objectForKey(vouKey)),
+                 modeller.quoted(payment.objectForKey(vouRefNo))),
         error);
 }
 
@@ -205,7 +194,7 @@ std::optional<bool> PaymentJournal::notesAppliedElsewhere(const Record& payment,
 {
     QStringList keys;
     for (const Value& note : notes)
-        keys.append(text(note.record(), vouKey));
+        keys.append(note.record().text(vouKey));
     if (keys.isEmpty())
         return false;
     const QString databaseType = modeller.databaseType();
@@ -216,7 +205,7 @@ std::optional<bool> PaymentJournal::notesAppliedElsewhere(const Record& payment,
             QStringLiteral(
                 "SELECT `vouKey` FROM act_payments WHERE `vouInvoiceKey` IN (%1) AND `vouKey` <> %2")
                 .arg(RVDataModeller::quotedListForStrings(keys, databaseType),
-                     quoted(payment.objectForKey(vouKey), databaseType)),
+                     modeller.quoted(payment.objectForKey(vouKey))),
             databaseType),
         error);
     if (!others)
@@ -245,7 +234,7 @@ bool PaymentJournal::deleteWithOwnRows(const Record& voucher, RVDataModeller& mo
         return false;
     QStringList itemKeys;
     for (const Value& link : *links)
-        itemKeys.append(text(link.record(), vouInvoiceKey));
+        itemKeys.append(link.record().text(vouInvoiceKey));
     itemKeys.sort();
     if (!VoucherNumbering::lockVouchers(modeller, itemKeys, error))
         return false;
@@ -261,9 +250,9 @@ bool PaymentJournal::deleteWithOwnRows(const Record& voucher, RVDataModeller& mo
     }
     QSet<QString> noteKeys;
     for (const Value& note : *notes) {
-        noteKeys.insert(text(note.record(), vouKey));
+        noteKeys.insert(note.record().text(vouKey));
         if (!modeller.execute(QStringLiteral("DELETE FROM act_vouchers WHERE `vouKey` = %1")
-                                  .arg(quoted(note.record().objectForKey(vouKey), databaseType)),
+                                  .arg(modeller.quoted(note.record().objectForKey(vouKey))),
                               error))
             return false;
     }
@@ -274,7 +263,7 @@ bool PaymentJournal::deleteWithOwnRows(const Record& voucher, RVDataModeller& mo
     for (const Value& note : *notes)
         notifications.add(VoucherNotifications::voucherDeleted, QVariant::fromValue(note.record()));
     for (const Value& link : *links)
-        if (!noteKeys.contains(text(link.record(), vouInvoiceKey)))
+        if (!noteKeys.contains(link.record().text(vouInvoiceKey)))
             notifications.add(VoucherNotifications::paymentLinkDeleted, QVariant::fromValue(link.record()));
     return true;
 }

@@ -19,11 +19,6 @@ namespace PaymentPosting {
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
 struct Posting {
     const Record& payment;
     Array lines;
@@ -45,33 +40,33 @@ struct Posting {
 // A line's allocation in base units at the item's own rate.
 Decimal appliedBase(const Record& line)
 {
-    return (amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax)) * amountOf(line, vouExchangeRate);
+    return (line.decimal(vouAppAmt) + line.decimal(vouAppAmtTax)) * line.decimal(vouExchangeRate);
 }
 
 Decimal appliedAmount(const Record& line)
 {
-    return amountOf(line, vouAppAmt) + amountOf(line, vouAppAmtTax);
+    return line.decimal(vouAppAmt) + line.decimal(vouAppAmtTax);
 }
 
 // The lines made for a gain or loss G (base currency).
 Array build(const Record& payment, const Array& details, const RoleAccounts& roles, const Decimal& gainLoss)
 {
     const Decimal zero;
-    const Decimal in = amountOf(payment, vouPaidAmtIn);
-    const Decimal out = amountOf(payment, vouPaidAmtOut);
-    const Decimal charges = amountOf(payment, vouBankCharges);
-    const Decimal rate = amountOf(payment, vouExchangeRate);
+    const Decimal in = payment.decimal(vouPaidAmtIn);
+    const Decimal out = payment.decimal(vouPaidAmtOut);
+    const Decimal charges = payment.decimal(vouBankCharges);
+    const Decimal rate = payment.decimal(vouExchangeRate);
     const bool noMoney = in.isZero() && out.isZero();
     const bool chargesOnIn =
-        !charges.isZero() && in > zero && (text(payment, vouType) == receiptNumbering || !(out > zero));
+        !charges.isZero() && in > zero && (payment.text(vouType) == receiptNumbering || !(out > zero));
     const bool chargesOnOut = !charges.isZero() && out > zero && !chargesOnIn;
-    const QString centre = text(payment, vouCostCentre1);
-    const QString arap = text(payment, vouArapCode);
-    const QString refNo = text(payment, vouRefNo);
+    const QString centre = payment.text(vouCostCentre1);
+    const QString arap = payment.text(vouArapCode);
+    const QString refNo = payment.text(vouRefNo);
     Posting posting{payment, {}};
 
     if (in > zero)
-        posting.add(text(payment, vouCheckAcctIn), centre, in * rate - (chargesOnIn ? charges : zero), zero);
+        posting.add(payment.text(vouCheckAcctIn), centre, in * rate - (chargesOnIn ? charges : zero), zero);
     if (gainLoss.isNegative())
         posting.add(roles.gainLoss, centre, -gainLoss, zero);
     if (charges > zero)
@@ -79,8 +74,8 @@ Array build(const Record& payment, const Array& details, const RoleAccounts& rol
 
     QStringList centres;
     for (const Value& item : details)
-        if (!centres.contains(text(item.record(), vouCostCentre1)))
-            centres.append(text(item.record(), vouCostCentre1));
+        if (!centres.contains(item.record().text(vouCostCentre1)))
+            centres.append(item.record().text(vouCostCentre1));
     std::sort(centres.begin(), centres.end());
     // A line's share of its centre's debit or credit side; none when it does
     // not count there (without money each side takes its own sign only).
@@ -92,13 +87,13 @@ Array build(const Record& payment, const Array& details, const RoleAccounts& rol
             return std::nullopt;
         }
         if (isOwnNoteLine(line, refNo))
-            return -(amountOf(line, VoucherKeys::vouAmt) * amountOf(line, vouExchangeRate));
+            return -(line.decimal(VoucherKeys::vouAmt) * line.decimal(vouExchangeRate));
         return appliedBase(line);
     };
     const auto centreSum = [&](const QString& costCentre, bool debitSide) {
         Decimal sum;
         for (const Value& item : details)
-            if (text(item.record(), vouCostCentre1) == costCentre)
+            if (item.record().text(vouCostCentre1) == costCentre)
                 if (const std::optional<Decimal> part = share(item.record(), debitSide))
                     sum += *part;
         return sum;
@@ -115,7 +110,8 @@ Array build(const Record& payment, const Array& details, const RoleAccounts& rol
     }
 
     if (out > zero)
-        posting.add(text(payment, vouCheckAcctOut), centre, zero, out * rate + (chargesOnOut ? charges : zero));
+        posting.add(payment.text(vouCheckAcctOut), centre, zero,
+                    out * rate + (chargesOnOut ? charges : zero));
     if (charges.isNegative())
         posting.add(roles.bankCharges, centre, zero, -charges);
     if (gainLoss > zero)
@@ -127,7 +123,7 @@ Decimal imbalanceOf(const Array& lines)
 {
     Decimal difference;
     for (const Value& item : lines)
-        difference += amountOf(item.record(), vouDebit) - amountOf(item.record(), vouCredit);
+        difference += item.record().decimal(vouDebit) - item.record().decimal(vouCredit);
     return difference;
 }
 
@@ -148,11 +144,11 @@ std::optional<Array> postingLines(const Record& payment, const Array& lines, con
                                   int fractionDigits, QString* error)
 {
     Money money;
-    money.received = amountOf(payment, vouPaidAmtIn);
-    money.paidOut = amountOf(payment, vouPaidAmtOut);
-    money.rate = amountOf(payment, vouExchangeRate);
-    money.paymentRefNo = text(payment, vouRefNo);
-    money.sameCurrency = text(payment, vouCurrencyCode) == text(payment, vouCheckAcctCurr);
+    money.received = payment.decimal(vouPaidAmtIn);
+    money.paidOut = payment.decimal(vouPaidAmtOut);
+    money.rate = payment.decimal(vouExchangeRate);
+    money.paymentRefNo = payment.text(vouRefNo);
+    money.sameCurrency = payment.text(vouCurrencyCode) == payment.text(vouCheckAcctCurr);
     Decimal gainLoss = totals(lines, money).gainLoss;
     Array posted = build(payment, lines, roles, gainLoss);
     const Decimal imbalance = imbalanceOf(posted);
@@ -161,7 +157,7 @@ std::optional<Array> postingLines(const Record& payment, const Array& lines, con
         gainLoss += imbalance;
         posted = build(payment, lines, roles, gainLoss);
     }
-    const Decimal charges = amountOf(payment, vouBankCharges);
+    const Decimal charges = payment.decimal(vouBankCharges);
     if (!charges.isZero() && !(money.received > Decimal()) && !(money.paidOut > Decimal())) {
         *error = L("Bank charges need money received or paid out.");
         return std::nullopt;
@@ -179,18 +175,18 @@ std::optional<Array> postingLines(const Record& payment, const Array& lines, con
 
 Array paymentLinks(const Record& payment, const Array& lines)
 {
-    const QString refNo = text(payment, vouRefNo);
+    const QString refNo = payment.text(vouRefNo);
     Array links;
     for (const Value& item : lines) {
         const Record line = item.record();
-        if (!isOwnNoteLine(line, refNo) && amountOf(line, vouAppAmt).isZero() &&
-            amountOf(line, vouAppAmtTax).isZero())
+        if (!isOwnNoteLine(line, refNo) && line.decimal(vouAppAmt).isZero() &&
+            line.decimal(vouAppAmtTax).isZero())
             continue;
         links.append(Record{{vouKey, payment.objectForKey(vouKey)},
                             {vouTransDate, payment.objectForKey(vouTransDate)},
                             {vouInvoiceKey, line.objectForKey(vouKey)},
-                            {vouAppAmt, amountOf(line, vouAppAmt)},
-                            {vouAppAmtTax, amountOf(line, vouAppAmtTax)}});
+                            {vouAppAmt, line.decimal(vouAppAmt)},
+                            {vouAppAmtTax, line.decimal(vouAppAmtTax)}});
     }
     return links;
 }

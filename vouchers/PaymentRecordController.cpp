@@ -31,11 +31,6 @@ namespace {
 
 const int receiptTag = 25;
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
 template <typename T = QWidget>
 T* child(QWidget* window, const char* name)
 {
@@ -74,14 +69,14 @@ PaymentRecordController::~PaymentRecordController() = default;
 Record PaymentRecordController::createObjectWithDict(const Record& seed)
 {
     Record payment = VoucherRecordController::createObjectWithDict(seed);
-    const QString code = text(seed, vouArapCode);
+    const QString code = seed.text(vouArapCode);
     QString title;
     if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
         const std::optional<Array> rows =
             modeller->lookup(QStringLiteral("SELECT `acctTitle` FROM act_accounts WHERE `acctCode` = %1")
                                  .arg(RVDataModeller::quotedStringForObject(code, modeller->databaseType())));
         if (rows && !rows->isEmpty())
-            title = text(rows->recordAt(0), AccountKeys::acctTitle);
+            title = rows->recordAt(0).text(AccountKeys::acctTitle);
     }
     payment.setObject(code, vouArapCode);
     payment.setObject(seed.objectForKey(vouCurrencyCode), vouCurrencyCode);
@@ -98,7 +93,7 @@ Record PaymentRecordController::createObjectWithDict(const Record& seed)
     const Value invoice = seed.objectForKey(invoiceDetails);
     if (invoice.isRecord()) {
         payment.setObject(invoice.record().clone(), invoiceDetails);
-        if (text(invoice.record(), vouJournalType) == VoucherKeys::payableJournal)
+        if (invoice.record().text(vouJournalType) == VoucherKeys::payableJournal)
             payment.setObject(VoucherKeys::paymentNumbering, vouType);
     }
     return payment;
@@ -147,10 +142,10 @@ void PaymentRecordController::initCurrencyFormatters()
     baseCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
     const OpenBook* book = OpenBook::shared();
     const std::optional<Record> company = book ? book->rootObject() : std::nullopt;
-    baseCurrencyFormatter_->setFormatForCurrencyCode(company ? text(*company, CompanyKeys::comLocalCurrency)
+    baseCurrencyFormatter_->setFormatForCurrencyCode(company ? company->text(CompanyKeys::comLocalCurrency)
                                                              : QString());
     invoiceCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
-    invoiceCurrencyFormatter_->setFormatForCurrencyCode(text(rootObject(), vouCheckAcctCurr));
+    invoiceCurrencyFormatter_->setFormatForCurrencyCode(rootObject().text(vouCheckAcctCurr));
     for (const char* name : {"vouPaidAmtIn", "vouPaidAmtOut", "vouTotalAmtDue", "vouOverPaidAmt", "vouUnallocAmt"})
         if (auto* field = child<platform::AmountEditor>(window(), name))
             field->setFormatter(vouCurrencyFormatter());
@@ -190,19 +185,19 @@ void PaymentRecordController::updateRootObjectView()
     QWidget* view = window();
     const Record payment = rootObject();
     for (const QString& key : {vouPayorPayee, vouArapCode, vouCheckAcctCurr, vouChequeNoIn, vouChequeNoOut})
-        setText(view, qPrintable(key), text(payment, key));
+        setText(view, qPrintable(key), payment.text(key));
     for (const QString& key : {vouBankCharges, vouPaidAmtIn, vouPaidAmtOut})
-        showAmount(view, qPrintable(key), amountOf(payment, key));
+        showAmount(view, qPrintable(key), payment.decimal(key));
     if (vouCostCentre1_) {
         vouCostCentre1_->clear();
         vouCostCentre1_->addItems(voucherDetailsController() ? voucherDetailsController()->costCentreArray()
                                                              : QStringList());
-        if (!text(payment, vouCostCentre1).isEmpty())
-            vouCostCentre1_->setCurrentText(text(payment, vouCostCentre1));
+        if (!payment.text(vouCostCentre1).isEmpty())
+            vouCostCentre1_->setCurrentText(payment.text(vouCostCentre1));
     }
-    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleIn_, text(payment, vouCheckAcctIn));
-    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleOut_, text(payment, vouCheckAcctOut));
-    const bool isReceipt = text(payment, vouType) != VoucherKeys::paymentNumbering;
+    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleIn_, payment.text(vouCheckAcctIn));
+    CashRecordController::fillCheckingAccountPopUp(vouAcctTitleOut_, payment.text(vouCheckAcctOut));
+    const bool isReceipt = payment.text(vouType) != VoucherKeys::paymentNumbering;
     if (vouReceipt_)
         vouReceipt_->setChecked(isReceipt);
     if (vouPayment_)
@@ -215,7 +210,7 @@ void PaymentRecordController::showReceiptChoice(bool isReceipt)
     if (auto* label = child<QLabel>(window(), "txtShowReceipt"))
         label->setText(isReceipt ? L("Show Receipt") : QString());
     if (btnShowReceipt_)
-        btnShowReceipt_->setEnabled(isReceipt && !text(rootObject(), vouRefNo).isEmpty());
+        btnShowReceipt_->setEnabled(isReceipt && !rootObject().text(vouRefNo).isEmpty());
 }
 
 Decimal PaymentRecordController::typedAmount(const char* name) const
@@ -281,8 +276,9 @@ PaymentAllocation::Money PaymentRecordController::money() const
     entered.paidOut = typedAmount("vouPaidAmtOut");
     const std::optional<Decimal> rate = vouExchangeRate_ ? vouExchangeRate_->amount() : std::nullopt;
     entered.rate = rate && !rate->isNaN() ? *rate : Decimal();
-    entered.paymentRefNo = vouRefNo_ ? vouRefNo_->text() : text(rootObject(), vouRefNo);
-    const QString currency = vouCurrencyCode_ ? vouCurrencyCode_->currentText() : text(rootObject(), vouCurrencyCode);
+    entered.paymentRefNo = vouRefNo_ ? vouRefNo_->text() : rootObject().text(vouRefNo);
+    const QString currency =
+        vouCurrencyCode_ ? vouCurrencyCode_->currentText() : rootObject().text(vouCurrencyCode);
     entered.sameCurrency =
         currency == fieldText(const_cast<PaymentRecordController*>(this)->window(), "vouCheckAcctCurr");
     return entered;
@@ -335,7 +331,7 @@ void PaymentRecordController::enableSaveButton(bool flag)
 
 void PaymentRecordController::enablePrintButton(bool flag)
 {
-    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    const bool stored = !rootObject().text(vouRefNo).isEmpty();
     if (btnPrint_)
         btnPrint_->setEnabled(flag && stored);
     if (!stored) {
@@ -343,7 +339,7 @@ void PaymentRecordController::enablePrintButton(bool flag)
             btnShowReceipt_->setEnabled(false);
         return;
     }
-    if (btnShowReceipt_ && text(rootObject(), vouType) == receiptNumbering)
+    if (btnShowReceipt_ && rootObject().text(vouType) == receiptNumbering)
         btnShowReceipt_->setEnabled(flag);
 }
 
@@ -398,7 +394,7 @@ void PaymentRecordController::createDebitCreditNotesForOverPayment()
     if (surplus.isZero())
         return;
     std::optional<Record> note;
-    const QString refNo = text(payment, vouRefNo);
+    const QString refNo = payment.text(vouRefNo);
     for (const Value& line : lines)
         if (isOwnNoteLine(line.record(), refNo)) {
             note = line.record();
@@ -438,19 +434,19 @@ void PaymentRecordController::handleAccountSavedNotification(const platform::Not
 {
     const auto [before, after] = VoucherDetailsController::changeOf(notification);
     if (before && after) {
-        const QString oldCode = text(*before, AccountKeys::acctCode);
+        const QString oldCode = before->text(AccountKeys::acctCode);
         Record payment = rootObject();
-        if (text(payment, vouArapCode) == oldCode) {
+        if (payment.text(vouArapCode) == oldCode) {
             payment.setObject(after->objectForKey(AccountKeys::acctCode), vouArapCode);
             payment.setObject(after->objectForKey(AccountKeys::acctTitle), vouPayorPayee);
         }
         if (fieldText(window(), "vouArapCode") == oldCode) {
-            setText(window(), "vouArapCode", text(*after, AccountKeys::acctCode));
-            setText(window(), "vouPayorPayee", text(*after, AccountKeys::acctTitle));
+            setText(window(), "vouArapCode", after->text(AccountKeys::acctCode));
+            setText(window(), "vouPayorPayee", after->text(AccountKeys::acctTitle));
         }
     }
     const auto isChecking = [](const std::optional<Record>& account) {
-        return account && text(*account, AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
+        return account && account->text(AccountKeys::acctRole) == AccountKeys::checkingAccountRole;
     };
     if (!isChecking(before) && !isChecking(after))
         return;
@@ -458,8 +454,8 @@ void PaymentRecordController::handleAccountSavedNotification(const platform::Not
         if (!popUp)
             continue;
         QString selected = popUp->currentData().toString();
-        if (before && after && selected == text(*before, AccountKeys::acctCode))
-            selected = text(*after, AccountKeys::acctCode);
+        if (before && after && selected == before->text(AccountKeys::acctCode))
+            selected = after->text(AccountKeys::acctCode);
         CashRecordController::fillCheckingAccountPopUp(popUp, selected);
     }
 }
@@ -474,13 +470,13 @@ void PaymentRecordController::handleCostCentreSavedNotification(const platform::
     const int selected = vouCostCentre1_->currentIndex();
     int removed = -1;
     if (before) {
-        removed = vouCostCentre1_->findText(text(*before, QStringLiteral("code")));
+        removed = vouCostCentre1_->findText(before->text(QStringLiteral("code")));
         if (removed >= 0)
             vouCostCentre1_->removeItem(removed);
     }
     if (after)
         vouCostCentre1_->insertItem(removed >= 0 ? removed : vouCostCentre1_->count(),
-                                    text(*after, QStringLiteral("code")));
+                                    after->text(QStringLiteral("code")));
     if (removed >= 0 && removed == selected)
         vouCostCentre1_->setCurrentIndex(qMin(removed, vouCostCentre1_->count() - 1));
 }

@@ -11,7 +11,7 @@ PeriodJob::PeriodJob(RVDataModeller& modeller) : modeller_(modeller), databaseTy
 
 QString PeriodJob::quoted(const Value& value) const
 {
-    return RVDataModeller::quotedStringForObject(value, databaseType_);
+    return modeller_.quoted(value);
 }
 
 bool PeriodJob::run(const std::function<void()>& steps, QString* error)

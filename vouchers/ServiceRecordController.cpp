@@ -39,22 +39,10 @@ using namespace InvoicePosting;
 namespace {
 
 const QString serviceNumbering = QStringLiteral("J");
-
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 platform::NotificationCenter& center()
 {
     return platform::NotificationCenter::defaultCenter();
 }
-
-QString quoted(const Value& value, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(value, databaseType);
-}
-
 } // namespace
 
 // --- Lines ----------------------------------------------------------------------------
@@ -95,7 +83,7 @@ Record ServiceRecordController::createObjectWithDict(const Record& seed)
     Record voucher = VoucherRecordController::createObjectWithDict(seed);
     voucher.setObject(serviceNumbering, vouType);
     for (const QString& key : {vouInvoiceType, vouArapCode, vouPayorPayee})
-        voucher.setObject(text(seed, key), key);
+        voucher.setObject(seed.text(key), key);
     voucher.setObject(QString(), vouInvoiceNo);
     voucher.setObject(QString(), vouYourRefNo);
     voucher.setObject(Decimal(), vouAmt);
@@ -200,12 +188,12 @@ void ServiceRecordController::windowWillClose()
 
 bool ServiceRecordController::isHistoryItem() const
 {
-    return text(rootObject(), vouInvoiceType) == historyItem;
+    return rootObject().text(vouInvoiceType) == historyItem;
 }
 
 QString ServiceRecordController::journalType() const
 {
-    return text(rootObject(), vouJournalType);
+    return rootObject().text(vouJournalType);
 }
 
 // --- Showing and reading back ---------------------------------------------------------------
@@ -221,7 +209,7 @@ void ServiceRecordController::updateRootObjectView()
     if (vouCostCentre1_) {
         // The voucher's own centre stays selectable even when the book no
         // longer has it, so that reading the window back never changes it.
-        const QString centre = text(voucher, vouCostCentre1);
+        const QString centre = voucher.text(vouCostCentre1);
         QStringList centres = voucherDetailsController() ? voucherDetailsController()->costCentreArray() : QStringList();
         if (!centres.contains(centre))
             centres.prepend(centre);
@@ -312,10 +300,10 @@ void ServiceRecordController::enableSaveButton(bool flag)
         if (!amountMatchesLines())
             save = false;
         for (const Value& line : voucherDetailsController()->voucherDetails())
-            if (text(line.record(), vouAcctCode).isEmpty())
+            if (line.record().text(vouAcctCode).isEmpty())
                 save = false;
     }
-    const QString seriesKey = text(repeatRules(), oldVouRepeatKey);
+    const QString seriesKey = repeatRules().text(oldVouRepeatKey);
     if (save && !seriesKey.isEmpty()) {
         const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
         QString error;
@@ -341,7 +329,7 @@ void ServiceRecordController::enableSaveButton(bool flag)
 // is always there to see: it shows what the book holds.
 void ServiceRecordController::enablePaymentButton(bool flag)
 {
-    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    const bool stored = !rootObject().text(vouRefNo).isEmpty();
     if (btnNewPayment_)
         btnNewPayment_->setEnabled(flag && stored && editorForJournalType(paymentJournal).has_value());
     if (txtPaymentHistory_)
@@ -350,7 +338,7 @@ void ServiceRecordController::enablePaymentButton(bool flag)
 
 void ServiceRecordController::enablePrintButton(bool flag)
 {
-    const bool stored = !text(rootObject(), vouRefNo).isEmpty();
+    const bool stored = !rootObject().text(vouRefNo).isEmpty();
     if (btnPrint_)
         btnPrint_->setEnabled(flag && stored);
     if (btnShowInvoice_)
@@ -376,10 +364,11 @@ int ServiceRecordController::validateVoucher()
         return fail(platform::format(L("Please enter a %@ Account Code."), {side}));
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     const std::optional<Array> rows =
-        modeller ? modeller->lookup(QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode` = %1")
-                                        .arg(quoted(code, modeller->databaseType())))
+        modeller ? modeller->lookup(
+                       QStringLiteral("SELECT `acctDebtorCreditor` FROM act_accounts WHERE `acctCode` = %1")
+                           .arg(modeller->quoted(code)))
                  : std::nullopt;
-    if (!rows || rows->isEmpty() || text(rows->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
+    if (!rows || rows->isEmpty() || rows->recordAt(0).text(AccountKeys::acctDebtorCreditor).isEmpty())
         return fail(platform::format(L("Please enter a valid %@ Account Code."), {side}));
     return Valid;
 }
@@ -462,10 +451,11 @@ void ServiceRecordController::acceptPaymentSheet()
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
     if (!modeller)
         return refuse(error);
-    const QString type = modeller->databaseType();
     const std::optional<Array> closed = modeller->lookup(
-        QStringLiteral("SELECT `logYear` FROM act_log WHERE `logYear` = %1 AND `logMonth` = %2 AND `logStatus` = %3")
-            .arg(quoted(*year, type), quoted(month, type), quoted(UtilityJobs::closedStatus, type)),
+        QStringLiteral(
+            "SELECT `logYear` FROM act_log WHERE `logYear` = %1 AND `logMonth` = %2 AND `logStatus` = %3")
+            .arg(modeller->quoted(*year), modeller->quoted(month),
+                 modeller->quoted(UtilityJobs::closedStatus)),
         &error);
     if (!closed)
         return refuse(error);
@@ -490,7 +480,7 @@ PaymentHistoryController* ServiceRecordController::paymentHistory() const
 // The sheet is made for each showing and goes when it ends.
 void ServiceRecordController::showPaymentHistory()
 {
-    if (text(rootObject(), vouRefNo).isEmpty() || paymentHistory_ || platform::Sheet::attachedSheet(window()))
+    if (rootObject().text(vouRefNo).isEmpty() || paymentHistory_ || platform::Sheet::attachedSheet(window()))
         return;
     auto* history = new PaymentHistoryController(this);
     history->setLoadsAsPane(true);
@@ -549,9 +539,9 @@ void ServiceRecordController::handleDoubleClickDebtorsCreditorsDataSource(platfo
 {
     if (const std::optional<Record> chosen = chosenAccount(outlineView)) {
         if (invoiceFields_.vouArapCode)
-            invoiceFields_.vouArapCode->setText(text(*chosen, AccountKeys::acctCode));
+            invoiceFields_.vouArapCode->setText(chosen->text(AccountKeys::acctCode));
         if (invoiceFields_.vouPayorPayee)
-            invoiceFields_.vouPayorPayee->setText(text(*chosen, AccountKeys::acctTitle));
+            invoiceFields_.vouPayorPayee->setText(chosen->text(AccountKeys::acctTitle));
         enableSaveButton(true);
     }
     closePopover();
@@ -577,7 +567,7 @@ void ServiceRecordController::handleCostCentreSavedNotification(const platform::
     int place = -1;
     bool wasSelected = false;
     if (before.isRecord()) {
-        place = vouCostCentre1_->findText(text(before.record(), CostCentreKeys::code));
+        place = vouCostCentre1_->findText(before.record().text(CostCentreKeys::code));
         if (place >= 0) {
             wasSelected = vouCostCentre1_->currentIndex() == place;
             vouCostCentre1_->removeItem(place);
@@ -585,7 +575,7 @@ void ServiceRecordController::handleCostCentreSavedNotification(const platform::
     }
     if (after.isRecord())
         vouCostCentre1_->insertItem(place >= 0 ? place : vouCostCentre1_->count(),
-                                    text(after.record(), CostCentreKeys::code));
+                                    after.record().text(CostCentreKeys::code));
     if (wasSelected && place < vouCostCentre1_->count())
         vouCostCentre1_->setCurrentIndex(place);
 }
@@ -594,11 +584,11 @@ void ServiceRecordController::handleCostCentreSavedNotification(const platform::
 // goes, and the window closes once the user has read why.
 void ServiceRecordController::handleVoucherDeletedNotification(const platform::Notification& notification)
 {
-    const QString type = text(rootObject(), vouInvoiceType);
+    const QString type = rootObject().text(vouInvoiceType);
     if (type != QStringLiteral("DN") && type != QStringLiteral("CN"))
         return;
     const Record deleted = notification.object.value<Record>();
-    if (text(deleted, vouKey) != text(rootObject(), vouKey))
+    if (deleted.text(vouKey) != rootObject().text(vouKey))
         return;
     if (QWidget* sheet = platform::Sheet::attachedSheet(window()))
         platform::Sheet::end(sheet);

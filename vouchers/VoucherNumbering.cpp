@@ -6,18 +6,13 @@
 
 namespace {
 
-QString quoted(const QString& text, const QString& databaseType)
-{
-    return RVDataModeller::quotedStringForObject(text, databaseType);
-}
-
 // PostgreSQL: the statement that holds the advisory lock named by a text
 // until the transaction ends. The lock's number is the server's hash of the
 // text; a rare clash of two texts only makes two writers wait in turn.
 QString advisoryLock(const QString& name)
 {
     return QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(%1))")
-        .arg(quoted(name, DriverNames::postgresql));
+        .arg(RVDataModeller::quotedStringForObject(name, DriverNames::postgresql));
 }
 
 QString monthLockName(qint64 year, qint64 month)
@@ -55,10 +50,10 @@ bool lockMonthOnMySQL(RVDataModeller& modeller, qint64 year, qint64 month, QStri
 QString highestRunningNoQuery(const QString& databaseType, const QString& numberingType, qint64 year,
                               qint64 month)
 {
-    const QString query =
-        QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
-                       "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
-            .arg(quoted(numberingType, databaseType), QString::number(year), QString::number(month));
+    const QString query = QStringLiteral("SELECT MAX(`vouRunningNo`) AS `vouRunningNo` FROM act_vouchers "
+                                         "WHERE `vouType`=%1 AND `vouYear`=%2 AND `vouMonth`=%3")
+                              .arg(RVDataModeller::quotedStringForObject(numberingType, databaseType),
+                                   QString::number(year), QString::number(month));
     return databaseType == DriverNames::mysql ? query + QStringLiteral(" FOR UPDATE") : query;
 }
 

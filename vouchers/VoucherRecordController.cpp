@@ -13,15 +13,6 @@
 
 using namespace VoucherKeys;
 
-namespace {
-
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
-} // namespace
-
 VoucherRecordController::VoucherRecordController(const QString& windowNibName, QObject* parent)
     : platform::WindowController(windowNibName, parent)
 {
@@ -71,7 +62,7 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
         {vouTransDate, transactionDateForMonth(year.toInteger(), month.toInteger(), stamp)},
         {vouStatus, statusCreated},
         {vouDescription, QString()},
-        {vouCurrencyCode, company ? text(*company, CompanyKeys::comLocalCurrency) : QString()},
+        {vouCurrencyCode, company ? company->text(CompanyKeys::comLocalCurrency) : QString()},
         {vouExchangeRate, Decimal(1)},
         {vouCostCentre1, defaultCostCentreForSeed(seed)},
         {vouIdCreate, QString()},
@@ -86,7 +77,7 @@ Record VoucherRecordController::createObjectWithDict(const Record& seed)
 QString VoucherRecordController::defaultCostCentreForSeed(const Record& seed)
 {
     const QString code = seed.contains(vouCostCentre1)
-                             ? text(seed, vouCostCentre1)
+                             ? seed.text(vouCostCentre1)
                              : platform::UserDefaults::standard().stringForKey(SettingKeys::costCentre1);
     const QString all = L("ALL");
     if (code != all)

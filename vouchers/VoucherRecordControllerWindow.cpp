@@ -38,11 +38,6 @@ using namespace VoucherKeys;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).toString();
-}
-
 QString localized(const QString& text)
 {
     return text.isEmpty() ? text : L(text.toUtf8().constData());
@@ -106,9 +101,9 @@ platform::NotificationCenter& center()
 
 QString VoucherRecordController::journalNameForVoucher(const Record& voucher)
 {
-    const QString journalType = text(voucher, vouJournalType);
-    if (journalType == QStringLiteral("PA") && !text(voucher, vouRefNo).isEmpty()) {
-        const QString type = text(voucher, vouType);
+    const QString journalType = voucher.text(vouJournalType);
+    if (journalType == QStringLiteral("PA") && !voucher.text(vouRefNo).isEmpty()) {
+        const QString type = voucher.text(vouType);
         return type == QStringLiteral("R") ? L("Receipt") : type == QStringLiteral("P") ? L("Payment") : QString();
     }
     const std::optional<Journal> journal = journalOf(journalType);
@@ -118,21 +113,21 @@ QString VoucherRecordController::journalNameForVoucher(const Record& voucher)
 QString VoucherRecordController::windowTitleForRootObject(const Record& voucher)
 {
     const QString name = journalNameForVoucher(voucher);
-    const QString refNo = text(voucher, vouRefNo);
+    const QString refNo = voucher.text(vouRefNo);
     if (!refNo.isEmpty())
         return platform::format(QStringLiteral("%@ %@"), {name, refNo});
-    return platform::format(L("New %@ for the Period %@"), {name, text(voucher, vouYearMonth)});
+    return platform::format(L("New %@ for the Period %@"), {name, voucher.text(vouYearMonth)});
 }
 
 QString VoucherRecordController::printJournalName() const
 {
-    const std::optional<Journal> journal = journalOf(text(rootObject_, vouJournalType));
+    const std::optional<Journal> journal = journalOf(rootObject_.text(vouJournalType));
     return L(journal ? journal->printJournal : "General Voucher");
 }
 
 QString VoucherRecordController::printVoucherName() const
 {
-    const std::optional<Journal> journal = journalOf(text(rootObject_, vouJournalType));
+    const std::optional<Journal> journal = journalOf(rootObject_.text(vouJournalType));
     return L(journal ? journal->printVoucher : "General Voucher");
 }
 
@@ -169,7 +164,7 @@ VoucherRecordController* VoucherRecordController::windowForVoucherKey(const QStr
 {
     for (platform::WindowController* window : platform::WindowRegistry::windows()) {
         auto* editor = qobject_cast<VoucherRecordController*>(window);
-        if (editor && text(editor->rootObject(), vouKey) == key)
+        if (editor && editor->rootObject().text(vouKey) == key)
             return editor;
     }
     return nullptr;
@@ -183,12 +178,12 @@ VoucherRecordController* VoucherRecordController::windowForVoucherKey(const QStr
 VoucherRecordController* VoucherRecordController::showVoucherRecordWindow(const Record& row,
                                                                           const std::optional<EditorKind>& editor)
 {
-    const QString key = text(row, vouKey);
+    const QString key = row.text(vouKey);
     if (VoucherRecordController* open = windowForVoucherKey(key)) {
         open->showWindow();
         return open;
     }
-    const std::optional<EditorKind> kind = editor ? editor : editorForJournalType(text(row, vouJournalType));
+    const std::optional<EditorKind> kind = editor ? editor : editorForJournalType(row.text(vouJournalType));
     if (!kind)
         return nullptr;
     const auto report = [](const QString& reason) {
@@ -296,7 +291,7 @@ void VoucherRecordController::resolveOutlets()
 void VoucherRecordController::initCurrencyFormatters()
 {
     vouCurrencyFormatter_ = std::make_shared<RVDecimalNumberFormatter>();
-    vouCurrencyFormatter_->setFormatForCurrencyCode(text(rootObject_, vouCurrencyCode));
+    vouCurrencyFormatter_->setFormatForCurrencyCode(rootObject_.text(vouCurrencyCode));
     for (platform::AmountEditor* amount : {ttlDebit_.data(), ttlCredit_.data()})
         if (amount)
             amount->setFormatter(vouCurrencyFormatter_);
@@ -366,9 +361,9 @@ void VoucherRecordController::updateRootObjectView()
     };
     for (const auto& [field, key] : plain)
         if (field)
-            field->setText(text(rootObject_, key));
+            field->setText(rootObject_.text(key));
     if (vouStatus_)
-        vouStatus_->setText(localized(text(rootObject_, vouStatus)));
+        vouStatus_->setText(localized(rootObject_.text(vouStatus)));
     const Value transDate = rootObject_.objectForKey(vouTransDate);
     const QList<std::pair<QLineEdit*, QString>> dateParts{
         {vouTransDay_, QStringLiteral("dd")}, {vouTransMonth_, QStringLiteral("MMM")},
@@ -382,7 +377,7 @@ void VoucherRecordController::updateRootObjectView()
     if (vouDateUpdate_)
         vouDateUpdate_->setText(dateText(rootObject_.objectForKey(vouDateUpdate), QStringLiteral("yyyy MMM dd")));
     if (vouCurrencyCode_) {
-        const QString code = text(rootObject_, vouCurrencyCode);
+        const QString code = rootObject_.text(vouCurrencyCode);
         QStringList codes = OpenBook::shared() ? OpenBook::shared()->currencyArray() : QStringList();
         if (!codes.contains(code))
             codes.prepend(code);
@@ -409,7 +404,7 @@ void VoucherRecordController::unloadViewDataToObject(Record& voucher)
     }
     if (vouDescription_)
         voucher.setObject(vouDescription_->text(), vouDescription);
-    if (text(voucher, vouStatus) == statusCreated && !text(voucher, vouRefNo).isEmpty())
+    if (voucher.text(vouStatus) == statusCreated && !voucher.text(vouRefNo).isEmpty())
         voucher.setObject(statusModified, vouStatus);
     writeRepeatRules(voucher);
 }
@@ -478,7 +473,7 @@ void VoucherRecordController::enableSaveButton(bool flag)
 {
     bool everyLineHasAccount = true;
     for (const Value& line : voucherDetailsController_->voucherDetails())
-        if (text(line.record(), vouAcctCode).isEmpty())
+        if (line.record().text(vouAcctCode).isEmpty())
             everyLineHasAccount = false;
     const bool save = flag && !periodIsClosed_ && totalsAreEqual() && everyLineHasAccount;
     if (btnSave_)
@@ -492,13 +487,13 @@ void VoucherRecordController::enableSaveButton(bool flag)
 void VoucherRecordController::enableDeleteButton(bool flag)
 {
     if (btnDelete_)
-        btnDelete_->setEnabled(flag && !periodIsClosed_ && !text(rootObject_, vouRefNo).isEmpty());
+        btnDelete_->setEnabled(flag && !periodIsClosed_ && !rootObject_.text(vouRefNo).isEmpty());
 }
 
 void VoucherRecordController::enablePrintButton(bool flag)
 {
     if (btnPrint_)
-        btnPrint_->setEnabled(flag && !text(rootObject_, vouRefNo).isEmpty());
+        btnPrint_->setEnabled(flag && !rootObject_.text(vouRefNo).isEmpty());
 }
 
 // --- Validation --------------------------------------------------------------------------
@@ -570,7 +565,7 @@ void VoucherRecordController::showMessage(const QString& message, bool withBeep)
 void VoucherRecordController::saveVoucher(QObject* sender)
 {
     showMessage(QString(), false);
-    if (sender && !text(rootObject_, vouRefNo).isEmpty() && !text(rootObject_, vouRepeatKey).isEmpty()) {
+    if (sender && !rootObject_.text(vouRefNo).isEmpty() && !rootObject_.text(vouRepeatKey).isEmpty()) {
         auto* alert = new platform::Alert;
         alert->setMessageText(L("Confirm Save?"));
         alert->addButtonWithTitle(L("Save"));
@@ -609,9 +604,10 @@ void VoucherRecordController::deleteVoucher()
     alert->setMessageText(L("Delete Voucher"));
     alert->addButtonWithTitle(L("Cancel"));
     alert->addButtonWithTitle(L("Delete"));
-    alert->setInformativeText(text(rootObject_, vouRepeatKey).isEmpty()
-                                  ? L("Are you sure you want to delete this record?")
-                                  : L("Are you sure you want to delete this record and all its future occurrences?"));
+    alert->setInformativeText(
+        rootObject_.text(vouRepeatKey).isEmpty()
+            ? L("Are you sure you want to delete this record?")
+            : L("Are you sure you want to delete this record and all its future occurrences?"));
     alert->beginSheetModalForWindow(window(), [this, alert](int answer) {
         delete alert;
         if (answer == platform::Alert::SecondButton)
@@ -696,14 +692,14 @@ void VoucherRecordController::windowWillClose()
 void VoucherRecordController::handleLogStatusChangedNotification(const platform::Notification& notification)
 {
     const Record row = notification.object.value<Record>();
-    const QString status = text(row, QStringLiteral("logStatus"));
+    const QString status = row.text(QStringLiteral("logStatus"));
     if (status.isEmpty())
         return;
     bool closed = periodIsClosed_;
     bool concerned = false;
     if (row.objectForKey(QStringLiteral("logYear")).toInteger() == rootObject_.objectForKey(vouYear).toInteger() &&
         row.objectForKey(QStringLiteral("logMonth")).toInteger() == rootObject_.objectForKey(vouMonth).toInteger()) {
-        if (!text(rootObject_, vouRefNo).isEmpty()) {
+        if (!rootObject_.text(vouRefNo).isEmpty()) {
             rootObject_.setObject(status, vouStatus);
             if (vouStatus_)
                 vouStatus_->setText(localized(status));

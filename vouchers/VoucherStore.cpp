@@ -19,14 +19,9 @@ using namespace VoucherKeys;
 
 namespace {
 
-QString text(const Record& record, const QString& key)
-{
-    return record.objectForKey(key).text();
-}
-
 QString quotedKey(const Record& voucher, const QString& databaseType)
 {
-    return RVDataModeller::quotedStringForObject(text(voucher, vouKey), databaseType);
+    return RVDataModeller::quotedStringForObject(voucher.text(vouKey), databaseType);
 }
 
 // The schema of a table, or false with the reason (the driver's own words
@@ -87,7 +82,7 @@ bool fitsColumn(const QString& table, const Record& row, const Array& schema, QS
 void appendDistinctCodes(const Array& lines, QSet<QString>& seen, Array& codes)
 {
     for (qsizetype index = 0; index < lines.count(); ++index) {
-        const QString code = text(lines.recordAt(index), vouAcctCode);
+        const QString code = (lines.recordAt(index)).text(vouAcctCode);
         if (!seen.contains(code)) {
             seen.insert(code);
             codes.append(code);
@@ -126,7 +121,7 @@ QString closedMonthsQuery(const Record& voucher, bool repeating, const QString& 
 // refuses the write.
 bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* error)
 {
-    const bool repeating = !text(voucher, vouRepeatRules).isEmpty();
+    const bool repeating = !voucher.text(vouRepeatRules).isEmpty();
     const std::optional<Array> closed = VoucherNumbering::lockMonthAndRead(
         modeller, voucher.objectForKey(vouYear).toInteger(), voucher.objectForKey(vouMonth).toInteger(),
         closedMonthsQuery(voucher, repeating, modeller.databaseType()), error);
@@ -147,7 +142,7 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
     Decimal credit;
     for (const Value& item : savingDetails) {
         const Record line = item.record();
-        if (text(line, vouAcctCode).isEmpty()) {
+        if (line.text(vouAcctCode).isEmpty()) {
             *error = L("Every line of the voucher needs an account.");
             return false;
         }
@@ -170,17 +165,17 @@ bool writeHeader(Record& savingVoucher, RVDataModeller& modeller, Record& payloa
     if (!readSchema(modeller, vouchersTable, &schema, error))
         return false;
     const QString databaseType = modeller.databaseType();
-    if (text(savingVoucher, vouStatus) == statusCreated) {
+    if (savingVoucher.text(vouStatus) == statusCreated) {
         payload.setObject(savingVoucher, VoucherNotifications::newObject);
         return insertRow(modeller, vouchersTable, savingVoucher, schema, error);
     }
     const std::optional<Array> stored =
-        modeller.lookup(VoucherStore::voucherQueryForKey(text(savingVoucher, vouKey), databaseType), error);
+        modeller.lookup(VoucherStore::voucherQueryForKey(savingVoucher.text(vouKey), databaseType), error);
     if (!stored)
         return false;
     if (stored->isEmpty()) {
         *error = platform::format(L("The voucher %@ is no longer in the book. It may have been deleted."),
-                                  {text(savingVoucher, vouRefNo)});
+                                  {savingVoucher.text(vouRefNo)});
         return false;
     }
     const Record storedRow = stored->recordAt(0);
@@ -202,7 +197,7 @@ bool deleteVoucherRows(const Record& voucher, RVDataModeller& modeller, PendingN
 {
     const QString databaseType = modeller.databaseType();
     const std::optional<Array> storedLines =
-        modeller.lookup(VoucherStore::linesQueryForKey(text(voucher, vouKey), databaseType), error);
+        modeller.lookup(VoucherStore::linesQueryForKey(voucher.text(vouKey), databaseType), error);
     if (!storedLines)
         return false;
     const QString key = quotedKey(voucher, databaseType);
@@ -245,7 +240,7 @@ bool bookHoldsWrite(const PendingNotifications& written, QString* error)
     const std::optional<Array> stored =
         modeller
             ? modeller->lookup(
-                  VoucherStore::voucherQueryForKey(text(voucher, vouKey), modeller->databaseType()), &reason)
+                  VoucherStore::voucherQueryForKey(voucher.text(vouKey), modeller->databaseType()), &reason)
             : std::nullopt;
     if (!stored) {
         *error += QLatin1Char('\n') + L("Whether the changes reached the book could not be checked.") +
@@ -259,7 +254,7 @@ bool bookHoldsWrite(const PendingNotifications& written, QString* error)
     if (!payload.contains(VoucherNotifications::oldObject))
         return true;
     const Record row = stored->recordAt(0);
-    return text(row, vouIdUpdate) == text(voucher, vouIdUpdate) &&
+    return row.text(vouIdUpdate) == voucher.text(vouIdUpdate) &&
            row.objectForKey(vouDateUpdate).date().toSecsSinceEpoch() ==
                voucher.objectForKey(vouDateUpdate).date().toSecsSinceEpoch();
 }
@@ -279,7 +274,7 @@ std::optional<Array> VoucherStore::Journal::postingLines(const Record& savingVou
     Array saving;
     for (qsizetype position = 0; position < details.count(); ++position) {
         const Record line = details.recordAt(position);
-        if (text(line, vouAcctCode).isEmpty())
+        if (line.text(vouAcctCode).isEmpty())
             continue;
         Record copy = line.clone();
         copy.setObject(savingVoucher.objectForKey(vouKey), vouKey);
@@ -451,7 +446,7 @@ bool VoucherStore::saveWithNewKeysOnce(const Record& voucher, const Array& detai
     }
     Record renewed = voucher.clone();
     Array renewedDetails = details.deepCopy();
-    if (text(renewed, vouStatus) == statusCreated)
+    if (renewed.text(vouStatus) == statusCreated)
         renewed.setObject(RecordKey::newKey(), vouKey);
     journal_->renewKeys(renewedDetails);
     return save(renewed, renewedDetails, error);
@@ -509,7 +504,7 @@ bool VoucherStore::deleteVoucher(const Record& voucher, QString* error)
 {
     return runOnNewConnection(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            const QString key = text(voucher, vouRepeatKey);
+            const QString key = voucher.text(vouRepeatKey);
             const QDateTime after = voucher.objectForKey(vouTransDate).date();
             int deleted = 0;
             return (key.isEmpty() || lockMonthsOfSeries(voucher, key, after, modeller, failure)) &&
@@ -612,14 +607,14 @@ bool VoucherStore::runOnNewConnection(const Work& work, QString* error)
 std::optional<qint64> VoucherStore::getNextRunningNoForVoucher(const Record& voucher,
                                                                RVDataModeller& modeller, QString* error)
 {
-    return VoucherNumbering::nextRunningNo(modeller, text(voucher, vouType),
+    return VoucherNumbering::nextRunningNo(modeller, voucher.text(vouType),
                                            voucher.objectForKey(vouYear).toInteger(),
                                            voucher.objectForKey(vouMonth).toInteger(), error);
 }
 
 QString VoucherStore::generateRefNo(qint64 runningNo, const Record& voucher)
 {
-    return VoucherNumbering::referenceNo(text(voucher, vouType), voucher.objectForKey(vouYear).toInteger(),
+    return VoucherNumbering::referenceNo(voucher.text(vouType), voucher.objectForKey(vouYear).toInteger(),
                                          voucher.objectForKey(vouMonth).toInteger(), runningNo);
 }
 
@@ -632,7 +627,7 @@ std::optional<Record> VoucherStore::createVoucherForSavingFromVoucherObject(cons
                                                                             QString* error)
 {
     Record saving = voucher.clone();
-    const bool isNew = text(voucher, vouRefNo).isEmpty();
+    const bool isNew = voucher.text(vouRefNo).isEmpty();
     if (isNew) {
         const std::optional<qint64> runningNo = getNextRunningNoForVoucher(saving, modeller, error);
         if (!runningNo)
@@ -652,9 +647,9 @@ std::optional<Record> VoucherStore::getNotificationObjectForVoucher(const Record
 {
     // A voucher not stored yet has no lines in the book to read.
     const std::optional<Array> storedLines =
-        text(savingVoucher, vouStatus) == statusCreated
+        savingVoucher.text(vouStatus) == statusCreated
             ? Array()
-            : modeller.lookup(linesQueryForKey(text(savingVoucher, vouKey), modeller.databaseType()), error);
+            : modeller.lookup(linesQueryForKey(savingVoucher.text(vouKey), modeller.databaseType()), error);
     if (!storedLines)
         return std::nullopt;
     QSet<QString> seen;

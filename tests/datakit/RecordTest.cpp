@@ -59,6 +59,42 @@ TEST(Record, AnAbsentKeyAndNoValue)
     EXPECT_FALSE(record.contains(QStringLiteral("b")));
 }
 
+TEST(Record, ReadsAKeyAsTextOrDecimal)
+{
+    const Record row{{"code", "1000"},
+                     {"amount", Decimal::fromString(u"-12.50")},
+                     {"count", 3},
+                     {"typed", "12.50"},
+                     {"word", "abc"},
+                     {"empty", ""},
+                     {"when", distantPast()},
+                     {"nothing", Value::null()}};
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* decimal;
+    };
+    // A missing key and a value that is no number read as zero, never as
+    // not-a-number; text is the value's text form, empty for the null marker.
+    const Case cases[] = {
+        {"code", "1000", "1000"},
+        {"amount", "-12.5", "-12.5"},
+        {"count", "3", "3"},
+        {"typed", "12.50", "12.5"},
+        {"word", "abc", "0"},
+        {"empty", "", "0"},
+        {"when", "0001-01-01 00:00:00 +0000", "0"},
+        {"nothing", "", "0"},
+        {"missing", "", "0"},
+    };
+    for (const Case& given : cases) {
+        EXPECT_EQ(row.text(QString::fromLatin1(given.key)).toStdString(), given.text) << given.key;
+        const Decimal amount = row.decimal(QString::fromLatin1(given.key));
+        EXPECT_FALSE(amount.isNaN()) << given.key;
+        EXPECT_EQ(amount.toString().toStdString(), given.decimal) << given.key;
+    }
+}
+
 TEST(Record, ReportsTheKindOfEachValue)
 {
     const Record record{{"text", "x"},

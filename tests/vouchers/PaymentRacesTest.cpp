@@ -69,9 +69,7 @@ protected:
             PaymentAllocation::tick(line, Decimal());
         }
         Record voucher = PaymentRecordController::createObjectWithDict(seed("1100", billed_));
-        voucher.setObject(PaymentAllocation::amountOf(line, "vouAppAmt") +
-                              PaymentAllocation::amountOf(line, "vouAppAmtTax"),
-                          "vouPaidAmtIn");
+        voucher.setObject(line.decimal("vouAppAmt") + line.decimal("vouAppAmtTax"), "vouPaidAmtIn");
         voucher.setObject("1200", "vouCheckAcctIn");
         return {voucher, Array{line}};
     }
