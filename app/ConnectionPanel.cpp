@@ -1,12 +1,12 @@
 #include "app/ConnectionPanel.h"
 
-#include "app/BookFiles.h"
 #include "app/ExportPanel.h"
 #include "app/Launcher.h"
 #include "app/Transformers.h"
 #include "app/ZiradoBook.h"
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
+#include "datakit/BookFiles.h"
 #include "datakit/DriverNames.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"

@@ -1,8 +1,8 @@
 #include "app/ExportPanel.h"
 
-#include "app/BookCopy.h"
 #include "app/ConnectionPanel.h"
 #include "app/Launcher.h"
+#include "book/BookCopy.h"
 #include "book/SettingKeys.h"
 #include "datakit/DriverNames.h"
 #include "platform/core/Format.h"

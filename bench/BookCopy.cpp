@@ -13,7 +13,7 @@
 //
 // Each copy runs in a child process of its own, so its peak memory is its own.
 
-#include "app/BookCopy.h"
+#include "book/BookCopy.h"
 #include "bench/generator/BenchBook.h"
 #include "book/SettingKeys.h"
 

@@ -3,7 +3,7 @@
 // dates, bytes, quotes and non-ASCII text), or the copy fails and leaves the
 // target as it was.
 
-#include "app/BookCopy.h"
+#include "book/BookCopy.h"
 #include "book/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "support/BookConnections.h"

@@ -5,11 +5,11 @@
 #include "LauncherBook.h"
 #include "UnwritableBooks.h"
 
-#include "app/BookFiles.h"
 #include "app/ConnectionPanel.h"
 #include "app/ExportPanel.h"
 #include "app/Preferences.h"
 #include "book/SavedConnections.h"
+#include "datakit/BookFiles.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/MainThread.h"

@@ -1,13 +1,12 @@
-#include "app/BookCopy.h"
+#include "book/BookCopy.h"
 
-#include "app/BookFiles.h"
-#include "app/CellWriter.h"
-#include "app/Launcher.h"
 #include "book/AccountKeys.h"
 #include "book/CompanyKeys.h"
 #include "book/CostCentreKeys.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
+#include "datakit/BookFiles.h"
+#include "datakit/CellWriter.h"
 #include "datakit/DriverNames.h"
 #include "datakit/RVDatabaseMySQL.h"
 #include "datakit/RVDatabasePostgreSQL.h"
@@ -211,8 +210,8 @@ public:
             }
             columns << name;
         }
-        select_ = QStringLiteral("SELECT `") + columns.join(QStringLiteral("`,`")) + QStringLiteral("` FROM ")
-                  + identifier(table);
+        select_ = QStringLiteral("SELECT `") + columns.join(QStringLiteral("`,`")) +
+                  QStringLiteral("` FROM ") + identifier(table);
         keyList_ = keyNames.join(QStringLiteral(", "));
     }
 
@@ -228,11 +227,13 @@ public:
             if (!last_.isEmpty()) {
                 QStringList literals;
                 for (const auto& [index, column] : keys_)
-                    literals << RVDataModeller::quotedStringForColumn(last_.at(index), column, source_.databaseType());
-                sql += QStringLiteral(" WHERE (") + keyList_ + QStringLiteral(") > (") + literals.join(QStringLiteral(", "))
-                       + QLatin1Char(')');
+                    literals << RVDataModeller::quotedStringForColumn(last_.at(index), column,
+                                                                      source_.databaseType());
+                sql += QStringLiteral(" WHERE (") + keyList_ + QStringLiteral(") > (") +
+                       literals.join(QStringLiteral(", ")) + QLatin1Char(')');
             }
-            sql += QStringLiteral(" ORDER BY ") + keyList_ + QStringLiteral(" LIMIT ") + QString::number(pageRows_);
+            sql += QStringLiteral(" ORDER BY ") + keyList_ + QStringLiteral(" LIMIT ") +
+                   QString::number(pageRows_);
         }
         QString failure;
         const std::unique_ptr<RVResultSet> result = source_.connection().executeQuery(sql, &failure);
@@ -250,8 +251,8 @@ public:
                 if (rows == pageRows_ && !keys_.isEmpty()) {
                     last_ = Row(cells_.size());
                     for (const auto& key : keys_)
-                        last_[key.index] =
-                            RVResultSetSQLite::valueOfCell(cells_.at(key.index), conversions_.at(key.index), localTime_);
+                        last_[key.index] = RVResultSetSQLite::valueOfCell(
+                            cells_.at(key.index), conversions_.at(key.index), localTime_);
                 }
                 continue;
             }
@@ -307,12 +308,14 @@ QString BookCopy::nameProblem(const QString& driver, const QString& name)
             return L("The name of an SQLite book is a file name without a folder.");
         return QString();
     }
-    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*")));
     const int longest = driver == DriverNames::postgresql ? 63 : 64;
     if (!plain.match(name).hasMatch() || name.size() > longest)
-        return platform::format(L("A database name is made of letters, digits and underscores, does not start with a "
-                                  "digit and has at most %ld characters."),
-                                {qint64(longest)});
+        return platform::format(
+            L("A database name is made of letters, digits and underscores, does not start with a "
+              "digit and has at most %ld characters."),
+            {qint64(longest)});
     return QString();
 }
 
@@ -327,25 +330,26 @@ bool BookCopy::reachesSameBook(RVDataModeller& source, const QVariantMap& target
         return false;
     if (driver == DriverNames::sqlite) {
         auto* file = dynamic_cast<RVDatabaseSQLite*>(&source.connection());
-        const QString path = RVDatabaseSQLite::bookPath(valueOf(target, SettingKeys::databaseURL),
-                                                        valueOf(target, SettingKeys::databaseName), QString());
+        const QString path = RVDatabaseSQLite::bookPath(
+            valueOf(target, SettingKeys::databaseURL), valueOf(target, SettingKeys::databaseName), QString());
         return file && BookFiles::isSameFile(file->path(), path);
     }
     const auto server = modellerFor(target, QString());
     const QString name = valueOf(target, SettingKeys::databaseName);
     if (!server || !namesOf(server->listDatabases(), QStringLiteral("Database")).contains(name))
         return false;
-    const QString marker = QStringLiteral("quor_probe_%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                               QLatin1Char('0'));
+    const QString marker = QStringLiteral("quor_probe_%1")
+                               .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     QString error;
-    if (!source.execute(QStringLiteral("CREATE TABLE ") + identifier(marker) + QStringLiteral(" (`probe` int)"),
+    if (!source.execute(QStringLiteral("CREATE TABLE ") + identifier(marker) +
+                            QStringLiteral(" (`probe` int)"),
                         &error)) {
         // A source that cannot take the marker is told by its names.
         platform::log(QStringLiteral("BookCopy: no probe table in the source: ") + error);
         const Record parameters = source.connectionParameters();
-        return parameters.objectForKey(QStringLiteral("databaseName")).text() == name
-               && RVDataModeller::splitLocation(driver, valueOf(target, SettingKeys::databaseURL)).host
-                      == parameters.objectForKey(QStringLiteral("databaseURL")).text();
+        return parameters.objectForKey(QStringLiteral("databaseName")).text() == name &&
+               RVDataModeller::splitLocation(driver, valueOf(target, SettingKeys::databaseURL)).host ==
+                   parameters.objectForKey(QStringLiteral("databaseURL")).text();
     }
     bool same = false;
     if (const auto database = modellerFor(target, name))
@@ -356,8 +360,10 @@ bool BookCopy::reachesSameBook(RVDataModeller& source, const QVariantMap& target
 
 // The state of one run.
 struct BookCopy::Job {
-    Job(const Observer& observer, RVDataModeller& source, const QVariantMap& target, int batchRows, int batchBytes)
-        : observer(observer), source(source), target(target), driver(valueOf(target, SettingKeys::databaseDriver)),
+    Job(const Observer& observer, RVDataModeller& source, const QVariantMap& target, int batchRows,
+        int batchBytes)
+        : observer(observer), source(source), target(target),
+          driver(valueOf(target, SettingKeys::databaseDriver)),
           name(valueOf(target, SettingKeys::databaseName)), batchRows(qMax(1, batchRows)),
           batchBytes(qMax(1, batchBytes))
     {
@@ -433,18 +439,18 @@ struct BookCopy::Job {
     // elsewhere), grown row by row.
     struct Batch {
         KeptRows rows;
-        std::string lines;               // PostgreSQL
-        CellWriter::BulkRows cells;      // MariaDB
-        bool textOnly = false;           // MariaDB: a row without bulk cells, the batch goes as insert
-        QString insert;                  // elsewhere
-        QString copyFailure;             // why its COPY failed before its end
+        std::string lines;          // PostgreSQL
+        CellWriter::BulkRows cells; // MariaDB
+        bool textOnly = false;      // MariaDB: a row without bulk cells, the batch goes as insert
+        QString insert;             // elsewhere
+        QString copyFailure;        // why its COPY failed before its end
         qsizetype bytes() const { return qsizetype(lines.size()) + insert.size() + cells.bytes(); } // about
     };
     static constexpr qsizetype flushRows = 32; // rows made between sends of the batch before
     bool copyTable(const QString& table);
     void add(Batch& batch, CellWriter& writer, const Statements& statements, const SourceRow& row);
-    static void addTuple(Batch& batch, const Statements& statements, const std::function<void(QString&, qsizetype)>& literal,
-                         qsizetype columns);
+    static void addTuple(Batch& batch, const Statements& statements,
+                         const std::function<void(QString&, qsizetype)>& literal, qsizetype columns);
     bool writeAll(const Statements& statements, const Batch& batch, QString* error);
     bool beginBatch(const Statements& statements, Batch& batch);
     bool endBatch(const Statements& statements, CellWriter& writer, const Batch& batch);
@@ -520,9 +526,11 @@ bool BookCopy::Job::makeTables()
         return true;
     if (!setKeysAsideOnMySQL())
         return false;
-    const QString strict = mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
-    return run(*book, QStringLiteral("SET SESSION sql_mode = ") + RVDataModeller::quotedStringForObject(strict, driver))
-           && run(*book, book->connection().beginTransactionStatement());
+    const QString strict =
+        mode.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES") : mode + QStringLiteral(",STRICT_ALL_TABLES");
+    return run(*book, QStringLiteral("SET SESSION sql_mode = ") +
+                          RVDataModeller::quotedStringForObject(strict, driver)) &&
+           run(*book, book->connection().beginTransactionStatement());
 }
 
 std::optional<QStringList> BookCopy::Job::targetTables()
@@ -571,20 +579,22 @@ bool BookCopy::Job::setIndexesAside()
 {
     QString error;
     const std::optional<Array> indexes = book->lookup(
-        QStringLiteral("SELECT `i`.`relname` AS `name`, pg_get_indexdef(`i`.`oid`) AS `definition` "
-                       "FROM pg_index `x` JOIN pg_class `i` ON `i`.`oid` = `x`.`indexrelid` "
-                       "JOIN pg_class `t` ON `t`.`oid` = `x`.`indrelid` "
-                       "JOIN pg_namespace `n` ON `n`.`oid` = `t`.`relnamespace` "
-                       "WHERE `n`.`nspname` = current_schema() AND NOT `x`.`indisunique` AND `t`.`relname` IN (")
-            + RVDataModeller::quotedListForStrings(bookTables, driver) + QStringLiteral(") ORDER BY `i`.`relname`"),
+        QStringLiteral(
+            "SELECT `i`.`relname` AS `name`, pg_get_indexdef(`i`.`oid`) AS `definition` "
+            "FROM pg_index `x` JOIN pg_class `i` ON `i`.`oid` = `x`.`indexrelid` "
+            "JOIN pg_class `t` ON `t`.`oid` = `x`.`indrelid` "
+            "JOIN pg_namespace `n` ON `n`.`oid` = `t`.`relnamespace` "
+            "WHERE `n`.`nspname` = current_schema() AND NOT `x`.`indisunique` AND `t`.`relname` IN (") +
+            RVDataModeller::quotedListForStrings(bookTables, driver) +
+            QStringLiteral(") ORDER BY `i`.`relname`"),
         &error);
     if (!indexes)
         return log(error), false;
     QString drop;
     for (const Value& index : *indexes) {
         const Record described = index.record();
-        drop += QStringLiteral("DROP INDEX ") + identifier(described.objectForKey(QStringLiteral("name")).text())
-                + QStringLiteral(";\n");
+        drop += QStringLiteral("DROP INDEX ") +
+                identifier(described.objectForKey(QStringLiteral("name")).text()) + QStringLiteral(";\n");
         asideIndexes << described.objectForKey(QStringLiteral("definition")).text();
     }
     return drop.isEmpty() || run(*book, drop);
@@ -615,7 +625,8 @@ bool BookCopy::Job::setKeysAsideOnMySQL()
                 line.chop(1);
             // The key's name ends at the first backquote that is not doubled.
             qsizetype end = 5;
-            while (end < line.size() && !(line[end] == u'`' && (end + 1 == line.size() || line[end + 1] != u'`')))
+            while (end < line.size() &&
+                   !(line[end] == u'`' && (end + 1 == line.size() || line[end + 1] != u'`')))
                 end += line[end] == u'`' ? 2 : 1;
             if (end >= line.size())
                 return log(platform::format(L("The keys of %@ cannot be read."), {table})), false;
@@ -778,14 +789,16 @@ void BookCopy::Job::add(Batch& batch, CellWriter& writer, const Statements& stat
         batch.cells.clear();
         for (qsizetype kept = 0; kept < batch.rows.size(); ++kept) {
             const QList<Value> values = batch.rows.row(kept, writer);
-            addTuple(batch, statements, [&](QString& out, qsizetype index) {
-                writer.appendLiteral(out, index, values.at(index));
-            }, values.size());
+            addTuple(
+                batch, statements,
+                [&](QString& out, qsizetype index) { writer.appendLiteral(out, index, values.at(index)); },
+                values.size());
         }
         return;
     }
-    addTuple(batch, statements, [&](QString& out, qsizetype index) { row.appendLiteral(writer, out, index); },
-             row.size());
+    addTuple(
+        batch, statements, [&](QString& out, qsizetype index) { row.appendLiteral(writer, out, index); },
+        row.size());
 }
 
 void BookCopy::Job::addTuple(Batch& batch, const Statements& statements,
@@ -837,9 +850,10 @@ bool BookCopy::Job::beginBatch(const Statements& statements, Batch& batch)
         // batch's set, its COPY begun. A failure is the batch's: endBatch
         // replays its rows, or fails the copy when there is no savepoint to
         // go back to.
-        const QString begin = (heldSavepoint ? QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral("; ")
-                                             : QString())
-                              + set + QStringLiteral("; ") + statements.copy;
+        const QString begin =
+            (heldSavepoint ? QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral("; ")
+                           : QString()) +
+            set + QStringLiteral("; ") + statements.copy;
         heldSavepoint = false;
         if (copier->beginCopy(begin, &batch.copyFailure)) {
             copier->sendCopyData(batch.lines, &batch.copyFailure);
@@ -971,7 +985,8 @@ BookCopy::Result BookCopy::run(const Observer& observer)
                job.run(*job.book, job.book->connection().commitTransactionStatement()) && job.putInPlace();
     source_->execute(QStringLiteral("ROLLBACK"), nullptr);
     if (job.errors > listedErrors && observer.log)
-        observer.log(platform::format(L("%ld further errors are not listed.\n"), {job.errors - listedErrors}));
+        observer.log(
+            platform::format(L("%ld further errors are not listed.\n"), {job.errors - listedErrors}));
     if (!complete)
         job.cleanUp();
     Result result;

@@ -1,4 +1,4 @@
-#include "app/CellWriter.h"
+#include "datakit/CellWriter.h"
 
 #include "datakit/DateTextReader.h"
 #include "datakit/DriverNames.h"
@@ -262,8 +262,9 @@ CellWriter::CellWriter(const Array& schema, const QString& driver) : driver_(dri
     for (const Value& item : schema) {
         const Record column = item.record();
         const bool date = column.objectForKey(QStringLiteral("Class")).text() == Value::dateKind;
-        const bool day =
-            column.objectForKey(QStringLiteral("Type")).text().compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
+        const bool day = column.objectForKey(QStringLiteral("Type"))
+                             .text()
+                             .compare(QLatin1String("date"), Qt::CaseInsensitive) == 0;
         columns_.append({column, date, day, column.objectForKey(QStringLiteral("Class")).text()});
     }
     mysql_ = driver == DriverNames::mysql;
@@ -286,7 +287,8 @@ void CellWriter::appendLiteral(QString& out, qsizetype column, const Value& valu
         out += QLatin1StringView(buffer, integerText(value.integer(), buffer));
         return;
     case Value::Kind::Unsigned:
-        out += QLatin1StringView(buffer, std::to_chars(buffer, buffer + 24, value.unsignedInteger()).ptr - buffer);
+        out += QLatin1StringView(buffer,
+                                 std::to_chars(buffer, buffer + 24, value.unsignedInteger()).ptr - buffer);
         return;
     case Value::Kind::Decimal: {
         const Decimal number = value.decimal();
@@ -395,7 +397,8 @@ void CellWriter::appendCopyField(std::string& out, qsizetype column, const Value
     out += RVDatabasePostgreSQL::copyField(literal(column, value)).toStdString();
 }
 
-void CellWriter::appendCopyField(std::string& out, qsizetype column, const SQLiteCell& cell, Conversion conversion)
+void CellWriter::appendCopyField(std::string& out, qsizetype column, const SQLiteCell& cell,
+                                 Conversion conversion)
 {
     char buffer[48];
     switch (conversion) {
@@ -462,7 +465,8 @@ bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const Value& v
         rows.appendInteger(value.integer());
         return true;
     case Value::Kind::Unsigned:
-        if (kind != Value::numberKind || value.unsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
+        if (kind != Value::numberKind ||
+            value.unsignedInteger() > quint64(std::numeric_limits<qint64>::max()))
             return false;
         rows.appendInteger(qint64(value.unsignedInteger()));
         return true;
@@ -489,8 +493,8 @@ bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const Value& v
             rows.appendNull();
             return true;
         }
-        if (text.size() < 2 || text.front() != QLatin1Char('\'') || text.back() != QLatin1Char('\'')
-            || text.count(QLatin1Char('\'')) != 2)
+        if (text.size() < 2 || text.front() != QLatin1Char('\'') || text.back() != QLatin1Char('\'') ||
+            text.count(QLatin1Char('\'')) != 2)
             return false;
         rows.appendText(QStringView(text).sliced(1, text.size() - 2).toUtf8());
         return true;
@@ -505,7 +509,8 @@ bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const Value& v
     }
 }
 
-bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const SQLiteCell& cell, Conversion conversion)
+bool CellWriter::appendBulkCell(BulkRows& rows, qsizetype column, const SQLiteCell& cell,
+                                Conversion conversion)
 {
     const QString& kind = columns_.at(column).kind;
     char buffer[48];
@@ -679,8 +684,9 @@ int CellWriter::offsetOfUtcDay(qint64 utcDay)
     if (found == offsets_.constEnd()) {
         const qint64 start = utcDay * secondsPerDay * 1000;
         const int first = QDateTime::fromMSecsSinceEpoch(start, Qt::UTC).toLocalTime().offsetFromUtc();
-        const int last =
-            QDateTime::fromMSecsSinceEpoch(start + secondsPerDay * 1000 - 1, Qt::UTC).toLocalTime().offsetFromUtc();
+        const int last = QDateTime::fromMSecsSinceEpoch(start + secondsPerDay * 1000 - 1, Qt::UTC)
+                             .toLocalTime()
+                             .offsetFromUtc();
         found = offsets_.insert(utcDay, first == last ? first : noSingleOffset);
     }
     return *found;

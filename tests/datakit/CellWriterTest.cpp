@@ -3,7 +3,7 @@
 // the statement builders make of the value, for COPY on PostgreSQL and for
 // the INSERT literals of every back end.
 
-#include "app/CellWriter.h"
+#include "datakit/CellWriter.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "datakit/RVResultSetSQLite.h"
@@ -31,22 +31,57 @@ struct Column {
 
 const std::vector<Column> columns{
     {"`name` varchar(40)",
-     {"'plain'", "'tab\there'", "'back\\slash'", "'line\nfeed\rreturn'", "'O''Brien'", "'Söhne & 東京'", "'😀'",
-      "''", "NULL", "15", "CAST(x'ff41' AS TEXT)", "CAST(x'eda080' AS TEXT)", "CAST(x'c0af' AS TEXT)",
-      "CAST(x'f4908080' AS TEXT)", "CAST(x'efbbbf41' AS TEXT)", "CAST(x'41efbbbf' AS TEXT)", "CAST(x'410042' AS TEXT)",
-      "CAST(x'e282' AS TEXT)", "x'4142'"}},
-    {"`count` int", {"42", "-1", "0", "NULL", "9223372036854775807", "-9223372036854775808", "'12abc'", "2.75"}},
+     {"'plain'", "'tab\there'", "'back\\slash'", "'line\nfeed\rreturn'", "'O''Brien'", "'Söhne & 東京'",
+      "'😀'", "''", "NULL", "15", "CAST(x'ff41' AS TEXT)", "CAST(x'eda080' AS TEXT)", "CAST(x'c0af' AS TEXT)",
+      "CAST(x'f4908080' AS TEXT)", "CAST(x'efbbbf41' AS TEXT)", "CAST(x'41efbbbf' AS TEXT)",
+      "CAST(x'410042' AS TEXT)", "CAST(x'e282' AS TEXT)", "x'4142'"}},
+    {"`count` int",
+     {"42", "-1", "0", "NULL", "9223372036854775807", "-9223372036854775808", "'12abc'", "2.75"}},
     {"`amount` double",
-     {"0.1", "-9.95", "45768.99", "0", "-0.0", "1e16", "1e15", "0.0001", "0.00001", "123456789012345.6", "1e300",
-      "5e-324", "9007199254740993", "NULL", "7", "'3.5'", "9e999", "-9e999", "-9223372036854775808", "'abc'"}},
+     {"0.1",
+      "-9.95",
+      "45768.99",
+      "0",
+      "-0.0",
+      "1e16",
+      "1e15",
+      "0.0001",
+      "0.00001",
+      "123456789012345.6",
+      "1e300",
+      "5e-324",
+      "9007199254740993",
+      "NULL",
+      "7",
+      "'3.5'",
+      "9e999",
+      "-9e999",
+      "-9223372036854775808",
+      "'abc'"}},
     {"`price` decimal(38,18)", {"12.5", "NULL", "-0.000001", "9223372036854775807", "1234567890.12"}},
     {"`image` blob", {"'00AB'", "NULL", "'zz'", "x'3031'", "''"}},
     {"`stamp` datetime",
-     {"'2024-03-10 01:30:00'", "'2024-03-10 03:30:00'", "'2024-03-09 23:00:00'", "'2024-11-03 01:30:00'",
-      "'0900-06-01 12:00:00'", "'1900-01-01 00:00:00.5'", "'86400'", "'yesterday'", "'0000-00-00 00:00:00'", "NULL",
-      "'2024-01-05'", "'2024-03-07 23:59:59.999'", "'2024-07-01 00:00:00'", "'1969-12-31 23:00:00'",
-      "'2024-11-06 01:30:00'", "'2024-03-12 12:00:00'", "'2024-02-30 10:00:00'", "'2024-07-01T10:00:00'",
-      "'9999-12-31 23:59:59'", "'2024-11-03 21:30:00'", "'2024-03-10 21:30:00'"}},
+     {"'2024-03-10 01:30:00'",
+      "'2024-03-10 03:30:00'",
+      "'2024-03-09 23:00:00'",
+      "'2024-11-03 01:30:00'",
+      "'0900-06-01 12:00:00'",
+      "'1900-01-01 00:00:00.5'",
+      "'86400'",
+      "'yesterday'",
+      "'0000-00-00 00:00:00'",
+      "NULL",
+      "'2024-01-05'",
+      "'2024-03-07 23:59:59.999'",
+      "'2024-07-01 00:00:00'",
+      "'1969-12-31 23:00:00'",
+      "'2024-11-06 01:30:00'",
+      "'2024-03-12 12:00:00'",
+      "'2024-02-30 10:00:00'",
+      "'2024-07-01T10:00:00'",
+      "'9999-12-31 23:59:59'",
+      "'2024-11-03 21:30:00'",
+      "'2024-03-10 21:30:00'"}},
     {"`day` date",
      {"'2024-03-10'", "'2024-11-03'", "'0900-06-01'", "'2024-02-30'", "NULL", "'1969-12-31T23:00:00'",
       "'2024-07-01'", "'2024-03-08'", "'2024-03-12 x'", "'0001-01-01'", "'2024-7-1'", "1"}},
@@ -72,8 +107,8 @@ void makeTable(TestBook& book)
 }
 
 struct Written {
-    std::string copyLine;   // COPY fields joined by tabs (PostgreSQL)
-    QString literals;       // INSERT literals joined by ", " (the writer's driver)
+    std::string copyLine; // COPY fields joined by tabs (PostgreSQL)
+    QString literals;     // INSERT literals joined by ", " (the writer's driver)
 };
 
 TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
@@ -88,7 +123,8 @@ TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
     // time lies on a UTC day of one offset.
     for (const auto& [zoneRule, driver] :
          {std::pair{"XST5XDT,M3.2.0,M11.1.0", "PostgreSQL"}, std::pair{"XST5XDT,M3.2.0,M11.1.0", "MySQL"},
-          std::pair{"XST5XDT,M3.2.0,M11.1.0", "SQLite"}, std::pair{"XST3XDT,M3.2.0/21,M11.1.0/22", "PostgreSQL"},
+          std::pair{"XST5XDT,M3.2.0,M11.1.0", "SQLite"},
+          std::pair{"XST3XDT,M3.2.0/21,M11.1.0/22", "PostgreSQL"},
           std::pair{"XST3XDT,M3.2.0/21,M11.1.0/22", "MySQL"}}) {
         const quor::test::FixedTimeZone zone(zoneRule);
         SCOPED_TRACE(std::string(zoneRule) + " " + driver);
@@ -146,7 +182,8 @@ TEST(CellWriter, CellsAreWrittenAsTheBuildersWriteTheirValues)
     for (const double number : {-0.0, std::nan(""), -1e-300}) {
         const RVResultSetSQLite::Cell cell{SQLITE_FLOAT, 0, number};
         const QString literal = RVDataModeller::quotedStringForColumn(
-            writer.valueOf(cell, RVResultSetSQLite::Conversion::Decimal), schema->recordAt(amount), "PostgreSQL");
+            writer.valueOf(cell, RVResultSetSQLite::Conversion::Decimal), schema->recordAt(amount),
+            "PostgreSQL");
         std::string field;
         writer.appendCopyField(field, amount, cell, RVResultSetSQLite::Conversion::Decimal);
         EXPECT_EQ(field, RVDatabasePostgreSQL::copyField(literal).toStdString()) << number;
@@ -169,9 +206,22 @@ TEST(CellWriter, DoublesAreWrittenAsTheBuildersWriteThem)
 {
     const Array schema{Record{{"Field", "amount"}, {"Type", "double"}, {"Class", Value::decimalKind}}};
     CellWriter writer(schema, "PostgreSQL");
-    std::vector<double> numbers{0.3, 2.675, 9.95, -9.95, 0.1 + 0.2, 1e-4, 1e15, 999999999999999.9,
-                                9.9999999999999995, 99999.999999999999, 12345678901234.125, 0.00015, 1234.5,
-                                4503599627370495.5, 123456789012345.67, 0.0001234567890123456};
+    std::vector<double> numbers{0.3,
+                                2.675,
+                                9.95,
+                                -9.95,
+                                0.1 + 0.2,
+                                1e-4,
+                                1e15,
+                                999999999999999.9,
+                                9.9999999999999995,
+                                99999.999999999999,
+                                12345678901234.125,
+                                0.00015,
+                                1234.5,
+                                4503599627370495.5,
+                                123456789012345.67,
+                                0.0001234567890123456};
     for (const double edge : {1e-4, 1e-3, 0.1, 1.0, 10.0, 1e14, 1e15}) {
         double below = edge;
         double above = edge;
@@ -201,7 +251,8 @@ TEST(CellWriter, DoublesAreWrittenAsTheBuildersWriteThem)
         std::string field;
         writer.appendCopyField(field, 0, cell, RVResultSetSQLite::Conversion::Decimal);
         if (field != RVDatabasePostgreSQL::copyField(literal).toStdString() && ++different <= 10)
-            ADD_FAILURE() << std::hexfloat << number << ": " << field << " instead of " << literal.toStdString();
+            ADD_FAILURE() << std::hexfloat << number << ": " << field << " instead of "
+                          << literal.toStdString();
     }
     EXPECT_EQ(different, 0);
 }

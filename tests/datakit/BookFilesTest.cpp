@@ -2,7 +2,7 @@
 // still in the source's write-ahead log too), a target is replaced only by a
 // complete copy, and a book is never copied or moved onto itself.
 
-#include "app/BookFiles.h"
+#include "datakit/BookFiles.h"
 #include "datakit/RVDataModeller.h"
 #include "support/TempDir.h"
 
@@ -39,7 +39,8 @@ QStringList namesIn(const QString& path)
     if (!book)
         return {QStringLiteral("(none)")};
     QStringList names;
-    for (const Value& row : book->lookup(QStringLiteral("SELECT name FROM t ORDER BY name")).value_or(Array()))
+    for (const Value& row :
+         book->lookup(QStringLiteral("SELECT name FROM t ORDER BY name")).value_or(Array()))
         names.append(row.record().objectForKey(QStringLiteral("name")).toString());
     return names;
 }
@@ -63,7 +64,9 @@ protected:
     {
         source_ = folder_.filePath(QStringLiteral("Books/Zirado.sqlite"));
         QDir().mkpath(folder_.filePath(QStringLiteral("Books")));
-        runOn(source_, "PRAGMA journal_mode=WAL; CREATE TABLE t(name TEXT); INSERT INTO t VALUES ('alpha'), ('beta');");
+        runOn(
+            source_,
+            "PRAGMA journal_mode=WAL; CREATE TABLE t(name TEXT); INSERT INTO t VALUES ('alpha'), ('beta');");
     }
 
     // The files of a folder, sorted.
@@ -83,7 +86,8 @@ TEST_F(BookFilesTest, CopyHoldsTheRowsStillInTheWriteAheadLogOfAnOpenConnection)
         QStringLiteral("SQLite"), file.absolutePath(), file.fileName(), QString(), QString());
     ASSERT_TRUE(writer);
     QString problem;
-    ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem)) << problem.toStdString();
+    ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem))
+        << problem.toStdString();
     ASSERT_GT(QFileInfo(source_ + "-wal").size(), 0); // the row is not in the book file yet
     const QString target = folder_.filePath(QStringLiteral("Copy.sqlite"));
 
@@ -154,7 +158,8 @@ TEST_F(BookFilesTest, MoveTakesTheBookWithItsLogAndRemovesTheSourceWithItsSideFi
             QStringLiteral("SQLite"), file.absolutePath(), file.fileName(), QString(), QString());
         ASSERT_TRUE(writer);
         QString problem;
-    ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem)) << problem.toStdString();
+        ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem))
+            << problem.toStdString();
     }
     const QString target = folder_.filePath(QStringLiteral("Moved.sqlite"));
 

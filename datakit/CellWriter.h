@@ -61,8 +61,8 @@ public:
 private:
     struct Column {
         Record description;
-        bool date; // a date column: dates are written in local time
-        bool day;  // of type date: the day alone
+        bool date;    // a date column: dates are written in local time
+        bool day;     // of type date: the day alone
         QString kind; // its class
     };
 

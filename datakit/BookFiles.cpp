@@ -1,4 +1,4 @@
-#include "app/BookFiles.h"
+#include "datakit/BookFiles.h"
 
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -55,8 +55,8 @@ public:
     {
         sqlite3_stmt* statement = nullptr;
         std::optional<QString> value;
-        if (sqlite3_prepare_v2(handle_, sql, -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(handle_, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
             value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
         sqlite3_finalize(statement);
         return value;
@@ -87,9 +87,12 @@ bool backUp(Connection& source, const QString& copyPath, QString* error)
         if (!copied)
             fail(error, copy.message());
         else if (copy.firstValue("PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
-            copied = fail(error, platform::format(L("The copy %@ cannot leave its write-ahead log."), {copyPath}));
-        else if (const std::optional<QString> check = copy.firstValue("PRAGMA quick_check"); check != QLatin1String("ok"))
-            copied = fail(error, platform::format(L("The copy %@ is damaged: %@."), {copyPath, check.value_or(copy.message())}));
+            copied =
+                fail(error, platform::format(L("The copy %@ cannot leave its write-ahead log."), {copyPath}));
+        else if (const std::optional<QString> check = copy.firstValue("PRAGMA quick_check");
+                 check != QLatin1String("ok"))
+            copied = fail(error, platform::format(L("The copy %@ is damaged: %@."),
+                                                  {copyPath, check.value_or(copy.message())}));
     }
     if (!copied)
         BookFiles::removeWithSideFiles(copyPath);
@@ -141,8 +144,9 @@ bool BookFiles::isSameFile(const QString& a, const QString& b)
 {
     struct stat first {};
     struct stat second {};
-    return stat(QFile::encodeName(a).constData(), &first) == 0 && stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 bool BookFiles::copy(const QString& source, const QString& target, QString* error)
