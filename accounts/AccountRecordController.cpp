@@ -8,6 +8,7 @@
 #include "book/OpenBook.h"
 #include "book/SettingKeys.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherOpener.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowRegistry.h"
-#include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -359,16 +359,9 @@ std::optional<Record> AccountRecordController::historySeed(QString* message) con
         {VoucherKeys::vouInvoiceType, VoucherKeys::historyItem}};
 }
 
-VoucherRecordController* AccountRecordController::openHistoryItem(const Record& seed)
+platform::WindowController* AccountRecordController::openHistoryItem(const Record& seed)
 {
-    const std::optional<VoucherRecordController::EditorKind> editor =
-        VoucherRecordController::editorForJournalType(seed.text(VoucherKeys::vouJournalType));
-    if (!editor)
-        return nullptr;
-    VoucherRecordController* invoice = editor->make(editor->windowNibName);
-    invoice->setRootObject(editor->createObjectWithDict(seed));
-    invoice->showWindow();
-    return invoice;
+    return VoucherOpener::openNewVoucher(seed);
 }
 
 // A year that is no four-digit year keeps the sheet open with its input.

@@ -10,7 +10,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-class VoucherRecordController;
 
 // The window of one account: its fields, its sub-accounts with every account
 // action of the chart window on the first tab (the account is the window's
@@ -80,7 +79,7 @@ public:
     // and the account; none with *message when the year is no four-digit year.
     std::optional<Record> historySeed(QString* message) const;
     // A new invoice window on the item made from the seed.
-    static VoucherRecordController* openHistoryItem(const Record& seed);
+    static platform::WindowController* openHistoryItem(const Record& seed);
 
 public slots:
     void showParentAccount();

@@ -9,6 +9,7 @@
 #include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherOpener.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
@@ -20,7 +21,6 @@
 #include "printing/AgeingBuckets.h"
 #include "printing/SOAExportTableView.h"
 #include "printing/SOAPrintHandler.h"
-#include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -338,7 +338,7 @@ void StatementOfAcctController::handleDoubleClick()
 {
     const std::optional<Record> row = chosenAccount(tableListView);
     if (row && !textOf(*row, VoucherKeys::vouKey).isEmpty())
-        VoucherRecordController::showVoucherRecordWindow(*row);
+        VoucherOpener::showVoucher(*row);
 }
 
 void StatementOfAcctController::printList()

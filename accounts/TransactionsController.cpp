@@ -3,6 +3,7 @@
 #include "accounts/RecordRows.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherOpener.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/ColumnFooter.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/TableView.h"
 #include "printing/ExportTableView.h"
 #include "printing/PrintHandler.h"
-#include "vouchers/VoucherRecordController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -181,7 +181,7 @@ void TransactionsController::handleDoubleClick()
         return;
     const Record line = RecordRows::recordAt(transactions_, transactionsTableView->selectedRow());
     if (!line.objectForKey(VoucherKeys::vouKey).toString().isEmpty())
-        VoucherRecordController::showVoucherRecordWindow(line);
+        VoucherOpener::showVoucher(line);
 }
 
 // --- Print and export -------------------------------------------------------------

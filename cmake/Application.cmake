@@ -1,7 +1,13 @@
-# The application's own code: one library, since its parts reach each other
-# through the delegate and the voucher opener; main.cpp alone makes the binary.
-quor_library(quor_application FOLDERS book app accounts vouchers printing
-  LINK quor_platform_ui quor_resources)
+# The application's parts, one library each, linked in their layer order:
+# a part uses only what lies below it, so an include of a part above fails to
+# link. The vouchers install the opener of their windows from a static object,
+# so all of their objects are linked in. main.cpp alone makes the binary.
+quor_library(quor_book FOLDERS book LINK quor_platform_ui)
+quor_library(quor_printing FOLDERS printing LINK quor_book)
+quor_library(quor_accounts FOLDERS accounts LINK quor_printing)
+quor_library(quor_vouchers FOLDERS vouchers LINK quor_accounts)
+quor_library(quor_application FOLDERS app
+  LINK "$<LINK_LIBRARY:WHOLE_ARCHIVE,quor_vouchers>" quor_resources)
 # The book (schema) version the start-up compares with db_settings.dbVersion.
 target_compile_definitions(quor_application PRIVATE QUOR_BOOK_VERSION="${QUOR_BOOK_VERSION}")
 # The version the update check compares with the newest one published.

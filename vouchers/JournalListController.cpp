@@ -400,15 +400,8 @@ void JournalListController::newVoucher()
 // opens nothing.
 void JournalListController::openNewVoucher(const Record& seed)
 {
-    const std::optional<VoucherRecordController::EditorKind> editor =
-        VoucherRecordController::editorForJournalType(seed.objectForKey(vouJournalType).toString());
-    if (!editor) {
+    if (!VoucherRecordController::openNewVoucher(seed))
         platform::beep();
-        return;
-    }
-    VoucherRecordController* controller = editor->make(editor->windowNibName);
-    controller->setRootObject(editor->createObjectWithDict(seed));
-    controller->showWindow();
 }
 
 void JournalListController::openVoucher(const Record& row, const QString& journalType)

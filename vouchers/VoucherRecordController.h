@@ -117,6 +117,9 @@ public:
                                                             const std::optional<EditorKind>& editor = std::nullopt);
     // The open editor of a voucher, null when none is open.
     static VoucherRecordController* windowForVoucherKey(const QString& vouKey);
+    // A new voucher made from `seed` in the editor of its journal, shown;
+    // null when no editor serves the journal.
+    static VoucherRecordController* openNewVoucher(const Record& seed);
 
     // The document names of the print entries for the journal.
     QString printJournalName() const;

@@ -8,6 +8,7 @@
 #include "book/CostCentreKeys.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherOpener.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -168,6 +169,17 @@ VoucherRecordController* VoucherRecordController::windowForVoucherKey(const QStr
             return editor;
     }
     return nullptr;
+}
+
+VoucherRecordController* VoucherRecordController::openNewVoucher(const Record& seed)
+{
+    const std::optional<EditorKind> editor = editorForJournalType(seed.text(vouJournalType));
+    if (!editor)
+        return nullptr;
+    VoucherRecordController* voucher = editor->make(editor->windowNibName);
+    voucher->setRootObject(editor->createObjectWithDict(seed));
+    voucher->showWindow();
+    return voucher;
 }
 
 // 1. A window of the voucher is found by its key (a thin row may lack what
@@ -807,3 +819,17 @@ void VoucherRecordController::printView()
     }
     emit printDocumentRequested(printJournalName(), copy, lines);
 }
+
+namespace {
+
+// The account windows and the reports, which lie below the vouchers, open
+// voucher windows through these.
+[[maybe_unused]] const bool openersInstalled = [] {
+    VoucherOpener::install([](const Record& row) { VoucherRecordController::showVoucherRecordWindow(row); },
+                           [](const Record& seed) -> platform::WindowController* {
+                               return VoucherRecordController::openNewVoucher(seed);
+                           });
+    return true;
+}();
+
+} // namespace
