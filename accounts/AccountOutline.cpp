@@ -35,7 +35,6 @@ const QSet<QString>& localizedColumns()
 // The title indentation of one outline level in tree mode.
 constexpr int indentPerLevel = 3;
 
-using RecordRows::textOf;
 
 // Whether `item` is `tree` or lies below it; a cycle ends the walk.
 bool holds(const Record& tree, const Record& item, QSet<const void*>& visited)
@@ -59,7 +58,7 @@ std::optional<Record> findCode(const Record& item, const QString& code, QSet<con
     for (const Value& child : RecordRows::arrayOf(item, AccountTree::subAccountsKey)) {
         if (!child.isRecord())
             continue;
-        if (textOf(child.record(), acctCode) == code)
+        if (child.record().text(acctCode) == code)
             return child.record();
         if (std::optional<Record> found = findCode(child.record(), code, visited))
             return found;
@@ -236,7 +235,7 @@ AccountOutline::SearchResult AccountOutline::doSearchOp(const Search& search, RV
         root.removeObjectForKey(AccountTree::subAccountsKey);
         rows.append(root);
     } else if (search.treeMode) {
-        rows = accounts->childrenOf(textOf(search.root, acctCode));
+        rows = accounts->childrenOf(search.root.text(acctCode));
     } else {
         const QString condition = deriveWhereClauseFromString(search, *accounts, modeller.databaseType());
         const std::optional<Array> found = AccountTree::lookupAccounts(modeller, condition, &result.error);
@@ -278,7 +277,7 @@ QString AccountOutline::deriveWhereClauseFromString(const Search& search, const 
                            .arg(RVDataModeller::containsCondition(acctTitle, search.text, databaseType),
                                 RVDataModeller::containsCondition(acctCode, search.text, databaseType));
     // 4. An outline of an account: the accounts of its sub-tree, itself excluded.
-    const QString rootCode = textOf(search.root, acctCode);
+    const QString rootCode = search.root.text(acctCode);
     if (rootCode != AccountKeys::chartRoot) {
         const QStringList parents =
             QStringList{RVDataModeller::quotedStringForObject(rootCode, databaseType)} +
@@ -367,7 +366,7 @@ Record AccountOutline::child(OutlineView*, int index, const std::optional<Record
 
 bool AccountOutline::isItemExpandable(OutlineView*, const Record& item)
 {
-    return treeMode_ && textOf(item, acctHeaderDetail) == header;
+    return treeMode_ && item.text(acctHeaderDetail) == header;
 }
 
 Value AccountOutline::objectValueForTableColumn(OutlineView* outlineView, const QString& identifier,
@@ -431,7 +430,7 @@ QString AccountOutline::markCurrentRecordInTable() const
     if (!views_.outlineView)
         return QString();
     const std::optional<Record> item = views_.outlineView->itemAtRow(views_.outlineView->selectedRow());
-    return item ? textOf(*item, acctKey) : QString();
+    return item ? item->text(acctKey) : QString();
 }
 
 void AccountOutline::selectCurrentRecordInTable(const QString& key)
@@ -440,7 +439,7 @@ void AccountOutline::selectCurrentRecordInTable(const QString& key)
         return;
     for (int row = 0; row < views_.outlineView->numberOfRows(); ++row) {
         const std::optional<Record> item = views_.outlineView->itemAtRow(row);
-        if (item && textOf(*item, acctKey) == key) {
+        if (item && item->text(acctKey) == key) {
             views_.outlineView->selectRowIndexes({row}, false);
             views_.outlineView->scrollRowToVisible(row);
             return;
@@ -467,7 +466,7 @@ void AccountOutline::handleSaveAccountNotification(const Notification& notificat
 {
     const std::optional<Record> oldAccount = payloadRecord(notification, AccountNotifications::oldObject);
     const std::optional<Record> newAccount = payloadRecord(notification, AccountNotifications::newObject);
-    const bool isRoot = newAccount && textOf(*newAccount, acctKey) == textOf(rootObject_, acctKey);
+    const bool isRoot = newAccount && newAccount->text(acctKey) == rootObject_.text(acctKey);
     if (isRoot) {
         rootObject_ = newAccount->clone();
         owner_.updateRootObjectView();
@@ -489,14 +488,14 @@ void AccountOutline::handleSaveAccountNotification(const Notification& notificat
             removeAccount(*oldAccount);
         return;
     }
-    if (oldAccount && textOf(*oldAccount, acctParent) == textOf(*newAccount, acctParent)) {
+    if (oldAccount && oldAccount->text(acctParent) == newAccount->text(acctParent)) {
         handleUpdateOldAccount(*oldAccount, *newAccount);
     } else {
         if (oldAccount)
             removeAccount(*oldAccount);
         handleAddAccount(*newAccount);
     }
-    selectCurrentRecordInTable(textOf(*newAccount, acctKey));
+    selectCurrentRecordInTable(newAccount->text(acctKey));
 }
 
 void AccountOutline::handleDeleteAccountNotification(const Notification& notification)
@@ -508,7 +507,7 @@ void AccountOutline::handleDeleteAccountNotification(const Notification& notific
         ++accountChanges_;
         removeAccount(*account);
     } else if (notification.name == AccountNotifications::accountDeletedCloseAccountWindow &&
-               textOf(*account, acctKey) == textOf(rootObject_, acctKey)) {
+               account->text(acctKey) == rootObject_.text(acctKey)) {
         owner_.closeWindow();
     }
 }
@@ -522,7 +521,7 @@ void AccountOutline::replaceValuesOfOldAccount(Record oldAccount, const Record& 
 
 void AccountOutline::handleUpdateOldAccount(const Record&, const Record& newAccount)
 {
-    const QString key = textOf(newAccount, acctKey);
+    const QString key = newAccount.text(acctKey);
     const int top = RecordRows::indexOfRow(subObjects_, acctKey, key);
     if (top >= 0) {
         const Record row = subObjects_.recordAt(top);
@@ -530,7 +529,7 @@ void AccountOutline::handleUpdateOldAccount(const Record&, const Record& newAcco
         reloadFigures({row});
         reloadItemAndChildren(row);
     }
-    const std::optional<Record> parent = shownRowWithCode(textOf(newAccount, acctParent));
+    const std::optional<Record> parent = shownRowWithCode(newAccount.text(acctParent));
     if (!parent)
         return;
     const Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
@@ -547,9 +546,9 @@ void AccountOutline::handleUpdateOldAccount(const Record&, const Record& newAcco
 // top-level row above it gets its figures again.
 void AccountOutline::removeAccount(const Record& account)
 {
-    const QString key = textOf(account, acctKey);
+    const QString key = account.text(acctKey);
     bool changed = false;
-    if (const std::optional<Record> parent = shownRowWithCode(textOf(account, acctParent))) {
+    if (const std::optional<Record> parent = shownRowWithCode(account.text(acctParent))) {
         Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
         const int index = RecordRows::indexOfRow(siblings, acctKey, key);
         if (index >= 0) {
@@ -576,8 +575,8 @@ void AccountOutline::handleAddAccount(const Record& account)
 {
     Record row = account.clone();
     row.removeObjectForKey(AccountTree::subAccountsKey);
-    const QString key = textOf(row, acctKey);
-    if (textOf(row, acctParent) == textOf(rootObject_, acctCode)) {
+    const QString key = row.text(acctKey);
+    if (row.text(acctParent) == rootObject_.text(acctCode)) {
         if (RecordRows::indexOfRow(subObjects_, acctKey, key) >= 0)
             return;
         subObjects_.append(row);
@@ -592,7 +591,7 @@ void AccountOutline::handleAddAccount(const Record& account)
         redisplayNoOfRowsText();
         return;
     }
-    std::optional<Record> parent = shownRowWithCode(textOf(row, acctParent));
+    std::optional<Record> parent = shownRowWithCode(row.text(acctParent));
     if (!parent)
         return;
     Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
@@ -618,7 +617,7 @@ std::optional<Record> AccountOutline::shownRowWithCode(const QString& code) cons
     for (const Value& row : subObjects_) {
         if (!row.isRecord())
             continue;
-        if (textOf(row.record(), acctCode) == code)
+        if (row.record().text(acctCode) == code)
             return row.record();
         if (std::optional<Record> found = searchChildrenOfItem(row.record(), code))
             return found;

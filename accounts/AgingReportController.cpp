@@ -26,7 +26,6 @@
 #include <QProgressBar>
 
 using namespace platform;
-using RecordRows::textOf;
 
 AgingReportController::AgingReportController()
     : WindowController(windowNibName),
@@ -230,7 +229,7 @@ void AgingReportController::handleDoubleClick()
     const int row = tableListView->selectedRow();
     if (row < 0 || row >= records_.count())
         return;
-    const QString code = textOf(records_.recordAt(row), AccountKeys::acctCode);
+    const QString code = records_.recordAt(row).text(AccountKeys::acctCode);
     if (WindowRegistry::find(StatementOfAcctController::titleFor(code, currencyCode_, asAtDate_)))
         return;
     auto* statement = new StatementOfAcctController;
@@ -276,19 +275,19 @@ void AgingReportController::selectExportFormat()
 
 QString AgingReportController::accountConcerned(const Record& voucher)
 {
-    if (!loaded_ || textOf(voucher, VoucherKeys::vouCurrencyCode) != currencyCode_
+    if (!loaded_ || voucher.text(VoucherKeys::vouCurrencyCode) != currencyCode_
         || (costCentre1_ != BalancesEngine::allCostCentres()
-            && textOf(voucher, VoucherKeys::vouCostCentre1) != costCentre1_)
+            && voucher.text(VoucherKeys::vouCostCentre1) != costCentre1_)
         || StatementOfAccount::localDay(voucher.objectForKey(VoucherKeys::vouTransDate)) > asAtDate_)
         return QString();
-    const QString journal = textOf(voucher, VoucherKeys::vouJournalType);
+    const QString journal = voucher.text(VoucherKeys::vouJournalType);
     QString code;
     if (journal == QLatin1String("AR") || journal == QLatin1String("AP"))
-        code = textOf(voucher, VoucherKeys::vouArapCode);
-    else if (!textOf(voucher, VoucherKeys::vouCheckAcctIn).isEmpty())
-        code = textOf(voucher, VoucherKeys::vouCheckAcctIn);
+        code = voucher.text(VoucherKeys::vouArapCode);
+    else if (!voucher.text(VoucherKeys::vouCheckAcctIn).isEmpty())
+        code = voucher.text(VoucherKeys::vouCheckAcctIn);
     else
-        code = textOf(voucher, VoucherKeys::vouCheckAcctOut);
+        code = voucher.text(VoucherKeys::vouCheckAcctOut);
     if (code.isEmpty())
         return QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -305,7 +304,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
         parts_.showFailure(error);
         return QString();
     }
-    if (accounts->isEmpty() || textOf(accounts->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
+    if (accounts->isEmpty() || accounts->recordAt(0).text(AccountKeys::acctDebtorCreditor).isEmpty())
         return QString();
     return code;
 }
@@ -334,7 +333,7 @@ void AgingReportController::handleVoucherDeletedNotification(const Notification&
             replaceRow(code, rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0)));
     }
     if (parts_.isSheetUp()
-        && parts_.acctSheetCurrency->findText(textOf(*voucher, VoucherKeys::vouCurrencyCode)) >= 0)
+        && parts_.acctSheetCurrency->findText(voucher->text(VoucherKeys::vouCurrencyCode)) >= 0)
         parts_.fillCurrencies(parts_.acctSheetCurrency->currentText());
 }
 
@@ -346,15 +345,15 @@ void AgingReportController::handleAccountSavedNotification(const Notification& n
     const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
     const auto isDebtorOrCreditor = [](const std::optional<Record>& account) {
-        return account && !textOf(*account, AccountKeys::acctDebtorCreditor).isEmpty();
+        return account && !account->text(AccountKeys::acctDebtorCreditor).isEmpty();
     };
     if (!isDebtorOrCreditor(saved)) {
         if (isDebtorOrCreditor(old))
-            removeRow(textOf(*old, AccountKeys::acctCode));
+            removeRow(old->text(AccountKeys::acctCode));
         return;
     }
     if (isDebtorOrCreditor(old)) {
-        const int index = RecordRows::indexOfRow(records_, AccountKeys::acctCode, textOf(*old, AccountKeys::acctCode));
+        const int index = RecordRows::indexOfRow(records_, AccountKeys::acctCode, old->text(AccountKeys::acctCode));
         if (index < 0)
             return;
         Record row = records_.recordAt(index);
@@ -366,7 +365,7 @@ void AgingReportController::handleAccountSavedNotification(const Notification& n
     }
     if (!loaded_)
         return;
-    const QString code = textOf(*saved, AccountKeys::acctCode);
+    const QString code = saved->text(AccountKeys::acctCode);
     if (const std::optional<Record> row = getRecordForAccount(code))
         replaceRow(code, row);
 }

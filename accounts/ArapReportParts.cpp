@@ -28,7 +28,6 @@
 #include <QTimer>
 
 using namespace platform;
-using RecordRows::textOf;
 
 ArapReportParts::ArapReportParts(WindowController& window, Report& report, QString currenciesStatement,
                                  QString readFailureText)
@@ -41,7 +40,7 @@ ArapReportParts::ArapReportParts(WindowController& window, Report& report, QStri
 QString ArapReportParts::baseCurrencyCode()
 {
     OpenBook* book = OpenBook::shared();
-    return book && book->rootObject() ? textOf(*book->rootObject(), QStringLiteral("comLocalCurrency"))
+    return book && book->rootObject() ? book->rootObject()->text(QStringLiteral("comLocalCurrency"))
                                       : QString();
 }
 
@@ -161,7 +160,7 @@ void ArapReportParts::fillCurrencies(const QString& selected)
     }
     QStringList codes;
     for (const Value& row : *rows)
-        codes << textOf(row.record(), VoucherKeys::vouCurrencyCode);
+        codes << row.record().text(VoucherKeys::vouCurrencyCode);
     codes.sort();
     acctSheetCurrency->clear();
     acctSheetCurrency->addItem(QString());
@@ -171,7 +170,7 @@ void ArapReportParts::fillCurrencies(const QString& selected)
 
 void ArapReportParts::noteSheetCurrency(const Record& voucher)
 {
-    const QString currency = textOf(voucher, VoucherKeys::vouCurrencyCode);
+    const QString currency = voucher.text(VoucherKeys::vouCurrencyCode);
     if (!isSheetUp() || acctSheetCurrency->findText(currency) >= 0)
         return;
     const QString selected = acctSheetCurrency->currentText();
@@ -259,7 +258,7 @@ void ArapReportParts::handlePaymentLinkNotification(const Notification& notifica
     const std::optional<Array> invoices =
         modeller->lookup(QStringLiteral("SELECT * FROM `act_vouchers` WHERE `vouKey`=%1")
                              .arg(RVDataModeller::quotedStringForObject(
-                                 textOf(*link, QStringLiteral("vouInvoiceKey")), modeller->databaseType())),
+                                 link->text(QStringLiteral("vouInvoiceKey")), modeller->databaseType())),
                          &error);
     if (!invoices) {
         showFailure(error);

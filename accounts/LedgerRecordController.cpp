@@ -20,7 +20,6 @@
 
 using namespace platform;
 using namespace AccountKeys;
-using RecordRows::textOf;
 
 LedgerRecordController::LedgerRecordController(QObject* parent)
     : AcctOverviewController(windowNibName, parent), figures_(*outline()),
@@ -64,7 +63,7 @@ QString LedgerRecordController::reportName() const
 
 QString LedgerRecordController::windowTitle() const
 {
-    return LedgerLines::ledgerTitle(textOf(rootObject(), acctCode), periodFrom(), periodTo(), costCentre1());
+    return LedgerLines::ledgerTitle(rootObject().text(acctCode), periodFrom(), periodTo(), costCentre1());
 }
 
 void LedgerRecordController::awakeFromNib()
@@ -132,7 +131,7 @@ QList<SortDescriptor> LedgerRecordController::rowOrder() const
 
 QString LedgerRecordController::accountLabel(const Record& row)
 {
-    return format("%@ %@", {textOf(row, acctCode), textOf(row, acctTitle)});
+    return format("%@ %@", {row.text(acctCode), row.text(acctTitle)});
 }
 
 void LedgerRecordController::showAccount(const Record& row)
@@ -149,7 +148,7 @@ void LedgerRecordController::selectAndShow(const QString& key)
     int target = 0;
     for (int row = 0; !key.isEmpty() && row < acctOutlineView->numberOfRows(); ++row) {
         const std::optional<Record> item = acctOutlineView->itemAtRow(row);
-        if (item && textOf(*item, acctKey) == key) {
+        if (item && item->text(acctKey) == key) {
             target = row;
             break;
         }
@@ -174,7 +173,7 @@ void LedgerRecordController::handleVoucherDetailSavedNotification(const Notifica
         return;
     for (const Record& row : rows) {
         if (row.identity() == selected->identity() ||
-            AccountOutline::searchChildrenOfItem(row, textOf(*selected, acctCode))) {
+            AccountOutline::searchChildrenOfItem(row, selected->text(acctCode))) {
             showAccount(*selected);
             return;
         }
@@ -187,13 +186,13 @@ void LedgerRecordController::handleSaveAccountNotification(const Notification& n
         AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const std::optional<Record> newAccount =
         AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
-    if (newAccount && textOf(*newAccount, acctKey) == textOf(rootObject(), acctKey)) {
+    if (newAccount && newAccount->text(acctKey) == rootObject().text(acctKey)) {
         updateOwnAccount(*newAccount);
         return;
     }
     if (!oldAccount && !newAccount)
         return;
-    const QString savedKey = newAccount ? textOf(*newAccount, acctKey) : QString();
+    const QString savedKey = newAccount ? newAccount->text(acctKey) : QString();
     if (!isTreeMode()) {
         // The search field still holds the text and scope of the search.
         search();
@@ -223,18 +222,18 @@ std::optional<Record> LedgerRecordController::parentInTree(const QString& parent
     if (subObjects().isEmpty())
         return std::nullopt;
     const Record top = subObjects().recordAt(0);
-    if (textOf(top, acctCode) == parentCode)
+    if (top.text(acctCode) == parentCode)
         return top;
     return AccountOutline::searchChildrenOfItem(top, parentCode);
 }
 
 bool LedgerRecordController::removeFromTree(const Record& account)
 {
-    const std::optional<Record> parent = parentInTree(textOf(account, acctParent));
+    const std::optional<Record> parent = parentInTree(account.text(acctParent));
     if (!parent)
         return false;
     Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
-    const int index = RecordRows::indexOfRow(siblings, acctKey, textOf(account, acctKey));
+    const int index = RecordRows::indexOfRow(siblings, acctKey, account.text(acctKey));
     if (index < 0)
         return false;
     siblings.removeAt(index);
@@ -245,13 +244,13 @@ bool LedgerRecordController::removeFromTree(const Record& account)
 // payload, and each writes its figures into its rows.
 bool LedgerRecordController::addToTree(const Record& account)
 {
-    std::optional<Record> parent = parentInTree(textOf(account, acctParent));
+    std::optional<Record> parent = parentInTree(account.text(acctParent));
     if (!parent)
         return false;
     Array siblings = RecordRows::arrayOf(*parent, AccountTree::subAccountsKey);
     if (!parent->objectForKey(AccountTree::subAccountsKey).isArray())
         parent->setObject(siblings, AccountTree::subAccountsKey);
-    if (RecordRows::indexOfRow(siblings, acctKey, textOf(account, acctKey)) >= 0)
+    if (RecordRows::indexOfRow(siblings, acctKey, account.text(acctKey)) >= 0)
         return false;
     Record row = account.clone();
     row.removeObjectForKey(AccountTree::subAccountsKey);
@@ -265,7 +264,7 @@ bool LedgerRecordController::addToTree(const Record& account)
 void LedgerRecordController::updateOwnAccount(const Record& account)
 {
     setRootObject(account.clone());
-    const int index = RecordRows::indexOfRow(subObjects(), acctKey, textOf(account, acctKey));
+    const int index = RecordRows::indexOfRow(subObjects(), acctKey, account.text(acctKey));
     if (index >= 0) {
         const Record row = subObjects().recordAt(index);
         AccountOutline::replaceValuesOfOldAccount(row, account);

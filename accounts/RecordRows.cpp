@@ -4,11 +4,6 @@
 
 namespace RecordRows {
 
-QString textOf(const Record& row, const QString& key)
-{
-    return row.objectForKey(key).toString();
-}
-
 Array arrayOf(const Record& row, const QString& key)
 {
     const Value value = row.objectForKey(key);
@@ -28,7 +23,7 @@ Record recordAt(const Array& rows, int index)
 int indexOfRow(const Array& rows, const QString& key, const QString& value)
 {
     for (int index = 0; index < rows.count(); ++index)
-        if (rows.at(index).isRecord() && textOf(rows.recordAt(index), key) == value)
+        if (rows.at(index).isRecord() && rows.recordAt(index).text(key) == value)
             return index;
     return -1;
 }

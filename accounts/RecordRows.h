@@ -13,8 +13,6 @@ class OutlineView;
 // Small helpers over the rows of the account windows' outlines.
 namespace RecordRows {
 
-// The value of a key as text.
-QString textOf(const Record& row, const QString& key);
 // The array under a key; an empty one when there is none.
 Array arrayOf(const Record& row, const QString& key);
 // The rows an outline shows under an item: the top rows for the root (no

@@ -12,7 +12,6 @@
 #include "platform/ui/OutlineView.h"
 
 using namespace platform;
-using RecordRows::textOf;
 
 namespace {
 
@@ -78,7 +77,7 @@ QList<Record> ReportFigures::handleVoucherDetailSavedNotification(const Notifica
     for (const Value& code : payload->objectForKey(VoucherNotifications::accountCodes).array()) {
         for (const Value& value : rows) {
             const Record row = value.record();
-            if (textOf(row, AccountKeys::acctCode) != code.toString() &&
+            if (row.text(AccountKeys::acctCode) != code.toString() &&
                 !AccountOutline::searchChildrenOfItem(row, code.toString()))
                 continue;
             note(row);
@@ -99,8 +98,8 @@ std::pair<QString, QString> ReportFigures::costCentreCodes(const Notification& n
         AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const std::optional<Record> newRow =
         AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
-    return {oldRow ? textOf(*oldRow, CostCentreKeys::code) : QString(),
-            newRow ? textOf(*newRow, CostCentreKeys::code) : QString()};
+    return {oldRow ? oldRow->text(CostCentreKeys::code) : QString(),
+            newRow ? newRow->text(CostCentreKeys::code) : QString()};
 }
 
 ReportFigures::CostCentreChange
@@ -127,7 +126,7 @@ ReportFigures::handleCostCentreSavedNotification(const Notification& notificatio
 
 void ReportFigures::replaceCostCentre(const QString& oldCode, const QString& newCode, Record account)
 {
-    if (textOf(account, BalancesEngine::costCentreKey) != oldCode)
+    if (account.text(BalancesEngine::costCentreKey) != oldCode)
         return;
     account.setObject(newCode, BalancesEngine::costCentreKey);
     for (const Value& child : RecordRows::arrayOf(account, AccountTree::subAccountsKey))
@@ -142,7 +141,7 @@ void ReportFigures::openLedgerOfSelectedRow() const
     const std::optional<Record> row = outlineView->itemAtRow(outlineView->selectedRow());
     if (!row)
         return;
-    LedgerRecordController::showLedger(textOf(*row, AccountKeys::acctCode), outline_.costCentre1(),
+    LedgerRecordController::showLedger(row->text(AccountKeys::acctCode), outline_.costCentre1(),
                                        outline_.periodFrom(), outline_.periodTo(),
                                        outline_.showEquityTransfers());
 }

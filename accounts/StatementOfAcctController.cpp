@@ -39,7 +39,6 @@ const QString recordType = StatementOfAccount::recordTypeKey;
 const QStringList amountColumns{VoucherKeys::vouAmt, VoucherKeys::vouAmtTax, QStringLiteral("vouAmtNet"),
                                 QStringLiteral("vouAmtNetDue")};
 
-using RecordRows::textOf;
 
 } // namespace
 
@@ -166,7 +165,7 @@ void StatementOfAcctController::acceptAcctSheet()
         parts_.showFailure(modeller ? error : L("There is no connection to the book."));
         return;
     }
-    if (rows->isEmpty() || textOf(rows->recordAt(0), AccountKeys::acctDebtorCreditor).isEmpty())
+    if (rows->isEmpty() || rows->recordAt(0).text(AccountKeys::acctDebtorCreditor).isEmpty())
         return refuse(invalidAccount);
     acceptStatement(code);
 }
@@ -183,7 +182,7 @@ void StatementOfAcctController::outlineViewSelectionDidChange(OutlineView* outli
     if (outlineView != acctSheetOutlineView || !outlineView)
         return;
     if (const std::optional<Record> account = chosenAccount(outlineView)) {
-        acctSheetAcctCode->setText(textOf(*account, AccountKeys::acctCode));
+        acctSheetAcctCode->setText(account->text(AccountKeys::acctCode));
         setAcctSheetButtonStatus();
     }
 }
@@ -193,7 +192,7 @@ void StatementOfAcctController::handleDoubleClickDebtorsCreditorsDataSource(Outl
     const std::optional<Record> account = chosenAccount(outlineView);
     if (!account)
         return;
-    acctSheetAcctCode->setText(textOf(*account, AccountKeys::acctCode));
+    acctSheetAcctCode->setText(account->text(AccountKeys::acctCode));
     if (parts_.acctSheetCurrency->currentText().isEmpty())
         return;
     acceptStatement(acctSheetAcctCode->text());
@@ -290,7 +289,7 @@ Record StatementOfAcctController::child(OutlineView*, int index, const std::opti
 
 bool StatementOfAcctController::isItemExpandable(OutlineView*, const Record& item)
 {
-    return textOf(item, recordType) == StatementOfAccount::invoiceRecordType;
+    return item.text(recordType) == StatementOfAccount::invoiceRecordType;
 }
 
 Value StatementOfAcctController::objectValueForTableColumn(OutlineView*, const QString& identifier, const Record& item)
@@ -337,7 +336,7 @@ void StatementOfAcctController::expandOrCollapseAllLevels()
 void StatementOfAcctController::handleDoubleClick()
 {
     const std::optional<Record> row = chosenAccount(tableListView);
-    if (row && !textOf(*row, VoucherKeys::vouKey).isEmpty())
+    if (row && !row->text(VoucherKeys::vouKey).isEmpty())
         VoucherOpener::showVoucher(*row);
 }
 
@@ -374,12 +373,12 @@ void StatementOfAcctController::selectExportFormat()
 
 bool StatementOfAcctController::concernsStatement(const Record& voucher) const
 {
-    const bool namesAccount = textOf(voucher, VoucherKeys::vouArapCode) == acctCode_ ||
-                              textOf(voucher, VoucherKeys::vouCheckAcctIn) == acctCode_ ||
-                              textOf(voucher, VoucherKeys::vouCheckAcctOut) == acctCode_;
-    return !acctCode_.isEmpty() && namesAccount && textOf(voucher, VoucherKeys::vouCurrencyCode) == currencyCode_
+    const bool namesAccount = voucher.text(VoucherKeys::vouArapCode) == acctCode_ ||
+                              voucher.text(VoucherKeys::vouCheckAcctIn) == acctCode_ ||
+                              voucher.text(VoucherKeys::vouCheckAcctOut) == acctCode_;
+    return !acctCode_.isEmpty() && namesAccount && voucher.text(VoucherKeys::vouCurrencyCode) == currencyCode_
            && (costCentre1_ == BalancesEngine::allCostCentres()
-               || textOf(voucher, VoucherKeys::vouCostCentre1) == costCentre1_)
+               || voucher.text(VoucherKeys::vouCostCentre1) == costCentre1_)
            && StatementOfAccount::localDay(voucher.objectForKey(VoucherKeys::vouTransDate)) <= asAtDate_;
 }
 
@@ -399,7 +398,7 @@ void StatementOfAcctController::handleUpdateVoucherSaved(const Record& voucher)
     parts_.noteSheetCurrency(voucher);
     if (!concernsStatement(voucher))
         return;
-    const QString key = textOf(voucher, VoucherKeys::vouKey);
+    const QString key = voucher.text(VoucherKeys::vouKey);
     const std::optional<Array> items = readOpenItems(key);
     if (!items)
         return;
@@ -426,7 +425,7 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
         parts_.fillCurrencies(parts_.acctSheetCurrency->currentText());
     if (!concernsStatement(*voucher))
         return;
-    const int index = RecordRows::indexOfRow(records_, VoucherKeys::vouKey, textOf(*voucher, VoucherKeys::vouKey));
+    const int index = RecordRows::indexOfRow(records_, VoucherKeys::vouKey, voucher->text(VoucherKeys::vouKey));
     if (index >= 0) {
         records_.removeAt(index);
         tableListView->reloadData();
@@ -438,9 +437,9 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 {
     const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
-    if (!old || !saved || textOf(*old, AccountKeys::acctCode) != acctCode_)
+    if (!old || !saved || old->text(AccountKeys::acctCode) != acctCode_)
         return;
-    acctCode_ = textOf(*saved, AccountKeys::acctCode);
+    acctCode_ = saved->text(AccountKeys::acctCode);
     showAddress();
     setTitle(windowTitle());
 }
@@ -448,13 +447,13 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 void StatementOfAcctController::handleAccountAddressSavedNotification(const Notification& notification)
 {
     const std::optional<Record> address = AccountOutline::payloadRecord(notification, QString());
-    if (address && !acctCode_.isEmpty() && textOf(*address, AccountKeys::acctCode) == acctCode_)
+    if (address && !acctCode_.isEmpty() && address->text(AccountKeys::acctCode) == acctCode_)
         showAddress();
 }
 
 void StatementOfAcctController::handleAccountDeletedNotification(const Notification& notification)
 {
     const std::optional<Record> account = AccountOutline::payloadRecord(notification, QString());
-    if (account && !acctCode_.isEmpty() && textOf(*account, AccountKeys::acctCode) == acctCode_)
+    if (account && !acctCode_.isEmpty() && account->text(AccountKeys::acctCode) == acctCode_)
         close();
 }

@@ -82,7 +82,7 @@ bool fitsColumn(const QString& table, const Record& row, const Array& schema, QS
 void appendDistinctCodes(const Array& lines, QSet<QString>& seen, Array& codes)
 {
     for (qsizetype index = 0; index < lines.count(); ++index) {
-        const QString code = (lines.recordAt(index)).text(vouAcctCode);
+        const QString code = lines.recordAt(index).text(vouAcctCode);
         if (!seen.contains(code)) {
             seen.insert(code);
             codes.append(code);
