@@ -14,11 +14,6 @@ using namespace PaymentAllocation;
 
 namespace {
 
-struct Applied {
-    Decimal amount;
-    Decimal tax;
-};
-
 bool appliesSomething(const Record& line)
 {
     return !line.decimal(vouAppAmt).isZero() || !line.decimal(vouAppAmtTax).isZero();

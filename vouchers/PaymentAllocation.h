@@ -24,6 +24,12 @@ namespace PaymentAllocation {
 inline const QString vouClickAppAmt = QStringLiteral("vouClickAppAmt");
 inline const QString invoiceDetails = QStringLiteral("invoiceDetails");
 
+// An amount and its tax applied to one item, as summed over its links.
+struct Applied {
+    Decimal amount;
+    Decimal tax;
+};
+
 // Whether the line is the note this payment made of its over-payment: a
 // "CN" or "DN" whose `vouInvoiceNo` is the payment's reference number, or one
 // not stored yet (empty `vouRefNo`).

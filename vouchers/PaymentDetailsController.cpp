@@ -11,15 +11,6 @@
 using namespace VoucherKeys;
 using namespace PaymentAllocation;
 
-namespace {
-
-struct Applied {
-    Decimal amount;
-    Decimal tax;
-};
-
-} // namespace
-
 PaymentDetailsController::PaymentDetailsController(PaymentRecordController* editor, QObject* parent)
     : VoucherDetailsController(editor, parent)
 {
