@@ -91,6 +91,12 @@ protected:
     void initCurrencyFormatters() override;
     // Save follows the unallocated amount, not debit and credit totals.
     bool totalsAreEqual() const override { return true; }
+    // Its lines are the debtor's or creditor's open items, and a payment
+    // does not repeat.
+    QStringList outletsLeftOut() const override
+    {
+        return {QStringLiteral("btnAddDetail"), QStringLiteral("vouRepeatFreqMenu")};
+    }
     void handleAccountSavedNotification(const platform::Notification& notification) override;
     void handleCostCentreSavedNotification(const platform::Notification& notification) override;
 

@@ -205,10 +205,14 @@ protected:
     // that shows only part of a voucher leaves the rest out; those outlets
     // stay null there instead of counting as missing.
     virtual bool showsWholeVoucher() const { return true; }
+    // The outlets of the general editor that this journal's window has no
+    // use for (a journal without line entry or repeats); they stay null.
+    virtual QStringList outletsLeftOut() const { return {}; }
     template <typename T>
     T* editorOutlet(const QString& name)
     {
-        return showsWholeVoucher() ? outlet<T>(name) : window()->findChild<T*>(name);
+        return showsWholeVoucher() && !outletsLeftOut().contains(name) ? outlet<T>(name)
+                                                                         : window()->findChild<T*>(name);
     }
     // The voucher's lines could not be read when the window opened.
     virtual void showReadFailure(const QString& reason);

@@ -95,6 +95,7 @@ TEST_P(PaymentRecord, AReceiptFromAnInvoiceIsTickedGivenItsNoteAndSaved)
     const Record billed = invoice("AR", "1000", "70");
     const Record other = invoice("AR", "500", "35");
     PaymentRecordController* editor = openNew(seed("1100", billed));
+    EXPECT_EQ(editor->missingOutlets(), QStringList());
     EXPECT_EQ(editor->title(), "New Payment/Receipt for the Period 202403");
     EXPECT_EQ(shown(editor, "vouPayorPayee"), "Acme");
     EXPECT_TRUE(control<QRadioButton>(editor, "vouReceipt")->isChecked());
