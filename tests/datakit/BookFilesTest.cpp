@@ -75,19 +75,27 @@ protected:
         return QDir(folder_.filePath(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // A connection to the book that has written the row 'gamma', which stays
+    // in the write-ahead log while the connection is open.
+    std::shared_ptr<RVDataModeller> writeGamma() const
+    {
+        const QFileInfo file(source_);
+        const auto writer = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            QStringLiteral("SQLite"), file.absolutePath(), file.fileName(), QString(), QString());
+        QString problem;
+        EXPECT_TRUE(writer && writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem))
+            << problem.toStdString();
+        return writer;
+    }
+
     TempDir folder_;
     QString source_;
 };
 
 TEST_F(BookFilesTest, CopyHoldsTheRowsStillInTheWriteAheadLogOfAnOpenConnection)
 {
-    const QFileInfo file(source_);
-    const auto writer = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        QStringLiteral("SQLite"), file.absolutePath(), file.fileName(), QString(), QString());
+    const auto writer = writeGamma();
     ASSERT_TRUE(writer);
-    QString problem;
-    ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem))
-        << problem.toStdString();
     ASSERT_GT(QFileInfo(source_ + "-wal").size(), 0); // the row is not in the book file yet
     const QString target = folder_.filePath(QStringLiteral("Copy.sqlite"));
 
@@ -152,15 +160,7 @@ TEST_F(BookFilesTest, ACopyThatFailsLeavesSourceAndTargetAsTheyWere)
 
 TEST_F(BookFilesTest, MoveTakesTheBookWithItsLogAndRemovesTheSourceWithItsSideFiles)
 {
-    {
-        const QFileInfo file(source_);
-        const auto writer = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-            QStringLiteral("SQLite"), file.absolutePath(), file.fileName(), QString(), QString());
-        ASSERT_TRUE(writer);
-        QString problem;
-        ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO t VALUES ('gamma')"), &problem))
-            << problem.toStdString();
-    }
+    ASSERT_TRUE(writeGamma());
     const QString target = folder_.filePath(QStringLiteral("Moved.sqlite"));
 
     QString error;

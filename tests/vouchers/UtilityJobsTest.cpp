@@ -203,6 +203,18 @@ protected:
         book_.reset();
     }
 
+    // Profit and loss in April of 2023 (30 earned), 2024 (45 spent) and
+    // 2025 (70 earned), and the log rows of the periods with their status.
+    void postThreeYearsAndLog(std::initializer_list<std::pair<int, const char*>> log)
+    {
+        post(*book_, QDate(2023, 4, 1), "1000", "4000", "30.00");
+        post(*book_, QDate(2024, 4, 1), "5000", "1000", "45.00");
+        post(*book_, QDate(2025, 4, 1), "1000", "4000", "70.00");
+        for (const auto& [period, status] : log)
+            book_->insert("act_log",
+                          Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", status}});
+    }
+
     std::unique_ptr<TestBook> book_;
 };
 
@@ -503,19 +515,12 @@ TEST_P(UtilityJobsTest, HistoricalOpeningBalancesBecomeClosingBalanceVouchers)
 
 TEST_P(UtilityJobsTest, BatchRegenerationRebuildsEveryClosedOrReOpenedYearEnd)
 {
-    post(*book_, QDate(2023, 4, 1), "1000", "4000", "30.00");
-    post(*book_, QDate(2024, 4, 1), "5000", "1000", "45.00");
-    post(*book_, QDate(2025, 4, 1), "1000", "4000", "70.00");
+    postThreeYearsAndLog({{202312, "Closed"}, {202406, "Closed"}, {202412, "ReOpened"}, {202512, ""}});
     // A stale retained-earnings voucher of 2024 on a profit-and-loss account:
     // it is replaced, and never counts in the sums.
     const Record stale = book_->addVoucher("GE", QDate(2024, 12, 31), Record{{"vouType", "S"}});
     book_->addLine(stale, "4000", "999.00", "0");
     book_->addLine(stale, "3000", "0", "999.00");
-    const std::pair<int, const char*> log[] = {
-        {202312, "Closed"}, {202406, "Closed"}, {202412, "ReOpened"}, {202512, ""}};
-    for (const auto& [period, status] : log)
-        book_->insert("act_log",
-                      Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", status}});
 
     QString error;
     ASSERT_TRUE(UtilityJobs::batchGenerateRetainedEarningsVoucher(book_->modeller(), &error))
@@ -534,11 +539,7 @@ TEST_P(UtilityJobsTest, BatchRegenerationRebuildsEveryClosedOrReOpenedYearEnd)
 // The lines of a year between two closed ones belong to neither.
 TEST_P(UtilityJobsTest, BatchRegenerationLeavesOutTheYearsBetweenClosedOnes)
 {
-    post(*book_, QDate(2023, 4, 1), "1000", "4000", "30.00");
-    post(*book_, QDate(2024, 4, 1), "5000", "1000", "45.00");
-    post(*book_, QDate(2025, 4, 1), "1000", "4000", "70.00");
-    for (const int period : {202312, 202512})
-        book_->insert("act_log", Record{{"logYear", period / 100}, {"logMonth", period % 100}, {"logStatus", "Closed"}});
+    postThreeYearsAndLog({{202312, "Closed"}, {202512, "Closed"}});
 
     QString error;
     ASSERT_TRUE(UtilityJobs::batchGenerateRetainedEarningsVoucher(book_->modeller(), &error))
