@@ -19,15 +19,20 @@ function(quor_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
 
-# quor_test_binary(<target> <folder> LINK <libs>...)
+# quor_test_binary(<target> <folder> [OWN_MAIN] LINK <libs>...)
 # One GoogleTest binary per tested folder; every test becomes a ctest test.
+# It runs offscreen through the shared main, unless the folder has a main of
+# its own.
 function(quor_test_binary target folder)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "LINK" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   add_executable(${target} ${sources})
   target_compile_options(${target} PRIVATE ${QUOR_WARNINGS})
   target_link_libraries(${target} PRIVATE quor_test_support ${ARG_LINK})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE quor_test_main)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QUOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -1,0 +1,271 @@
+#include "VirtualDesktop.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+// Xlib's macros (None, KeyPress, Status, ...) clash with Qt's names: its
+// headers come last, and only here.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace quor::test {
+
+namespace {
+
+VirtualDesktop*& running()
+{
+    static VirtualDesktop* desktop = nullptr;
+    return desktop;
+}
+
+// A window gone meanwhile makes a request fail; the answer then reads as none.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The child goes when the test process goes, however it ends.
+void dieWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
+// Lets the program take what the X server sent it.
+void settle(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+// What the keys of a key press take to go through the X server and the
+// program's event queue.
+constexpr int keyDelivery = 40;
+
+} // namespace
+
+std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const QSize& size, QString* problem)
+{
+    std::unique_ptr<VirtualDesktop> desktop(new VirtualDesktop);
+    if (!desktop->startServer(size, problem) || !desktop->startWindowManager(problem))
+        return nullptr;
+    running() = desktop.get();
+    return desktop;
+}
+
+VirtualDesktop::~VirtualDesktop()
+{
+    if (running() == this)
+        running() = nullptr;
+    if (display_)
+        XCloseDisplay(display_);
+    stop(windowManager_);
+    stop(server_);
+}
+
+VirtualDesktop* VirtualDesktop::current()
+{
+    return running();
+}
+
+// 1. Xvfb on the first free display, which it writes on its output once it
+//    takes connections. 2. A connection of this desktop's own, for the window
+//    manager's properties and for keys (XTest).
+bool VirtualDesktop::startServer(const QSize& size, QString* problem)
+{
+    dieWithParent(server_);
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!server_.waitForStarted(5000)) {
+        *problem = QStringLiteral("Xvfb could not be started: ") + server_.errorString();
+        return false;
+    }
+    QByteArray number;
+    const QDeadlineTimer deadline(20000);
+    while (!number.contains('\n') && !deadline.hasExpired() && server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(100);
+        number += server_.readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        *problem = QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+        return false;
+    }
+    displayName_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    XSetErrorHandler(ignoreErrors);
+    display_ = XOpenDisplay(displayName_.toLocal8Bit().constData());
+    if (!display_) {
+        *problem = QStringLiteral("The display %1 cannot be opened.").arg(displayName_);
+        return false;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        *problem = QStringLiteral("The X server has no XTest extension.");
+        return false;
+    }
+    return true;
+}
+
+// openbox with the configuration every user starts with; it runs once it
+// names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+bool VirtualDesktop::startWindowManager(QString* problem)
+{
+    dieWithParent(windowManager_);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName_);
+    windowManager_.setProcessEnvironment(environment);
+    windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!windowManager_.waitForStarted(5000)) {
+        *problem = QStringLiteral("openbox could not be started: ") + windowManager_.errorString();
+        return false;
+    }
+    QByteArray check;
+    const QDeadlineTimer deadline(20000);
+    while (property(DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", "WINDOW", &check) == 0) {
+        if (deadline.hasExpired() || windowManager_.state() != QProcess::Running) {
+            *problem = QStringLiteral("openbox did not start: ") +
+                       QString::fromLocal8Bit(windowManager_.readAllStandardError());
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The items of a window's property of a type; 32-bit items come as longs.
+unsigned long VirtualDesktop::property(WId window, const char* name, const char* type, QByteArray* data) const
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* value = nullptr;
+    const int status = XGetWindowProperty(display_, Window(window), XInternAtom(display_, name, False), 0, 4096,
+                                          False, XInternAtom(display_, type, False), &actualType, &format, &items,
+                                          &remaining, &value);
+    if (status != Success || !value) {
+        data->clear();
+        return 0;
+    }
+    const int itemSize = format == 32 ? int(sizeof(long)) : format / 8;
+    *data = QByteArray(reinterpret_cast<const char*>(value), int(items) * itemSize);
+    XFree(value);
+    return items;
+}
+
+WId VirtualDesktop::activeWindow() const
+{
+    QByteArray data;
+    if (property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", "WINDOW", &data) == 0)
+        return 0;
+    return WId(*reinterpret_cast<const unsigned long*>(data.constData()));
+}
+
+WId VirtualDesktop::keyboardWindow() const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == PointerRoot ? 0 : WId(focus);
+}
+
+QRect VirtualDesktop::frameGeometry(WId window) const
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, Window(window), &attributes))
+        return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, Window(window), DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    QByteArray data;
+    QMargins frame;
+    if (property(window, "_NET_FRAME_EXTENTS", "CARDINAL", &data) == 4) {
+        const auto* extents = reinterpret_cast<const unsigned long*>(data.constData());
+        frame = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    }
+    return QRect(x, y, attributes.width, attributes.height).marginsAdded(frame);
+}
+
+QString VirtualDesktop::title(WId window) const
+{
+    QByteArray data;
+    property(window, "_NET_WM_NAME", "UTF8_STRING", &data);
+    return QString::fromUtf8(data);
+}
+
+void VirtualDesktop::press(const QString& keys)
+{
+    QStringList names = keys.split(QLatin1Char('+'));
+    const KeySym key = XStringToKeysym(names.takeLast().toLatin1().constData());
+    QList<unsigned long> modifiers;
+    for (const QString& name : names)
+        modifiers.append(name == QLatin1String("ctrl")    ? XK_Control_L
+                         : name == QLatin1String("shift") ? XK_Shift_L
+                         : name == QLatin1String("alt")   ? XK_Alt_L
+                                                          : NoSymbol);
+    if (key == NoSymbol || modifiers.contains(NoSymbol)) {
+        qWarning("No keys are named %s", qPrintable(keys));
+        return;
+    }
+    sendKey(key, modifiers);
+}
+
+void VirtualDesktop::type(const QString& text)
+{
+    for (const QChar character : text) {
+        if (character.unicode() < 0x20 || character.unicode() > 0xff) {
+            qWarning("No key types U+%04x", character.unicode());
+            return;
+        }
+        // A Latin-1 character is its own key symbol.
+        sendKey(character.unicode(), {});
+    }
+}
+
+// The key's modifiers go down first and up last; a symbol on the shifted
+// level of its key (capitals, most punctuation) is typed with Shift.
+void VirtualDesktop::sendKey(unsigned long keysym, const QList<unsigned long>& modifiers)
+{
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0) {
+        qWarning("No key of the keyboard types %s", XKeysymToString(keysym));
+        return;
+    }
+    QList<KeyCode> held;
+    for (const unsigned long modifier : modifiers)
+        held.append(XKeysymToKeycode(display_, modifier));
+    if (XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym)
+        held.append(XKeysymToKeycode(display_, XK_Shift_L));
+    for (const KeyCode modifier : held)
+        XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (auto modifier = held.crbegin(); modifier != held.crend(); ++modifier)
+        XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
+    XSync(display_, False);
+    settle(keyDelivery);
+}
+
+} // namespace quor::test
