@@ -1,18 +1,49 @@
 #include "platform/ui/Alert.h"
 
 #include "platform/core/Localization.h"
+#include "platform/ui/KeyboardReturn.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <memory>
 
 namespace platform {
 
 namespace {
+
+// The window an alert on `on` belongs to: the window of a sheet, else the
+// window `on` is in.
+const QWidget* windowOf(const QWidget* on)
+{
+    const QWidget* window = on->window();
+    const QWidget* under = Sheet::windowOf(window);
+    return under ? under->window() : window;
+}
+
+// An alert is its window's: titled as the window (never as a sheet, nor as
+// the application), and wide enough for its title bar to show it whole.
+// The box fixes its own size as it shows, from its layout: the layout is
+// made at least that wide.
+void titleAsWindow(QMessageBox* box, const QWidget* on)
+{
+    const QString title = windowOf(on)->windowTitle();
+    box->setWindowTitle(title);
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = WindowPlacement::titleBarWidth(title) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 // A message box showing the alert; its buttons keep the alert's order, so a
 // button's place in `buttons` gives its answer.
@@ -37,6 +68,8 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent, QList<QAbstractButton*
         buttons.append(button);
     }
     box->setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+    if (parent)
+        titleAsWindow(box, parent);
     return box;
 }
 
@@ -58,8 +91,11 @@ int Alert::runModal()
     if (const std::optional<int> answer = TestResponder<Alert>::respondToModal(*this))
         return *answer;
     QList<QAbstractButton*> buttons;
-    std::unique_ptr<QMessageBox> box(makeBox(*this, QApplication::activeWindow(), buttons));
+    QWidget* window = QApplication::activeWindow();
+    const KeyboardReturn keyboard(window);
+    std::unique_ptr<QMessageBox> box(makeBox(*this, window, buttons));
     box->exec();
+    keyboard.giveBack();
     return answerOf(*box, buttons);
 }
 
@@ -74,22 +110,16 @@ void Alert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> c
     }
     QList<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(*this, window, buttons);
-    // As a sheet it is its window's, titled as the window.
-    if (window)
-        box->setWindowTitle(window->windowTitle());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, completion] {
+    KeyboardReturn::openDialog(box, window, [box, buttons, completion](int) {
         if (completion)
             completion(answerOf(*box, buttons));
     });
-    box->open();
 }
 
 Alert::Shown Alert::shown() const
 {
     return Shown{messageText_, informativeText_, buttons(),
-                 sheetWindow_ ? sheetWindow_->windowTitle() : QString(), sheetWindow_ != nullptr};
+                 sheetWindow_ ? windowOf(sheetWindow_)->windowTitle() : QString(), sheetWindow_ != nullptr};
 }
 
 } // namespace platform

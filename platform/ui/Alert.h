@@ -14,7 +14,10 @@ namespace platform {
 // (Return) and one titled "Cancel" answers Escape. An alert without buttons
 // gets one "OK" button. It runs application-modal (runModal) or as a sheet
 // on a window; either way the answer is the code of the button chosen:
-// 1000, 1001, 1002 for the first, second, third button.
+// 1000, 1001, 1002 for the first, second, third button. An alert on a window
+// or on a sheet is titled as the window (the sheet's window) and is wide
+// enough for that title; when it goes, the keyboard goes back to where it
+// was (KeyboardReturn).
 //
 // Tests answer alerts through TestResponder<Alert>.
 class Alert {
@@ -26,8 +29,9 @@ public:
         QString messageText;
         QString informativeText;
         QStringList buttons;
-        // The title of the window the alert came up on as a sheet; empty for
-        // a modal alert.
+        // The title of the window the alert came up on as a sheet (of the
+        // window under it, when it came up on a sheet); empty for a modal
+        // alert.
         QString sheetWindowTitle;
         bool asSheet = false;
         friend bool operator==(const Shown&, const Shown&) = default;

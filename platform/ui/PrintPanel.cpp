@@ -1,5 +1,6 @@
 #include "platform/ui/PrintPanel.h"
 
+#include "platform/ui/KeyboardReturn.h"
 #include "platform/ui/TestResponder.h"
 
 #include <QLineEdit>
@@ -29,18 +30,15 @@ void PrintPanel::beginSheetModalForWindow(QWidget* window, std::function<void(in
         return;
     }
     auto* dialog = new QPrintDialog(&printer_, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setMinMax(1, pageCount_);
     // The dialog's field of the PDF file ("filename") would propose a name of
     // its own in the home or working folder.
     if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")); file && !pdfFile_.isEmpty())
         file->setText(pdfFile_);
-    QObject::connect(dialog, &QDialog::finished, dialog, [completion](int result) {
+    KeyboardReturn::openDialog(dialog, window, [completion](int result) {
         if (completion)
             completion(result == QDialog::Accepted ? OK : Cancel);
     });
-    dialog->open();
 }
 
 PrintPanel::Shown PrintPanel::shown() const

@@ -3,6 +3,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/KeyboardReturn.h"
 #include "platform/ui/TestResponder.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QPointer>
 
 #include <memory>
 
@@ -91,9 +93,12 @@ int SavePanel::runModal()
 {
     if (const std::optional<int> answer = respondForTest(true))
         return *answer;
-    std::unique_ptr<QFileDialog> dialog(makeDialog(QApplication::activeWindow()));
+    QWidget* window = QApplication::activeWindow();
+    const KeyboardReturn keyboard(window);
+    std::unique_ptr<QFileDialog> dialog(makeDialog(window));
     const int result = dialog->exec();
     finish(*dialog, result);
+    keyboard.giveBack();
     return result == QDialog::Accepted ? OK : Cancel;
 }
 
@@ -107,14 +112,14 @@ void SavePanel::beginSheetModalForWindow(QWidget* window, std::function<void(int
         return;
     }
     QFileDialog* dialog = makeDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    connect(dialog, &QFileDialog::finished, this, [this, dialog, completion](int result) {
-        finish(*dialog, result);
+    // A panel gone meanwhile answers nobody.
+    KeyboardReturn::openDialog(dialog, window, [self = QPointer<SavePanel>(this), dialog, completion](int result) {
+        if (!self)
+            return;
+        self->finish(*dialog, result);
         if (completion)
             completion(result == QDialog::Accepted ? OK : Cancel);
     });
-    dialog->open();
 }
 
 void SavePanel::cancel()

@@ -2,6 +2,7 @@
 
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/KeyboardReturn.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QPointer>
@@ -26,9 +28,6 @@
 namespace platform {
 
 namespace {
-
-// Room a title bar takes beside its title: its buttons and margins.
-constexpr int titleBarButtons = 120;
 
 // The first of the sheet's shown buttons titled with one of the texts, in
 // the order of the texts.
@@ -46,14 +45,6 @@ void press(QPushButton* button)
 {
     if (button && button->isEnabled())
         button->click();
-}
-
-// The text of a title bar is taken to be in the bold application font.
-int titleBarWidth(const QString& title)
-{
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(title) + titleBarButtons;
 }
 
 // The width each list of the sheet needs to show its widest row whole.
@@ -94,7 +85,7 @@ void fitToContents(QWidget* sheet, const QWidget* window)
     giveWindowMargins(sheet);
     sheet->adjustSize();
     const QString title = window ? window->windowTitle() : sheet->windowTitle();
-    int width = std::max(sheet->width(), titleBarWidth(title));
+    int width = std::max(sheet->width(), WindowPlacement::titleBarWidth(title));
     const QRect area = screenArea(sheet, window);
     const QMargins frame = WindowPlacement::frameMargins(sheet);
     if (area.isValid())
@@ -109,17 +100,28 @@ int contentsTop(const QWidget* window)
     return window->geometry().top() + (menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0);
 }
 
-// Centred under the window's title bar and menu bar, on the screen.
-void placeOn(QWidget* sheet, const QWidget* window)
+// The frame a window manager puts round the sheet: known once it has put one
+// round it, until then taken to be the window's.
+QMargins sheetFrame(const QWidget* sheet, const QWidget* window)
+{
+    const QRect frame = sheet->frameGeometry();
+    return frame != sheet->geometry() ? WindowPlacement::frameMargins(sheet) : WindowPlacement::frameMargins(window);
+}
+
+// Where a sheet's contents go: its frame centred under the window's title
+// bar and menu bar, on the screen. The place is that of the contents, not of
+// the frame: a sheet moved as it comes up may not have its frame yet, and a
+// frame's place asked for then lands the contents there instead.
+QPoint placeFor(const QWidget* sheet, const QWidget* window)
 {
     const QRect client = window->geometry();
-    const QSize frame = sheet->frameGeometry().size();
+    const QMargins margins = sheetFrame(sheet, window);
+    const QSize frame = sheet->size().grownBy(margins);
     QPoint corner(client.center().x() + 1 - frame.width() / 2, contentsTop(window));
     const QRect area = screenArea(sheet, window);
     if (area.isValid())
         corner = WindowPlacement::keptInside(corner, frame, area);
-    if (sheet->pos() != corner)
-        sheet->move(corner);
+    return corner + QPoint(margins.left(), margins.top());
 }
 
 // The title bar shows the window's title; the sheet's own title stays what
@@ -136,14 +138,27 @@ void showTitle(QWidget* sheet, const QWidget* window)
 // Return and Escape, and keeps the sheet on its window.
 class Session : public QObject {
 public:
+    explicit Session(QWidget* window) : keyboard(window) {}
+
     QPointer<QWidget> sheet;
     QPointer<QWidget> window;
     QPointer<QWidget> homeParent;
     Qt::WindowFlags homeFlags;
     std::function<void(int)> completion;
+    // Where the keyboard goes back to when the sheet ends.
+    KeyboardReturn keyboard;
     QMetaObject::Connection dialogFinished;
     // The lists widened for their rows, with the minimum width each had.
     QList<std::pair<QPointer<QListView>, int>> widenedLists;
+
+    // Places the sheet on its window, anew after the window or the sheet
+    // changed size or place.
+    void place()
+    {
+        const QPoint corner = placeFor(sheet, window);
+        if (sheet->geometry().topLeft() != corner)
+            sheet->setGeometry(QRect(corner, sheet->size()));
+    }
 
     void widenLists()
     {
@@ -185,7 +200,7 @@ private:
             return false;
         case QEvent::Resize:
             if (window)
-                placeOn(sheet, window);
+                place();
             return false;
         default:
             return false;
@@ -197,7 +212,7 @@ private:
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            placeOn(sheet, window);
+            place();
             break;
         case QEvent::WindowTitleChange:
             showTitle(sheet, window);
@@ -228,6 +243,18 @@ private:
     }
 };
 
+// A sheet comes up with the keyboard in its first field (its focus went
+// when it was put away), the field's text selected: typing replaces it.
+void focusFirstField(const QWidget* sheet)
+{
+    QWidget* field = KeyboardReturn::firstField(sheet);
+    if (!field)
+        return;
+    field->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+}
+
 QHash<const QWidget*, Session*>& sessions()
 {
     static QHash<const QWidget*, Session*> bySheet;
@@ -246,7 +273,7 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
                 .arg(sheet->objectName()));
         return;
     }
-    auto* session = new Session;
+    auto* session = new Session(window);
     session->sheet = sheet;
     session->window = window;
     session->homeParent = sheet->parentWidget();
@@ -268,12 +295,13 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     session->widenLists();
     fitToContents(sheet, window);
     if (window)
-        placeOn(sheet, window);
+        session->place();
     sheet->installEventFilter(session);
     if (window)
         window->installEventFilter(session);
     sheet->show();
     showTitle(sheet, window);
+    focusFirstField(sheet);
     sheet->activateWindow();
 }
 
@@ -292,6 +320,13 @@ void Sheet::end(QWidget* sheet, int returnCode)
     sheet->setParent(session->homeParent, session->homeFlags);
     if (session->completion)
         session->completion(returnCode);
+    session->keyboard.giveBack();
+}
+
+QWidget* Sheet::windowOf(const QWidget* sheet)
+{
+    const Session* session = sessions().value(sheet);
+    return session ? session->window.data() : nullptr;
 }
 
 QWidget* Sheet::attachedSheet(const QWidget* window)

@@ -21,7 +21,9 @@ namespace platform {
 // the window when the window moves or changes size. It is at least as wide as
 // its title and the widest row of its lists, within the screen. Return presses
 // its default button, drawn as the default; Escape presses its cancel button,
-// and does nothing on a sheet without one.
+// and does nothing on a sheet without one. It comes up with the keyboard in
+// its first field, the field's text selected; when it ends the keyboard goes
+// back to its window (see KeyboardReturn).
 class Sheet {
 public:
     enum ReturnCode { Cancel = 0, OK = 1 };
@@ -33,6 +35,8 @@ public:
     static void end(QWidget* sheet, int returnCode = Cancel);
     // The sheet up on the window, or null.
     static QWidget* attachedSheet(const QWidget* window);
+    // The window the sheet is up on, or null.
+    static QWidget* windowOf(const QWidget* sheet);
 
     // The button Return presses: the sheet's button marked default, else the
     // one titled "OK", "Save" or "Done"; null when it has none.

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -12,8 +13,10 @@ namespace platform {
 // Where a new window opens: wholly inside the free area of the screen (the
 // area without panels and docks), at its own size or smaller, never smaller
 // than its contents allow, and cascading: one title bar's height down and to
-// the right of the window opened before it, back at the area's top left
-// corner where it would reach out of the area.
+// the right of the window in front of those shown, never on the top left
+// corner of a window shown (it would hide that window whole), and back at
+// the area's top where it would reach out of the area: at its top left
+// corner, or a step further right for each time the cascade came back.
 class WindowPlacement {
 public:
     // Sizes and places a window about to be shown for the first time.
@@ -25,6 +28,8 @@ public:
     // The top left corner nearest to `corner` that keeps a frame of `size`
     // inside `area`, or at its top left where it is larger.
     static QPoint keptInside(const QPoint& corner, const QSize& size, const QRect& area);
+    // The least width of a window whose title bar shows `title` whole.
+    static int titleBarWidth(const QString& title);
 };
 
 } // namespace platform

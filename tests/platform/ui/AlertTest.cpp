@@ -1,12 +1,15 @@
 #include "UserActions.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,46 @@ TEST(Alert, ARealSheetAnswersWithTheButtonTheUserClicks)
     ASSERT_NE(keep, nullptr);
     click(keep);
     EXPECT_EQ(answer, 1002);
+}
+
+// An alert on a sheet belongs to the sheet's window: it is titled as that
+// window (never as the sheet, nor as the application when the sheet has no
+// title) and wide enough for its title bar to show the title whole, however
+// short its texts are. Its answer tells what the test responder records too.
+TEST(Alert, OnASheetItIsTitledAsTheSheetsWindowInFull)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Statement of Accounts as at Mar 15, 2024 (for 1210 in USD)"));
+    show(&window);
+    for (const QString& sheetTitle : {QStringLiteral("Create"), QString()}) {
+        SCOPED_TRACE(sheetTitle.toStdString());
+        QWidget sheet;
+        sheet.setWindowTitle(sheetTitle);
+        auto* layout = new QVBoxLayout(&sheet);
+        layout->addWidget(new QPushButton(QStringLiteral("Cancel")));
+        Sheet::begin(&sheet, &window);
+        settle();
+        {
+            TestResponder<Alert> alerts({Alert::FirstButton});
+            Alert refusal;
+            refusal.setInformativeText(QStringLiteral("Please select a valid Currency Code."));
+            refusal.beginSheetModalForWindow(&sheet, {});
+            settle();
+            ASSERT_EQ(alerts.shown().size(), 1);
+            EXPECT_EQ(alerts.shown().first().sheetWindowTitle, window.windowTitle());
+        }
+        Alert refusal;
+        refusal.setInformativeText(QStringLiteral("Please select a valid Currency Code."));
+        refusal.beginSheetModalForWindow(&sheet, {});
+        settle();
+        auto* box = sheet.findChild<QMessageBox*>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), window.windowTitle());
+        EXPECT_GE(box->width(), WindowPlacement::titleBarWidth(window.windowTitle()));
+        box->close();
+        settle();
+        Sheet::end(&sheet);
+    }
 }
 
 // Texts from the book reach alerts: a message or an informative text that

@@ -77,27 +77,54 @@ TEST_F(WindowPlacementTest, AWindowIsNeverSmallerThanItsContentsAllow)
     EXPECT_EQ(controller->window()->width(), freeArea().width() + 100);
 }
 
-// Each new window one title bar down and right of the one before, until it
-// would leave the screen; then it starts again at the top left.
-TEST_F(WindowPlacementTest, WindowsCascadeFromTheOneOpenedBefore)
+QPoint corner(const QWidget* window)
+{
+    return window->frameGeometry().topLeft();
+}
+
+// Each new window one title bar down and right of the window in front,
+// until it would leave the screen; then it starts again at the top: at its
+// left, where no window is, or else a step further right, as here, where the
+// first window still is.
+TEST_F(WindowPlacementTest, WindowsCascadeFromTheWindowInFront)
 {
     const QRect area = freeArea();
     QWidget* first = open({720, 560});
-    EXPECT_EQ(first->frameGeometry().topLeft(), area.topLeft());
-    QWidget* previous = first;
+    EXPECT_EQ(corner(first), area.topLeft());
+    QWidget* previous = open({720, 560});
+    const QPoint step = corner(previous) - corner(first);
+    EXPECT_EQ(step.x(), step.y());
+    EXPECT_GE(step.x(), 22);
     bool startedAgain = false;
     for (int window = 0; window < 40 && !startedAgain; ++window) {
         QWidget* next = open({720, 560});
         ASSERT_TRUE(area.contains(next->frameGeometry()));
-        const QPoint step = next->frameGeometry().topLeft() - previous->frameGeometry().topLeft();
-        startedAgain = next->frameGeometry().topLeft() == area.topLeft();
-        if (!startedAgain) {
-            EXPECT_EQ(step.x(), step.y());
-            EXPECT_GE(step.x(), 22);
-        }
+        startedAgain = corner(next).y() == area.top();
+        EXPECT_EQ(corner(next), startedAgain ? area.topLeft() + QPoint(step.x(), 0) : corner(previous) + step);
         previous = next;
     }
     EXPECT_TRUE(startedAgain);
+}
+
+// When the window opened last has closed, the next opens a step from the
+// window now in front, never on the corner of a window still shown, where
+// it would hide that window whole.
+TEST_F(WindowPlacementTest, AfterAWindowClosesTheNextCascadesFromTheWindowInFront)
+{
+    QWidget* first = open({720, 560});
+    QWidget* second = open({720, 560});
+    const QPoint step = corner(second) - corner(first);
+    QWidget* third = open({720, 560});
+    third->close();
+    settle();
+    QWidget* fourth = open({720, 560});
+    EXPECT_EQ(corner(fourth), corner(second) + step);
+
+    first->activateWindow();
+    settle();
+    ASSERT_EQ(WindowRegistry::windows().value(0)->window(), first);
+    // From the first on: the corners of the second and the fourth are taken.
+    EXPECT_EQ(corner(open({720, 560})), corner(first) + 3 * step);
 }
 
 // A window shown again stays where the user left it.
