@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -17,6 +19,14 @@ bool takesKeyboard(const QWidget* control)
 bool isField(const QWidget* control)
 {
     return takesKeyboard(control) && !qobject_cast<const QPushButton*>(control);
+}
+
+// The gap between two rectangles, 0 where they touch or overlap.
+int gap(const QRect& one, const QRect& other)
+{
+    const int across = std::max({0, one.left() - other.right(), other.left() - one.right()});
+    const int down = std::max({0, one.top() - other.bottom(), other.top() - one.bottom()});
+    return across + down;
 }
 
 // The newest window-modal window shown on `window`: an alert, a sheet, a panel.
@@ -87,19 +97,25 @@ void KeyboardReturn::openDialog(QDialog* dialog, QWidget* window, std::function<
     dialog->open();
 }
 
-// Outward from the control, one step back and one on at a time.
+// The least gap on the window between the control and a field of its
+// window's Tab order; the first in that order among equals.
 QWidget* KeyboardReturn::nearestField(QWidget* control)
 {
-    QWidget* before = control;
-    QWidget* after = control;
-    for (QWidget* step = control->nextInFocusChain(); step != control; step = step->nextInFocusChain()) {
-        before = before->previousInFocusChain();
-        after = after->nextInFocusChain();
-        for (QWidget* candidate : {before, after})
-            if (candidate->window() == control->window() && isField(candidate))
-                return candidate;
+    const QWidget* window = control->window();
+    const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+    QWidget* nearest = nullptr;
+    int nearestGap = 0;
+    for (QWidget* field = control->nextInFocusChain(); field != control; field = field->nextInFocusChain()) {
+        // A tab widget round the control is no field beside it.
+        if (field->window() != window || !isField(field) || field->isAncestorOf(control))
+            continue;
+        const int fieldGap = gap(place, QRect(field->mapTo(window, QPoint(0, 0)), field->size()));
+        if (!nearest || fieldGap < nearestGap) {
+            nearest = field;
+            nearestGap = fieldGap;
+        }
     }
-    return nullptr;
+    return nearest;
 }
 
 QWidget* KeyboardReturn::firstField(const QWidget* window)

@@ -25,7 +25,7 @@ namespace platform {
 //     stop). A push button does not: its job is done, it may be one that
 //     deletes or closes, or what it started may disable it and pass the
 //     keyboard on to the next button. The keyboard goes to the field or list
-//     nearest to it in the window's Tab order instead.
+//     nearest to it on the window instead.
 class KeyboardReturn {
 public:
     // Takes note of the control with the keyboard in `window` now.
@@ -39,8 +39,8 @@ public:
     // keyboard goes back.
     static void openDialog(QDialog* dialog, QWidget* window, std::function<void(int)> finished);
 
-    // The field or list nearest to `control` in its window's Tab order that
-    // can take the keyboard; null when there is none.
+    // The field or list nearest to `control` on its window (of those in its
+    // Tab order) that can take the keyboard; null when there is none.
     static QWidget* nearestField(QWidget* control);
     // The first control in the window's Tab order that can take the
     // keyboard; null when there is none.

@@ -9,14 +9,21 @@
 
 #include "accounts/ChartOfAccountsController.h"
 #include "accounts/StatementOfAcctController.h"
+#include "app/Preferences.h"
+#include "book/OpenBook.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
+#include "vouchers/StatusListController.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -171,6 +178,85 @@ TEST_F(KeyboardAfterAlerts, AnAlertOnASheetCarriesItsWindowsTitleWhole)
     EXPECT_GE(desktop().frameGeometry(question->winId()).width(),
               QFontMetrics(bold).horizontalAdvance(window->title()) + 100);
     dontSave();
+}
+
+// The chart's confirmation of a delete is an alert on the window itself,
+// titled as the chart in full; Cancel (Return) gives the keyboard back to
+// the chart, not to its Delete button but to the list of accounts beside it.
+TEST_F(KeyboardAfterAlerts, CancelOnTheChartsDeleteConfirmationGivesTheKeyboardToItsList)
+{
+    ChartOfAccountsController* window = chart();
+    ASSERT_TRUE(window && hasTheKeyboard(window->window())) << "active: " << activeTitle();
+    // Expenses, opened; down to Bank Charges, which has no sub-accounts.
+    type(QStringLiteral("5"));
+    press(QStringLiteral("Right"));
+    for (int row = 0; row < 4; ++row)
+        press(QStringLiteral("Down"));
+    ASSERT_EQ(window->acctOutlineView->stringValue(QStringLiteral("acctCode"), window->acctOutlineView->selectedRow()),
+              QStringLiteral("5400"));
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != window->btnDelete; ++presses)
+        press(QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), window->btnDelete);
+    press(QStringLiteral("space"));
+    QMessageBox* confirmation = alertOn(window->window());
+    ASSERT_TRUE(confirmation && hasTheKeyboard(confirmation)) << "active: " << activeTitle();
+    EXPECT_EQ(desktop().title(confirmation->winId()), QStringLiteral("Chart of Accounts"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(desktop().frameGeometry(confirmation->winId()).width(),
+              QFontMetrics(bold).horizontalAdvance(window->title()) + 100);
+    EXPECT_EQ(focusedText(), QStringLiteral("Cancel"));
+    press(QStringLiteral("Return"));
+    ASSERT_TRUE(hasTheKeyboard(window->window())) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(window->acctOutlineView))
+        << QApplication::focusWidget()->objectName().toStdString();
+}
+
+// The year closed from the preferences' periods, its sheet accepted with
+// Return: the keyboard goes back to the list of months, not to the button
+// that closed the year, nor, once the closing has disabled that button, to
+// the next one, which deletes every voucher.
+TEST_F(KeyboardAfterAlerts, AfterTheYearIsClosedTheKeyboardIsOnTheMonthsNeverOnADeletingButton)
+{
+    // The financial year ends with March: its closing month, April, typed
+    // on the company's tab and saved.
+    auto* preferences = qobject_cast<Preferences*>(chosen("actionPreferences"));
+    ASSERT_TRUE(preferences && hasTheKeyboard(preferences->window())) << "active: " << activeTitle();
+    preferences->tabView()->setCurrentWidget(preferences->window()->findChild<QWidget*>(QStringLiteral("companyTab")));
+    auto* closingMonth = preferences->window()->findChild<QLineEdit*>(QStringLiteral("comFYClosingMonth"));
+    ASSERT_TRUE(closingMonth);
+    closingMonth->setFocus();
+    closingMonth->selectAll();
+    type(QStringLiteral("4"));
+    press(QStringLiteral("ctrl+s"));
+    ASSERT_EQ(OpenBook::shared()->rootObject()->objectForKey(QStringLiteral("comFYClosingMonth")).toInteger(), 4);
+    preferences->tabView()->setCurrentIndex(0);
+    StatusListController* periods = preferences->statusListController();
+    platform::TableView* months = periods->tableListView;
+    int march = -1;
+    for (int row = 0; row < months->numberOfRows(); ++row)
+        if (months->stringValue(QStringLiteral("logYear"), row) == QLatin1String("2024") &&
+            months->stringValue(QStringLiteral("logMonth"), row) == QLatin1String("3"))
+            march = row;
+    ASSERT_GE(march, 0);
+    months->setFocus();
+    months->selectRow(march);
+    settle(50);
+    ASSERT_TRUE(periods->btnCloseFinYear->isEnabled());
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != periods->btnCloseFinYear; ++presses)
+        press(QStringLiteral("Tab"));
+    ASSERT_EQ(QApplication::focusWidget(), periods->btnCloseFinYear);
+    press(QStringLiteral("space"));
+    QWidget* sheet = Sheet::attachedSheet(preferences->window());
+    ASSERT_TRUE(sheet && hasTheKeyboard(sheet)) << "active: " << activeTitle();
+    press(QStringLiteral("Return"));
+    periods->waitUntilJobsAreFinished();
+    settle();
+    EXPECT_EQ(periods->message->text(), QStringLiteral("Account closing completed."));
+    EXPECT_FALSE(periods->btnCloseFinYear->isEnabled());
+    ASSERT_TRUE(hasTheKeyboard(preferences->window())) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(months))
+        << QApplication::focusWidget()->objectName().toStdString();
 }
 
 } // namespace
