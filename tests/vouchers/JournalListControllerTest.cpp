@@ -326,9 +326,10 @@ TEST_P(JournalListWindowTest, ThePaymentsSheetWantsACurrencyAndADebtorOrCreditor
     list->arapSheetCurrency->clear();
     list->acceptArapSheet();
     ASSERT_EQ(alerts.shown().size(), 2);
+    // On the sheet, the alert is the list window's: titled as the window.
     EXPECT_EQ(alerts.shown().at(0),
               (Alert::Shown{"", "Please select or enter a valid Debtor or Creditor Account Code.", {"OK"},
-                            "Debtor or Creditor", true}));
+                            list->title(), true}));
     EXPECT_EQ(alerts.shown().at(1).informativeText, "Please enter a valid Currency Code.");
     EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), list->arapFilterSheet);
 
