@@ -8,6 +8,7 @@
 #include "book/SettingKeys.h"
 #include "datakit/BookFiles.h"
 #include "datakit/DriverNames.h"
+#include "datakit/IncompleteBookFile.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -579,11 +580,9 @@ namespace {
 bool runFileJob(const ConnectionPanel::FileJob& job, const QDate& today, QString* error)
 {
     using Kind = ConnectionPanel::FileJob::Kind;
-    if (job.kind == Kind::New) {
-        const QString made = job.target + QStringLiteral(".new");
-        BookFiles::removeWithSideFiles(made);
-        return ZiradoBook::createFromTemplate(made, today, error) && BookFiles::replace(made, job.target, error);
-    }
+    if (job.kind == Kind::New)
+        return ZiradoBook::createFromTemplate(job.target, today, IncompleteBookFile::Existing::Replaced,
+                                              error);
     return job.kind == Kind::Move ? BookFiles::move(job.source, job.target, error)
                                   : BookFiles::copy(job.source, job.target, error);
 }

@@ -5,6 +5,7 @@
 #include "book/SavedConnections.h"
 #include "book/SettingKeys.h"
 #include "datakit/DriverNames.h"
+#include "datakit/IncompleteBookFile.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -156,7 +157,7 @@ bool Launcher::createFreshZirado(QString* failure)
     if (QFileInfo::exists(path))
         return true;
     QString error;
-    if (ZiradoBook::createFromTemplate(path, date, &error))
+    if (ZiradoBook::createFromTemplate(path, date, IncompleteBookFile::Existing::Refused, &error))
         return true;
     const QString message = L("The default Zirado could not be created.");
     showFailure(message, error);

@@ -2,6 +2,7 @@
 
 #include "book/CompanyKeys.h"
 #include "book/VoucherKeys.h"
+#include "datakit/BookFiles.h"
 #include "datakit/DriverNames.h"
 #include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/Format.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -27,9 +27,6 @@ namespace {
 
 const QString settingsTable = QStringLiteral("db_settings");
 const QString versionColumn = QStringLiteral("dbVersion");
-// A copy of the template is made under this side name and takes the book's
-// name only once it is complete.
-const QString incompleteSuffix = QStringLiteral(".partial");
 // The permissions of a new book: the template's copy comes out read-only.
 constexpr QFileDevice::Permissions bookPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -39,13 +36,6 @@ bool fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
-}
-
-// The book file with the side files SQLite may leave beside it.
-void removeBookFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(path + QLatin1String(suffix));
 }
 
 // --- Moving the vouchers into the current month -------------------------------
@@ -232,27 +222,17 @@ ZiradoBook::Check readFailure(const QString& errorText)
             QString(), message};
 }
 
-// The system's words for an error number, as part of a sentence
-// ("permission denied").
-QString systemWords(int error)
-{
-    QString words = QString::fromLocal8Bit(std::strerror(error));
-    if (!words.isEmpty())
-        words[0] = words.at(0).toLower();
-    return words;
-}
-
 // Why the book at `path` cannot be written: the file itself, or the folder
 // where SQLite makes the side files of an open book; none when both can be.
 std::optional<QString> unwritableReason(const QString& path)
 {
     const QFileInfo file(path);
     if (access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0)
-        return platform::format(L("The file cannot be written: %@."), {systemWords(errno)});
+        return platform::format(L("The file cannot be written: %@."), {BookFiles::systemWords(errno)});
     if (access(QFile::encodeName(file.absolutePath()).constData(), W_OK) != 0)
         return platform::format(L("Its folder %@ cannot be written: %@. While a Zirado is in use, Quor keeps "
                                   "files beside it in its folder."),
-                                {file.absolutePath(), systemWords(errno)});
+                                {file.absolutePath(), BookFiles::systemWords(errno)});
     return std::nullopt;
 }
 
@@ -265,6 +245,23 @@ bool isNewer(const QString& version, const QString& expected)
     return !number.isNull() && QVersionNumber::compare(number, QVersionNumber::fromString(expected).normalized()) > 0;
 }
 
+// The template's bytes into the empty file at `copy`, with the permissions
+// of a writable book (the template itself is read-only).
+bool copyTemplate(const QString& copy, const QString& path, QString* error)
+{
+    QFile source(ZiradoBook::templateResource);
+    QFile target(copy);
+    const bool copied = source.open(QIODevice::ReadOnly) &&
+                        target.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) &&
+                        target.write(source.readAll()) == source.size() && target.flush();
+    if (!copied || !QFile::setPermissions(copy, bookPermissions))
+        return fail(error,
+                    platform::format(L("The template book cannot be copied to %@: %@."),
+                                     {path, source.error() != QFileDevice::NoError ? source.errorString()
+                                                                                   : target.errorString()}));
+    return true;
+}
+
 } // namespace
 
 QString ZiradoBook::expectedVersion()
@@ -273,11 +270,13 @@ QString ZiradoBook::expectedVersion()
 }
 
 // 1. The folder, created when missing.
-// 2. A writable copy of the template under the side name (a leftover of an
-//    interrupted attempt goes first).
+// 2. A writable copy of the template in an IncompleteBookFile beside the
+//    book, a file of its own, so no file of the user's is touched.
 // 3. Its vouchers moved into the month of today.
-// 4. The complete book takes its name; a failure leaves no file behind.
-bool ZiradoBook::createFromTemplate(const QString& path, const QDate& today, QString* error)
+// 4. The complete book takes its name, over a file there only when asked;
+//    a failure leaves no file behind.
+bool ZiradoBook::createFromTemplate(const QString& path, const QDate& today,
+                                    IncompleteBookFile::Existing existing, QString* error)
 {
     const QFileInfo book(path);
     std::error_code folderProblem;
@@ -285,24 +284,14 @@ bool ZiradoBook::createFromTemplate(const QString& path, const QDate& today, QSt
     if (folderProblem)
         return fail(error, platform::format(L("The folder %@ cannot be created: %@."),
                                             {book.absolutePath(), QString::fromStdString(folderProblem.message())}));
-    const QString incomplete = book.absoluteFilePath() + incompleteSuffix;
-    removeBookFiles(incomplete);
-    QFile source(templateResource);
-    if (!source.copy(incomplete) || !QFile::setPermissions(incomplete, bookPermissions)) {
-        removeBookFiles(incomplete);
-        return fail(error, platform::format(L("The template book cannot be copied to %@: %@."),
-                                            {path, source.errorString()}));
-    }
-    platform::log(platform::format("%@ copied to %@", {QFileInfo(templateResource).fileName(), path}));
-    if (!updateTransactionDatesAtPath(incomplete, today, error)) {
-        removeBookFiles(incomplete);
+    IncompleteBookFile incomplete(book.absoluteFilePath());
+    if (!incomplete.isMade())
+        return fail(error, incomplete.error());
+    if (!copyTemplate(incomplete.path(), path, error))
         return false;
-    }
-    if (!QFile::rename(incomplete, book.absoluteFilePath())) {
-        removeBookFiles(incomplete);
-        return fail(error, platform::format(L("The book cannot be named %@."), {path}));
-    }
-    return true;
+    platform::log(platform::format("%@ copied to %@", {QFileInfo(templateResource).fileName(), path}));
+    return updateTransactionDatesAtPath(incomplete.path(), today, error) &&
+           incomplete.putInPlace(existing, error);
 }
 
 // 1. A modeller on the book; nothing happens without one.

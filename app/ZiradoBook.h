@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datakit/IncompleteBookFile.h"
 #include "datakit/RVDataModeller.h"
 #include "platform/core/ProgressReport.h"
 
@@ -28,12 +29,14 @@ public:
     static QString expectedVersion();
 
     // --- The default book ----------------------------------------------------
-    // Makes the book at `path` (which must not exist yet) from the template,
-    // with every voucher moved into the month of `today`. The folder is
-    // created when missing; the book is writable. All or nothing: the copy is
-    // made and moved under a side name, and only a complete book takes the
-    // name `path`. False with *error (when given) saying why.
-    static bool createFromTemplate(const QString& path, const QDate& today, QString* error = nullptr);
+    // Makes the book at `path` from the template, with every voucher moved
+    // into the month of `today`. The folder is created when missing; the
+    // book is writable. All or nothing: the copy is made and moved in an
+    // IncompleteBookFile beside `path`, and only a complete book takes the
+    // name `path`, over a file there only when `existing` is Replaced. No
+    // other file is touched. False with *error (when given) saying why.
+    static bool createFromTemplate(const QString& path, const QDate& today,
+                                   IncompleteBookFile::Existing existing, QString* error = nullptr);
 
     // Moves the vouchers of the SQLite book at `path` into the year and month
     // of `today`, keeping each voucher's day of the month (the last day of the

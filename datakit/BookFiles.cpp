@@ -1,5 +1,6 @@
 #include "datakit/BookFiles.h"
 
+#include "datakit/IncompleteBookFile.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 
@@ -9,14 +10,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 
 namespace {
 
-// The name a copy is written under until it is complete.
-const QString incompleteSuffix = QStringLiteral(".partial");
 // How long a copy waits for a book another connection is writing (ms).
 constexpr int busyTimeout = 5000;
 
@@ -35,11 +34,11 @@ public:
     Connection& operator=(const Connection&) = delete;
     ~Connection() { sqlite3_close_v2(handle_); }
 
-    // Opens an existing book, or makes the file when `create` is set.
-    bool open(const QString& path, bool create, QString* error)
+    // Opens an existing file: a book, or an empty file that becomes one.
+    bool open(const QString& path, QString* error)
     {
-        const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, flags, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
             return fail(error, platform::format(L("The book %@ cannot be opened: %@."), {path, message()}));
         sqlite3_busy_timeout(handle_, busyTimeout);
         return true;
@@ -69,34 +68,27 @@ private:
     sqlite3* handle_ = nullptr;
 };
 
-// 1. Every page of the source, through its connection, in one read snapshot.
+// 1. Every page of the source, through its connection, in one read snapshot,
+//    into the empty file at `copyPath` (whose owner removes it on failure).
 // 2. The copy keeps no write-ahead log and passes SQLite's quick check.
 bool backUp(Connection& source, const QString& copyPath, QString* error)
 {
-    BookFiles::removeWithSideFiles(copyPath);
-    bool copied = false;
-    {
-        Connection copy;
-        if (!copy.open(copyPath, true, error))
-            return false;
-        sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
-        if (!backup)
-            return fail(error, copy.message());
-        const int stepped = sqlite3_backup_step(backup, -1);
-        copied = sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
-        if (!copied)
-            fail(error, copy.message());
-        else if (copy.firstValue("PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
-            copied =
-                fail(error, platform::format(L("The copy %@ cannot leave its write-ahead log."), {copyPath}));
-        else if (const std::optional<QString> check = copy.firstValue("PRAGMA quick_check");
-                 check != QLatin1String("ok"))
-            copied = fail(error, platform::format(L("The copy %@ is damaged: %@."),
-                                                  {copyPath, check.value_or(copy.message())}));
-    }
-    if (!copied)
-        BookFiles::removeWithSideFiles(copyPath);
-    return copied;
+    Connection copy;
+    if (!copy.open(copyPath, error))
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
+    if (!backup)
+        return fail(error, copy.message());
+    const int stepped = sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE)
+        return fail(error, copy.message());
+    if (copy.firstValue("PRAGMA journal_mode=DELETE") != QLatin1String("delete"))
+        return fail(error, platform::format(L("The copy %@ cannot leave its write-ahead log."), {copyPath}));
+    if (const std::optional<QString> check = copy.firstValue("PRAGMA quick_check");
+        check != QLatin1String("ok"))
+        return fail(error, platform::format(L("The copy %@ is damaged: %@."),
+                                            {copyPath, check.value_or(copy.message())}));
+    return true;
 }
 
 // Copies the source into a checked file beside the target and puts it in
@@ -113,16 +105,17 @@ bool copyBook(const QString& source, const QString& target, bool lockSource, QSt
     // backed up while it writes), keeps every other connection's writes out
     // until the source is gone; a copy needs only the backup's read snapshot.
     Connection lock;
-    if (lockSource && (!lock.open(source, false, error) || !lock.execute("BEGIN IMMEDIATE", error)))
+    if (lockSource && (!lock.open(source, error) || !lock.execute("BEGIN IMMEDIATE", error)))
         return false;
     Connection connection;
-    if (!connection.open(source, false, error))
+    if (!connection.open(source, error))
         return false;
-    const QString incomplete = QFileInfo(target).absoluteFilePath() + incompleteSuffix;
-    if (!backUp(connection, incomplete, error) || !BookFiles::replace(incomplete, target, error)) {
-        BookFiles::removeWithSideFiles(incomplete);
+    IncompleteBookFile incomplete(target);
+    if (!incomplete.isMade())
+        return fail(error, incomplete.error());
+    if (!backUp(connection, incomplete.path(), error) ||
+        !incomplete.putInPlace(IncompleteBookFile::Existing::Replaced, error))
         return false;
-    }
     return !whileSourceHeld || whileSourceHeld();
 }
 
@@ -166,13 +159,10 @@ bool BookFiles::move(const QString& source, const QString& target, QString* erro
     });
 }
 
-// The rename replaces the target in one step; the side files it leaves
-// belonged to the replaced book and would corrupt the new one.
-bool BookFiles::replace(const QString& complete, const QString& target, QString* error)
+QString BookFiles::systemWords(int error)
 {
-    if (std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, platform::format(L("The book cannot be named %@."), {target}));
-    for (const QString& side : sideFiles(target))
-        QFile::remove(side);
-    return true;
+    QString words = QString::fromLocal8Bit(std::strerror(error));
+    if (!words.isEmpty())
+        words[0] = words.at(0).toLower();
+    return words;
 }

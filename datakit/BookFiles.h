@@ -8,8 +8,9 @@
 //     (device and inode), never by the text of the paths;
 //   - a copy is taken with SQLite's backup API through a connection on the
 //     source, so committed data still in its "-wal" file comes along; it is
-//     written under a temporary name in the target's folder, checked, left
-//     in journal mode DELETE, and only then renamed over the target;
+//     written into an IncompleteBookFile beside the target (a name no file
+//     had), checked, left in journal mode DELETE, and only then renamed over
+//     the target;
 //   - a failure leaves the source and any existing target as they were.
 // Main thread or any other: each call works on its own connections.
 class BookFiles {
@@ -29,7 +30,8 @@ public:
     // copy is checked. No write reaches the source from the moment it is
     // copied until it is gone.
     static bool move(const QString& source, const QString& target, QString* error = nullptr);
-    // Puts the finished file `complete` (a book in its target's folder) in
-    // the place of `target`, replacing a book there with its side files.
-    static bool replace(const QString& complete, const QString& target, QString* error = nullptr);
+
+    // The system's words for an error number, as part of a sentence
+    // ("permission denied").
+    static QString systemWords(int error);
 };

@@ -608,6 +608,97 @@ TEST_F(ConnectionPanelTest, ANewBookFromTheOpenPanelReplacesTheFileChosenOnlyWhe
     EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), book_->databaseName());
 }
 
+// New… and Copy To… make their book in a file of a name no file had: files
+// of the user's beside the chosen name, whatever their names, keep every
+// byte whether the book is made or its making fails, and nothing else is
+// left beside it. It fails when a folder holds the chosen name, and at once
+// in a folder the user may not write.
+TEST_F(ConnectionPanelTest, NewAndCopyLeaveTheUsersFilesBesideTheirBookAsTheyWere)
+{
+    if (quor::test::handedToOrdinaryUser())
+        return;
+    const QString books = folder_.filePath(QStringLiteral("Books"));
+    const QString target = books + "/Fresh.sqlite";
+    const QStringList ownFiles{"Fresh.sqlite.new", "Fresh.sqlite.new-journal", "Fresh.sqlite.new.partial",
+                               "Fresh.sqlite.partial", "Fresh.sqlite.partial-journal"};
+    const QString own = SavedConnections::makeConnectionLabel(OpenBook::currentConnection());
+    const auto newBook = [] {
+        platform::TestResponder<platform::OpenPanel> openPanels([](platform::OpenPanel& openPanel) {
+            openPanel.accessoryView()->findChild<QPushButton*>(QStringLiteral("btnNewBook"))->click();
+            return int(platform::SavePanel::Cancel);
+        });
+        panel()->btnChooseFile->click();
+    };
+    const auto copyBook = [&] {
+        panel()->savedConnectionsMenu->setCurrentText(own);
+        emit panel()->savedConnectionsMenu->activated(panel()->savedConnectionsMenu->currentIndex());
+        panel()->btnCopyTo->click();
+    };
+    enum class Place { Free, HeldByAFolder, InAReadOnlyFolder };
+    const QString nameHeld = "The book cannot be named " + target + ".";
+    const QString readOnly = "No file can be made in the folder " + books + ": permission denied.";
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        Place place;
+        QString failure; // none when the book is made
+    } cases[] = {
+        {"New…", newBook, Place::Free, QString()},
+        {"New…, the name held by a folder", newBook, Place::HeldByAFolder, nameHeld},
+        {"New…, in a read-only folder", newBook, Place::InAReadOnlyFolder, readOnly},
+        {"Copy To...", copyBook, Place::Free, QString()},
+        {"Copy To..., the name held by a folder", copyBook, Place::HeldByAFolder, nameHeld},
+        {"Copy To..., in a read-only folder", copyBook, Place::InAReadOnlyFolder, readOnly},
+    };
+    for (const auto& each : cases) {
+        ASSERT_TRUE(QDir(books).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(books));
+        for (const QString& name : ownFiles)
+            folder_.write("Books/" + name, "the user's own " + name.toUtf8());
+        if (each.place == Place::HeldByAFolder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            folder_.write("Books/Fresh.sqlite/in-the-way", "a file of the folder");
+        }
+        if (each.place == Place::InAReadOnlyFolder)
+            QFile::setPermissions(books, UnwritableBook::readOnlyFolder);
+        platform::TestResponder<platform::SavePanel> savePanels([&](platform::SavePanel& savePanel) {
+            savePanel.setDirectory(books);
+            savePanel.setNameFieldStringValue(QStringLiteral("Fresh.sqlite"));
+            return int(platform::SavePanel::OK);
+        });
+        AlertResponder alerts(QList<int>{Alert::FirstButton});
+
+        each.start();
+        waitForFiles();
+
+        QFile::setPermissions(books, UnwritableBook::readOnlyFolder | QFileDevice::WriteOwner);
+        for (const QString& name : ownFiles)
+            EXPECT_EQ(quor::test::TempDir::read(books + "/" + name).toStdString(),
+                      "the user's own " + name.toStdString())
+                << each.what << ", " << name.toStdString();
+        const QStringList left =
+            each.place == Place::InAReadOnlyFolder ? ownFiles : QStringList{"Fresh.sqlite"} + ownFiles;
+        EXPECT_EQ(QDir(books)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+                      .join(" ")
+                      .toStdString(),
+                  left.join(" ").toStdString())
+            << each.what;
+        if (!each.failure.isEmpty()) {
+            ASSERT_EQ(alerts.shown().size(), 1) << each.what;
+            EXPECT_EQ(alerts.shown().at(0).messageText.toStdString(), each.failure.toStdString())
+                << each.what;
+            continue;
+        }
+        EXPECT_TRUE(alerts.shown().isEmpty()) << each.what;
+        EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Fresh.sqlite")) << each.what;
+        const auto made = RVDataModeller::dataModellerWithConnectionForDatabaseDriver("SQLite", books,
+                                                                                      "Fresh.sqlite", "", "");
+        ASSERT_TRUE(made) << each.what;
+        EXPECT_TRUE(Launcher::isLatestZirado(*made)) << each.what;
+    }
+}
+
 // The book in use is never replaced by a new book or by a copy of another
 // book, whatever the save panel was told: the file itself, by its identity,
 // is refused, and the book keeps its data and its side files.

@@ -122,6 +122,35 @@ TEST_F(DefaultBook, AFirstStartMakesItFromTheTemplateWithEveryVoucherInTheCurren
     }
 }
 
+// The default book is made in a file of a name no file had: files of the
+// user's beside it, whatever their names, keep every byte, and nothing but
+// the book is added to the folder.
+TEST_F(DefaultBook, AFirstStartLeavesTheUsersFilesBesideTheNewBookAsTheyWere)
+{
+    const QStringList ownFiles{"Zirado.sqlite.new", "Zirado.sqlite.partial", "Zirado.sqlite.partial-journal"};
+    for (const QString& name : ownFiles) {
+        QFile file(documents() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own " + name.toUtf8());
+    }
+    Launcher launcher;
+    AlertResponder alerts(QList<int>{});
+
+    ASSERT_TRUE(startUp(launcher));
+
+    EXPECT_TRUE(alerts.shown().isEmpty());
+    EXPECT_TRUE(platform::WindowRegistry::closeAll());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(" ").toStdString(),
+              (QStringList{"Zirado.sqlite"} + ownFiles).join(" ").toStdString());
+    for (const QString& name : ownFiles) {
+        EXPECT_EQ(quor::test::TempDir::read(documents() + "/" + name).toStdString(),
+                  "the user's own " + name.toStdString())
+            << name.toStdString();
+        QFile::remove(documents() + "/" + name);
+    }
+}
+
 TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
 {
     ASSERT_TRUE(QFile::copy(ZiradoBook::templateResource, defaultBookPath()));

@@ -1,6 +1,7 @@
 // Copying and moving book files: the copy holds every committed row (those
 // still in the source's write-ahead log too), a target is replaced only by a
-// complete copy, and a book is never copied or moved onto itself.
+// complete copy, no other file beside it is touched, and a book is never
+// copied or moved onto itself.
 
 #include "datakit/BookFiles.h"
 #include "datakit/RVDataModeller.h"
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <optional>
 
 namespace {
 
@@ -58,15 +63,55 @@ QString journalModeOf(const QString& path)
     return mode;
 }
 
+// While it lives no file of this process grows past `bytes`, as on a full
+// disk: a write past it fails (the signal it would raise is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = SIG_DFL;
+};
+
+// Room for a book's write-ahead index (32 KiB), not for a copy of the book
+// that growSource() makes.
+constexpr rlim_t fullDisk = 64 * 1024;
+
 class BookFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         source_ = folder_.filePath(QStringLiteral("Books/Zirado.sqlite"));
         QDir().mkpath(folder_.filePath(QStringLiteral("Books")));
+        makeSource();
+    }
+
+    void makeSource() const
+    {
         runOn(
             source_,
             "PRAGMA journal_mode=WAL; CREATE TABLE t(name TEXT); INSERT INTO t VALUES ('alpha'), ('beta');");
+    }
+
+    // The source outgrows fullDisk, beside its rows of t.
+    void growSource() const
+    {
+        runOn(source_, "CREATE TABLE bulk(b BLOB); INSERT INTO bulk VALUES (zeroblob(200000));");
     }
 
     // The files of a folder, sorted.
@@ -145,17 +190,75 @@ TEST_F(BookFilesTest, ACopyThatFailsLeavesSourceAndTargetAsTheyWere)
 {
     const QString target = folder_.filePath(QStringLiteral("Old.sqlite"));
     runOn(target, "CREATE TABLE t(name TEXT); INSERT INTO t VALUES ('old');");
-    // The copy cannot be written where it is made (a folder holds its name;
-    // permissions would not stop a test running as root).
-    QDir().mkpath(target + ".partial/in-the-way");
+    growSource();
 
-    QString error;
-    EXPECT_FALSE(BookFiles::copy(source_, target, &error));
-    EXPECT_FALSE(BookFiles::move(source_, target, &error));
+    QString copyError;
+    QString moveError;
+    {
+        // The copy cannot be written in full (permissions would not stop a
+        // test running as root).
+        const FileSizeLimit full(fullDisk);
+        EXPECT_FALSE(BookFiles::copy(source_, target, &copyError));
+        EXPECT_FALSE(BookFiles::move(source_, target, &moveError));
+    }
 
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(copyError.isEmpty());
+    EXPECT_FALSE(moveError.isEmpty());
     EXPECT_EQ(namesIn(target), QStringList{"old"});
     EXPECT_EQ(namesIn(source_), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(filesIn(QString()), QStringList{"Old.sqlite"});
+}
+
+// A copy is made in a file of a name no file had: files of the user's
+// beside the target, whatever their names, keep every byte whether the copy
+// or move works or fails, and nothing of the copy is left but the target.
+TEST_F(BookFilesTest, TheUsersFilesBesideTheTargetSurviveACopyOrAMoveThatWorksOrFails)
+{
+    const QStringList ownFiles{"Copy.sqlite.new", "Copy.sqlite.partial", "Copy.sqlite.partial-journal",
+                               "Copy.sqlite.partial-wal"};
+    const struct {
+        const char* what;
+        bool move;
+        bool works;
+    } cases[] = {
+        {"a copy", false, true},
+        {"a move", true, true},
+        {"a copy that fails", false, false},
+        {"a move that fails", true, false},
+    };
+    const QString target = folder_.filePath(QStringLiteral("Copy.sqlite"));
+    for (const auto& each : cases) {
+        if (!QFileInfo::exists(source_))
+            makeSource();
+        for (const QString& name : ownFiles)
+            folder_.write(name, "the user's own " + name.toUtf8());
+        if (!each.works)
+            growSource();
+
+        QString error;
+        bool done = false;
+        {
+            std::optional<FileSizeLimit> full;
+            if (!each.works)
+                full.emplace(fullDisk);
+            done = each.move ? BookFiles::move(source_, target, &error)
+                             : BookFiles::copy(source_, target, &error);
+        }
+
+        EXPECT_EQ(done, each.works) << each.what << ": " << error.toStdString();
+        for (const QString& name : ownFiles)
+            EXPECT_EQ(TempDir::read(folder_.filePath(name)).toStdString(),
+                      "the user's own " + name.toStdString())
+                << each.what << ", " << name.toStdString();
+        QStringList left = ownFiles;
+        if (each.works)
+            left.prepend(QStringLiteral("Copy.sqlite"));
+        EXPECT_EQ(filesIn(QString()).join(" ").toStdString(), left.join(" ").toStdString()) << each.what;
+        if (each.works)
+            EXPECT_EQ(namesIn(target), (QStringList{"alpha", "beta"})) << each.what;
+        QFile::remove(target);
+        QFile::remove(source_);
+    }
 }
 
 TEST_F(BookFilesTest, MoveTakesTheBookWithItsLogAndRemovesTheSourceWithItsSideFiles)
