@@ -217,7 +217,8 @@ void ExportPanel::doExportFromZiraDO(std::shared_ptr<RVDataModeller> source, con
 }
 
 // A complete copy joins the saved connections, the pop-up staying on the
-// connection in use; anything else says that nothing was kept.
+// connection in use; a failure or a stop says that nothing was kept, and an
+// unknown outcome that the target may hold either book (nothing is saved).
 void ExportPanel::finishExport(int outcome, qint64 refusedRows, const QVariantMap& target)
 {
     setExporting(false);
@@ -231,6 +232,11 @@ void ExportPanel::finishExport(int outcome, qint64 refusedRows, const QVariantMa
         return;
     case BookCopy::Outcome::Cancelled:
         exportPanelDatabaseExportMessage->setText(L("Export stopped. Nothing was copied."));
+        return;
+    case BookCopy::Outcome::Unknown:
+        exportPanelDatabaseExportMessage->setText(L("Export interrupted: the connection was lost as the copy "
+                                                    "took the place of the target's book, and whether it did "
+                                                    "cannot be told (see below)."));
         return;
     case BookCopy::Outcome::Failed:
         exportPanelDatabaseExportMessage->setText(

@@ -17,7 +17,9 @@
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <QRegularExpression>
 #include <cstring>
@@ -39,6 +41,10 @@ const QString savepoint = QStringLiteral("quor_copy_batch");
 // give way to them under the replaced names in one statement.
 const QString stagingSuffix = QStringLiteral("_quor_copy");
 const QString replacedSuffix = QStringLiteral("_quor_replaced");
+// How long a session the copy ended may take to go, and how often it is
+// looked for (ms).
+constexpr qint64 sessionWait = 30000;
+constexpr unsigned long sessionPoll = 50;
 
 QString valueOf(const QVariantMap& record, const QString& key)
 {
@@ -65,6 +71,43 @@ QString stagedScript(QString script)
         script.replace(QLatin1Char('`') + table + QLatin1Char('`'),
                        QLatin1Char('`') + table + stagingSuffix + QLatin1Char('`'));
     return script;
+}
+
+// MySQL's number of the session a connection runs in; none, with *error,
+// when it cannot be read.
+std::optional<qint64> sessionOf(RVDataModeller& modeller, QString* error)
+{
+    const std::optional<Array> rows =
+        modeller.lookup(QStringLiteral("SELECT CONNECTION_ID() AS `session`"), error);
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first().record().objectForKey(QStringLiteral("session")).toInteger();
+}
+
+// Ends a MySQL session from another connection and waits until the server
+// has let it go; false when it is still there after sessionWait or the
+// server cannot be asked.
+bool endSession(RVDataModeller& modeller, qint64 session)
+{
+    const QString number = QString::number(session);
+    const auto isThere = [&]() -> std::optional<bool> {
+        const std::optional<Array> rows = modeller.lookup(
+            QStringLiteral("SELECT COUNT(*) AS `sessions` FROM information_schema.PROCESSLIST WHERE ID = ") +
+            number);
+        if (!rows || rows->isEmpty())
+            return std::nullopt;
+        return rows->first().record().objectForKey(QStringLiteral("sessions")).toInteger() > 0;
+    };
+    std::optional<bool> there = isThere();
+    if (there == true)
+        modeller.execute(QStringLiteral("KILL CONNECTION ") + number, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (there == true && clock.elapsed() <= sessionWait) {
+        QThread::msleep(sessionPoll);
+        there = isThere();
+    }
+    return there == false;
 }
 
 std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QString& databaseName,
@@ -385,6 +428,7 @@ struct BookCopy::Job {
     bool madeTables = false;
     bool heldSavepoint = false; // PostgreSQL: the last batch's savepoint, not released yet
     bool cancelled = false;
+    bool outcomeUnknown = false; // MySQL: the rename's connection lost, and no new one could tell
     qint64 refused = 0;
     qint64 copied = 0;
     qint64 errors = 0;
@@ -422,6 +466,11 @@ struct BookCopy::Job {
     bool openTarget();
     bool makeTables();
     bool putInPlace();
+    // Each table's name before and after the RENAME TABLE.
+    using Renames = QList<std::pair<QString, QString>>;
+    enum class Placement { InPlace, NotInPlace, Unknown };
+    Placement placementAfterLostRename(qint64 session, const Renames& renames,
+                                       std::shared_ptr<RVDataModeller>& fresh);
     bool setIndexesAside();
     bool setKeysAsideOnMySQL();
     bool restoreIndexes();
@@ -546,7 +595,9 @@ std::optional<QStringList> BookCopy::Job::targetTables()
 // book's in one RENAME TABLE, which the server runs whole or not at all; the
 // book's tables, renamed away in the same statement, are dropped after it.
 // From the rename on the copy is in place: a drop that fails is listed and
-// leaves the replaced tables for the next copy to drop.
+// leaves the replaced tables for the next copy to drop. A connection lost
+// during the rename leaves it to a new connection to find out whether it
+// took effect.
 bool BookCopy::Job::putInPlace()
 {
     if (!staged())
@@ -554,21 +605,67 @@ bool BookCopy::Job::putInPlace()
     const std::optional<QStringList> present = targetTables();
     if (!present)
         return false;
-    QStringList renames;
+    Renames renames;
     QString drop;
     for (const QString& table : bookTables) {
         if (present->contains(table)) {
-            renames << identifier(table) + QStringLiteral(" TO ") + identifier(table + replacedSuffix);
+            renames.append({table, table + replacedSuffix});
             drop +=
                 QStringLiteral("DROP TABLE ") + identifier(table + replacedSuffix) + QStringLiteral(";\n");
         }
-        renames << identifier(tableInTarget(table)) + QStringLiteral(" TO ") + identifier(table);
+        renames.append({tableInTarget(table), table});
     }
-    if (!run(*book, QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", "))))
-        return false;
+    QStringList clauses;
+    for (const auto& [from, to] : renames)
+        clauses << identifier(from) + QStringLiteral(" TO ") + identifier(to);
+    QString error;
+    const std::optional<qint64> session = sessionOf(*book, &error);
+    if (!session)
+        return log(error), false;
+    std::shared_ptr<RVDataModeller> placed = book;
+    if (!book->execute(QStringLiteral("RENAME TABLE ") + clauses.join(QStringLiteral(", ")), &error)) {
+        const Placement placement = book->connection().connectionLost()
+                                        ? placementAfterLostRename(*session, renames, placed)
+                                        : Placement::NotInPlace;
+        if (placement != Placement::InPlace) {
+            log(error);
+            outcomeUnknown = placement == Placement::Unknown;
+            if (outcomeUnknown)
+                log(L("No new connection to the target could tell whether the copy took the place of its "
+                      "book: the target holds either its book as it was or the whole copy. Look at it "
+                      "before you use it, or copy again.\n"));
+            return false;
+        }
+    }
     if (!drop.isEmpty())
-        run(*book, drop);
+        run(*placed, drop);
     return true;
+}
+
+// The connection of the rename is lost, but the server may not know it yet:
+// it may still run the rename, or have it waiting for a lock. So from a new
+// connection (`fresh`) its session is ended and waited for; from then on the
+// rename has taken effect or never will, and the tables tell which: every
+// name it gives a table is there, and every name it takes away and gives no
+// table is gone. Unknown when the server cannot be asked.
+BookCopy::Job::Placement BookCopy::Job::placementAfterLostRename(qint64 session, const Renames& renames,
+                                                                 std::shared_ptr<RVDataModeller>& fresh)
+{
+    fresh = modellerFor(target, name);
+    if (!fresh || !endSession(*fresh, session))
+        return Placement::Unknown;
+    QString error;
+    const std::optional<Array> tables = fresh->listTables(&error);
+    if (!tables)
+        return Placement::Unknown;
+    const QStringList present = namesOf(tables, QStringLiteral("table"));
+    QStringList given;
+    for (const auto& rename : renames)
+        given << rename.second;
+    for (const auto& [from, to] : renames)
+        if (!present.contains(to) || (present.contains(from) && !given.contains(from)))
+            return Placement::NotInPlace;
+    return Placement::InPlace;
 }
 
 // PostgreSQL builds an index over all rows at once much faster than it adds
@@ -987,11 +1084,15 @@ BookCopy::Result BookCopy::run(const Observer& observer)
     if (job.errors > listedErrors && observer.log)
         observer.log(
             platform::format(L("%ld further errors are not listed.\n"), {job.errors - listedErrors}));
-    if (!complete)
+    // An unknown outcome leaves the target alone: it may hold the copy.
+    if (!complete && !job.outcomeUnknown)
         job.cleanUp();
     Result result;
     result.refusedRows = job.refused;
     result.copiedRows = job.copied;
-    result.outcome = complete ? Outcome::Done : job.cancelled ? Outcome::Cancelled : Outcome::Failed;
+    result.outcome = complete             ? Outcome::Done
+                     : job.outcomeUnknown ? Outcome::Unknown
+                     : job.cancelled      ? Outcome::Cancelled
+                                          : Outcome::Failed;
     return result;
 }

@@ -36,6 +36,13 @@
 //     never ended left behind are dropped by the next copy into that
 //     database. So a failure leaves the target's book as it was on every back
 //     end, and a database the copy created is dropped again;
+//   - a connection lost during that RENAME TABLE hides whether the server ran
+//     it: a new connection ends the lost session (so the rename cannot still
+//     happen later) and reads the tables. A rename in effect finishes the copy
+//     as usual; one that never happened fails it as above; and when no new
+//     connection can tell, the outcome is Unknown and nothing more is
+//     touched: the target holds either book whole, and a database the copy
+//     created stays;
 //   - any refused row, a failed statement of the copy's own (the drop, the
 //     script, a read of the source, a batch whose savepoint cannot be rolled
 //     back, as when the connection is lost) and a cancel make the copy fail.
@@ -75,7 +82,9 @@ public:
         std::function<bool()> cancelled;
     };
 
-    enum class Outcome { Done, Failed, Cancelled };
+    // Unknown: the connection to a MySQL target was lost as the copy took
+    // the book's place, and no new connection could tell whether it did.
+    enum class Outcome { Done, Failed, Cancelled, Unknown };
     struct Result {
         Outcome outcome = Outcome::Failed;
         // Rows the target refused.

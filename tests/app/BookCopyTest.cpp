@@ -3,6 +3,8 @@
 // dates, bytes, quotes and non-ASCII text), or the copy fails and leaves the
 // target as it was.
 
+#include "LostRename.h"
+
 #include "book/BookCopy.h"
 #include "book/SettingKeys.h"
 #include "datakit/RVDatabaseSQLite.h"
@@ -571,6 +573,75 @@ TEST(BookCopyAfterACrash, TheNextCopyDropsTheTablesTheCrashedOneLeft)
 
     ASSERT_EQ(run.result.outcome, BookCopy::Outcome::Done) << run.log.join("\n").toStdString();
     expectCopyOf(*source, *target->newModeller());
+}
+
+// A copy into MySQL whose connection is lost at the rename that puts the
+// copied book in place reports what the server did, as a new connection
+// finds it: the copy in place (done, the replaced tables dropped), or the
+// target's book as it was (failed, nothing of the copy left), also when the
+// server had not heard of the loss and would have renamed once a reader's
+// lock was gone. When no new connection can be made the outcome is unknown
+// and nothing more is touched: a database the copy made stays, with the copy
+// in it.
+TEST(BookCopyIntoMySQL, AConnectionLostAtTheRenameIsReportedAsTheServerLeftTheTarget)
+{
+    using Fault = LostRename::Fault;
+    const struct {
+        const char* what;
+        Fault fault;
+        bool bookThere; // or a database the copy makes
+        BookCopy::Outcome outcome;
+    } cases[] = {
+        {"lost once the server renamed", Fault::AfterTheRename, true, BookCopy::Outcome::Done},
+        {"lost before the server renamed", Fault::BeforeTheRename, true, BookCopy::Outcome::Failed},
+        {"lost unheard while the rename waits for a lock", Fault::WhileTheRenameWaitsForALock, true,
+         BookCopy::Outcome::Failed},
+        {"lost once the server renamed, no login allowed any more", Fault::AfterTheRenameWithoutLogins, false,
+         BookCopy::Outcome::Unknown},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        QUOR_TEST_BOOK_OR_SKIP(source, "SQLite");
+        QUOR_TEST_BOOK_OR_SKIP(target, "MySQL");
+        fillBook(*source);
+        fillOldBook(*target);
+        const QMap<QString, QStringList> before = contentsOf(target->modeller());
+        const QString database = each.bookThere ? target->databaseName() : TestServers::uniqueDatabaseName();
+        QVariantMap record = connectionTo(*target);
+        record.insert(SettingKeys::databaseName, database);
+
+        CopyRun run;
+        {
+            const LostRename lost(*target, database, each.fault);
+            run = copyBook(*source, lost.loggedIn(record));
+            EXPECT_TRUE(lost.happened());
+        }
+
+        ASSERT_EQ(run.result.outcome, each.outcome) << run.log.join("\n").toStdString();
+        if (each.outcome == BookCopy::Outcome::Done) {
+            expectCopyOf(*source, *target->newModeller());
+            continue;
+        }
+        if (each.outcome == BookCopy::Outcome::Failed) {
+            expectSameContents(contentsOf(*target->newModeller()), before, each.what);
+            continue;
+        }
+        ASSERT_FALSE(run.log.isEmpty());
+        EXPECT_EQ(
+            run.log.last(),
+            "No new connection to the target could tell whether the copy took the place of its book: the "
+            "target holds either its book as it was or the whole copy. Look at it before you use it, or "
+            "copy again.\n");
+        {
+            const auto made = RVDataModeller::dataModellerForDriver(
+                "MySQL", quor::test::locationOf(*target), database, target->user(), target->password());
+            ASSERT_TRUE(made);
+            for (const QString& table : BookCopy::bookTables)
+                EXPECT_EQ(tableRows(*made, table), tableRows(source->modeller(), table))
+                    << table.toStdString();
+        }
+        EXPECT_TRUE(target->serverModeller()->dropDatabase(database));
+    }
 }
 
 TEST(BookCopyTargets, TheBookInUseIsRefusedUnderAnyOtherName)

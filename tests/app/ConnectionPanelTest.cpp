@@ -3,6 +3,7 @@
 // to another book on every back end, and copies of the book in use.
 
 #include "LauncherBook.h"
+#include "LostRename.h"
 #include "UnwritableBooks.h"
 
 #include "app/ConnectionPanel.h"
@@ -982,6 +983,51 @@ TEST_F(ConnectionPanelTest, TheCopySheetCopiesTheBookInUseAndSavesOnlyACompleteC
 
     sheet->closePanelButton->click();
     EXPECT_FALSE(sheet->exportPanel->isVisible());
+}
+
+// A copy into MySQL whose connection is lost as the copied book takes the
+// place of the target's: the sheet says done, and saves the connection, when
+// a new connection finds the copy in place; when none can be made it says
+// that whether it is cannot be told, and saves nothing.
+TEST_F(ConnectionPanelTest, TheCopySheetSaysWhatBecameOfACopyWhoseConnectionWasLostAtItsLastStep)
+{
+    QUOR_TEST_BOOK_OR_SKIP(target, "MySQL");
+    book_->addCompany(Record{{"comName", "Copied Company"}});
+    panel()->btnShowExportPanel->click();
+    ExportPanel* sheet = panel()->exportPanel();
+    const struct {
+        const char* what;
+        LostRename::Fault fault;
+        QString message;
+        bool saved;
+    } cases[] = {
+        {"found in place", LostRename::Fault::AfterTheRename,
+         "Export Done.\nThis connection has been added to the end of the list of saved connections. Close "
+         "this "
+         "panel and use the Save Connections pop-up menu to find it.",
+         true},
+        {"no new connection", LostRename::Fault::AfterTheRenameWithoutLogins,
+         "Export interrupted: the connection was lost as the copy took the place of the target's book, and "
+         "whether it did cannot be told (see below).",
+         false},
+    };
+    for (const auto& each : cases) {
+        target->execute("DELETE FROM act_company");
+        const LostRename lost(*target, target->databaseName(), each.fault);
+        const QVariantMap record = lost.loggedIn(connectionTo(*target));
+
+        typeTarget(sheet, record);
+        sheet->exportButton->click();
+        waitForCopy(sheet);
+
+        EXPECT_TRUE(lost.happened()) << each.what;
+        EXPECT_EQ(sheet->exportPanelDatabaseExportMessage->text(), each.message) << each.what;
+        EXPECT_EQ(savedLabels().contains(SavedConnections::makeConnectionLabel(record)), each.saved)
+            << each.what;
+        EXPECT_EQ(rowTexts(*target->newModeller(), "SELECT `comName` FROM act_company"),
+                  QStringList{"Copied Company"})
+            << each.what;
+    }
 }
 
 // Stop ends a running copy, and the target holds exactly what it held
