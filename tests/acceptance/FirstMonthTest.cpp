@@ -17,6 +17,8 @@
 
 #include "../app/FreshProfile.h"
 #include "CopyAndSwitch.h"
+#include "KeyboardWalk.h"
+#include "RunningApplication.h"
 #include "RunningWindows.h"
 
 #include "accounts/AccountRecordController.h"
@@ -87,12 +89,6 @@ using platform::ApplicationMenus;
 using platform::WindowController;
 using platform::WindowRegistry;
 using quor::test::TestBook;
-
-template <typename Widget = QLineEdit>
-Widget* control(WindowController* window, const char* name)
-{
-    return window->window()->findChild<Widget*>(QString::fromLatin1(name));
-}
 
 void click(WindowController* window, const char* button)
 {
@@ -180,15 +176,6 @@ int columnShown(const platform::TabularView* view, const QString& identifier)
     for (int index = 0; index < columns.size(); ++index)
         if (columns[index].identifier == identifier)
             return index;
-    return -1;
-}
-
-// The first row whose cell under `identifier` shows `text`; -1 when none does.
-int rowShowing(const platform::TabularView* view, const QString& identifier, const QString& text)
-{
-    for (int row = 0; row < view->numberOfRows(); ++row)
-        if (view->stringValue(identifier, row) == text)
-            return row;
     return -1;
 }
 
@@ -306,17 +293,6 @@ void addAmountLine(VoucherRecordController* editor, const QString& code, const Q
     typeCell(editor, row, QStringLiteral("vouAmount"), amount);
 }
 
-// The window that opened since `before` was taken, when it is a `Controller`.
-template <typename Controller>
-Controller* openedSince(const QList<WindowController*>& before)
-{
-    for (WindowController* window : WindowRegistry::windows())
-        if (!before.contains(window))
-            if (auto* found = qobject_cast<Controller*>(window))
-                return found;
-    return nullptr;
-}
-
 // The text a report's row of the account shows under `key`; empty without the row.
 QString figureOf(AcctOverviewController* report, const QString& code, const QString& key)
 {
@@ -387,199 +363,8 @@ QStringList shownRefNos(JournalListController* list)
     return texts;
 }
 
-// --- The keyboard alone ---------------------------------------------------------
-// Keys go through the window system to the window that has the keyboard,
-// as they come from the keyboard; no mouse click is made.
-
-void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* active = QApplication::activeWindow();
-    ASSERT_TRUE(active) << "no window has the keyboard";
-    QTest::keyClick(active->windowHandle(), key, modifiers);
-    settle(30);
-}
-
-void typeKeys(const QString& text)
-{
-    for (const QChar character : text) {
-        QWidget* active = QApplication::activeWindow();
-        ASSERT_TRUE(active) << "no window has the keyboard";
-        QTest::keyClick(active->windowHandle(), character.toLatin1());
-        settle(20);
-    }
-}
-
-// Tab (Shift+Tab) until the control has the keyboard, as a user finds it.
-void tabTo(WindowController* window, const char* name, bool backward = false)
-{
-    QWidget* target = window->window()->findChild<QWidget*>(QLatin1String(name));
-    ASSERT_TRUE(target) << name;
-    for (int presses = 0; presses < 40 && QApplication::focusWidget() != target; ++presses)
-        pressKey(backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
-    ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached " << name;
-}
-
-// The identifier of the line cell being edited; empty when none is.
-QString editedCell(platform::TableView* lines)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->parentWidget() != lines->viewport())
-        return QString();
-    return lines->tableColumns()
-        .value(lines->horizontalHeader()->visualIndex(lines->currentIndex().column()))
-        .identifier;
-}
-
-// Tab through the line's cells until the column's cell is being edited.
-void tabToCell(VoucherRecordController* editor, const QString& identifier)
-{
-    auto* lines = control<platform::TableView>(editor, "detailsTableView");
-    for (int presses = 0; presses < 10 && editedCell(lines) != identifier; ++presses)
-        pressKey(Qt::Key_Tab);
-    ASSERT_EQ(editedCell(lines), identifier) << "Tab never reached the cell";
-}
-
-QString selectedCode(platform::OutlineView* list)
-{
-    const int row = list->selectedRow();
-    return row < 0 ? QString() : list->stringValue(QStringLiteral("acctCode"), row);
-}
-
-// In a picker up with the keyboard on its search text (or on the field it
-// follows): the text typed; once the list shows what was typed, Down until
-// the code's row is picked, unless it is the only row; Return chooses.
-void keyboardPick(platform::OutlineView* list, const QString& typed, const QString& code)
-{
-    ASSERT_TRUE(list && list->isVisible());
-    typeKeys(typed);
-    settle(platform::SearchField::typingPause + 200);
-    ASSERT_GE(rowShowing(list, QStringLiteral("acctCode"), code), 0) << code.toStdString() << " not listed";
-    for (int presses = 0;
-         list->numberOfRows() > 1 && selectedCode(list) != code && presses <= list->numberOfRows(); ++presses)
-        pressKey(Qt::Key_Down);
-    pressKey(Qt::Key_Return);
-    settle(50);
-}
-
-// The chart-of-accounts picker of an editor's lines.
-platform::OutlineView* linesPicker(VoucherRecordController* editor)
-{
-    QWidget* picker = editor->voucherDetailsController()->accountsView();
-    return picker ? picker->findChild<platform::OutlineView*>() : nullptr;
-}
-
-// A new line typed from Add Line, which has the keyboard: Space adds the line
-// and opens its account's picker; the account is picked; then Tab goes cell
-// by cell to each amount typed; Return ends the last edit.
-void typeLine(VoucherRecordController* editor, const QString& code,
-              const QList<std::pair<QString, QString>>& amounts)
-{
-    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(editor, "btnAddDetail"));
-    pressKey(Qt::Key_Space);
-    ASSERT_TRUE(editor->voucherDetailsController()->customPopover()) << "Add Line opened no picker";
-    keyboardPick(linesPicker(editor), code, code);
-    ASSERT_FALSE(editor->voucherDetailsController()->customPopover());
-    for (const auto& [identifier, amount] : amounts) {
-        tabToCell(editor, identifier);
-        typeKeys(amount);
-    }
-    pressKey(Qt::Key_Return);
-}
-
-// From the list that has the keyboard: Ctrl+N opens a new voucher of its
-// journal, which gets the keyboard; its day and description are typed.
-template <typename Editor> Editor* newWithKeys(const QString& day, const QString& description)
-{
-    const QList<WindowController*> before = WindowRegistry::windows();
-    pressKey(Qt::Key_N, Qt::ControlModifier);
-    settle();
-    auto* editor = openedSince<Editor>(before);
-    EXPECT_TRUE(editor && QApplication::activeWindow() == editor->window()) << "Ctrl+N opened no editor";
-    if (!editor)
-        return nullptr;
-    tabTo(editor, "vouTransDay", true);
-    typeKeys(day);
-    tabTo(editor, "vouDescription");
-    typeKeys(description);
-    return editor;
-}
-
-// Ctrl+S in the editor that has the keyboard; true once its window closed.
-bool saveWithKeys(VoucherRecordController* editor)
-{
-    const QPointer<VoucherRecordController> saving = editor;
-    EXPECT_TRUE(control<QPushButton>(editor, "btnSave")->isEnabled())
-        << control<QLabel>(editor, "message")->text().toStdString();
-    pressKey(Qt::Key_S, Qt::ControlModifier);
-    return QTest::qWaitFor([&] { return !saving || !WindowRegistry::windows().contains(saving.data()); });
-}
-
-class FirstMonth : public FreshProfile, public ::testing::WithParamInterface<const char*> {
+class FirstMonth : public RunningApplication {
 protected:
-    void SetUp() override
-    {
-        FreshProfile::SetUp();
-        if (QLatin1String(GetParam()) != QLatin1String("SQLite"))
-            placeTemplateOnServer();
-    }
-
-    void TearDown() override
-    {
-        WindowRegistry::closeAll();
-        settle(50);
-        modeller_.reset();
-        if (launcher_)
-            launcher_->applicationWillTerminate();
-        launcher_.reset();
-        if (!credential_.isEmpty())
-            platform::CredentialStore::remove(credential_);
-        FreshProfile::TearDown();
-    }
-
-    // The template book copied into a fresh server database, and the
-    // settings and the credential store pointing at it.
-    void placeTemplateOnServer()
-    {
-        QString problem;
-        server_ = TestBook::create(QLatin1String(GetParam()), &problem);
-        if (!server_) {
-            if (TestBook::serverMissing(QLatin1String(GetParam())) && !quor::test::TestServers::required())
-                GTEST_SKIP() << problem.toStdString();
-            FAIL() << problem.toStdString();
-        }
-        const QString copy = folder_.filePath(QStringLiteral("Template.sqlite"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Zirado.sqlite"), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        // Its vouchers moved into this month, as a new default book's are.
-        QString moved;
-        ASSERT_TRUE(ZiradoBook::updateTransactionDatesAtPath(copy, fixedToday(), &moved)) << moved.toStdString();
-        const std::shared_ptr<RVDataModeller> source =
-            RVDataModeller::dataModellerForDriver(QStringLiteral("SQLite"), folder_.path(),
-                                                  QStringLiteral("Template.sqlite"), QString(), QString());
-        ASSERT_TRUE(source);
-        QStringList log;
-        BookCopy::Observer observer;
-        observer.progress = [](const QString&) {};
-        observer.log = [&log](const QString& text) { log << text; };
-        observer.cancelled = [] { return false; };
-        const QVariantMap target = quor::test::connectionTo(*server_);
-        ASSERT_EQ(BookCopy(source, target).run(observer).outcome, BookCopy::Outcome::Done)
-            << log.join(QLatin1Char('\n')).toStdString();
-        storeConnection(server_->databaseType(), target.value(SettingKeys::databaseURL).toString(),
-                        server_->databaseName(), server_->user());
-        credential_ = SavedConnections::makeConnectionLabel(target);
-        ASSERT_TRUE(platform::CredentialStore::store(credential_, server_->password()));
-    }
-
-    // A connection of the test's own to the book the application uses.
-    RVDataModeller& book()
-    {
-        if (!modeller_)
-            modeller_ = OpenBook::dataModeller();
-        return *modeller_;
-    }
-    QString quoted(const Value& value) { return RVDataModeller::quotedStringForObject(value, book().databaseType()); }
-
     // An account as "title|parent|group|side|header or detail"; empty when gone.
     QString accountRow(const QString& code)
     {
@@ -601,39 +386,15 @@ protected:
         const Record row = rows.recordAt(0);
         return int(row.objectForKey(row.allKeys().value(0)).toInteger());
     }
-
-    // A voucher's lines in their order, each as "account debit credit".
-    QStringList storedLines(const Value& key)
-    {
-        QStringList lines;
-        const Array rows = book().lookup(
-            QStringLiteral("SELECT * FROM act_v_details WHERE `vouKey` = %1 ORDER BY `vouSequenceNo`").arg(quoted(key))).value_or(Array());
-        for (const Value& row : rows) {
-            const Record line = row.record();
-            lines.append(QStringList{line.objectForKey(QStringLiteral("vouAcctCode")).text(),
-                                     line.objectForKey(QStringLiteral("vouDebit")).toDecimal().toString(),
-                                     line.objectForKey(QStringLiteral("vouCredit")).toDecimal().toString()}
-                             .join(QLatin1Char(' ')));
-        }
-        return lines;
-    }
-
-    std::unique_ptr<TestBook> server_;
-    QString credential_;
-    std::unique_ptr<Launcher> launcher_;
-    std::shared_ptr<RVDataModeller> modeller_;
 };
 
 TEST_P(FirstMonth, ABookkeepersFirstMonth)
 {
-    const bool onSQLite = QLatin1String(GetParam()) == QLatin1String("SQLite");
-
     // First start: the book is there (the default one made from the template
     // on SQLite) and the chart of accounts opens on it.
-    launcher_ = std::make_unique<Launcher>();
-    ASSERT_TRUE(startUp(*launcher_));
+    ASSERT_TRUE(start());
     settle();
-    if (onSQLite) {
+    if (onSQLite()) {
         EXPECT_TRUE(QFileInfo::exists(defaultBookPath()));
     }
     EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseDriver).toString(), QLatin1String(GetParam()));
@@ -1160,75 +921,9 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
     marchTrial->close();
     settle(50);
 
-    // The keyboard alone: a general voucher with two lines from its list's
-    // Ctrl+N, and an invoice with its debtor and two lines, each saved with
-    // Ctrl+S. Windows come forward as the window manager brings them (a
-    // window to the front; a menu item chosen); no mouse click is made.
-    const auto storedByDescription = [this](const QString& description) {
-        const Array rows =
-            book()
-                .lookup(QStringLiteral("SELECT * FROM act_vouchers WHERE `vouDescription` = %1")
-                            .arg(quoted(description)))
-                .value_or(Array());
-        return rows.count() == 1 ? std::optional<Record>(rows.recordAt(0)) : std::nullopt;
-    };
-    journal->window()->activateWindow();
-    settle(50);
-    ASSERT_EQ(QApplication::activeWindow(), journal->window());
-    auto* typed =
-        newWithKeys<VoucherRecordController>(QStringLiteral("23"), QStringLiteral("Typed without a mouse"));
-    ASSERT_TRUE(typed);
-    tabTo(typed, "btnAddDetail");
-    typeLine(typed, QStringLiteral("1120"), {{QStringLiteral("vouDebit"), QStringLiteral("75")}});
-    tabTo(typed, "btnAddDetail");
-    typeLine(typed, QStringLiteral("3100"), {{QStringLiteral("vouCredit"), QStringLiteral("75")}});
-    EXPECT_TRUE(saveWithKeys(typed));
-    const std::optional<Record> typedVoucher = storedByDescription(QStringLiteral("Typed without a mouse"));
-    ASSERT_TRUE(typedVoucher);
-    EXPECT_EQ(typedVoucher->objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime().date(),
-              QDate(2024, 3, 23));
-    EXPECT_EQ(storedLines(typedVoucher->objectForKey(QStringLiteral("vouKey"))),
-              (QStringList{"1120 75 0", "3100 0 75"}));
-
-    choose("actionReceivables");
-    auto* typedReceivables = frontmost<JournalListController>();
-    ASSERT_TRUE(typedReceivables);
-    ASSERT_EQ(QApplication::activeWindow(), typedReceivables->window());
-    auto* typedInvoice = newWithKeys<ServiceRecordController>(QStringLiteral("23"),
-                                                              QStringLiteral("Invoiced without a mouse"));
-    ASSERT_TRUE(typedInvoice);
-    tabTo(typedInvoice, "vouArapCode");
-    {
-        // The picker comes up with the first key typed; Return chooses.
-        pressKey(Qt::Key_1);
-        ASSERT_TRUE(typedInvoice->customPopover());
-        keyboardPick(typedInvoice->debtorsCreditorsDataSource()->acctOutlineView, QStringLiteral("210"),
-                     QStringLiteral("1210"));
-        EXPECT_FALSE(typedInvoice->customPopover());
-        EXPECT_EQ(control(typedInvoice, "vouArapCode")->text(), QStringLiteral("1210"));
-        EXPECT_FALSE(control(typedInvoice, "vouPayorPayee")->text().isEmpty());
-    }
-    tabTo(typedInvoice, "vouInvoiceNo");
-    typeKeys(QStringLiteral("INV-0323"));
-    tabTo(typedInvoice, "vouAmt");
-    typeKeys(QStringLiteral("200"));
-    tabTo(typedInvoice, "btnAddDetail");
-    EXPECT_EQ(control(typedInvoice, "vouAmount")->text(), QStringLiteral("214.00"));
-    typeLine(typedInvoice, QStringLiteral("4100"), {{QStringLiteral("vouAmount"), QStringLiteral("200")}});
-    tabTo(typedInvoice, "btnAddDetail");
-    typeLine(typedInvoice, QStringLiteral("2200"), {{QStringLiteral("vouAmount"), QStringLiteral("14")}});
-    EXPECT_TRUE(saveWithKeys(typedInvoice));
-    const std::optional<Record> typedInvoiceRow =
-        storedByDescription(QStringLiteral("Invoiced without a mouse"));
-    ASSERT_TRUE(typedInvoiceRow);
-    EXPECT_EQ(typedInvoiceRow->objectForKey(QStringLiteral("vouArapCode")).toString(),
-              QStringLiteral("1210"));
-    EXPECT_EQ(typedInvoiceRow->objectForKey(QStringLiteral("vouInvoiceNo")).toString(),
-              QStringLiteral("INV-0323"));
-    EXPECT_EQ(storedLines(typedInvoiceRow->objectForKey(QStringLiteral("vouKey"))),
-              (QStringList{"1210 214 0", "4100 0 200", "2200 0 14"}));
-    typedReceivables->close();
-    settle(50);
+    // The keyboard alone, through the window system.
+    WindowSystemKeyboard keyboard;
+    enterVouchersWithTheKeyboardAlone(keyboard, book());
 
     // Close the month from the periods tab: an open editor of a voucher of
     // March locks, a new March voucher being entered cannot be saved and the

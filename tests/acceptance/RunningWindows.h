@@ -2,9 +2,12 @@
 
 // Waiting on, and finding, the windows of the running application.
 
+#include "platform/ui/TabularView.h"
+#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -29,4 +32,31 @@ Controller* frontmost()
         if (auto* found = qobject_cast<Controller*>(window))
             return found;
     return nullptr;
+}
+
+// The window that opened since `before` was taken, when it is a `Controller`.
+template <typename Controller>
+Controller* openedSince(const QList<platform::WindowController*>& before)
+{
+    for (platform::WindowController* window : platform::WindowRegistry::windows())
+        if (!before.contains(window))
+            if (auto* found = qobject_cast<Controller*>(window))
+                return found;
+    return nullptr;
+}
+
+// A control of a window by its name; null when it has none of that kind.
+template <typename Widget = QLineEdit>
+Widget* control(platform::WindowController* window, const char* name)
+{
+    return window->window()->findChild<Widget*>(QString::fromLatin1(name));
+}
+
+// The first row whose cell under `identifier` shows `text`; -1 when none does.
+inline int rowShowing(const platform::TabularView* view, const QString& identifier, const QString& text)
+{
+    for (int row = 0; row < view->numberOfRows(); ++row)
+        if (view->stringValue(identifier, row) == text)
+            return row;
+    return -1;
 }
