@@ -62,10 +62,12 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     return comboBox;
 }
 
+// A pop-up cell whose value is none of its items (a cost centre gone since)
+// shows no item chosen, and keeps its value unless the user chooses one.
 void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* comboBox = qobject_cast<QComboBox*>(editor))
-        comboBox->setCurrentText(index.data(Qt::EditRole).toString());
+        comboBox->setCurrentIndex(comboBox->findText(index.data(Qt::EditRole).toString()));
     else
         QStyledItemDelegate::setEditorData(editor, index);
 }
@@ -99,10 +101,12 @@ bool CellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* comboBox = qobject_cast<QComboBox*>(editor))
-        model->setData(index, comboBox->currentText(), Qt::EditRole);
-    else
+    if (auto* comboBox = qobject_cast<QComboBox*>(editor)) {
+        if (comboBox->currentIndex() >= 0)
+            model->setData(index, comboBox->currentText(), Qt::EditRole);
+    } else {
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
 }
 
 } // namespace platform

@@ -421,6 +421,21 @@ TEST_F(TableViewTest, ACheckBoxCellShowsItsStateAndHandsOverAClickAnywhereInIt)
     EXPECT_EQ(table->clickedColumn(), QStringLiteral("vouPaid"));
 }
 
+// A pop-up cell holding none of its items (a cost centre gone since) shows
+// none chosen; passing through it leaves its value.
+TEST_F(TableViewTest, APopUpCellHoldingNoneOfItsItemsKeepsItsValueUnlessOneIsChosen)
+{
+    table->setPopUpItems(QStringLiteral("vouCostCentre1"), {"SALES", "WORKS"});
+    clickCell(table, 3, 1);
+    press(table, Qt::Key_F2);
+    auto* menu = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentIndex(), -1);
+    press(menu, Qt::Key_Tab);
+    EXPECT_TRUE(lines.edits.isEmpty());
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouCostCentre1"), 1), QStringLiteral("HQ"));
+}
+
 TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
 {
     table->setSortDescriptors({{"vouAmount", false}});
