@@ -72,16 +72,35 @@ void CellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
+// In a picker cell, Alt+Down or F4, or Return or Tab with a text the view's
+// delegate refuses, hands the text over to the picker.
 bool CellDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QLineEdit*>(object);
     auto* view = dynamic_cast<TabularView*>(parent());
-    if (editor && view && endsEditing(event)) {
-        const QModelIndex cell = editor->property(editedCellProperty).value<QPersistentModelIndex>();
-        if (!view->mayEndEditing(cell, editor->text()))
-            return true;
+    if (!editor || !view)
+        return QStyledItemDelegate::eventFilter(object, event);
+    const QModelIndex cell = editor->property(editedCellProperty).value<QPersistentModelIndex>();
+    const bool isKey = event->type() == QEvent::KeyPress;
+    if (isKey && TabularView::asksForPicker(static_cast<const QKeyEvent*>(event)) && view->hasPicker(cell)) {
+        showPickerInstead(editor, cell, *view);
+        return true;
+    }
+    if (endsEditing(event) && !view->mayEndEditing(cell, editor->text())) {
+        if (isKey && view->hasPicker(cell))
+            showPickerInstead(editor, cell, *view);
+        return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// The edit ends unchanged, as Escape ends it, before the picker shows: the
+// picker sets the cell itself.
+void CellDelegate::showPickerInstead(QLineEdit* editor, const QModelIndex& cell, TabularView& view)
+{
+    const QString text = editor->text();
+    emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    view.showPicker(cell, text);
 }
 
 // A check-box cell takes a click anywhere in it, not only on its box: the

@@ -2,13 +2,19 @@
 
 #include <QStyledItemDelegate>
 
+class QLineEdit;
+
 namespace platform {
+
+class TabularView;
 
 // Edits the cells of a table or outline view: a line edit with the cell's
 // text (an AmountEditor in a number column), or for a pop-up column a menu of
-// its items that commits on choice; a check-box cell is clicked, anywhere in it. A text editor ends (Return, Tab, leaving
-// it) only when the view's delegate lets it; refused, it stays open with the
-// text typed and the cell is not changed.
+// its items that commits on choice; a check-box cell is clicked, anywhere in
+// it. A text editor ends (Return, Tab, leaving it) only when the view's
+// delegate lets it; refused, it stays open with the text typed and the cell
+// is not changed, except in a picker cell, where Return or Tab closes it and
+// shows the picker searching for the text, as Alt+Down or F4 there does.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -23,6 +29,9 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    void showPickerInstead(QLineEdit* editor, const QModelIndex& cell, TabularView& view);
 };
 
 } // namespace platform

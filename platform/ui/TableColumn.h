@@ -38,6 +38,10 @@ struct TableColumn {
     bool checkBox = false;
     // A pop-up cell: the value is one of these titles, chosen from a menu.
     QStringList popUpItems;
+    // A picker cell: typed as text like any other, or chosen from a picker
+    // that the view's delegate shows when the user asks for it (see
+    // TabularView::showPicker).
+    bool picker = false;
     // The most characters a text cell takes (its column's length); 0: no limit.
     int maximumLength = 0;
     // What a click on the header sorts by; none: the header does not sort.

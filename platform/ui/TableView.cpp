@@ -4,6 +4,7 @@
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/TableViewModel.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,12 +21,14 @@ TableView::TableView(QWidget* parent) : TabularItemView(parent), model_(new Tabl
     setTabKeyNavigation(true);
     setCornerButtonEnabled(false);
     setWordWrap(false);
+    connect(qApp, &QApplication::focusChanged, this, &TableView::keyboardDidMove);
 }
 
 // The data source and delegate may be half gone when the window goes: the
 // view asks them nothing more.
 TableView::~TableView()
 {
+    disconnect(qApp, nullptr, this, nullptr);
     tearDownTabularView();
     model_->setDataSource(nullptr);
     delegate_ = nullptr;
@@ -62,11 +65,34 @@ Value TableView::objectValue(const QString& identifier, int row) const
 
 bool TableView::editFirstEditableCell(int row)
 {
-    const QModelIndex cell = editableCellFrom(row * horizontalHeader()->count(), 1);
-    if (!cell.isValid() || cell.row() != row)
+    const QModelIndex cell = firstEditableCellOf(row);
+    if (!cell.isValid())
         return false;
     editCell(cell);
     return true;
+}
+
+bool TableView::pickFirstEditableCell(int row)
+{
+    const QModelIndex cell = firstEditableCellOf(row);
+    if (!cell.isValid())
+        return false;
+    if (!showPicker(cell, cell.data(Qt::EditRole).toString()))
+        editCell(cell);
+    return true;
+}
+
+QModelIndex TableView::firstEditableCellOf(int row) const
+{
+    const QModelIndex cell = editableCellFrom(row * horizontalHeader()->count(), 1);
+    return cell.isValid() && cell.row() == row ? cell : QModelIndex();
+}
+
+bool TableView::hasEditableColumns() const
+{
+    const QList<TableColumn>& columns = model_->columns();
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [](const TableColumn& column) { return column.editable; });
 }
 
 QModelIndex TableView::nextEditableCell(const QModelIndex& from, bool forward) const
@@ -81,10 +107,9 @@ QModelIndex TableView::nextEditableCell(const QModelIndex& from, bool forward) c
 
 QModelIndex TableView::editableCellFrom(int place, int step) const
 {
-    const QList<TableColumn>& columns = model_->columns();
-    if (std::none_of(columns.cbegin(), columns.cend(),
-                     [](const TableColumn& column) { return column.editable; }))
+    if (!hasEditableColumns())
         return {};
+    const QList<TableColumn>& columns = model_->columns();
     const QHeaderView* header = horizontalHeader();
     const int width = header->count();
     for (; place >= 0 && place < model_->rowCount() * width; place += step) {
@@ -95,13 +120,11 @@ QModelIndex TableView::editableCellFrom(int place, int step) const
     return {};
 }
 
-// Editing a cell may open no editor (the delegate shows a picker instead):
-// the table keeps the keyboard for when that closes.
+// Editing a cell may open no editor (the delegate refuses it): the table
+// keeps the keyboard.
 void TableView::editCell(const QModelIndex& cell)
 {
-    setFocus();
-    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(cell);
+    makeCurrentCell(cell);
     edit(cell, AllEditTriggers, nullptr);
 }
 
@@ -130,12 +153,18 @@ void TableView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+// Tab into a table without rows starts its first row, when the delegate
+// adds one; Shift+Tab, coming back from below, starts none.
 void TableView::focusInEvent(QFocusEvent* event)
 {
     TabularItemView::focusInEvent(event);
     if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
         return;
-    const QModelIndex first = nextEditableCell(QModelIndex(), event->reason() == Qt::TabFocusReason);
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    if (forward && numberOfRows() == 0 && hasEditableColumns() && delegate_ &&
+        delegate_->tableViewAddFirstRow(this))
+        reloadData();
+    const QModelIndex first = nextEditableCell(QModelIndex(), forward);
     if (first.isValid())
         editCell(first);
 }
@@ -181,6 +210,22 @@ bool TableView::delegateAllowsEditing(const QString& identifier, const QModelInd
 bool TableView::delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text)
 {
     return !delegate_ || delegate_->textShouldEndEditing(this, identifier, index.row(), text);
+}
+
+void TableView::keyboardDidMove(QWidget* from, QWidget* to)
+{
+    if (!from || !to || !delegate_)
+        return;
+    const bool wasHere = from == this || isAncestorOf(from);
+    const bool isHere = to == this || isAncestorOf(to);
+    if (wasHere && !isHere && to->window() == window())
+        delegate_->tableViewKeyboardDidLeave(this);
+}
+
+void TableView::delegateShowPicker(const QString& identifier, const QModelIndex& index, const QString& text)
+{
+    if (delegate_)
+        delegate_->showPickerForTableColumn(this, identifier, index.row(), text);
 }
 
 void TableView::notifySelectionChanged()

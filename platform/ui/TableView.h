@@ -20,8 +20,11 @@ class TableViewModel;
 // editable cell in the order shown, wrapping to the next (previous) line;
 // past the last (first) one they leave the table. Tabbing into the table
 // starts editing the first line's first editable cell (Shift+Tab: the last
-// line's last one). Return ends an edit and keeps the keyboard on its cell;
-// Escape drops it. A table without editable columns lets Tab go on at once.
+// line's last one); Tab into a table without rows asks the delegate for a
+// first row and edits it. Return ends an edit and keeps the keyboard on its
+// cell; Escape drops it. A table without editable columns lets Tab go on at
+// once. A picker cell reached by the keyboard is edited as text, its picker
+// shown only when asked for (see TabularView).
 class TableView : public TabularItemView<QTableView> {
     Q_OBJECT
 
@@ -43,6 +46,9 @@ public:
     // it: the row selected, the cell current, the table the keyboard's.
     // False when the row has no editable cell.
     bool editFirstEditableCell(int row);
+    // The same, except that a picker cell shows its picker instead of a text
+    // editor: a row the user asked for starts with that choice.
+    bool pickFirstEditableCell(int row);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -54,10 +60,16 @@ protected:
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
     bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;
     bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text) override;
+    void delegateShowPicker(const QString& identifier, const QModelIndex& index,
+                            const QString& text) override;
     void notifySelectionChanged() override;
     void notifyColumnMoved() override;
 
 private:
+    // Tells the delegate when the keyboard moves from the table to another
+    // control of its window.
+    void keyboardDidMove(QWidget* from, QWidget* to);
+
     // The first editable cell after (`forward`) or before `from` in the
     // keyboard's order: row by row, each row's columns as shown. From no
     // cell, the first (last) of all. Invalid when there is none.
@@ -65,6 +77,9 @@ private:
     // The first editable cell at the place or after it (step 1), or before
     // it (step -1); a cell's place counts the cells in that order from 0.
     QModelIndex editableCellFrom(int place, int step) const;
+    // The row's first editable cell; invalid when it has none.
+    QModelIndex firstEditableCellOf(int row) const;
+    bool hasEditableColumns() const;
     void editCell(const QModelIndex& cell);
 
     TableViewModel* model_;

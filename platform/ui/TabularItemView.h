@@ -46,15 +46,19 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!handleReturnKey(event))
+        if (!handleReturnKey(event) && !handlePickerKey(event))
             ItemView::keyPressEvent(event);
     }
 
-    // The user edits only the cells mayEdit() allows.
+    // The user edits only the cells mayEdit() allows; a click on a picker
+    // cell shows its picker instead of a text editor.
     bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override
     {
-        if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged
-            && !mayEdit(index))
+        if (trigger == QAbstractItemView::NoEditTriggers || trigger == QAbstractItemView::CurrentChanged)
+            return ItemView::edit(index, trigger, event);
+        const bool click =
+            trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::SelectedClicked;
+        if ((click && handlePickerClick(index)) || !mayEdit(index))
             return false;
         return ItemView::edit(index, trigger, event);
     }

@@ -142,6 +142,13 @@ void TabularView::setMaximumLength(const QString& identifier, int length)
         model_->updateColumn(logical, [&](TableColumn& column) { column.maximumLength = length; });
 }
 
+void TabularView::setPicker(const QString& identifier, bool picker)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical >= 0)
+        model_->updateColumn(logical, [&](TableColumn& column) { column.picker = picker; });
+}
+
 QRect TabularView::frameOfColumn(const QString& identifier) const
 {
     const int logical = model_->columnIndex(identifier);
@@ -327,6 +334,47 @@ bool TabularView::handleReturnKey(const QKeyEvent* event)
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     return isReturn && modifiers == Qt::NoModifier && sendDoubleActionForRow(selectedRow());
+}
+
+bool TabularView::asksForPicker(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+           (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
+bool TabularView::handlePickerKey(const QKeyEvent* event)
+{
+    const QModelIndex current = view_->currentIndex();
+    return asksForPicker(event) && showPicker(current, current.data(Qt::EditRole).toString());
+}
+
+bool TabularView::handlePickerClick(const QModelIndex& index)
+{
+    return showPicker(index, index.data(Qt::EditRole).toString());
+}
+
+bool TabularView::hasPicker(const QModelIndex& index) const
+{
+    return index.isValid() && index.column() < model_->columns().size() &&
+           model_->columns().at(index.column()).picker;
+}
+
+bool TabularView::showPicker(const QModelIndex& index, const QString& text)
+{
+    if (!hasPicker(index) || !mayEdit(index))
+        return false;
+    makeCurrentCell(index);
+    delegateShowPicker(model_->columns().at(index.column()).identifier, index, text);
+    return true;
+}
+
+void TabularView::makeCurrentCell(const QModelIndex& index)
+{
+    view_->setFocus();
+    view_->selectionModel()->setCurrentIndex(index,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(index);
 }
 
 bool TabularView::sendDoubleActionForRow(int row)

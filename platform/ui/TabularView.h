@@ -45,6 +45,12 @@ class ColumnsModel;
 // has beyond its columns, and gives it back when the view narrows, down to
 // its own width.
 //
+// Picker cells (TableColumn::picker) are typed like any text cell, and also
+// chosen from a picker that the view's delegate shows when the user asks for
+// it: a click on the cell, Alt+Down or F4 on it or in its editor, or Return
+// or Tab in its editor with a text the delegate refuses. The keyboard moving
+// through the cells never opens a picker.
+//
 // Rows: a row is a line as shown (in an outline, the expanded children count).
 // Selection: whole rows; single unless multiple selection is allowed.
 // Double action: a double click on a cell that is not edited in place, or
@@ -74,6 +80,7 @@ public:
     void setFormatter(const QString& identifier, std::shared_ptr<const ValueFormatter> formatter);
     void setPopUpItems(const QString& identifier, const QStringList& items);
     void setMaximumLength(const QString& identifier, int length);
+    void setPicker(const QString& identifier, bool picker);
     void scrollColumnToVisible(int column);
 
     QList<SortDescriptor> sortDescriptors() const { return sortDescriptors_; }
@@ -141,6 +148,18 @@ public:
     // The identifier of the main column; empty when the view has none.
     QString mainColumn() const;
 
+    // Whether the cell is in a picker column.
+    bool hasPicker(const QModelIndex& index) const;
+    // Shows the picker of a picker cell the user may edit, as the user asks
+    // for it: the cell becomes the current one and its row the selection,
+    // the view takes the keyboard (it comes back there when the picker
+    // closes) and the delegate shows the picker, searching for `text`. An
+    // editor open on the cell is closed by the caller first. False, with
+    // nothing done, for any other cell.
+    bool showPicker(const QModelIndex& index, const QString& text);
+    // Whether the key asks for a picker: Alt+Down or F4.
+    static bool asksForPicker(const QKeyEvent* event);
+
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
     // For the view's destructor: nothing reaches this part from then on.
@@ -155,7 +174,14 @@ protected:
     // True when the key was Return or Enter on a selected row and ran the
     // double action.
     bool handleReturnKey(const QKeyEvent* event);
+    // True when the key asked for the current cell's picker and it showed.
+    bool handlePickerKey(const QKeyEvent* event);
+    // True when a click that would edit the cell showed its picker instead.
+    bool handlePickerClick(const QModelIndex& index);
     bool mayEdit(const QModelIndex& index);
+    // The cell becomes the current one, its row the selection, and shows;
+    // the view takes the keyboard.
+    void makeCurrentCell(const QModelIndex& index);
     // Before rows go: a current row among them is forgotten, so that no
     // other row gets selected in its place.
     void forgetCurrentRowAmong(const QModelIndex& parent, int start, int end);
@@ -170,6 +196,9 @@ protected:
                                           const QString& text)
     {
         return true;
+    }
+    virtual void delegateShowPicker(const QString& identifier, const QModelIndex& index, const QString& text)
+    {
     }
     virtual void notifySelectionChanged() = 0;
     virtual void notifyColumnMoved() = 0;

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -47,6 +49,23 @@ struct Lines : TableViewDataSource, TableViewDelegate {
     }
     QStringList endings;
     void tableViewColumnDidMove(TableView*) override { ++columnMoves; }
+
+    // "identifier row text" of each picker the table asked for.
+    QStringList pickers;
+    void showPickerForTableColumn(TableView*, const QString& identifier, int row,
+                                  const QString& text) override
+    {
+        pickers.append(identifier + " " + QString::number(row) + " " + text);
+    }
+    bool addsFirstRow = false;
+    bool tableViewAddFirstRow(TableView*) override
+    {
+        if (addsFirstRow)
+            records.append(Record{{"vouRefNo", "new"}, {"vouAmount", Decimal()}, {"vouCostCentre1", "HQ"}});
+        return addsFirstRow;
+    }
+    int keyboardLeaves = 0;
+    void tableViewKeyboardDidLeave(TableView*) override { ++keyboardLeaves; }
 };
 
 Record line(const char* refNo, const char* amount)
@@ -434,6 +453,147 @@ TEST_F(TableViewTest, APopUpCellHoldingNoneOfItsItemsKeepsItsValueUnlessOneIsCho
     press(menu, Qt::Key_Tab);
     EXPECT_TRUE(lines.edits.isEmpty());
     EXPECT_EQ(table->stringValue(QStringLiteral("vouCostCentre1"), 1), QStringLiteral("HQ"));
+}
+
+// The keyboard moving through the cells, either way, edits a picker cell as
+// text, its text selected; no picker is asked for.
+TEST_F(TableViewTest, TheKeyboardEditsAPickerCellAsText)
+{
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    QWidget* window = controller->window();
+    window->activateWindow();
+    controller->outlet<QWidget>(QStringLiteral("searchField"))->setFocus();
+    const auto key = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        settle();
+    };
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(keyboardAt(), "0 vouCostCentre1");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), "HQ");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("WORKS"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(keyboardAt(), "1 vouAmount");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(keyboardAt(), "0 vouCostCentre1");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->selectedText(), "WORKS");
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouCostCentre1"), 0), "WORKS");
+    EXPECT_TRUE(lines.pickers.isEmpty());
+}
+
+// A click on a picker cell, Alt+Down or F4 on it or in its editor, and
+// Return or Tab on a text the delegate refuses ask for its picker with the
+// text at hand. The edit under way ends unchanged, the row is selected and
+// the table keeps the keyboard. Other cells ask for none.
+TEST_F(TableViewTest, APickerCellAsksForItsPickerWhenTheUserDoes)
+{
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    QWidget* window = controller->window();
+    window->activateWindow();
+    const auto key = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        settle();
+    };
+    // The keyboard on a line's cell of the column (3: cost centre, 2:
+    // amount), with its editor open and `typed` in it when given.
+    const auto reach = [&](int column, int row, const char* typed) {
+        clickCell(table, column, row);
+        if (typed) {
+            press(table, Qt::Key_F2);
+            qobject_cast<QLineEdit*>(QApplication::focusWidget())->setText(QString::fromLatin1(typed));
+        }
+    };
+    const struct {
+        const char* how;
+        std::function<void()> ask;
+        const char* picker;
+    } cases[] = {
+        {"a click on the cell of the selected row", [&] { clickCell(table, 3, 1), clickCell(table, 3, 1); },
+         "vouCostCentre1 1 HQ"},
+        {"a double click", [&] { doubleClickCell(table, 3, 2); }, "vouCostCentre1 2 HQ"},
+        {"F4 on the cell", [&] { reach(3, 1, nullptr), key(Qt::Key_F4); }, "vouCostCentre1 1 HQ"},
+        {"Alt+Down on the cell", [&] { reach(3, 0, nullptr), key(Qt::Key_Down, Qt::AltModifier); },
+         "vouCostCentre1 0 HQ"},
+        {"F4 in the editor", [&] { reach(3, 1, "SA"), key(Qt::Key_F4); }, "vouCostCentre1 1 SA"},
+        {"Alt+Down in the editor", [&] { reach(3, 2, "WO"), key(Qt::Key_Down, Qt::AltModifier); },
+         "vouCostCentre1 2 WO"},
+        {"Return on a refused text", [&] { reach(3, 1, "taken"), key(Qt::Key_Return); },
+         "vouCostCentre1 1 taken"},
+        {"Tab on a refused text", [&] { reach(3, 0, "taken"), key(Qt::Key_Tab); }, "vouCostCentre1 0 taken"},
+        {"F4 on another cell", [&] { reach(2, 1, nullptr), key(Qt::Key_F4); }, nullptr},
+        {"F4 in another cell's editor", [&] { reach(2, 1, "5"), key(Qt::Key_F4); }, nullptr},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.how);
+        table->deselectAll();
+        lines.pickers.clear();
+        given.ask();
+        if (!given.picker) {
+            EXPECT_TRUE(lines.pickers.isEmpty());
+            key(Qt::Key_Escape);
+            continue;
+        }
+        EXPECT_EQ(lines.pickers, QStringList{QString::fromLatin1(given.picker)});
+        EXPECT_EQ(table->selectedRow(), lines.pickers.value(0).section(' ', 1, 1).toInt());
+        EXPECT_EQ(QApplication::focusWidget(), table);
+        EXPECT_EQ(table->currentIndex().column(), 3);
+    }
+    EXPECT_TRUE(lines.edits.isEmpty());
+}
+
+// A row the user asked for starts with the picker of its first editable
+// cell, when that is a picker cell; otherwise with its editor.
+TEST_F(TableViewTest, PickingTheFirstEditableCellShowsItsPickerOrEditsIt)
+{
+    controller->window()->activateWindow();
+    ASSERT_TRUE(table->pickFirstEditableCell(1));
+    EXPECT_EQ(keyboardAt(), "1 vouAmount");
+    EXPECT_TRUE(lines.pickers.isEmpty());
+
+    table->setPicker(QStringLiteral("vouAmount"), true);
+    ASSERT_TRUE(table->pickFirstEditableCell(2));
+    EXPECT_EQ(lines.pickers, QStringList{"vouAmount 2 -3"});
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    EXPECT_EQ(table->selectedRow(), 2);
+}
+
+// Tab into a table without rows lets the delegate add a first one, which is
+// then edited; Shift+Tab into it adds none. The delegate hears when the
+// keyboard leaves the table for another control, not when it goes into a
+// cell's editor.
+TEST_F(TableViewTest, TabIntoATableWithoutRowsMayStartAFirstRow)
+{
+    QWidget* window = controller->window();
+    window->activateWindow();
+    const struct {
+        bool adds;
+        const char* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* at;
+        int rows;
+    } cases[] = {
+        {true, "searchField", Qt::Key_Tab, {}, "0 vouAmount", 1},
+        {false, "searchField", Qt::Key_Tab, {}, "tableListView", 0},
+        {true, "acctOutlineView", Qt::Key_Backtab, Qt::ShiftModifier, "tableListView", 0},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.at);
+        lines.records = Array();
+        table->reloadData();
+        lines.addsFirstRow = given.adds;
+        controller->outlet<QWidget>(QString::fromLatin1(given.from))->setFocus();
+        settle();
+        lines.keyboardLeaves = 0;
+        QTest::keyClick(window->windowHandle(), given.key, given.modifiers);
+        settle();
+        EXPECT_EQ(keyboardAt(), QString::fromLatin1(given.at));
+        EXPECT_EQ(table->numberOfRows(), given.rows);
+        EXPECT_EQ(lines.keyboardLeaves, 0);
+        controller->outlet<QWidget>(QString::fromLatin1(given.from))->setFocus();
+        settle();
+        EXPECT_EQ(lines.keyboardLeaves, 1);
+    }
 }
 
 TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
