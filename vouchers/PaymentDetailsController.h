@@ -65,6 +65,8 @@ public:
     void setObjectValue(platform::TableView* tableView, const Value& value, const QString& identifier,
                         int row) override;
     bool shouldEditTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
+    // The lines are the open items: Tab into an empty table starts none.
+    bool tableViewAddFirstRow(platform::TableView*) override { return false; }
 
 public slots:
     // Opens the item of the selected row in the editor of its journal; a

@@ -1,5 +1,6 @@
 #include "vouchers/VoucherDetailsController.h"
 
+#include "accounts/AccountOutline.h"
 #include "accounts/ChartOfAccountsDataSource.h"
 #include "book/AccountKeys.h"
 #include "book/AccountNotifications.h"
@@ -100,7 +101,9 @@ void VoucherDetailsController::awakeFromNib(platform::TableView* table, QLabel* 
         return;
     const auto numbers = std::make_shared<platform::NumberValueFormatter>(std::move(amountFormatter));
     for (const platform::TableColumn& column : table_->tableColumns()) {
-        if (column.identifier == vouCostCentre1)
+        if (column.identifier == vouAcctCode)
+            table_->setPicker(column.identifier, true);
+        else if (column.identifier == vouCostCentre1)
             table_->setPopUpItems(column.identifier, costCentreArray_);
         else if (column.identifier == vouDebit || column.identifier == vouCredit ||
                  column.identifier == vouAmount)
@@ -149,16 +152,45 @@ void VoucherDetailsController::redisplayNoOfRowsText()
 
 // --- Adding and removing -------------------------------------------------------
 
-// The new line is edited at once, from its first editable cell (the account:
-// its picker opens).
-void VoucherDetailsController::addDetail()
+int VoucherDetailsController::appendLine()
 {
     voucherDetails_.append(createObject());
     if (table_)
         table_->reloadData();
     linesDidChange();
+    return int(voucherDetails_.count()) - 1;
+}
+
+// The new line is edited at once, from its first editable cell (the account:
+// its picker opens).
+void VoucherDetailsController::addDetail()
+{
+    const int row = appendLine();
     if (table_)
-        table_->editFirstEditableCell(int(voucherDetails_.count()) - 1);
+        table_->pickFirstEditableCell(row);
+}
+
+// The table edits the new line's first cell, as Tab reaches it: the account
+// cell takes a typed code, and no picker opens.
+bool VoucherDetailsController::tableViewAddFirstRow(platform::TableView*)
+{
+    startedLine_ = voucherDetails_.recordAt(appendLine());
+    return true;
+}
+
+void VoucherDetailsController::tableViewKeyboardDidLeave(platform::TableView*)
+{
+    const std::optional<Record> started = std::exchange(startedLine_, std::nullopt);
+    if (!started || !started->isEqualToDictionary(createObject()))
+        return;
+    for (qsizetype row = 0; row < voucherDetails_.count(); ++row)
+        if (voucherDetails_.recordAt(row) == *started) {
+            voucherDetails_.removeAt(row);
+            if (table_)
+                table_->reloadData();
+            linesDidChange();
+            return;
+        }
 }
 
 void VoucherDetailsController::deleteDetail()
@@ -191,24 +223,18 @@ Value VoucherDetailsController::objectValueForTableColumn(platform::TableView*, 
     return voucherDetails_.recordAt(row).objectForKey(identifier);
 }
 
-// The account is never typed: a click on its cell opens the picker, searching
-// for the line's code.
-bool VoucherDetailsController::shouldEditTableColumn(platform::TableView*, const QString& identifier, int row)
-{
-    if (identifier != vouAcctCode)
-        return true;
-    if (row >= 0 && row < voucherDetails_.count())
-        handleEditForAcctCode(voucherDetails_.recordAt(row).objectForKey(vouAcctCode).toString());
-    return false;
-}
-
 // A change is judged on values: an amount typed again in another form (1.5
-// for 1.50) is no change.
+// for 1.50) is no change. A code the line does not take leaves its account
+// as it was (an edit ended by a click elsewhere is not asked about first).
 void VoucherDetailsController::setObjectValue(platform::TableView*, const Value& value, const QString& identifier,
                                               int row)
 {
     if (row < 0 || row >= voucherDetails_.count())
         return;
+    if (identifier == vouAcctCode) {
+        takeTypedCode(row, value.toString());
+        return;
+    }
     Record line = voucherDetails_.recordAt(row);
     const Value old = line.objectForKey(identifier);
     line.setObject(value, identifier);
@@ -216,7 +242,90 @@ void VoucherDetailsController::setObjectValue(platform::TableView*, const Value&
         linesDidChange();
 }
 
+// The code is taken as Return or Tab ends it, so that a refused code can
+// open the picker instead.
+bool VoucherDetailsController::textShouldEndEditing(platform::TableView*, const QString& identifier, int row,
+                                                    const QString& text)
+{
+    return identifier != vouAcctCode || takeTypedCode(row, text);
+}
+
+// 1. The line's own code again (blanks around it aside) is no change:
+//    tabbing through a line moves on.
+// 2. An empty code leaves the line without an account; the user tabbing
+//    past is never held, and Save asks for the account.
+// 3. Any other code is taken when exactly one detail account has it, with
+//    that account's title; otherwise it is refused.
+bool VoucherDetailsController::takeTypedCode(int row, const QString& typed)
+{
+    if (row < 0 || row >= voucherDetails_.count())
+        return true;
+    const QString code = typed.trimmed();
+    if (code == voucherDetails_.recordAt(row).text(vouAcctCode))
+        return true;
+    if (code.isEmpty()) {
+        setAccount(row, Record{{AccountKeys::acctCode, QString()}, {AccountKeys::acctTitle, QString()}});
+        return true;
+    }
+    const std::optional<Record> account = accountWithCode(code);
+    if (account)
+        setAccount(row, *account);
+    return account.has_value();
+}
+
+void VoucherDetailsController::setAccount(int row, const Record& account)
+{
+    Record line = voucherDetails_.recordAt(row);
+    line.setObject(account.objectForKey(AccountKeys::acctCode), vouAcctCode);
+    line.setObject(account.objectForKey(AccountKeys::acctTitle), vouAcctTitle);
+    if (table_)
+        table_->reloadData();
+    linesDidChange();
+}
+
 // --- The account picker -----------------------------------------------------------
+
+ChartOfAccountsDataSource* VoucherDetailsController::accountPicker()
+{
+    if (!accountPicker_ && table_) {
+        auto* home = new QWidget(table_->window());
+        home->hide();
+        accountPicker_ = new ChartOfAccountsDataSource(this, this);
+        accountsView_ = accountPicker_->viewIn(home);
+        searchField_ = accountsView_->findChild<platform::SearchField*>();
+    }
+    return accountPicker_;
+}
+
+// The picker's own search, in its detail scope, finds the candidates (the
+// code contained in a code or a title); the code must then match exactly.
+std::optional<Record> VoucherDetailsController::accountWithCode(const QString& code)
+{
+    ChartOfAccountsDataSource* picker = accountPicker();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!picker || !modeller)
+        return std::nullopt;
+    AccountOutline::Search search = picker->outline()->currentParameters();
+    search.text = code;
+    search.scope = L("At Detail Level");
+    search.treeMode = false;
+    std::optional<Record> found;
+    for (const Value& row : picker->outline()->doSearchOp(search, *modeller).rows.value_or(Array())) {
+        if (row.record().text(AccountKeys::acctCode) != code)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = row.record();
+    }
+    return found;
+}
+
+void VoucherDetailsController::showPickerForTableColumn(platform::TableView*, const QString& identifier, int,
+                                                        const QString& text)
+{
+    if (identifier == vouAcctCode)
+        handleEditForAcctCode(text);
+}
 
 // 1. The code searched for.
 // 2. An open popover closes and goes.
@@ -224,14 +333,8 @@ void VoucherDetailsController::setObjectValue(platform::TableView*, const Value&
 //    Its search field has the keyboard, the code selected.
 void VoucherDetailsController::handleEditForAcctCode(const QString& code)
 {
-    if (!table_)
+    if (!accountPicker())
         return;
-    if (!accountsView_) {
-        auto* home = new QWidget(table_->window());
-        home->hide();
-        accountsView_ = (new ChartOfAccountsDataSource(this, this))->viewIn(home);
-        searchField_ = accountsView_->findChild<platform::SearchField*>();
-    }
     if (searchField_ && !code.isEmpty()) {
         searchField_->setText(code);
         emit searchField_->searchRequested();
@@ -259,17 +362,15 @@ void VoucherDetailsController::handleDoubleClickAcctDataSource(platform::Outline
         closePopover();
 }
 
+// The keyboard goes back to the line's account cell, from where Tab goes on.
 void VoucherDetailsController::handleDoubleClickAcctDataSource(const Record& account)
 {
     const int row = table_ ? table_->selectedRow() : -1;
-    if (row >= 0 && row < voucherDetails_.count()) {
-        Record line = voucherDetails_.recordAt(row);
-        line.setObject(account.objectForKey(AccountKeys::acctCode), vouAcctCode);
-        line.setObject(account.objectForKey(AccountKeys::acctTitle), vouAcctTitle);
-        table_->reloadData();
-        linesDidChange();
-    }
+    if (row >= 0 && row < voucherDetails_.count())
+        setAccount(row, account);
     closePopover();
+    if (table_)
+        table_->setFocus();
 }
 
 // --- Changes made elsewhere ----------------------------------------------------------

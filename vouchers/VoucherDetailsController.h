@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class ChartOfAccountsDataSource;
 class VoucherRecordController;
 
 namespace platform {
@@ -26,16 +27,24 @@ class Popover;
 // The detail lines of the voucher shown in a voucher editor, and the data
 // source and delegate of the editor's line table: it loads the stored lines,
 // makes new lines with their defaults, adds and removes lines, serves the
-// cells and takes the user's edits, lets the user choose a line's account
-// from the account picker in a popover, and follows accounts and cost centres
-// changed in other windows. Every change of the lines is told to the editor
-// (VoucherRecordController::fieldDidChange), which recomputes its totals.
+// cells and takes the user's edits, lets the user type a line's account code
+// or choose the account from the account picker in a popover, and follows
+// accounts and cost centres changed in other windows. Every change of the
+// lines is told to the editor (VoucherRecordController::fieldDidChange),
+// which recomputes its totals.
 //
 // The editor makes its line controller in code (the journal editors make
 // their own subclass) and hands it the table, the row-count text and the
 // picker. Column identifiers are line keys; two are treated apart:
-// vouAcctCode (chosen through the picker, never typed) and vouCostCentre1 (a
-// pop-up of the level-1 cost-centre codes, whose value is the line's code).
+// vouAcctCode (a picker cell: a typed code is taken only as the code of a
+// detail account the picker lists, which gives the line its title too) and
+// vouCostCentre1 (a pop-up of the level-1 cost-centre codes, whose value is
+// the line's code).
+//
+// The keyboard moving through the lines never opens the picker. It opens on
+// Add Line, on a click on an account cell, on Alt+Down or F4 there, and when
+// Return or Tab ends a typed code that no account has; what is chosen there
+// goes to the selected line, and the keyboard back to the table on it.
 //
 // A line record carries the keys of act_v_details (`vouKey`,
 // `vouSequenceNo`, `vouAcctCode`, `vouCostCentre1` to `vouCostCentre3`,
@@ -81,9 +90,13 @@ public:
     // the window between uses) next to the selected row, searching for `code`.
     void handleEditForAcctCode(const QString& code);
     // The picker's double click: the selected line takes the account's code
-    // and title. The popover closes in every case.
+    // and title. The popover closes in every case, and the table has the
+    // keyboard again.
     void handleDoubleClickAcctDataSource(platform::OutlineView* outlineView) override;
     void handleDoubleClickAcctDataSource(const Record& account);
+    // The one detail account the picker lists with exactly this code; none
+    // when no account or more than one has it, or the book cannot be read.
+    std::optional<Record> accountWithCode(const QString& code);
 
     // The records of a change notification ("AccountSaved",
     // "CostCentreSaved"); either may be absent.
@@ -98,9 +111,18 @@ public:
     Value objectValueForTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
     void setObjectValue(platform::TableView* tableView, const Value& value, const QString& identifier,
                         int row) override;
-    bool shouldEditTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
+    bool textShouldEndEditing(platform::TableView* tableView, const QString& identifier, int row,
+                              const QString& text) override;
+    void showPickerForTableColumn(platform::TableView* tableView, const QString& identifier, int row,
+                                  const QString& text) override;
+    // Tab into a table without lines starts the first line. Left as it was
+    // made, that line is no line: it goes as the keyboard leaves the table,
+    // so that Tab past it to Add Line adds nothing.
+    bool tableViewAddFirstRow(platform::TableView* tableView) override;
+    void tableViewKeyboardDidLeave(platform::TableView* tableView) override;
 
 public slots:
+    // Adds a line and opens its account's picker: the user asked for a line.
     void addDetail();
     void deleteDetail();
     void closePopover();
@@ -115,10 +137,22 @@ protected:
     Array voucherDetails_;
 
 private:
+    // Appends a new line and shows it; its row.
+    int appendLine();
+    // The picker, made on first use.
+    ChartOfAccountsDataSource* accountPicker();
+    // The line takes a typed account code; false when it refuses the code.
+    bool takeTypedCode(int row, const QString& typed);
+    // The line takes the account's code and title.
+    void setAccount(int row, const Record& account);
+
     QPointer<platform::TableView> table_;
     QPointer<QLabel> noOfRowsText_;
     QStringList costCentreArray_;
+    QPointer<ChartOfAccountsDataSource> accountPicker_;
     QPointer<QWidget> accountsView_;
     QPointer<platform::SearchField> searchField_;
     std::unique_ptr<platform::Popover> customPopover_;
+    // The line Tab started, until the keyboard leaves the table.
+    std::optional<Record> startedLine_;
 };

@@ -292,6 +292,10 @@ void VoucherRecordController::resolveOutlets()
     btnDelete_ = editorOutlet<QPushButton>(QStringLiteral("btnDelete"));
     btnPrint_ = editorOutlet<QPushButton>(QStringLiteral("btnPrint"));
     btnAddDetail_ = editorOutlet<QPushButton>(QStringLiteral("btnAddDetail"));
+    // Return on Add Line adds a line as Space does: outside a dialog a
+    // button takes Return only when it is auto-default.
+    if (btnAddDetail_)
+        btnAddDetail_->setAutoDefault(true);
     vouRepeatFreqMenu_ = editorOutlet<QComboBox>(QStringLiteral("vouRepeatFreqMenu"));
     vouCurrencyCode_ = editorOutlet<QComboBox>(QStringLiteral("vouCurrencyCode"));
     message_ = editorOutlet<QLabel>(QStringLiteral("message"));

@@ -6,14 +6,40 @@
 #include "platform/ui/SearchField.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QKeyCombination>
 #include <QVariantMap>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
 #include <variant>
 
 using quor::test::TestBook;
 
 namespace {
+
+// Keys through the window system, as they come from the keyboard; a key
+// given as text is typed character by character.
+struct Keys {
+    QWindow* window;
+    void operator()(std::initializer_list<std::variant<Qt::Key, const char*, QKeyCombination>> keys) const
+    {
+        for (const auto& key : keys) {
+            if (const auto* text = std::get_if<const char*>(&key))
+                for (const char* character = *text; *character; ++character)
+                    QTest::keyClick(window, *character);
+            else if (const auto* chord = std::get_if<QKeyCombination>(&key))
+                QTest::keyClick(window, chord->key(), chord->keyboardModifiers());
+            else
+                QTest::keyClick(window, std::get<Qt::Key>(key));
+            QApplication::processEvents();
+        }
+    }
+};
+
+const QKeyCombination shiftTab = Qt::ShiftModifier | Qt::Key_Backtab;
+const QKeyCombination altDown = Qt::AltModifier | Qt::Key_Down;
 
 // Counts what the line table tells its editor.
 class ListeningEditor : public VoucherRecordController {
@@ -41,6 +67,49 @@ protected:
     {
         QWidget* picker = editor->voucherDetailsController()->accountsView();
         return picker ? picker->findChild<platform::SearchField*>() : nullptr;
+    }
+
+    // The line cell being edited as "row identifier", or the name of the
+    // control that has the keyboard.
+    static QString keyboardAt(VoucherRecordController* editor)
+    {
+        platform::TableView* lines = table(editor);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->parentWidget() == lines->viewport()) {
+            const QModelIndex cell = lines->currentIndex();
+            return QString::number(cell.row()) + " " +
+                   lines->tableColumns()
+                       .value(lines->horizontalHeader()->visualIndex(cell.column()))
+                       .identifier;
+        }
+        return focus ? focus->objectName() : QStringLiteral("nowhere");
+    }
+
+    // The text selected in the cell editor that has the keyboard.
+    static QString selectedInCell()
+    {
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return cell ? cell->selectedText() : QStringLiteral("no cell editor");
+    }
+
+    static bool pickerShown() { return platform::Popover::shownPopover() != nullptr; }
+
+    // A stored voucher of two lines in its editor, the keyboard on the
+    // description, the last field above the lines.
+    ListeningEditor* openStoredAtDescription()
+    {
+        const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+        book_->execute(QStringLiteral("UPDATE act_v_details SET `vouCostCentre1` = 'SHOP'"));
+        ListeningEditor* editor = openListening(*storedVoucher(voucher.objectForKey("vouKey")));
+        editor->window()->activateWindow();
+        settle();
+        control(editor, "vouDescription")->setFocus();
+        return editor;
+    }
+
+    static QString firstLine(VoucherRecordController* editor)
+    {
+        return lineTexts(editor).value(0).section(QLatin1Char('|'), 0, 1);
     }
 
     static QStringList lineTexts(VoucherRecordController* editor)
@@ -247,23 +316,6 @@ TEST_P(VoucherDetails, TheRowCountFollowsTheLinesAddedAndRemovedInEveryEditor)
     }
 }
 
-// Keys through the window system, as they come from the keyboard; a key
-// given as text is typed character by character.
-struct Keys {
-    QWindow* window;
-    void operator()(std::initializer_list<std::variant<Qt::Key, const char*>> keys) const
-    {
-        for (const auto& key : keys) {
-            if (const auto* text = std::get_if<const char*>(&key))
-                for (const char* character = *text; *character; ++character)
-                    QTest::keyClick(window, *character);
-            else
-                QTest::keyClick(window, std::get<Qt::Key>(key));
-            QApplication::processEvents();
-        }
-    }
-};
-
 // Add Line starts on the new line's account: its picker opens, Return takes
 // the one account the typed text lists; Tab then goes cell by cell to the
 // amounts, and past the last cell to Add Line again, where Space adds the
@@ -294,29 +346,289 @@ TEST_P(VoucherDetails, LinesAreTypedWithTheKeyboardAloneFromAddLine)
 }
 
 // Tab from the description, the last field above the lines, enters the first
-// line at its account: the picker opens on its code. Escape closes it and
+// line at its account, its code selected for typing over; no picker opens.
 // Tab goes on to the line's description.
 TEST_P(VoucherDetails, TabFromTheLastHeaderFieldEntersTheFirstLine)
 {
     const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
     VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
-    VoucherDetailsController* lines = editor->voucherDetailsController();
     editor->window()->activateWindow();
     settle();
     control(editor, "vouDescription")->setFocus();
     const Keys keys{editor->window()->windowHandle()};
     keys({Qt::Key_Tab});
-    ASSERT_TRUE(lines->customPopover() && lines->customPopover()->isShown());
-    EXPECT_EQ(pickerSearch(editor)->text(), "5000");
+    EXPECT_FALSE(pickerShown());
+    EXPECT_EQ(keyboardAt(editor), "0 vouAcctCode");
+    EXPECT_EQ(selectedInCell(), "5000");
     EXPECT_EQ(table(editor)->selectedRow(), 0);
-    keys({Qt::Key_Escape});
-    EXPECT_FALSE(lines->customPopover() && lines->customPopover()->isShown());
     keys({Qt::Key_Tab, "Rent"});
     auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->parentWidget(), table(editor)->viewport());
+    EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
     EXPECT_EQ(cell->text(), "Rent");
-    EXPECT_EQ(table(editor)->currentIndex().row(), 0);
+}
+
+// Tab alone takes the keyboard from the header through every cell of every
+// line to Add Line, and Shift+Tab all the way back: each account cell is
+// edited as text with its code selected, no picker opens on the way, and the
+// voucher is not changed, not even a line's cost centre that is no longer
+// offered.
+TEST_P(VoucherDetails, TabWalksAStoredVoucherFromTheHeaderToAddLineAndBackWithoutAPicker)
+{
+    book_->addCostCentre(QStringLiteral("EAST"), QStringLiteral("Region"), 2);
+    const Record voucher = addStoredVoucher({"5000 80 0", "1000 20 0", "4000 0 100"});
+    book_->execute(QStringLiteral("UPDATE act_v_details SET `vouCostCentre1` = 'SHOP'"));
+    book_->execute(
+        QStringLiteral("UPDATE act_v_details SET `vouCostCentre1` = 'EAST' WHERE `vouAcctCode` = '4000'"));
+    ListeningEditor* editor = openListening(*storedVoucher(voucher.objectForKey("vouKey")));
+    editor->window()->activateWindow();
+    settle();
+    control(editor, "vouDescription")->setFocus();
+    const QStringList before = lineTexts(editor);
+    QStringList cells;
+    for (const char* row : {"0", "1", "2"})
+        for (const char* column :
+             {"vouAcctCode", "vouDescription", "vouCostCentre1", "vouDebit", "vouCredit"})
+            cells.append(QString::fromLatin1(row) + " " + QString::fromLatin1(column));
+    const Keys keys{editor->window()->windowHandle()};
+    // Walks with the key until the keyboard reaches `end`, or as far as a
+    // walk through the cells could go.
+    const auto walk = [&](QKeyCombination key, const QString& end) {
+        QStringList path;
+        QStringList codes;
+        while (path.size() <= cells.size() && keyboardAt(editor) != end) {
+            keys({key});
+            EXPECT_FALSE(pickerShown()) << "after " << path.size() + 1 << " keys";
+            path.append(keyboardAt(editor));
+            if (path.last().endsWith(" vouAcctCode"))
+                codes.append(selectedInCell());
+        }
+        return std::pair{path, codes};
+    };
+    const auto [forward, codesForward] = walk(QKeyCombination(Qt::Key_Tab), "btnAddDetail");
+    EXPECT_EQ(forward, cells + QStringList{"btnAddDetail"});
+    EXPECT_EQ(codesForward, QStringList({"5000", "1000", "4000"}));
+
+    QStringList backCells = cells;
+    std::reverse(backCells.begin(), backCells.end());
+    const auto [back, codesBack] = walk(shiftTab, "vouDescription");
+    EXPECT_EQ(back, backCells + QStringList{"vouDescription"});
+    EXPECT_EQ(codesBack, QStringList({"4000", "1000", "5000"}));
+    EXPECT_EQ(lineTexts(editor), before);
+    EXPECT_EQ(editor->heardChanges, 0);
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+}
+
+// A typed code is taken on Return or Tab when exactly one detail account has
+// it (blanks around it aside): the line takes the account's code and title,
+// and Tab moves on. The line's own code again changes nothing; an emptied
+// cell leaves the line without an account, and Tab moves on.
+TEST_P(VoucherDetails, ATypedAccountCodeIsTakenWithItsTitle)
+{
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* line;
+        const char* keyboard;
+        int changes;
+    } cases[] = {
+        {"1000", Qt::Key_Tab, "1000|Cash", "0 vouDescription", 1},
+        {"1000", Qt::Key_Return, "1000|Cash", "detailsTableView", 1},
+        {" 4000 ", Qt::Key_Tab, "4000|Sales", "0 vouDescription", 1},
+        {"5000", Qt::Key_Return, "5000|Expenses", "detailsTableView", 0},
+        {"", Qt::Key_Tab, "|", "0 vouDescription", 1},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(std::string("\"") + given.typed + "\" then key " + std::to_string(given.key));
+        ListeningEditor* editor = openStoredAtDescription();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({Qt::Key_Tab, Qt::Key_Backspace, given.typed, given.key});
+        EXPECT_FALSE(pickerShown());
+        EXPECT_EQ(firstLine(editor), given.line);
+        EXPECT_EQ(lineTexts(editor).value(1), "4000|Sales|SHOP|0|80");
+        EXPECT_EQ(keyboardAt(editor), given.keyboard);
+        EXPECT_EQ(editor->heardChanges, given.changes);
+        delete editor;
+        settle();
+    }
+}
+
+// A code that no detail account has opens the picker as Return or Tab ends
+// it, its search showing what was typed and the keyboard on it; the line
+// keeps its account meanwhile. Return there chooses the account listed,
+// Escape nothing; either way the keyboard is back on the line's account,
+// from where Tab goes on.
+TEST_P(VoucherDetails, ACodeNoAccountHasOpensThePickerSearchingForIt)
+{
+    book_->addAccount(QStringLiteral("6000"), QStringLiteral("Overheads"),
+                      QStringLiteral("Chart of Accounts"), QStringLiteral("Profit and Loss"),
+                      QStringLiteral("Debit"), QStringLiteral("Header"));
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        Qt::Key inPicker;
+        const char* line;
+    } cases[] = {
+        {"10", Qt::Key_Return, Qt::Key_Return, "1000|Cash"},
+        {"cash", Qt::Key_Tab, Qt::Key_Return, "1000|Cash"},
+        {"6000", Qt::Key_Return, Qt::Key_Escape, "5000|Expenses"},
+        {"9999", Qt::Key_Tab, Qt::Key_Escape, "5000|Expenses"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.typed);
+        ListeningEditor* editor = openStoredAtDescription();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({Qt::Key_Tab, given.typed, given.key});
+        ASSERT_TRUE(pickerShown());
+        EXPECT_EQ(pickerSearch(editor)->text(), given.typed);
+        EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+        EXPECT_EQ(firstLine(editor), "5000|Expenses");
+        EXPECT_EQ(editor->heardChanges, 0);
+        keys({given.inPicker});
+        EXPECT_FALSE(pickerShown());
+        EXPECT_EQ(firstLine(editor), given.line);
+        EXPECT_EQ(keyboardAt(editor), "detailsTableView");
+        keys({Qt::Key_Tab});
+        EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
+        delete editor;
+        settle();
+    }
+}
+
+// Alt+Down or F4 in the account cell opens the picker, searching for the
+// text typed there, or for the line's code when no edit is under way.
+TEST_P(VoucherDetails, AltDownAndF4OpenThePickerOfTheAccountCell)
+{
+    const struct {
+        QKeyCombination key;
+        const char* typed;
+        const char* searched;
+    } cases[] = {
+        {QKeyCombination(Qt::Key_F4), "40", "40"},
+        {altDown, "40", "40"},
+        {QKeyCombination(Qt::Key_F4), nullptr, "5000"},
+        {altDown, nullptr, "5000"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.searched);
+        ListeningEditor* editor = openStoredAtDescription();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({Qt::Key_Tab});
+        if (given.typed)
+            keys({given.typed});
+        else
+            keys({Qt::Key_Escape});
+        keys({given.key});
+        ASSERT_TRUE(pickerShown());
+        EXPECT_EQ(pickerSearch(editor)->text(), given.searched);
+        EXPECT_EQ(table(editor)->selectedRow(), 0);
+        keys({Qt::Key_Escape, Qt::Key_Tab});
+        EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
+        EXPECT_EQ(firstLine(editor), "5000|Expenses");
+        EXPECT_EQ(editor->heardChanges, 0);
+        delete editor;
+        settle();
+    }
+}
+
+// In every editor with lines typed by hand, Tab from the header into a table
+// without lines starts the first line at its account cell, ready for a typed
+// code, with no picker; Shift+Tab into it from below starts none.
+TEST_P(VoucherDetails, TabFromTheHeaderIntoAnEmptyTableStartsTheFirstLine)
+{
+    for (const char* journal : {"GE", "CR", "CP", "AR", "AP"}) {
+        SCOPED_TRACE(journal);
+        VoucherRecordController* editor = openNewOfJournal(journal);
+        ASSERT_TRUE(editor);
+        editor->window()->activateWindow();
+        settle();
+        control<QPushButton>(editor, "btnAddDetail")->setFocus();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({shiftTab, shiftTab});
+        EXPECT_EQ(table(editor)->numberOfRows(), 0);
+        keys({Qt::Key_Tab});
+        EXPECT_FALSE(pickerShown());
+        EXPECT_EQ(keyboardAt(editor), "0 vouAcctCode");
+        EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text(), "1 rows displayed");
+        keys({"1000", Qt::Key_Tab});
+        EXPECT_EQ(firstLine(editor), "1000|Cash");
+        EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
+        delete editor;
+        settle();
+    }
+}
+
+// The line Tab started goes again when the keyboard leaves the table with
+// nothing typed into it, so that Tab past it to Add Line adds nothing; a
+// line with something typed stays.
+TEST_P(VoucherDetails, ALineTabStartedAndLeftBlankGoesAsTheKeyboardLeaves)
+{
+    const Qt::Key tab = Qt::Key_Tab;
+    const struct {
+        const char* how;
+        std::function<void(const Keys&)> leave;
+        const char* keyboard;
+        QStringList lines;
+    } cases[] = {
+        {"Tab to Add Line",
+         [&](const Keys& keys) {
+             keys({tab, tab, tab, tab, tab});
+         },
+         "btnAddDetail",
+         {}},
+        {"Shift+Tab to the header", [](const Keys& keys) { keys({shiftTab}); }, "vouDescription", {}},
+        {"a description typed",
+         [&](const Keys& keys) {
+             keys({tab, "Float", tab, tab, tab, tab});
+         },
+         "btnAddDetail",
+         {"||HQ|0|0"}},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.how);
+        VoucherRecordController* editor = openNew();
+        editor->window()->activateWindow();
+        settle();
+        control(editor, "vouDescription")->setFocus();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({tab});
+        ASSERT_EQ(table(editor)->numberOfRows(), 1);
+        given.leave(keys);
+        EXPECT_EQ(keyboardAt(editor), given.keyboard);
+        EXPECT_EQ(lineTexts(editor), given.lines);
+        EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text().toStdString(),
+                  std::to_string(given.lines.size()) + " rows displayed");
+        delete editor;
+        settle();
+    }
+}
+
+// Add Line, with Space or Return, still starts the new line with its picker
+// open on the search; Escape leaves the keyboard on the line, where Tab and
+// Shift+Tab edit its cells as text without a picker.
+TEST_P(VoucherDetails, AddLineOpensThePickerAndTheKeyboardThenTypesTheLine)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        ListeningEditor* editor = openStoredAtDescription();
+        control<QPushButton>(editor, "btnAddDetail")->setFocus();
+        const Keys keys{editor->window()->windowHandle()};
+        keys({key});
+        ASSERT_TRUE(pickerShown());
+        EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+        EXPECT_EQ(table(editor)->selectedRow(), 2);
+        keys({Qt::Key_Escape});
+        EXPECT_EQ(keyboardAt(editor), "detailsTableView");
+        keys({Qt::Key_Tab});
+        EXPECT_EQ(keyboardAt(editor), "2 vouDescription");
+        keys({shiftTab});
+        EXPECT_FALSE(pickerShown());
+        EXPECT_EQ(keyboardAt(editor), "2 vouAcctCode");
+        keys({"1000", Qt::Key_Tab});
+        EXPECT_EQ(lineTexts(editor).value(2), "1000|Cash|HQ|0|0");
+        delete editor;
+        settle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
