@@ -174,6 +174,37 @@ public:
         return editor;
     }
 
+    // From the journal list that has the keyboard: Tab into its list, Down
+    // to the voucher's row, Return opens it with the keyboard.
+    VoucherRecordController* openFromList(JournalListController* list, const QString& refNo)
+    {
+        tabTo(list, "tableListView");
+        for (int presses = 0; presses < 50 && list->tableListView->stringValue(QStringLiteral("vouRefNo"),
+                                                                                list->tableListView->selectedRow()) != refNo;
+             ++presses)
+            keys_.press(Qt::Key_Down);
+        const QList<WindowController*> before = WindowRegistry::windows();
+        keys_.press(Qt::Key_Return);
+        settle();
+        auto* editor = openedSince<VoucherRecordController>(before);
+        EXPECT_TRUE(editor && QTest::qWaitFor([editor] { return QApplication::activeWindow() == editor->window(); }))
+            << "Return opened no editor of " << refNo.toStdString() << " with the keyboard";
+        return editor;
+    }
+
+    // Tab alone from where the keyboard is through the header and every
+    // line to Add Line: no picker ever comes up on the way.
+    void tabThroughTheLines(VoucherRecordController* editor)
+    {
+        QWidget* addLine = control<QPushButton>(editor, "btnAddDetail");
+        for (int presses = 0; presses < 60 && QApplication::focusWidget() != addLine; ++presses) {
+            keys_.press(Qt::Key_Tab);
+            ASSERT_FALSE(editor->voucherDetailsController()->customPopover() || QApplication::activePopupWidget())
+                << "a picker came up at Tab " << presses + 1;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), addLine) << "Tab never reached Add Line";
+    }
+
     // Ctrl+S in the editor that has the keyboard; true once its window closed.
     bool save(VoucherRecordController* editor)
     {
@@ -205,6 +236,20 @@ void enterVouchersWithTheKeyboardAlone(Keyboard& keyboard, RVDataModeller& book)
     ASSERT_TRUE(typedVoucher);
     EXPECT_EQ(typedVoucher->objectForKey(QStringLiteral("vouTransDate")).date().toLocalTime().date(),
               QDate(2024, 3, 23));
+    EXPECT_EQ(storedLinesOf(book, typedVoucher->objectForKey(QStringLiteral("vouKey"))),
+              (QStringList{"1120 75 0", "3100 0 75"}));
+
+    // Opened again from its list, it is tabbed through from the header to
+    // Add Line, and closed unchanged: nothing asks to save it.
+    auto* general = chosen<JournalListController>("actionGeneralVouchers");
+    ASSERT_TRUE(general);
+    auto* stored = walk.openFromList(general, typedVoucher->text(QStringLiteral("vouRefNo")));
+    ASSERT_TRUE(stored);
+    walk.tabThroughTheLines(stored);
+    const QPointer<VoucherRecordController> closing = stored;
+    keyboard.press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closing || !WindowRegistry::windows().contains(closing.data()); }))
+        << "the voucher tabbed through did not close at once";
     EXPECT_EQ(storedLinesOf(book, typedVoucher->objectForKey(QStringLiteral("vouKey"))),
               (QStringList{"1120 75 0", "3100 0 75"}));
 

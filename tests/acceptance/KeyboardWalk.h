@@ -27,8 +27,10 @@ public:
 };
 
 // From the General Vouchers list, brought forward from its menu item: a
-// general voucher with two lines from the list's Ctrl+N; from the
+// general voucher with two lines from the list's Ctrl+N, saved with Ctrl+S;
+// opened again from the list, tabbed through from its header to Add Line
+// without a picker coming up, and closed unchanged with Ctrl+W; from the
 // Receivables list, an invoice with its debtor picked by keys and two
-// lines; each saved with Ctrl+S and stored as typed (read through `book`).
+// lines, saved with Ctrl+S. Each is stored as typed (read through `book`).
 // The application runs on the template book of March 2024.
 void enterVouchersWithTheKeyboardAlone(Keyboard& keyboard, RVDataModeller& book);
