@@ -68,7 +68,7 @@ std::optional<Record> findCode(const Record& item, const QString& code, QSet<con
 
 QString scopeCondition(const QString& scope)
 {
-    if (scope == L("At Detail Level"))
+    if (scope == AccountOutline::detailScope())
         return QStringLiteral("`acctHeaderDetail` = 'Detail'");
     if (scope == L("Debtors & Creditors"))
         return QStringLiteral("( `acctDebtorCreditor` IS NOT NULL AND `acctDebtorCreditor` <> '' )");
@@ -154,6 +154,11 @@ void AccountOutline::doSearch(const QString& text, const QString& scope)
         runSearchNow(search);
     else
         queueSearch(search);
+}
+
+QString AccountOutline::detailScope()
+{
+    return L("At Detail Level");
 }
 
 AccountOutline::Search AccountOutline::searchFor(const QString& text, const QString& scope)
@@ -688,7 +693,7 @@ void AccountOutline::setupSearchMenu()
 {
     setSearchMenu({MenuItem{L("Search Account Title In"), 0, false}, scopeItem(L("Chart of Accounts"), true),
                    MenuItem::separatorItem(), MenuItem{L("Additional Filters"), 0, false},
-                   scopeItem(L("At Detail Level"), false), scopeItem(L("Debtors & Creditors"), false),
+                   scopeItem(detailScope(), false), scopeItem(L("Debtors & Creditors"), false),
                    scopeItem(L("Special Accounts"), false), MenuItem::separatorItem()},
                   L("Chart of Accounts"));
 }

@@ -197,6 +197,8 @@ public:
     const Views& views() const { return views_; }
 
     // --- Searching ----------------------------------------------------------
+    // The scope of the detail accounts alone, as its menu item names it.
+    static QString detailScope();
     // The search field's text in the scope of its placeholder.
     void search();
     // Searches the text in the scope, queued or at once.

@@ -307,7 +307,7 @@ std::optional<Record> VoucherDetailsController::accountWithCode(const QString& c
         return std::nullopt;
     AccountOutline::Search search = picker->outline()->currentParameters();
     search.text = code;
-    search.scope = L("At Detail Level");
+    search.scope = AccountOutline::detailScope();
     search.treeMode = false;
     std::optional<Record> found;
     for (const Value& row : picker->outline()->doSearchOp(search, *modeller).rows.value_or(Array())) {
