@@ -52,5 +52,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("Quor");
     QApplication::setApplicationName("Quor");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (desktop)
+        desktop->programEnds();
+    return result;
 }

@@ -11,6 +11,7 @@
 #include "accounts/StatementOfAcctController.h"
 #include "app/Preferences.h"
 #include "book/OpenBook.h"
+#include "datakit/RVDataModeller.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -117,7 +118,8 @@ TEST_F(KeyboardAfterAlerts, CancelOnASheetsQuestionGivesTheKeyboardBackToTheShee
     EXPECT_EQ(code->text(), QStringLiteral("77771"));
 
     press(QStringLiteral("Escape"));
-    ASSERT_TRUE(alertOn(sheet));
+    QMessageBox* again = alertOn(sheet);
+    ASSERT_TRUE(again && hasTheKeyboard(again)) << "active: " << activeTitle();
     dontSave();
     EXPECT_TRUE(hasTheKeyboard(window->window())) << "active: " << activeTitle();
 }
@@ -229,7 +231,12 @@ TEST_F(KeyboardAfterAlerts, AfterTheYearIsClosedTheKeyboardIsOnTheMonthsNeverOnA
     closingMonth->selectAll();
     type(QStringLiteral("4"));
     press(QStringLiteral("ctrl+s"));
-    ASSERT_EQ(OpenBook::shared()->rootObject()->objectForKey(QStringLiteral("comFYClosingMonth")).toInteger(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const std::optional<Array> rows =
+            OpenBook::dataModeller()->lookup(QStringLiteral("SELECT `comFYClosingMonth` FROM act_company"));
+        return rows && !rows->isEmpty() &&
+               rows->recordAt(0).objectForKey(QStringLiteral("comFYClosingMonth")).toInteger() == 4;
+    }));
     preferences->tabView()->setCurrentIndex(0);
     StatusListController* periods = preferences->statusListController();
     platform::TableView* months = periods->tableListView;

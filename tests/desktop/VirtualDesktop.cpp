@@ -1,5 +1,6 @@
 #include "VirtualDesktop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
@@ -15,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xproto.h>
 
 namespace quor::test {
 
@@ -48,21 +50,59 @@ void stop(QProcess& process)
     process.waitForFinished(1000);
 }
 
-// Lets the program take what the X server sent it.
-void settle(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
-
-// What the keys of a key press take to go through the X server and the
-// program's event queue.
-constexpr int keyDelivery = 40;
+// The longest the program may take to read keys (ms).
+constexpr int keyDelivery = 10000;
 
 } // namespace
+
+// The X server sends a program its events in the order it makes them: a
+// property changed on a window of the program after the keys were pressed
+// reaches the program after the keys. The window is one of the program's
+// own (never shown), and the program is watched for the change.
+class VirtualDesktop::Marks : public QAbstractNativeEventFilter {
+public:
+    explicit Marks(Display* display) : display_(display)
+    {
+        window_.setWindowTitle(QStringLiteral("keys read"));
+        windowId_ = window_.winId();
+        atom_ = XInternAtom(display, "QUOR_TEST_KEYS_READ", False);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Marks() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void send()
+    {
+        const long number = long(++sent_);
+        XChangeProperty(display_, Window(windowId_), atom_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&number), 1);
+        XSync(display_, False);
+    }
+
+    bool allSeen() const { return seen_ >= sent_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        if (change->window == windowId_ && change->atom == atom_)
+            ++seen_;
+        return false;
+    }
+
+private:
+    Display* display_;
+    QWidget window_;
+    WId windowId_ = 0;
+    Atom atom_ = 0;
+    quint64 sent_ = 0;
+    quint64 seen_ = 0;
+};
+
+VirtualDesktop::VirtualDesktop() = default;
 
 std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const QSize& size, QString* problem)
 {
@@ -77,10 +117,16 @@ VirtualDesktop::~VirtualDesktop()
 {
     if (running() == this)
         running() = nullptr;
+    marks_.reset();
     if (display_)
         XCloseDisplay(display_);
     stop(windowManager_);
     stop(server_);
+}
+
+void VirtualDesktop::programEnds()
+{
+    marks_.reset();
 }
 
 VirtualDesktop* VirtualDesktop::current()
@@ -265,7 +311,24 @@ void VirtualDesktop::sendKey(unsigned long keysym, const QList<unsigned long>& m
     for (auto modifier = held.crbegin(); modifier != held.crend(); ++modifier)
         XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
     XSync(display_, False);
-    settle(keyDelivery);
+    waitUntilTheProgramHasTheKeys();
+}
+
+// The keys read, the events they made are handled too before returning.
+void VirtualDesktop::waitUntilTheProgramHasTheKeys()
+{
+    if (!marks_)
+        marks_ = std::make_unique<Marks>(display_);
+    marks_->send();
+    const QDeadlineTimer deadline(keyDelivery);
+    while (!marks_->allSeen() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    if (!marks_->allSeen())
+        qWarning("The program did not read the keys in %d ms", keyDelivery);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace quor::test

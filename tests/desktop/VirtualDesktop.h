@@ -45,25 +45,34 @@ public:
     // The title the window manager shows (_NET_WM_NAME).
     QString title(WId window) const;
 
-    // Presses and releases keys, as a keyboard sends them, and lets the
-    // program take them: "Tab", "shift+Tab", "ctrl+n", "alt+Down", "F4",
+    // Presses and releases keys, as a keyboard sends them, and returns once
+    // the program has taken them (what they start may go on after): "Tab", "shift+Tab", "ctrl+n", "alt+Down", "F4",
     // "Escape", "space", "Return" (X key names joined by "+", modifiers
     // first: ctrl, shift, alt).
     void press(const QString& keys);
     // Types text of printable Latin-1 characters, key by key.
     void type(const QString& text);
 
+    // Lets go of what it made in the program; before the program's
+    // QApplication goes.
+    void programEnds();
+
 private:
-    VirtualDesktop() = default;
+    class Marks;
+
+    VirtualDesktop();
     bool startServer(const QSize& size, QString* problem);
     bool startWindowManager(QString* problem);
     void sendKey(unsigned long keysym, const QList<unsigned long>& modifiers);
+    void waitUntilTheProgramHasTheKeys();
     unsigned long property(WId window, const char* name, const char* type, QByteArray* data) const;
 
     QProcess server_;
     QProcess windowManager_;
     QString displayName_;
     _XDisplay* display_ = nullptr;
+    // Marks sent after keys, seen by the program once it has read the keys.
+    std::unique_ptr<Marks> marks_;
 };
 
 } // namespace quor::test

@@ -212,6 +212,44 @@ TEST(Sheet, ADialogSheetAnswersTheKeysAsAnyOther)
     Sheet::end(dialog);
 }
 
+// The Return or Escape that a sheet answers, ending it, goes no further: the
+// window under it does not take the key too (a dialog window would press
+// its own default button on Return, and go on Escape).
+TEST(Sheet, AKeyTheSheetAnswersGoesNoFurther)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        QDialog window;
+        QStringList clicked;
+        auto* save = new QPushButton(QStringLiteral("Save"), &window);
+        save->setDefault(true);
+        QObject::connect(save, &QPushButton::clicked, [&] { clicked.append(QStringLiteral("window's Save")); });
+        auto* sheet = new QWidget(&window);
+        auto* layout = new QHBoxLayout(sheet);
+        auto* field = new QLineEdit(sheet);
+        layout->addWidget(field);
+        for (const QString& title : {QStringLiteral("Cancel"), QStringLiteral("OK")}) {
+            auto* button = new QPushButton(title, sheet);
+            QObject::connect(button, &QPushButton::clicked, [&, title, sheet] {
+                clicked.append(title);
+                Sheet::end(sheet);
+            });
+            layout->addWidget(button);
+        }
+        sheet->hide();
+        show(&window);
+        Sheet::begin(sheet, &window);
+        settle();
+        field->setFocus();
+        QTest::keyClick(sheet->windowHandle(), key);
+        // A default button pressed by a key clicks a moment later.
+        QTest::qWait(300);
+        EXPECT_EQ(clicked, QStringList{key == Qt::Key_Return ? "OK" : "Cancel"});
+        EXPECT_FALSE(Sheet::attachedSheet(&window));
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 // The sheet's title bar shows its window's title, also when that changes;
 // the sheet's own title stays as the code set it.
 TEST(Sheet, ItsTitleBarShowsTheWindowsTitle)
