@@ -182,6 +182,25 @@ QModelIndex OutlineView::indexForRow(int row, int column) const
     return shownRows().value(row).siblingAtColumn(column);
 }
 
+// The tree column's cells are indented as drawn: one step per level, and
+// one more when the top level shows its expansion marks.
+void OutlineView::forEachCellOfColumn(int logical,
+                                      const std::function<void(const QModelIndex&, int indent)>& visit) const
+{
+    const int treeColumn = treePosition() >= 0 ? treePosition() : header()->logicalIndex(0);
+    const int firstLevel = rootIsDecorated() ? 1 : 0;
+    const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
+        const int count = model_->rowCount(parent);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = model_->index(row, 0, parent);
+            visit(index.siblingAtColumn(logical), logical == treeColumn ? (firstLevel + level) * indentation() : 0);
+            if (model_->hasChildren(index))
+                walk(index, level + 1);
+        }
+    };
+    walk(QModelIndex(), 0);
+}
+
 int OutlineView::rowForIndex(const QModelIndex& index) const
 {
     return index.isValid() ? shownRows().indexOf(index.siblingAtColumn(0)) : -1;

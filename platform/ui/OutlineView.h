@@ -90,6 +90,9 @@ protected:
     bool event(QEvent* event) override;
 
     QModelIndex indexForRow(int row, int column) const override;
+    // Every item at every level, expanded or not.
+    void forEachCellOfColumn(int logical,
+                             const std::function<void(const QModelIndex&, int indent)>& visit) const override;
     int rowForIndex(const QModelIndex& index) const override;
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
     bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;

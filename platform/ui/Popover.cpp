@@ -1,12 +1,19 @@
 #include "platform/ui/Popover.h"
 
+#include "platform/ui/TabularView.h"
+
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QFrame>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -44,6 +51,16 @@ QPoint placement(const QRect& anchor, const QSize& size, Popover::Edge edge, con
     return corner;
 }
 
+// The tables and outlines of the content.
+QList<TabularView*> tabularViewsIn(QWidget* content)
+{
+    QList<TabularView*> views;
+    for (QAbstractItemView* view : content->findChildren<QAbstractItemView*>())
+        if (auto* tabular = dynamic_cast<TabularView*>(view))
+            views.append(tabular);
+    return views;
+}
+
 } // namespace
 
 Popover::Popover(QWidget* contentView, QObject* parent) : QObject(parent), content_(contentView) {}
@@ -72,10 +89,20 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     content_->show();
     frame_->installEventFilter(this);
     shown() = this;
-    // Placed once shown, when the size of its window frame is known.
+    anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
+    edge_ = preferredEdge;
+    fitPending_ = false;
+    for (TabularView* tabular : tabularViewsIn(content_)) {
+        const QAbstractItemModel* model = tabular->itemView()->model();
+        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+    }
+    // Fitted and placed once shown, when its layout and the size of its
+    // window frame are known.
     frame_->show();
-    const QRect anchor(view->mapToGlobal(rect.topLeft()), rect.size());
-    frame_->move(placement(anchor, frame_->frameGeometry().size(), preferredEdge, view->screen()->availableGeometry()));
+    fitToContent();
     // Keys go to the popup's focus widget; without one they reach the frame
     // (and the key receiver, if any).
     if (focusView_ && content_->isAncestorOf(focusView_)) {
@@ -99,6 +126,40 @@ bool Popover::isShown() const
 Popover* Popover::shownPopover()
 {
     return shown();
+}
+
+void Popover::fitLater()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, frame_, [popover = QPointer<Popover>(this)] {
+        if (!popover)
+            return;
+        popover->fitPending_ = false;
+        popover->fitToContent();
+    });
+}
+
+// 1. Every view of the content widens its columns to their text.
+// 2. The frame widens by the most any view still lacks, up to the screen's
+//    width less what the window system draws around it (the views stand one
+//    above the other, so each gets it all).
+// 3. It is placed again at its edge, inside the screen with that border.
+void Popover::fitToContent()
+{
+    if (!frame_ || !content_)
+        return;
+    int lacking = 0;
+    for (TabularView* view : tabularViewsIn(content_)) {
+        view->widenColumnsToFit();
+        lacking = std::max(lacking, view->widthToShowColumns() - view->itemView()->width());
+    }
+    const QMargins border = frame_->windowHandle() ? frame_->windowHandle()->frameMargins() : QMargins();
+    const QRect screen = frame_->screen()->availableGeometry().marginsRemoved(border);
+    if (lacking > 0)
+        frame_->resize(std::min(frame_->width() + lacking, screen.width()), frame_->height());
+    frame_->move(placement(anchor_, frame_->frameGeometry().size(), edge_, screen));
 }
 
 // A popup closes itself on a click outside it; either way the content goes

@@ -10,7 +10,12 @@ class QWidget;
 namespace platform {
 
 // A small window of content anchored at an edge of a rectangle in a view,
-// such as a picker next to a table cell. One popover is shown at a time:
+// such as a picker next to a table cell. It is as wide as the tables and
+// outlines of its content need to show every column whole (see
+// TabularView::widenColumnsToFit), up to the screen's width, so that no
+// horizontal scroll bar shows: it takes that width when it shows, and grows
+// (never shrinks) while shown when their rows change and need more, staying
+// on the screen at its edge. One popover is shown at a time:
 // showing one closes the other. It closes by close(), by a click outside it
 // or when the view's window closes; then its content goes back, hidden, to
 // where it came from (a widget of a window file marked "detached"). Content
@@ -51,6 +56,10 @@ protected:
 
 private:
     void giveContentBack();
+    // Fits again once control returns to the event loop, after the view
+    // that changed has settled its columns.
+    void fitLater();
+    void fitToContent();
 
     QPointer<QWidget> content_;
     QPointer<QWidget> contentHome_;
@@ -59,6 +68,10 @@ private:
     QPointer<QFrame> frame_;
     QPointer<QWidget> keyReceiver_;
     QPointer<QWidget> focusView_;
+    // Where it is shown: the rectangle in global coordinates and its edge.
+    QRect anchor_;
+    Edge edge_ = MaxXEdge;
+    bool fitPending_ = false;
 };
 
 } // namespace platform

@@ -477,6 +477,61 @@ int TabularView::mainColumnIndex() const
     return -1;
 }
 
+int TabularView::fittingWidthOfColumn(const QString& identifier) const
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0)
+        return 0;
+    int width = header_->sectionSizeHint(logical);
+    forEachCellOfColumn(logical, [&](const QModelIndex& index, int indent) {
+        width = std::max(width, indent + view_->sizeHintForIndex(index).width());
+    });
+    return width;
+}
+
+// The main column's own width grows too, so that it never gives back the
+// width its text needs when the view narrows.
+void TabularView::widenColumnsToFit()
+{
+    const int main = mainColumnIndex();
+    bool widened = false;
+    for (int logical = 0; logical < model_->columns().size(); ++logical) {
+        if (header_->isSectionHidden(logical))
+            continue;
+        const int fitting = fittingWidthOfColumn(model_->columns().at(logical).identifier);
+        if (logical == main && model_->columns().at(logical).width < fitting) {
+            model_->updateColumn(logical, [fitting](TableColumn& column) { column.width = fitting; });
+            widened = true;
+        }
+        if (header_->sectionSize(logical) < fitting) {
+            header_->resizeSection(logical, fitting);
+            widened = true;
+        }
+    }
+    if (widened)
+        fitMainColumn();
+}
+
+int TabularView::widthToShowColumns() const
+{
+    const int main = mainColumnIndex();
+    int columns = 0;
+    for (int logical = 0; logical < header_->count(); ++logical)
+        if (!header_->isSectionHidden(logical))
+            columns += logical == main ? model_->columns().at(logical).width : header_->sectionSize(logical);
+    const int bar = view_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                        ? 0
+                        : view_->verticalScrollBar()->sizeHint().width();
+    return columns + 2 * view_->frameWidth() + bar;
+}
+
+void TabularView::forEachCellOfColumn(int logical,
+                                      const std::function<void(const QModelIndex&, int indent)>& visit) const
+{
+    for (int row = 0; row < numberOfRows(); ++row)
+        visit(indexForRow(row, logical), 0);
+}
+
 // Only a view on the screen has a width to fill.
 void TabularView::fitMainColumn()
 {

@@ -160,6 +160,20 @@ public:
     // Whether the key asks for a picker: Alt+Down or F4.
     static bool asksForPicker(const QKeyEvent* event);
 
+    // --- Fitting the columns to their text ------------------------------------
+    // The width the column needs to show its title and the text of every
+    // row whole, in the view's font with the cell's margins; in an outline
+    // every item counts, collapsed or not, the tree column indented by its
+    // level. 0 for a column the view does not have.
+    int fittingWidthOfColumn(const QString& identifier) const;
+    // Widens every shown column narrower than its fitting width (the main
+    // column's own width too); never narrows one.
+    void widenColumnsToFit();
+    // The view's width at which its columns show whole, without horizontal
+    // scrolling, even while the vertical scroll bar shows: every column at its
+    // width (the main column at its own), the view's frame and the bar.
+    int widthToShowColumns() const;
+
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
     // For the view's destructor: nothing reaches this part from then on.
@@ -189,6 +203,10 @@ protected:
     void fitMainColumn();
 
     virtual QModelIndex indexForRow(int row, int column) const = 0;
+    // Every cell of the column (logical index) the view can show, with the
+    // width the cell's content is indented by: here the rows shown.
+    virtual void forEachCellOfColumn(int logical,
+                                     const std::function<void(const QModelIndex&, int indent)>& visit) const;
     virtual int rowForIndex(const QModelIndex& index) const = 0;
     virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
     virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
