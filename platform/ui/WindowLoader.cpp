@@ -4,6 +4,7 @@
 #include "platform/ui/DocumentView.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/ReadOnlyTabStops.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 
@@ -71,6 +72,7 @@ QWidget* WindowLoader::loadFile(const QString& path, QString* error)
         if (label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
     giveStandardKeys(window);
+    ReadOnlyTabStops::install(window);
     return window;
 }
 

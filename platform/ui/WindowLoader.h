@@ -29,7 +29,8 @@ public:
     // button with the dynamic property "standardKey" (the name of a
     // QKeySequence::StandardKey: "Save", "New", "Print") takes the desktop's
     // key sequence for that job; it presses the button while the button's
-    // window has the keyboard and the button is shown and enabled.
+    // window has the keyboard and the button is shown and enabled. Its
+    // read-only fields are no Tab stops (ReadOnlyTabStops).
     QWidget* loadFile(const QString& path, QString* error);
 
     static constexpr const char* standardKeyProperty = "standardKey";
