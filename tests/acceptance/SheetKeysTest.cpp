@@ -3,13 +3,11 @@
 // button; the keys arrive through the window system at the control of the
 // sheet that has the keyboard. Walked on the default book of a first start.
 
-#include "../app/FreshProfile.h"
-#include "RunningWindows.h"
+#include "FirstStart.h"
 
 #include "accounts/ChartOfAccountsController.h"
 #include "accounts/StatementOfAcctController.h"
 #include "accounts/TrialBalanceController.h"
-#include "app/Launcher.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
@@ -227,25 +225,8 @@ const SheetKind sheetKinds[] = {
      "btnPeriodSheetOK", "btnPeriodSheetCancel", {}, marchStatus, QStringLiteral("Closed")},
 };
 
-class SheetKeys : public FreshProfile {
+class SheetKeys : public FirstStart {
 protected:
-    void SetUp() override
-    {
-        FreshProfile::SetUp();
-        launcher_ = std::make_unique<Launcher>();
-        ASSERT_TRUE(startUp(*launcher_));
-        settle();
-    }
-
-    void TearDown() override
-    {
-        WindowRegistry::closeAll();
-        settle(50);
-        launcher_->applicationWillTerminate();
-        launcher_.reset();
-        FreshProfile::TearDown();
-    }
-
     // Brings the sheet up; null (and a failure) when none comes.
     static QWidget* bringUp(const SheetKind& kind, WindowController** window)
     {
@@ -268,8 +249,6 @@ protected:
             settle();
         }
     }
-
-    std::unique_ptr<Launcher> launcher_;
 };
 
 TEST_F(SheetKeys, EachSheetHasItsDefaultButtonDrawnAsSuchAndItsCancelButton)
