@@ -270,4 +270,9 @@ private:
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
     QPointer<QWidget> repeatPanel_;
     Record rootObject_;
+    // The text field of the window that last took the keyboard, and its text
+    // then: one the keyboard only passed through ends its editing unchanged
+    // (see controlTextDidEndEditing).
+    QPointer<QLineEdit> enteredField_;
+    QString enteredText_;
 };

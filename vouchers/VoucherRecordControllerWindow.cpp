@@ -354,6 +354,13 @@ void VoucherRecordController::observeNotifications()
         if (field->hasFrame() && !field->isReadOnly() && !qobject_cast<platform::TableView*>(field->parent()))
             connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        auto* field = qobject_cast<QLineEdit*>(now);
+        if (field && isWindowLoaded() && window()->isAncestorOf(field)) {
+            enteredField_ = field;
+            enteredText_ = field->text();
+        }
+    });
     center().addObserver(this, UtilityJobs::logStatusChangedNotification,
                          [this](const platform::Notification& n) { handleLogStatusChangedNotification(n); });
     center().addObserver(this, AccountNotifications::accountSaved,
@@ -436,9 +443,14 @@ Record VoucherRecordController::voucherFromWindow()
 
 // A field whose end of editing changed nothing of the voucher leaves Save as it
 // is. The status is not compared: reading back a stored "Created" voucher
-// turns it into "Modified" without any edit.
+// turns it into "Modified" without any edit. A field the keyboard only passed
+// through, never typed into and with the text it had when it took the
+// keyboard, changed nothing either, whatever the window reads back (the
+// keyboard leaving the first field of a new voucher is no change).
 void VoucherRecordController::controlTextDidEndEditing(QLineEdit* field)
 {
+    if (field == enteredField_ && !field->isModified() && field->text() == enteredText_)
+        return;
     if (btnSave_ && !btnSave_->isEnabled()) {
         const Record copy = voucherFromWindow();
         bool same = true;
