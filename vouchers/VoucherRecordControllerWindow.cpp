@@ -233,7 +233,9 @@ VoucherDetailsController* VoucherRecordController::makeVoucherDetailsController(
     return new VoucherDetailsController(this, this);
 }
 
-// 1. Outlets, the formatters and the line controller; the table has the focus.
+// 1. Outlets, the formatters and the line controller. No widget takes the
+//    keyboard here: the window gives it to its first Tab stop, the first
+//    editable field, when it shows.
 // 2. The title, the fields, the lines and the totals.
 // 3. The lock of a closed month; Save off until something changes.
 // 4. Observe the end of editing, month statuses, accounts and cost centres.
@@ -246,8 +248,6 @@ void VoucherRecordController::awakeFromNib()
     voucherDetailsController_->awakeFromNib(table, editorOutlet<QLabel>(QStringLiteral("noOfRowsText")),
                                             vouCurrencyFormatter_);
     limitTextLengths();
-    if (table)
-        table->setFocus();
     setTitle(windowTitleForRootObject(rootObject_));
     updateRootObjectView();
     QString error;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/InitialFocus.h"
 #include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowRegistry.h"
@@ -43,6 +44,7 @@ void WindowController::showWindow()
         WindowPlacement::placeNewWindow(shown);
         placed_ = true;
     }
+    InitialFocus::give(shown);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -59,6 +59,8 @@ public:
 
     // Shows the window in front of the others and registers it by title. The
     // first time it opens inside the screen, cascading (WindowPlacement).
+    // The keyboard goes to its first Tab stop unless a widget took it
+    // (InitialFocus).
     void showWindow();
     // Closes the window as the user would: windowShouldClose() may refuse.
     // Returns whether it closed.
