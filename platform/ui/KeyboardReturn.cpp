@@ -56,9 +56,27 @@ QWidget* controlToFocus(const QWidget* window, QWidget* control)
     return isField(control) ? control : KeyboardReturn::nearestField(control);
 }
 
-void handBack(QWidget* window, QWidget* control)
+// The windows on the screen (not alerts, sheets or panels).
+QList<QPointer<QWidget>> shownWindows()
 {
-    if (!window || !window->isVisible() || QApplication::activePopupWidget())
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() == Qt::Window)
+            shown.append(window);
+    return shown;
+}
+
+bool aWindowOpenedSince(const QList<QPointer<QWidget>>& before)
+{
+    for (const QPointer<QWidget>& window : shownWindows())
+        if (!before.contains(window))
+            return true;
+    return false;
+}
+
+void handBack(QWidget* window, QWidget* control, const QList<QPointer<QWidget>>& shownBefore)
+{
+    if (!window || !window->isVisible() || QApplication::activePopupWidget() || aWindowOpenedSince(shownBefore))
         return;
     QWidget* target = innermost(window);
     const QWidget* modal = QApplication::activeModalWidget();
@@ -71,7 +89,7 @@ void handBack(QWidget* window, QWidget* control)
 
 } // namespace
 
-KeyboardReturn::KeyboardReturn(QWidget* window) : window_(window)
+KeyboardReturn::KeyboardReturn(QWidget* window) : window_(window), shownWindows_(shownWindows())
 {
     if (!window)
         return;
@@ -81,7 +99,9 @@ KeyboardReturn::KeyboardReturn(QWidget* window) : window_(window)
 
 void KeyboardReturn::giveBack() const
 {
-    QTimer::singleShot(0, qApp, [window = window_, control = control_] { handBack(window, control); });
+    QTimer::singleShot(0, qApp, [window = window_, control = control_, shown = shownWindows_] {
+        handBack(window, control, shown);
+    });
 }
 
 void KeyboardReturn::openDialog(QDialog* dialog, QWidget* window, std::function<void(int)> finished)
@@ -116,14 +136,6 @@ QWidget* KeyboardReturn::nearestField(QWidget* control)
         }
     }
     return nearest;
-}
-
-QWidget* KeyboardReturn::firstField(const QWidget* window)
-{
-    for (QWidget* control = window->nextInFocusChain(); control != window; control = control->nextInFocusChain())
-        if (control->window() == window && takesKeyboard(control))
-            return control;
-    return nullptr;
 }
 
 } // namespace platform

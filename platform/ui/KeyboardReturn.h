@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +21,9 @@ namespace platform {
 //     still up on the window (a second one that came up meanwhile) keeps
 //     the keyboard; the window itself only when nothing is up on it.
 //   - A window that is hidden or closed meanwhile never gets it, and an
-//     application-modal window or an open pop-up keeps it.
+//     application-modal window or an open pop-up keeps it. A window that
+//     opened meanwhile (an editor the sheet's answer opened) keeps it too:
+//     the user goes on there.
 //   - The control gets it back when it still can (shown, enabled, a Tab
 //     stop). A push button does not: its job is done, it may be one that
 //     deletes or closes, or what it started may disable it and pass the
@@ -42,13 +45,12 @@ public:
     // The field or list nearest to `control` on its window (of those in its
     // Tab order) that can take the keyboard; null when there is none.
     static QWidget* nearestField(QWidget* control);
-    // The first control in the window's Tab order that can take the
-    // keyboard; null when there is none.
-    static QWidget* firstField(const QWidget* window);
 
 private:
     QPointer<QWidget> window_;
     QPointer<QWidget> control_;
+    // The windows shown when the sheet, alert or panel came up.
+    QList<QPointer<QWidget>> shownWindows_;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/InitialFocus.h"
 #include "platform/ui/KeyboardReturn.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QPointer>
@@ -243,18 +243,6 @@ private:
     }
 };
 
-// A sheet comes up with the keyboard in its first field (its focus went
-// when it was put away), the field's text selected: typing replaces it.
-void focusFirstField(const QWidget* sheet)
-{
-    QWidget* field = KeyboardReturn::firstField(sheet);
-    if (!field)
-        return;
-    field->setFocus(Qt::TabFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->selectAll();
-}
-
 QHash<const QWidget*, Session*>& sessions()
 {
     static QHash<const QWidget*, Session*> bySheet;
@@ -301,7 +289,8 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
         window->installEventFilter(session);
     sheet->show();
     showTitle(sheet, window);
-    focusFirstField(sheet);
+    // Its focus went when it was put away: it comes up in its first field.
+    InitialFocus::give(sheet);
     sheet->activateWindow();
 }
 
