@@ -25,7 +25,8 @@ protected:
     {
         platform::WindowRegistry::closeAll();
         settle(50);
-        launcher_->applicationWillTerminate();
+        if (launcher_)
+            launcher_->applicationWillTerminate();
         launcher_.reset();
         FreshProfile::TearDown();
     }

@@ -6,6 +6,7 @@
 // the default book of a first start (today 15 March 2024).
 
 #include "FirstStart.h"
+#include "KeyboardWalk.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/ChartOfAccountsController.h"
@@ -59,22 +60,7 @@ const EditorKind editorKinds[] = {
 // A key pressed in the window that has the keyboard, through the window system.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
-    QWidget* active = QApplication::activeWindow();
-    ASSERT_TRUE(active) << "no window has the keyboard";
-    QTest::keyClick(active->windowHandle(), key, modifiers);
-    settle(30);
-}
-
-// The menu item chosen; the window it brings forward has the keyboard.
-template <typename Controller>
-Controller* chosen(const char* menuItem)
-{
-    QAction* item = platform::ApplicationMenus::instance().action(QLatin1String(menuItem));
-    if (!item)
-        return nullptr;
-    item->trigger();
-    settle();
-    return frontmost<Controller>();
+    WindowSystemKeyboard().press(key, modifiers);
 }
 
 bool isReadOnlyField(const QWidget* widget)

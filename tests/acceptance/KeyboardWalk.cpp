@@ -5,7 +5,6 @@
 
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "datakit/RVDataModeller.h"
-#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
@@ -14,7 +13,6 @@
 #include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherRecordController.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,15 +80,9 @@ std::optional<Record> storedByDescription(RVDataModeller& book, const QString& d
 }
 
 // A menu item chosen: its window comes forward with the keyboard.
-template <typename Controller> Controller* chosen(const char* menuItem)
+template <typename Controller> Controller* forwardWithTheKeyboard(const char* menuItem)
 {
-    QAction* item = platform::ApplicationMenus::instance().action(QLatin1String(menuItem));
-    EXPECT_TRUE(item && item->isEnabled()) << menuItem;
-    if (!item)
-        return nullptr;
-    item->trigger();
-    settle();
-    auto* window = frontmost<Controller>();
+    auto* window = chosen<Controller>(menuItem);
     EXPECT_TRUE(window && QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }))
         << menuItem << " gave no window the keyboard";
     return window;
@@ -224,7 +216,7 @@ private:
 void enterVouchersWithTheKeyboardAlone(Keyboard& keyboard, RVDataModeller& book)
 {
     Walk walk(keyboard);
-    ASSERT_TRUE(chosen<JournalListController>("actionGeneralVouchers"));
+    ASSERT_TRUE(forwardWithTheKeyboard<JournalListController>("actionGeneralVouchers"));
     auto* typed = walk.newVoucher<VoucherRecordController>(QStringLiteral("23"), QStringLiteral("Typed without a mouse"));
     ASSERT_TRUE(typed);
     walk.tabTo(typed, "btnAddDetail");
@@ -241,7 +233,7 @@ void enterVouchersWithTheKeyboardAlone(Keyboard& keyboard, RVDataModeller& book)
 
     // Opened again from its list, it is tabbed through from the header to
     // Add Line, and closed unchanged: nothing asks to save it.
-    auto* general = chosen<JournalListController>("actionGeneralVouchers");
+    auto* general = forwardWithTheKeyboard<JournalListController>("actionGeneralVouchers");
     ASSERT_TRUE(general);
     auto* stored = walk.openFromList(general, typedVoucher->text(QStringLiteral("vouRefNo")));
     ASSERT_TRUE(stored);
@@ -253,7 +245,7 @@ void enterVouchersWithTheKeyboardAlone(Keyboard& keyboard, RVDataModeller& book)
     EXPECT_EQ(storedLinesOf(book, typedVoucher->objectForKey(QStringLiteral("vouKey"))),
               (QStringList{"1120 75 0", "3100 0 75"}));
 
-    auto* receivables = chosen<JournalListController>("actionReceivables");
+    auto* receivables = forwardWithTheKeyboard<JournalListController>("actionReceivables");
     ASSERT_TRUE(receivables);
     auto* invoice =
         walk.newVoucher<ServiceRecordController>(QStringLiteral("23"), QStringLiteral("Invoiced without a mouse"));

@@ -2,10 +2,12 @@
 
 // Waiting on, and finding, the windows of the running application.
 
+#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/TabularView.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QDeadlineTimer>
@@ -59,4 +61,27 @@ inline int rowShowing(const platform::TabularView* view, const QString& identifi
         if (view->stringValue(identifier, row) == text)
             return row;
     return -1;
+}
+
+// Chooses a menu item as a user does, and returns the window it opened (the
+// frontmost one when it opened none, as when it brought one forward); null
+// without the item.
+inline platform::WindowController* chosen(const char* menuItem)
+{
+    QAction* item = platform::ApplicationMenus::instance().action(QLatin1String(menuItem));
+    if (!item)
+        return nullptr;
+    const QList<platform::WindowController*> before = platform::WindowRegistry::windows();
+    item->trigger();
+    settle();
+    for (platform::WindowController* window : platform::WindowRegistry::windows())
+        if (!before.contains(window))
+            return window;
+    return platform::WindowRegistry::windows().value(0);
+}
+
+template <typename Controller>
+Controller* chosen(const char* menuItem)
+{
+    return qobject_cast<Controller*>(chosen(menuItem));
 }

@@ -59,20 +59,6 @@ Widget* control(QWidget* within, const char* name)
     return within ? within->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
 }
 
-WindowController* chosen(const char* menuItem)
-{
-    QAction* item = platform::ApplicationMenus::instance().action(QLatin1String(menuItem));
-    if (!item)
-        return nullptr;
-    const QList<WindowController*> before = WindowRegistry::windows();
-    item->trigger();
-    settle();
-    for (WindowController* window : WindowRegistry::windows())
-        if (!before.contains(window))
-            return window;
-    return WindowRegistry::windows().value(0);
-}
-
 // Brings up the sheet of a window with the control the user clicks.
 WindowController* clicked(WindowController* window, const char* opener)
 {
