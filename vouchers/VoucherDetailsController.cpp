@@ -157,7 +157,6 @@ int VoucherDetailsController::appendLine()
     voucherDetails_.append(createObject());
     if (table_)
         table_->reloadData();
-    linesDidChange();
     return int(voucherDetails_.count()) - 1;
 }
 
@@ -166,12 +165,14 @@ int VoucherDetailsController::appendLine()
 void VoucherDetailsController::addDetail()
 {
     const int row = appendLine();
+    linesDidChange();
     if (table_)
         table_->pickFirstEditableCell(row);
 }
 
 // The table edits the new line's first cell, as Tab reaches it: the account
-// cell takes a typed code, and no picker opens.
+// cell takes a typed code, and no picker opens. The line is no change of the
+// voucher until something is typed into it, nor is its going again.
 bool VoucherDetailsController::tableViewAddFirstRow(platform::TableView*)
 {
     startedLine_ = voucherDetails_.recordAt(appendLine());
@@ -188,7 +189,6 @@ void VoucherDetailsController::tableViewKeyboardDidLeave(platform::TableView*)
             voucherDetails_.removeAt(row);
             if (table_)
                 table_->reloadData();
-            linesDidChange();
             return;
         }
 }

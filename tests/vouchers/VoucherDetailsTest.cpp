@@ -559,8 +559,8 @@ TEST_P(VoucherDetails, TabFromTheHeaderIntoAnEmptyTableStartsTheFirstLine)
 }
 
 // The line Tab started goes again when the keyboard leaves the table with
-// nothing typed into it, so that Tab past it to Add Line adds nothing; a
-// line with something typed stays.
+// nothing typed into it, so that Tab past it to Add Line adds nothing and
+// changes nothing; a line with something typed stays.
 TEST_P(VoucherDetails, ALineTabStartedAndLeftBlankGoesAsTheKeyboardLeaves)
 {
     const Qt::Key tab = Qt::Key_Tab;
@@ -598,6 +598,9 @@ TEST_P(VoucherDetails, ALineTabStartedAndLeftBlankGoesAsTheKeyboardLeaves)
         EXPECT_EQ(lineTexts(editor), given.lines);
         EXPECT_EQ(control<QLabel>(editor, "noOfRowsText")->text().toStdString(),
                   std::to_string(given.lines.size()) + " rows displayed");
+        // A line that came and went is no change: Save stays off.
+        if (given.lines.isEmpty())
+            EXPECT_FALSE(control<QPushButton>(editor, "btnSave")->isEnabled());
         delete editor;
         settle();
     }
