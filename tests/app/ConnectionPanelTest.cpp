@@ -138,6 +138,19 @@ protected:
 
     static void clickUse() { panel()->page->findChild<QPushButton*>(QStringLiteral("btnUseConnection"))->click(); }
 
+    // The company, Sales and Expenses, and a stored rent voucher of 100 in
+    // its editor.
+    VoucherRecordController* openRentVoucher()
+    {
+        launcher_->book().setRootObject(book_->addCompany());
+        book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
+        book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
+        const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
+        book_->addLine(voucher, "5000", "100", "0");
+        book_->addLine(voucher, "4000", "0", "100");
+        return VoucherRecordController::showVoucherRecordWindow(voucher);
+    }
+
     // Lets a book file's copy, move or creation run until it ends.
     static void waitForFiles()
     {
@@ -416,13 +429,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, ConnectionSwitch, ::testing::ValuesIn(quor::t
 // there. With nothing left unsaved the switch goes through.
 TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBook)
 {
-    launcher_->book().setRootObject(book_->addCompany());
-    book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
-    book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
-    const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
-    book_->addLine(voucher, "5000", "100", "0");
-    book_->addLine(voucher, "4000", "0", "100");
-    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherRecordController* editor = openRentVoucher();
     ASSERT_NE(editor, nullptr);
     auto* description = editor->window()->findChild<QLineEdit*>(QStringLiteral("vouDescription"));
     description->setText(QStringLiteral("Rent, changed"));
@@ -474,14 +481,8 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
 // stays as stored.
 TEST_F(ConnectionPanelTest, AVoucherThatCannotBeSavedYetAsksBeforeTheSwitchAndDontSaveLetsItGo)
 {
-    launcher_->book().setRootObject(book_->addCompany());
-    book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
-    book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
-    const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
-    book_->addLine(voucher, "5000", "100", "0");
-    book_->addLine(voucher, "4000", "0", "100");
     launcher_->launchChartOfAccounts();
-    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherRecordController* editor = openRentVoucher();
     ASSERT_NE(editor, nullptr);
     // The debit typed into its cell and left with Tab.
     auto* lines = editor->window()->findChild<platform::TableView*>(QStringLiteral("detailsTableView"));

@@ -28,15 +28,6 @@ namespace {
 using platform::WindowController;
 using platform::WindowRegistry;
 
-// The question shown on `window`; null while none is.
-QMessageBox* questionOn(const QWidget* window)
-{
-    for (QMessageBox* box : window->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
-        if (box->isVisible())
-            return box;
-    return nullptr;
-}
-
 // What the book holds of a voucher: its description, then its lines, each
 // "account debit credit", joined by " | ".
 std::string stored(const QString& refNo)
@@ -140,7 +131,7 @@ protected:
     {
         press(keys);
         QMessageBox* question = nullptr;
-        if (!QTest::qWaitFor([&] { return (question = questionOn(window->window())) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (question = alertOn(window->window())) != nullptr; }, 3000))
             return nullptr;
         EXPECT_TRUE(hasTheKeyboard(question)) << "active: " << activeTitle();
         return question;
