@@ -349,27 +349,33 @@ void ConnectionPanel::useConnection()
     });
 }
 
-// 1. Every window closes first. A window that keeps unsaved changes stays
-//    open and asks; it holds the switch, for it would save into whatever book
-//    the settings name: the previous connection goes back into the settings.
-// 2. Otherwise the record joins the saved connections, and its book is in
-//    use.
+// 1. The windows are asked about their unsaved changes before any closes,
+//    on the previous book: it is back in the settings meanwhile, for what a
+//    window saves goes into the book the settings name. Cancel on a
+//    question holds the switch, every window as it was.
+// 2. Once they all closed, the record is in the settings again, joins the
+//    saved connections, and its book is in use. A window that refused to
+//    close holds the switch, on the previous book.
 // 3. The windows open again on the book of the settings; a window that held
-//    the switch comes to the front with its question.
+//    the switch comes to the front.
 void ConnectionPanel::switchTo(const QVariantMap& record, const QVariantMap& previous)
 {
-    Launcher::shared()->closeAllWindows();
-    const QList<platform::WindowController*> held = platform::WindowRegistry::windows();
-    if (held.isEmpty()) {
-        saveConnection(record);
-        Launcher::shared()->setBookInUse(true);
-    } else {
-        revertConnection(previous);
-    }
-    relaunchWindows();
-    for (platform::WindowController* window : held)
-        if (platform::WindowRegistry::windows().contains(window))
-            window->showWindow();
+    revertConnection(previous);
+    const QPointer<ConnectionPanel> self(this);
+    Launcher::shared()->closeAllWindows([self, record](bool allClosed) {
+        if (!self)
+            return;
+        const QList<platform::WindowController*> held = platform::WindowRegistry::windows();
+        if (allClosed) {
+            self->writeConnectionToSettings(record);
+            self->saveConnection(record);
+            Launcher::shared()->setBookInUse(true);
+        }
+        self->relaunchWindows();
+        for (platform::WindowController* window : held)
+            if (platform::WindowRegistry::windows().contains(window))
+                window->showWindow();
+    });
 }
 
 // A book the version test does not open, with its reason; the previous

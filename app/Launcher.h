@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // The application delegate: it registers the default settings, holds the
 // services of the book in use (OpenBook) for the life of the application,
 // sets the book up or upgrades it, keeps the driver names offered for a
@@ -118,9 +120,6 @@ public slots:
     // profit-and-loss statement.
     void launchBalSheetProfLoss(QObject* sender = nullptr);
 
-    // Closes every window, front to back (when the book changes; windows are
-    // opened again afterwards, and the application keeps running meanwhile).
-    void closeAllWindows();
     // Checks in the background for a newer version of Quor and tells the
     // user; ignored while a check runs.
     void checkForUpdates(QObject* sender = nullptr);
@@ -131,6 +130,13 @@ public slots:
 public:
     // The update check, made on first use.
     UpdateCheck& updateCheck();
+
+    // Closes every window (when the book changes; windows are opened again
+    // afterwards, and the application keeps running meanwhile), once each
+    // with unsaved changes has asked, before any closes; then `closed` gets
+    // whether all closed. Cancel on a question stops there, every window as
+    // it was, and `closed` is not called (see WindowRegistry::closeAll).
+    void closeAllWindows(std::function<void(bool allClosed)> closed = {});
 
 private:
     void loadApplicationMenus();

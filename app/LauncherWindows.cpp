@@ -79,9 +79,9 @@ void Launcher::launchJournalList(QObject* sender)
     controller->showWindow();
 }
 
-void Launcher::closeAllWindows()
+void Launcher::closeAllWindows(std::function<void(bool allClosed)> closed)
 {
-    platform::WindowRegistry::closeAll();
+    platform::WindowRegistry::closeAll(std::move(closed));
 }
 
 UpdateCheck& Launcher::updateCheck()

@@ -249,9 +249,18 @@ void Preferences::windowDidLoad()
     tabViewWillSelectTabViewItem(tabView_->currentIndex());
 }
 
+// Edits that were not saved go with the window: the delegate's record is the
+// one every other window reads.
 void Preferences::windowWillClose()
 {
     stopObserving();
+    if (!companyRecordChanged())
+        return;
+    std::optional<Record> record = launcher()->book().rootObject();
+    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
+    if (record && backup)
+        for (const QString& key : backup->allKeys())
+            record->setObject(backup->objectForKey(key), key);
 }
 
 void Preferences::observeNotifications()
@@ -346,11 +355,21 @@ void Preferences::applyEdits()
 
 void Preferences::controlTextDidChange()
 {
-    applyEdits();
     showMessage(QString());
+    enableSaveAndRevert(companyRecordChanged());
+}
+
+bool Preferences::companyRecordChanged()
+{
+    applyEdits();
     const std::optional<Record> record = launcher() ? launcher()->book().rootObject() : std::nullopt;
     const std::optional<Record> backup = launcher() ? launcher()->book().rootObjectBackup() : std::nullopt;
-    enableSaveAndRevert(record && (logoChanged_ || !backup || !record->isEqualToDictionary(*backup)));
+    return record && (logoChanged_ || !backup || !record->isEqualToDictionary(*backup));
+}
+
+bool Preferences::hasUnsavedChanges()
+{
+    return companyRecordChanged();
 }
 
 void Preferences::fieldDidChange()
@@ -684,24 +703,29 @@ bool Preferences::deleteVoucherTables(RVDataModeller& modeller, QString* error)
         error);
 }
 
-// 1. Every other window closes; one that stays open (an editor whose user
-//    keeps its changes) stops the deletion, since it could write a voucher
-//    back afterwards.
+// 1. Every other window is asked, then closes; Cancel on a question stops
+//    the deletion with every window as it was. A window that stays open
+//    stops it too, since it could write a voucher back afterwards.
 // 2. The five tables emptied in one transaction; a failure is shown and
 //    leaves them as they were.
 // 3. The month list and the report period follow the emptied book.
 void Preferences::performDeletion()
 {
-    for (platform::WindowController* controller : platform::WindowRegistry::windows()) {
-        if (controller != this)
-            controller->close();
-    }
-    for (platform::WindowController* controller : platform::WindowRegistry::windows()) {
-        if (controller != this) {
-            showAlert(L("The vouchers have not been deleted."),
-                      L("A window is still open. Close every other window, then delete again."));
-            return;
-        }
+    const QPointer<Preferences> self(this);
+    platform::WindowRegistry::closeAll(
+        [self](bool allClosed) {
+            if (self)
+                self->deleteVouchersOnceAlone(allClosed);
+        },
+        this);
+}
+
+void Preferences::deleteVouchersOnceAlone(bool othersClosed)
+{
+    if (!othersClosed) {
+        showAlert(L("The vouchers have not been deleted."),
+                  L("A window is still open. Close every other window, then delete again."));
+        return;
     }
     QString error;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);

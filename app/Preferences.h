@@ -104,6 +104,11 @@ public:
     // unless it holds edits.
     void tabViewWillSelectTabViewItem(int index);
 
+    // Whether the company record shows edits or a logo change not saved yet:
+    // closing the window asks first, and a window that closes without saving
+    // them leaves the delegate's record as the book holds it.
+    bool hasUnsavedChanges() override;
+
     // Brings the connection tab to the front with `text` in its message line
     // (why no book is in use, and what to do).
     void showConnection(const QString& text);
@@ -168,12 +173,17 @@ private:
     void showCompanyRecord();
     // Copies the fields the user edited into the delegate's record.
     void applyEdits();
+    // Whether the delegate's record, with the edits applied, differs from
+    // the copy taken when it was loaded, or the logo changed.
+    bool companyRecordChanged();
     void enableSaveAndRevert(bool enabled);
     void showMessage(const QString& text);
     void fillCostCentres();
     void storeCostCentre();
     void handleCostCentreSavedNotification(const platform::Notification& notification);
     void performDeletion();
+    // The deletion itself, once every other window closed (`othersClosed`).
+    void deleteVouchersOnceAlone(bool othersClosed);
     void showAlert(const QString& messageText, const QString& informativeText);
 
     QTabWidget* tabView_ = nullptr;

@@ -599,6 +599,6 @@ void ServiceRecordController::handleVoucherDeletedNotification(const platform::N
     alert->beginSheetModalForWindow(window(), [this, alert](int) {
         delete alert;
         recordDidChange_ = false;
-        close();
+        closeWithoutAsking();
     });
 }

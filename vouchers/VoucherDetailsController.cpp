@@ -181,16 +181,33 @@ bool VoucherDetailsController::tableViewAddFirstRow(platform::TableView*)
 
 void VoucherDetailsController::tableViewKeyboardDidLeave(platform::TableView*)
 {
-    const std::optional<Record> started = std::exchange(startedLine_, std::nullopt);
-    if (!started || !started->isEqualToDictionary(createObject()))
+    const qsizetype row = untouchedStartedRow();
+    startedLine_.reset();
+    if (row < 0)
         return;
+    voucherDetails_.removeAt(row);
+    if (table_)
+        table_->reloadData();
+}
+
+qsizetype VoucherDetailsController::untouchedStartedRow() const
+{
+    if (!startedLine_ || !startedLine_->isEqualToDictionary(createObject()))
+        return -1;
     for (qsizetype row = 0; row < voucherDetails_.count(); ++row)
-        if (voucherDetails_.recordAt(row) == *started) {
-            voucherDetails_.removeAt(row);
-            if (table_)
-                table_->reloadData();
-            return;
-        }
+        if (voucherDetails_.recordAt(row) == *startedLine_)
+            return row;
+    return -1;
+}
+
+Array VoucherDetailsController::enteredDetails() const
+{
+    const qsizetype row = untouchedStartedRow();
+    if (row < 0)
+        return voucherDetails_;
+    Array entered = voucherDetails_.clone();
+    entered.removeAt(row);
+    return entered;
 }
 
 void VoucherDetailsController::deleteDetail()

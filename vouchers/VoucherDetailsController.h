@@ -72,6 +72,10 @@ public:
                               std::shared_ptr<const platform::NumberFormatter> amountFormatter);
     platform::TableView* detailsTableView() const { return table_; }
     Array voucherDetails() const { return voucherDetails_; }
+    // The lines the user entered: the lines shown, without a line that Tab
+    // started and that is still as it was made (it goes as the keyboard
+    // leaves the table).
+    Array enteredDetails() const;
     QStringList costCentreArray() const { return costCentreArray_; }
     platform::Popover* customPopover() const { return customPopover_.get(); }
     QWidget* accountsView() const { return accountsView_; }
@@ -145,6 +149,9 @@ private:
     bool takeTypedCode(int row, const QString& typed);
     // The line takes the account's code and title.
     void setAccount(int row, const Record& account);
+    // The row of the line Tab started while it is still as it was made; -1
+    // when there is none.
+    qsizetype untouchedStartedRow() const;
 
     QPointer<platform::TableView> table_;
     QPointer<QLabel> noOfRowsText_;

@@ -130,6 +130,12 @@ public:
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter() const { return vouCurrencyFormatter_; }
     bool periodIsClosed() const { return periodIsClosed_; }
     bool recordDidChange() const { return recordDidChange_; }
+    // Whether the window shows another voucher than it opened with (the
+    // voucher as stored, or a new voucher's seed), whether it can be saved
+    // yet or not, or Save was ever offered: closing it asks first. A field
+    // the keyboard only passed through, and a line Tab started and left as
+    // it was made, change nothing.
+    bool hasUnsavedChanges() override;
     bool repeatFieldDidChange() const { return repeatFieldDidChange_; }
     // The repeat frequency held ("None" for a voucher that does not repeat).
     QString repeatFrequency() const;
@@ -195,7 +201,7 @@ public slots:
 
 protected:
     void awakeFromNib() override;
-    bool windowShouldClose() override;
+    void windowDidLoad() override;
     void windowWillClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -266,6 +272,28 @@ private:
     // was changed, its series, through the store.
     bool writeVoucher(const Record& voucher, const Array& details, QString* error);
 
+    // What the window shows of the voucher: its fields read back, the lines
+    // entered, and what a field shows that the voucher cannot take: the
+    // transaction date as typed when it names no day, an amount by its value
+    // or, while it names none, by its text ("(50" or a negative one a side
+    // of a payment leaves out), any other field by its text.
+    struct Shown {
+        Record voucher;
+        Array lines;
+        QString unreadableDate;
+        QStringList fields;
+    };
+    Shown shown();
+    // Whether the window shows the voucher as it opened. The status is left
+    // out: it follows the month, and reading back a stored voucher turns
+    // "Created" into "Modified".
+    bool showsAsOpened();
+    void rememberShownAsOpened();
+    // Accounts and cost centres changed in other windows change the lines
+    // and fields as they change the book; a window untouched before stays
+    // untouched.
+    void watchChangesElsewhere();
+
     VoucherDetailsController* voucherDetailsController_ = nullptr;
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
     QPointer<QWidget> repeatPanel_;
@@ -275,4 +303,12 @@ private:
     // (see controlTextDidEndEditing).
     QPointer<QLineEdit> enteredField_;
     QString enteredText_;
+    // What the window showed when it opened, or after a change made
+    // elsewhere while it was untouched.
+    Shown opened_;
+    // The fields the user can type into when the window opens, the date's
+    // three aside: the text fields of the header, not those of the lines or
+    // of a sheet or picker.
+    QList<QPointer<QLineEdit>> typedFields_;
+    bool untouchedBeforeChangeElsewhere_ = false;
 };

@@ -96,6 +96,12 @@ platform::NotificationCenter& center()
     return platform::NotificationCenter::defaultCenter();
 }
 
+// A text field of the window that takes typing and is no cell of its lines.
+bool isTypedField(const QLineEdit* field)
+{
+    return field->hasFrame() && !field->isReadOnly() && !qobject_cast<platform::TableView*>(field->parent());
+}
+
 } // namespace
 
 // --- Titles and the opener ---------------------------------------------------------
@@ -243,6 +249,7 @@ void VoucherRecordController::awakeFromNib()
 {
     resolveOutlets();
     initCurrencyFormatters();
+    watchChangesElsewhere();
     voucherDetailsController_ = makeVoucherDetailsController();
     auto* table = editorOutlet<platform::TableView>(QStringLiteral("detailsTableView"));
     voucherDetailsController_->awakeFromNib(table, editorOutlet<QLabel>(QStringLiteral("noOfRowsText")),
@@ -351,7 +358,7 @@ void VoucherRecordController::limitTextLengths()
 void VoucherRecordController::observeNotifications()
 {
     for (QLineEdit* field : window()->findChildren<QLineEdit*>()) {
-        if (field->hasFrame() && !field->isReadOnly() && !qobject_cast<platform::TableView*>(field->parent()))
+        if (isTypedField(field))
             connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -367,7 +374,33 @@ void VoucherRecordController::observeNotifications()
                          [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
     center().addObserver(this, AccountNotifications::costCentreSaved,
                          [this](const platform::Notification& n) { handleCostCentreSavedNotification(n); });
+    // After the lines and the fields have followed a change made elsewhere.
+    for (const QString& name : {AccountNotifications::accountSaved, AccountNotifications::costCentreSaved})
+        center().addObserver(this, name, [this](const platform::Notification&) {
+            if (std::exchange(untouchedBeforeChangeElsewhere_, false))
+                rememberShownAsOpened();
+        });
     qApp->installEventFilter(this);
+}
+
+// Registered before the line controller's observers, which change the lines
+// first.
+void VoucherRecordController::watchChangesElsewhere()
+{
+    for (const QString& name : {AccountNotifications::accountSaved, AccountNotifications::costCentreSaved})
+        center().addObserver(this, name, [this](const platform::Notification&) {
+            untouchedBeforeChangeElsewhere_ = !recordDidChange_ && showsAsOpened();
+        });
+}
+
+// Whatever the journal editors set up in their own opening is shown by now.
+void VoucherRecordController::windowDidLoad()
+{
+    for (QLineEdit* field : window()->findChildren<QLineEdit*>())
+        if (isTypedField(field) && field->isVisibleTo(window()) && field != vouTransDay_ &&
+            field != vouTransMonth_ && field != vouTransYear_)
+            typedFields_.append(field);
+    rememberShownAsOpened();
 }
 
 // --- Showing and reading back ---------------------------------------------------
@@ -441,26 +474,58 @@ Record VoucherRecordController::voucherFromWindow()
 
 // --- Changes, totals and enabling ----------------------------------------------------
 
-// A field whose end of editing changed nothing of the voucher leaves Save as it
-// is. The status is not compared: reading back a stored "Created" voucher
-// turns it into "Modified" without any edit. A field the keyboard only passed
-// through, never typed into and with the text it had when it took the
-// keyboard, changed nothing either, whatever the window reads back (the
-// keyboard leaving the first field of a new voucher is no change).
+// A field whose end of editing leaves the window showing the voucher as it
+// opened leaves Save as it is. A field the keyboard only passed through,
+// never typed into and with the text it had when it took the keyboard,
+// changed nothing either, whatever the window reads back.
 void VoucherRecordController::controlTextDidEndEditing(QLineEdit* field)
 {
     if (field == enteredField_ && !field->isModified() && field->text() == enteredText_)
         return;
-    if (btnSave_ && !btnSave_->isEnabled()) {
-        const Record copy = voucherFromWindow();
-        bool same = true;
-        for (const QString& key : copy.allKeys())
-            if (key != vouStatus && copy.objectForKey(key) != rootObject_.objectForKey(key))
-                same = false;
-        if (same)
-            return;
-    }
+    if (btnSave_ && !btnSave_->isEnabled() && showsAsOpened())
+        return;
     fieldDidChange(field);
+}
+
+VoucherRecordController::Shown VoucherRecordController::shown()
+{
+    Shown now{voucherFromWindow(), voucherDetailsController_->enteredDetails(), QString(), QStringList()};
+    now.voucher.removeObjectForKey(vouStatus);
+    for (const QPointer<QLineEdit>& field : typedFields_) {
+        const auto* amount = qobject_cast<const platform::AmountEditor*>(field.data());
+        const std::optional<Decimal> value = amount ? amount->amount() : std::nullopt;
+        now.fields.append(value ? value->toString() : field ? field->text() : QString());
+    }
+    if (vouTransYear_ && vouTransMonth_ && vouTransDay_) {
+        const QString typed =
+            QStringList{vouTransYear_->text(), vouTransMonth_->text(), vouTransDay_->text()}.join(QLatin1Char(' '));
+        if (!dateFromText(typed).isValid())
+            now.unreadableDate = typed;
+    }
+    return now;
+}
+
+void VoucherRecordController::rememberShownAsOpened()
+{
+    opened_ = shown();
+    opened_.lines = opened_.lines.deepCopy();
+}
+
+bool VoucherRecordController::showsAsOpened()
+{
+    const Shown now = shown();
+    if (!now.voucher.isEqualToDictionary(opened_.voucher) || now.unreadableDate != opened_.unreadableDate ||
+        now.fields != opened_.fields || now.lines.count() != opened_.lines.count())
+        return false;
+    for (qsizetype row = 0; row < now.lines.count(); ++row)
+        if (!now.lines.recordAt(row).isEqualToDictionary(opened_.lines.recordAt(row)))
+            return false;
+    return true;
+}
+
+bool VoucherRecordController::hasUnsavedChanges()
+{
+    return recordDidChange_ || !showsAsOpened();
 }
 
 void VoucherRecordController::fieldDidChange(QObject*)
@@ -623,7 +688,7 @@ void VoucherRecordController::saveVoucher(QObject* sender)
     }
     rootObject_ = edited;
     recordDidChange_ = false;
-    close();
+    closeWithoutAsking();
 }
 
 void VoucherRecordController::deleteVoucher()
@@ -661,7 +726,7 @@ void VoucherRecordController::performDeleteVoucher()
         return;
     }
     recordDidChange_ = false;
-    close();
+    closeWithoutAsking();
 }
 
 void VoucherRecordController::showReadFailure(const QString& reason)
@@ -684,25 +749,6 @@ void VoucherRecordController::showWriteFailure(const QString& message, const QSt
 }
 
 // --- Closing -----------------------------------------------------------------------------------
-
-bool VoucherRecordController::windowShouldClose()
-{
-    if (!recordDidChange_)
-        return true;
-    auto* alert = new platform::Alert;
-    alert->setMessageText(L("Do you want to save the changes made?"));
-    alert->addButtonWithTitle(L("Cancel"));
-    alert->addButtonWithTitle(L("Don't Save"));
-    alert->setInformativeText(L("Click Cancel to go back and Save your changes"));
-    alert->beginSheetModalForWindow(window(), [this, alert](int answer) {
-        delete alert;
-        if (answer == platform::Alert::SecondButton) {
-            recordDidChange_ = false;
-            close();
-        }
-    });
-    return false;
-}
 
 void VoucherRecordController::windowWillClose()
 {

@@ -1,6 +1,7 @@
 #include "platform/ui/ApplicationMenus.h"
 
 #include "platform/core/Log.h"
+#include "platform/ui/EditInProgress.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/WindowController.h"
@@ -90,6 +91,13 @@ bool ApplicationMenus::load(const QString& windowNibName, QObject* target)
         loadError_ = error;
         return false;
     }
+    // A command acts on what the window shows: the edit in progress there
+    // ends before the command's own slot runs (those are connected after).
+    for (QAction* item : actions())
+        connect(item, &QAction::triggered, this, [] {
+            if (QWidget* window = QApplication::activeWindow())
+                EditInProgress::end(window);
+        });
     OutletResolver resolver(target, source_, QStringLiteral("Menus of %1").arg(windowNibName));
     resolver.connectActions();
     missingActions_ = resolver.missingActions();
@@ -242,12 +250,15 @@ void ApplicationMenus::performMiniaturize()
         window->showMinimized();
 }
 
-// Quits once every window has closed; a window that refuses to close (work
-// not saved) keeps the application running.
+// Quits once every window has closed: each with unsaved changes asks first,
+// before any closes; Cancel on a question, or a window that refuses to
+// close, keeps the application running.
 void ApplicationMenus::terminate()
 {
-    if (WindowRegistry::closeAll())
-        QCoreApplication::quit();
+    WindowRegistry::closeAll([](bool allClosed) {
+        if (allClosed)
+            QCoreApplication::quit();
+    });
 }
 
 } // namespace platform

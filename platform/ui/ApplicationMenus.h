@@ -27,7 +27,10 @@ namespace platform {
 //     a shared action reads to tell the items that send it apart;
 //   - an item whose window does not exist yet is disabled and has no action;
 //   - the items named "actionCloseWindow", "actionMinimize" and "actionQuit"
-//     close or minimise the active window, and close every window and quit;
+//     close or minimise the active window, and close every window and quit
+//     (WindowRegistry::closeAll: every window is asked before any closes);
+//   - an item chosen, by the menu or by its shortcut, first ends the edit
+//     in progress of the active window (EditInProgress);
 //   - the menu named "windowMenu" lists the open windows (WindowRegistry)
 //     after its own items; choosing one brings it to the front.
 class ApplicationMenus : public QObject {

@@ -92,12 +92,19 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
     edge_ = preferredEdge;
     fitPending_ = false;
+    // A closed frame goes only once control returns to the event loop; the
+    // popover that showed it may be gone by then, and the content shown
+    // again by another.
+    const auto fit = [popover = QPointer<Popover>(this)] {
+        if (popover)
+            popover->fitLater();
+    };
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::modelReset, frame_, fit);
+        connect(model, &QAbstractItemModel::layoutChanged, frame_, fit);
+        connect(model, &QAbstractItemModel::rowsInserted, frame_, fit);
+        connect(model, &QAbstractItemModel::dataChanged, frame_, fit);
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.

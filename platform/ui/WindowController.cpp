@@ -1,7 +1,10 @@
 #include "platform/ui/WindowController.h"
 
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/EditInProgress.h"
 #include "platform/ui/InitialFocus.h"
 #include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowPlacement.h"
@@ -9,6 +12,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 
 namespace platform {
 
@@ -55,6 +59,52 @@ bool WindowController::close()
     return !window_ || window_->close();
 }
 
+bool WindowController::closeWithoutAsking()
+{
+    if (!window_)
+        return true;
+    closingWithoutAsking_ = true;
+    const bool closed = window_->close();
+    closingWithoutAsking_ = false;
+    return closed;
+}
+
+// 1. The edit in progress counts.
+// 2. Nothing unsaved: the window may close.
+// 3. Otherwise the window comes to the front and asks; Don't Save lets the
+//    changes go, Cancel keeps them.
+void WindowController::askToClose(std::function<void(bool mayClose)> answer)
+{
+    if (asking_) {
+        answer(false);
+        return;
+    }
+    if (!window_) {
+        answer(true);
+        return;
+    }
+    EditInProgress::end(window_);
+    if (!hasUnsavedChanges()) {
+        answer(true);
+        return;
+    }
+    asking_ = true;
+    showWindow();
+    auto* alert = new Alert;
+    alert->setMessageText(L("Do you want to save the changes made?"));
+    alert->addButtonWithTitle(L("Cancel"));
+    alert->addButtonWithTitle(L("Don't Save"));
+    alert->setInformativeText(L("Click Cancel to go back and Save your changes"));
+    const QPointer<WindowController> self(this);
+    alert->beginSheetModalForWindow(window_, [self, alert, answer](int response) {
+        delete alert;
+        if (!self)
+            return;
+        self->asking_ = false;
+        answer(response == Alert::SecondButton);
+    });
+}
+
 QStringList WindowController::missingOutlets() const
 {
     return outlets_ ? outlets_->missingOutlets() : QStringList();
@@ -83,6 +133,17 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Close:
         if (closing_)
             return false;
+        if (!closingWithoutAsking_) {
+            EditInProgress::end(window_);
+            if (hasUnsavedChanges()) {
+                event->ignore();
+                askToClose([this](bool mayClose) {
+                    if (mayClose)
+                        closeWithoutAsking();
+                });
+                return true;
+            }
+        }
         if (!windowShouldClose()) {
             event->ignore();
             return true;
@@ -130,6 +191,7 @@ void WindowController::loadWindow()
     // A pane closes and opens with its host's popover or sheet: it is no
     // window of its own, so it has no menus and its closing releases nothing.
     if (!loadsAsPane_) {
+        EditInProgress::watchShortcuts();
         window_->installEventFilter(this);
         ApplicationMenus::instance().install(window_);
     }

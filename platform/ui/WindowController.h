@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -62,9 +63,27 @@ public:
     // The keyboard goes to its first Tab stop unless a widget took it
     // (InitialFocus).
     void showWindow();
-    // Closes the window as the user would: windowShouldClose() may refuse.
-    // Returns whether it closed.
+    // Closes the window as the user would: the edit in progress ends
+    // (EditInProgress), a window with unsaved changes asks first and closes
+    // once the user lets them go (askToClose), and windowShouldClose() may
+    // refuse. Returns whether it closed now.
     bool close();
+    // Closes the window without asking about unsaved changes: they were
+    // stored, or the user let them go. windowShouldClose() may still refuse.
+    bool closeWithoutAsking();
+
+    // Whether what the window shows differs from what it holds stored (a new
+    // record: from what it opened with), so that closing it would lose
+    // something. Asked once the edit in progress has ended.
+    virtual bool hasUnsavedChanges() { return false; }
+    // Whether the window may close, asked before it closes, alone or with
+    // the others (Quit, another book). The edit in progress ends; a window
+    // with unsaved changes comes to the front and asks in a sheet "Do you
+    // want to save the changes made?". `answer` gets true when it may close:
+    // nothing is unsaved, or the user chose Don't Save; false on Cancel,
+    // which leaves the window as it was, the keyboard back where it was, and
+    // while a question is up on the window already.
+    void askToClose(std::function<void(bool mayClose)> answer);
 
     QString title() const;
     void setTitle(const QString& title);
@@ -109,6 +128,10 @@ private:
     // Made with the window.
     std::unique_ptr<OutletResolver> outlets_;
     bool closing_ = false;
+    // While closeWithoutAsking() closes the window.
+    bool closingWithoutAsking_ = false;
+    // While the question of askToClose() is up.
+    bool asking_ = false;
     bool loadsAsPane_ = false;
     bool placed_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/ui/WindowController.h"
 
+#include <QPointer>
+
 namespace platform {
 
 WindowRegistry& WindowRegistry::instance()
@@ -39,6 +41,38 @@ bool WindowRegistry::closeAll()
     for (WindowController* controller : windows())
         allClosed = controller->close() && allClosed;
     return allClosed;
+}
+
+namespace {
+
+// Asks the frontmost window not asked yet, and the next once it may close; a
+// window that opened meanwhile is asked too. Once none is left, all close.
+void askInTurn(QList<QPointer<WindowController>> asked, const WindowController* spared,
+               const std::function<void(bool)>& closed)
+{
+    for (WindowController* controller : WindowRegistry::windows()) {
+        if (controller == spared || asked.contains(controller))
+            continue;
+        asked.append(controller);
+        controller->askToClose([asked, spared, closed](bool mayClose) {
+            if (mayClose)
+                askInTurn(asked, spared, closed);
+        });
+        return;
+    }
+    bool allClosed = true;
+    for (WindowController* controller : WindowRegistry::windows())
+        if (controller != spared)
+            allClosed = controller->closeWithoutAsking() && allClosed;
+    if (closed)
+        closed(allClosed);
+}
+
+} // namespace
+
+void WindowRegistry::closeAll(std::function<void(bool allClosed)> closed, const WindowController* spared)
+{
+    askInTurn({}, spared, closed);
 }
 
 void WindowRegistry::add(WindowController* controller)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace platform {
 
 class WindowController;
@@ -25,9 +27,17 @@ public:
     static WindowController* find(const QString& title);
     static QList<WindowController*> windows();
     static QStringList titles();
-    // Closes every window, front to back. A window that refuses to close
-    // stays; returns whether all closed.
+    // Closes every window, front to back, each as the user would close it
+    // (WindowController::close): one with unsaved changes stays and asks.
+    // Returns whether all closed.
     static bool closeAll();
+    // Closes every window but `spared` once each has been asked whether it
+    // may close (WindowController::askToClose), front to back: no window
+    // closes before every question is answered. Cancel on any question stops
+    // there: every window stays as it was and `closed` is not called.
+    // Otherwise they all close without asking again, and `closed` gets
+    // whether they all did (windowShouldClose() may still refuse).
+    static void closeAll(std::function<void(bool allClosed)> closed, const WindowController* spared = nullptr);
 
     // For WindowController: a shown window joins at the front, an activated
     // one that is registered comes to the front, a closed one leaves.

@@ -7,7 +7,9 @@
 #include "support/TestImages.h"
 
 #include "app/Preferences.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ImageWell.h"
+#include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 
@@ -118,6 +120,59 @@ protected:
 
     Preferences* preferences_ = nullptr;
 };
+
+// The window asks before it closes with an edit of the company record not
+// saved, the keyboard still in the field: Cancel keeps it and the edit;
+// Don't Save closes it, and the record every window reads is the stored one
+// again. Without an edit it closes at once.
+TEST_P(CompanyTab, ClosingWithAnEditNotSavedAsksAndDontSaveLeavesTheStoredRecord)
+{
+    using AlertResponder = platform::TestResponder<platform::Alert>;
+    book_->addCompany(Record{{"comName", "Harbour Trading"}});
+    const auto closeWithTheKeyboardIn = [this](const char* name) {
+        QApplication::setActiveWindow(preferences_->window());
+        field(name)->setFocus();
+        QTest::keyClick(field(name), Qt::Key_W, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+    };
+    const auto isOpen = [this] { return platform::WindowRegistry::windows().contains(preferences_); };
+
+    openTab();
+    type("comName", "Harbour Trading");
+    {
+        AlertResponder none(QList<int>{});
+        closeWithTheKeyboardIn("comName");
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    EXPECT_FALSE(isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openTab();
+    type("comName", "Harbour Trading Ltd");
+    {
+        AlertResponder cancel({platform::Alert::FirstButton});
+        closeWithTheKeyboardIn("comName");
+        ASSERT_EQ(cancel.shown().size(), 1);
+        EXPECT_EQ(cancel.shown().at(0),
+                  (platform::Alert::Shown{"Do you want to save the changes made?",
+                                          "Click Cancel to go back and Save your changes",
+                                          {"Cancel", "Don't Save"},
+                                          "Quor Preferences",
+                                          true}));
+    }
+    ASSERT_TRUE(isOpen());
+    EXPECT_EQ(field("comName")->text(), "Harbour Trading Ltd");
+    {
+        AlertResponder dontSave({platform::Alert::SecondButton});
+        closeWithTheKeyboardIn("comName");
+        EXPECT_EQ(dontSave.shown().size(), 1);
+    }
+    EXPECT_FALSE(isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comName").toString(), "Harbour Trading");
+    EXPECT_EQ(storedColumn("comName").toString(), "Harbour Trading");
+}
 
 TEST_P(CompanyTab, SavesTheChangedColumnsAloneAndLoadsTheRecordAgain)
 {

@@ -23,6 +23,7 @@
 #include "support/BookContents.h"
 #include "support/HostileText.h"
 #include "support/OrdinaryUser.h"
+#include "platform/ui/TableView.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QApplication>
@@ -33,7 +34,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -62,6 +65,13 @@ QVariantMap connection(const QString& driver, const QString& url, const QString&
     return {{SettingKeys::databaseDriver, driver},     {SettingKeys::databaseURL, url},
             {SettingKeys::databaseName, name},         {SettingKeys::databaseUserName, user},
             {SettingKeys::databasePassword, password}};
+}
+
+// Windows in an order of their own, to compare which are open.
+QList<platform::WindowController*> sorted(QList<platform::WindowController*> windows)
+{
+    std::sort(windows.begin(), windows.end());
+    return windows;
 }
 
 QStringList savedLabels()
@@ -127,6 +137,19 @@ protected:
     }
 
     static void clickUse() { panel()->page->findChild<QPushButton*>(QStringLiteral("btnUseConnection"))->click(); }
+
+    // The company, Sales and Expenses, and a stored rent voucher of 100 in
+    // its editor.
+    VoucherRecordController* openRentVoucher()
+    {
+        launcher_->book().setRootObject(book_->addCompany());
+        book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
+        book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
+        const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
+        book_->addLine(voucher, "5000", "100", "0");
+        book_->addLine(voucher, "4000", "0", "100");
+        return VoucherRecordController::showVoucherRecordWindow(voucher);
+    }
 
     // Lets a book file's copy, move or creation run until it ends.
     static void waitForFiles()
@@ -406,13 +429,7 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, ConnectionSwitch, ::testing::ValuesIn(quor::t
 // there. With nothing left unsaved the switch goes through.
 TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBook)
 {
-    launcher_->book().setRootObject(book_->addCompany());
-    book_->addAccount("4000", "Sales", "Chart of Accounts", "Profit and Loss", "Credit");
-    book_->addAccount("5000", "Expenses", "Chart of Accounts", "Profit and Loss", "Debit");
-    const Record voucher = book_->addVoucher("GE", QDate(2024, 3, 15), Record{{"vouDescription", "Rent"}});
-    book_->addLine(voucher, "5000", "100", "0");
-    book_->addLine(voucher, "4000", "0", "100");
-    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherRecordController* editor = openRentVoucher();
     ASSERT_NE(editor, nullptr);
     auto* description = editor->window()->findChild<QLineEdit*>(QStringLiteral("vouDescription"));
     description->setText(QStringLiteral("Rent, changed"));
@@ -423,6 +440,9 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
     markCurrent(target->modeller());
     const QString targetLabel = SavedConnections::makeConnectionLabel(connectionTo(*target));
     const QVariantMap before = OpenBook::currentConnection();
+    launcher_->launchChartOfAccounts();
+    editor->showWindow();
+    const QList<platform::WindowController*> open = WindowRegistry::windows();
 
     {
         AlertResponder keepChanges(QList<int>{Alert::FirstButton}); // Cancel
@@ -436,7 +456,7 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
     EXPECT_FALSE(savedLabels().contains(targetLabel));
     ASSERT_TRUE(WindowRegistry::windows().contains(editor));
     EXPECT_EQ(WindowRegistry::windows().value(0), editor) << "the question in front";
-    EXPECT_TRUE(WindowRegistry::titles().contains(QStringLiteral("Chart of Accounts")));
+    EXPECT_EQ(sorted(WindowRegistry::windows()), sorted(open)) << "no window closes before every question is answered";
     ASSERT_NE(panel(), nullptr);
     EXPECT_EQ(panel()->databaseName->text(), book_->databaseName());
 
@@ -453,6 +473,60 @@ TEST_F(ConnectionPanelTest, AVoucherWithUnsavedChangesHoldsTheSwitchToAnotherBoo
     EXPECT_TRUE(none.shown().isEmpty());
     EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), target->databaseName());
     EXPECT_TRUE(savedLabels().contains(targetLabel));
+}
+
+// A voucher whose lines no longer balance cannot be saved yet; the switch
+// asks about it all the same, before any window closes. Don't Save lets it
+// go: the windows close, and open again on the other book, and the voucher
+// stays as stored.
+TEST_F(ConnectionPanelTest, AVoucherThatCannotBeSavedYetAsksBeforeTheSwitchAndDontSaveLetsItGo)
+{
+    launcher_->launchChartOfAccounts();
+    VoucherRecordController* editor = openRentVoucher();
+    ASSERT_NE(editor, nullptr);
+    // The debit typed into its cell and left with Tab.
+    auto* lines = editor->window()->findChild<platform::TableView*>(QStringLiteral("detailsTableView"));
+    QApplication::setActiveWindow(editor->window());
+    lines->setFocus();
+    for (int column = 0; column < lines->tableColumns().size(); ++column)
+        if (lines->tableColumns().at(column).identifier == QLatin1String("vouDebit"))
+            lines->setCurrentIndex(lines->model()->index(0, column));
+    QTest::keyClick(lines, Qt::Key_F2);
+    ASSERT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->parentWidget() == lines->viewport());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("90"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    ASSERT_FALSE(editor->window()->findChild<QPushButton*>(QStringLiteral("btnSave"))->isEnabled());
+    QUOR_TEST_BOOK_OR_SKIP(target, "SQLite");
+    markCurrent(target->modeller());
+    const QVariantMap before = OpenBook::currentConnection();
+    const QList<platform::WindowController*> open = WindowRegistry::windows();
+
+    {
+        AlertResponder cancel(QList<int>{Alert::FirstButton});
+        type(connectionTo(*target));
+        clickUse();
+        QTest::qWait(50);
+        settle();
+        ASSERT_EQ(cancel.shown().size(), 1);
+        EXPECT_EQ(cancel.shown().at(0).sheetWindowTitle, editor->title());
+    }
+    EXPECT_EQ(OpenBook::currentConnection(), before);
+    EXPECT_EQ(sorted(WindowRegistry::windows()), sorted(open));
+
+    {
+        AlertResponder dontSave(QList<int>{Alert::SecondButton});
+        type(connectionTo(*target));
+        clickUse();
+        QTest::qWait(50);
+        settle();
+        EXPECT_EQ(dontSave.shown().size(), 1);
+    }
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), target->databaseName());
+    EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+    EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
+    EXPECT_EQ(rowTexts(*book_, "SELECT `vouDebit`, `vouCredit` FROM act_v_details ORDER BY `vouSequenceNo`"),
+              (QStringList{"100 0", "0 100"}));
 }
 
 // A database on a server that holds no book tables is refused with its

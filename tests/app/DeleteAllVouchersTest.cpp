@@ -9,8 +9,11 @@
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/StatusListController.h"
+#include "vouchers/VoucherRecordController.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -176,6 +179,40 @@ TEST_P(DeleteAllVouchers, AWindowThatStaysOpenStopsTheDeletion)
                             "Quor Preferences",
                             true}));
     EXPECT_EQ(counts(), before);
+}
+
+// A new voucher with its description typed: the deletion asks it before any
+// window closes, and Cancel there stops the deletion with every window open
+// as it was.
+TEST_P(DeleteAllVouchers, CancelOnAnEditorsQuestionStopsTheDeletionBeforeAnyWindowCloses)
+{
+    (new ChartOfAccountsController)->showWindow();
+    VoucherRecordController* editor = VoucherRecordController::openNewVoucher(
+        Record{{"vouJournalType", "GE"}, {"vouYear", 2024}, {"vouMonth", 4}});
+    ASSERT_TRUE(editor);
+    QApplication::setActiveWindow(editor->window());
+    auto* description = editor->window()->findChild<QLineEdit*>("vouDescription");
+    description->setFocus();
+    QTest::keyClicks(description, "Goods, delivered");
+    openPreferences();
+    const QList<platform::WindowController*> open = WindowRegistry::windows();
+    {
+        AlertResponder alerts({Alert::SecondButton, Alert::FirstButton});
+        pressDeleteAllVouchers();
+        QTest::qWait(50);
+        ASSERT_EQ(alerts.shown().size(), 2);
+        EXPECT_EQ(alerts.shown().at(1).messageText, "Do you want to save the changes made?");
+        EXPECT_EQ(alerts.shown().at(1).sheetWindowTitle, editor->title());
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(WindowRegistry::windows().size(), open.size());
+    for (platform::WindowController* window : open)
+        EXPECT_TRUE(WindowRegistry::windows().contains(window)) << window->title().toStdString();
+    EXPECT_EQ(description->text(), "Goods, delivered");
+
+    AlertResponder dontSave({Alert::SecondButton});
+    editor->close();
+    QTest::qWait(50);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, DeleteAllVouchers, ::testing::ValuesIn(TestBook::databaseTypes()),

@@ -30,15 +30,6 @@ namespace {
 
 using platform::Sheet;
 
-// The alert shown on `on` (a window or a sheet); null when none is.
-QMessageBox* alertOn(const QWidget* on)
-{
-    for (QMessageBox* box : on->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
-        if (box->isVisible())
-            return box;
-    return nullptr;
-}
-
 QString focusedText()
 {
     auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());

@@ -12,10 +12,20 @@
 #include "platform/ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+// The alert shown on `on` (a window or a sheet); null while none is.
+inline QMessageBox* alertOn(const QWidget* on)
+{
+    for (QMessageBox* box : on->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
 
 class OnTheDesktop : public FirstStart {
 protected:

@@ -1,0 +1,262 @@
+// Nothing typed is lost, with keys through the X server under a window
+// manager: a command (Ctrl+S, Ctrl+W, Ctrl+Q) takes in the edit still in its
+// field or cell first, as Tab would; a window that shows something other than
+// the book holds asks before it closes, whether it can be saved yet or not;
+// and Quit asks before it closes any window, so that Cancel leaves every one
+// as it was. Walked on the default book of a first start (today 15 March
+// 2024: the template's general vouchers are G2403/0001, opening share
+// capital of 50,000.00, and G2403/0002, office equipment of 2,400.00).
+
+#include "OnTheDesktop.h"
+
+#include "book/OpenBook.h"
+#include "datakit/RVDataModeller.h"
+#include "platform/ui/TableView.h"
+#include "vouchers/JournalListController.h"
+#include "vouchers/ServiceRecordController.h"
+#include "vouchers/VoucherRecordController.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+using platform::WindowController;
+using platform::WindowRegistry;
+
+// What the book holds of a voucher: its description, then its lines, each
+// "account debit credit", joined by " | ".
+std::string stored(const QString& refNo)
+{
+    const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
+    const Array vouchers =
+        book->lookup(QStringLiteral("SELECT `vouKey`, `vouDescription` FROM act_vouchers WHERE `vouRefNo` = %1")
+                         .arg(RVDataModeller::quotedStringForObject(refNo, book->databaseType())))
+            .value_or(Array());
+    if (vouchers.count() != 1)
+        return "no voucher " + refNo.toStdString();
+    QStringList texts{vouchers.recordAt(0).text(QStringLiteral("vouDescription"))};
+    const Array lines =
+        book->lookup(QStringLiteral("SELECT * FROM act_v_details WHERE `vouKey` = %1 ORDER BY `vouSequenceNo`")
+                         .arg(RVDataModeller::quotedStringForObject(
+                             vouchers.recordAt(0).objectForKey(QStringLiteral("vouKey")), book->databaseType())))
+            .value_or(Array());
+    for (const Value& line : lines)
+        texts.append(QStringList{line.record().text(QStringLiteral("vouAcctCode")),
+                                 line.record().objectForKey(QStringLiteral("vouDebit")).toDecimal().toString(),
+                                 line.record().objectForKey(QStringLiteral("vouCredit")).toDecimal().toString()}
+                         .join(QLatin1Char(' ')));
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+class UnsavedEdits : public OnTheDesktop {
+protected:
+    // Tab until the control named has the keyboard.
+    static void tabTo(WindowController* window, const char* name)
+    {
+        QWidget* target = window->window()->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(target) << name;
+        for (int presses = 0; presses < 40 && QApplication::focusWidget() != target; ++presses)
+            press(QStringLiteral("Tab"));
+        ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached " << name;
+    }
+
+    static platform::TableView* lines(VoucherRecordController* editor)
+    {
+        return editor->window()->findChild<platform::TableView*>(QStringLiteral("detailsTableView"));
+    }
+
+    // "row identifier" of the line cell being edited; empty when none is.
+    static QString editedCell(VoucherRecordController* editor)
+    {
+        platform::TableView* table = lines(editor);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->parentWidget() != table->viewport())
+            return QString();
+        const QModelIndex cell = table->currentIndex();
+        return QString::number(cell.row()) + " " +
+               table->tableColumns().value(table->horizontalHeader()->visualIndex(cell.column())).identifier;
+    }
+
+    // Tab through the lines until the cell is being edited.
+    static void tabToCell(VoucherRecordController* editor, const QString& cell)
+    {
+        for (int presses = 0; presses < 40 && editedCell(editor) != cell; ++presses)
+            press(QStringLiteral("Tab"));
+        ASSERT_EQ(editedCell(editor), cell) << "Tab never reached the cell";
+    }
+
+    // A journal list chosen from its menu item: Tab into its list, Down to
+    // the voucher's row, Return opens it with the keyboard.
+    template <typename Editor = VoucherRecordController>
+    static Editor* openFromList(const char* menuItem, const QString& refNo)
+    {
+        auto* list = qobject_cast<JournalListController*>(chosen(menuItem));
+        EXPECT_TRUE(list && hasTheKeyboard(list->window())) << "active: " << activeTitle();
+        if (!list)
+            return nullptr;
+        tabTo(list, "tableListView");
+        const auto selected = [list] {
+            return list->tableListView->stringValue(QStringLiteral("vouRefNo"), list->tableListView->selectedRow());
+        };
+        for (int presses = 0; presses < 50 && selected() != refNo; ++presses)
+            press(QStringLiteral("Down"));
+        EXPECT_EQ(selected(), refNo);
+        const QList<WindowController*> before = WindowRegistry::windows();
+        press(QStringLiteral("Return"));
+        Editor* editor = nullptr;
+        const bool opened = QTest::qWaitFor([&] { return (editor = openedSince<Editor>(before)) != nullptr; }, 3000);
+        EXPECT_TRUE(opened) << "Return opened no editor of " << refNo.toStdString();
+        EXPECT_TRUE(editor && hasTheKeyboard(editor->window())) << "active: " << activeTitle();
+        return editor;
+    }
+
+    // Ctrl+S or Ctrl+W in the window that has the keyboard; true once the
+    // window is gone.
+    static bool closedBy(const QString& keys, WindowController* window)
+    {
+        const QPointer<WindowController> closing = window;
+        press(keys);
+        return QTest::qWaitFor([&] { return !closing || !WindowRegistry::windows().contains(closing.data()); },
+                               3000);
+    }
+
+    // The question asked on the window as `keys` try to close the window
+    // that has the keyboard, once it has the keyboard; null when none came up.
+    static QMessageBox* askedBy(const QString& keys, WindowController* window)
+    {
+        press(keys);
+        QMessageBox* question = nullptr;
+        if (!QTest::qWaitFor([&] { return (question = alertOn(window->window())) != nullptr; }, 3000))
+            return nullptr;
+        EXPECT_TRUE(hasTheKeyboard(question)) << "active: " << activeTitle();
+        return question;
+    }
+
+    // Don't Save, the question's second button, as the keyboard chooses it.
+    static void dontSave()
+    {
+        press(QStringLiteral("Tab"));
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(button && button->text() == QStringLiteral("Don't Save"));
+        press(QStringLiteral("space"));
+    }
+};
+
+// Ctrl+S with the keyboard still in the description saves what it shows;
+// with the keyboard still in a line's credit cell, the amount typed there
+// counts: the totals follow it and the voucher, balanced again, is saved.
+TEST_F(UnsavedEdits, CtrlSSavesWhatIsTypedWithTheKeyboardStillInAFieldOrACell)
+{
+    VoucherRecordController* capital = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0001"));
+    ASSERT_TRUE(capital);
+    tabTo(capital, "vouDescription");
+    press(QStringLiteral("End"));
+    type(QStringLiteral(" EDITED"));
+    EXPECT_TRUE(closedBy(QStringLiteral("ctrl+s"), capital)) << "Ctrl+S did not save";
+    EXPECT_EQ(stored(QStringLiteral("G2403/0001")),
+              "Opening share capital EDITED | 1120 50000 0 | 3100 0 50000");
+
+    VoucherRecordController* equipment = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0002"));
+    ASSERT_TRUE(equipment);
+    tabToCell(equipment, QStringLiteral("0 vouDebit"));
+    type(QStringLiteral("2500"));
+    tabToCell(equipment, QStringLiteral("1 vouCredit"));
+    type(QStringLiteral("2500"));
+    EXPECT_TRUE(closedBy(QStringLiteral("ctrl+s"), equipment))
+        << "Ctrl+S did not save; totals " << equipment->window()->findChild<QLineEdit*>("ttlCredit")->text().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("G2403/0002")),
+              "Purchase of office equipment | 1510 2500 0 | 1120 0 2500");
+}
+
+// Ctrl+W with the keyboard still in the description asks first; Cancel
+// (Escape) gives the keyboard back to the description, the typing where it
+// was, and what is typed next goes on from there. Don't Save closes it and
+// the book keeps what it held.
+TEST_F(UnsavedEdits, CtrlWAsksAboutAnEditStillInItsFieldAndCancelGoesBackToIt)
+{
+    VoucherRecordController* capital = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0001"));
+    ASSERT_TRUE(capital);
+    tabTo(capital, "vouDescription");
+    auto* description = capital->window()->findChild<QLineEdit*>(QStringLiteral("vouDescription"));
+    press(QStringLiteral("End"));
+    type(QStringLiteral(" EDITED"));
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+w"), capital);
+    ASSERT_TRUE(question) << "Ctrl+W asked nothing";
+    EXPECT_EQ(question->text(), QStringLiteral("Do you want to save the changes made?"));
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(WindowRegistry::windows().contains(capital));
+    ASSERT_TRUE(hasTheKeyboard(capital->window())) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    type(QStringLiteral("!"));
+    EXPECT_EQ(description->text(), QStringLiteral("Opening share capital EDITED!"));
+
+    ASSERT_TRUE(askedBy(QStringLiteral("ctrl+w"), capital));
+    dontSave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(capital); }, 3000));
+    EXPECT_EQ(stored(QStringLiteral("G2403/0001")),
+              "Opening share capital | 1120 50000 0 | 3100 0 50000");
+}
+
+// A voucher whose lines no longer balance, and an invoice with a day no
+// month has, cannot be saved yet; Ctrl+W asks all the same, with the
+// keyboard in the cell or field or after Tab.
+TEST_F(UnsavedEdits, AVoucherThatCannotBeSavedYetAsksBeforeItCloses)
+{
+    VoucherRecordController* equipment = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0002"));
+    ASSERT_TRUE(equipment);
+    tabToCell(equipment, QStringLiteral("0 vouDebit"));
+    type(QStringLiteral("123"));
+    press(QStringLiteral("Tab"));
+    EXPECT_FALSE(equipment->window()->findChild<QPushButton*>(QStringLiteral("btnSave"))->isEnabled());
+    ASSERT_TRUE(askedBy(QStringLiteral("ctrl+w"), equipment)) << "the unbalanced voucher closed without asking";
+    dontSave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(equipment); }, 3000));
+    EXPECT_EQ(stored(QStringLiteral("G2403/0002")),
+              "Purchase of office equipment | 1510 2400 0 | 1120 0 2400");
+
+    auto* invoice = openFromList<ServiceRecordController>("actionReceivables", QStringLiteral("J2403/0001"));
+    ASSERT_TRUE(invoice);
+    tabTo(invoice, "vouTransDay");
+    type(QStringLiteral("1220"));
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+w"), invoice);
+    ASSERT_TRUE(question) << "the invoice dated on day 1220 closed without asking";
+    press(QStringLiteral("Escape"));
+    ASSERT_TRUE(hasTheKeyboard(invoice->window())) << "active: " << activeTitle();
+    EXPECT_EQ(invoice->window()->findChild<QLineEdit*>(QStringLiteral("vouTransDay"))->text(), QStringLiteral("1220"));
+}
+
+// Quit with the chart, two journal lists and a changed voucher open asks
+// about the voucher before it closes anything; Cancel leaves every window
+// open as it was, the voucher with the keyboard where it was.
+TEST_F(UnsavedEdits, QuitAsksBeforeItClosesAnyWindowAndCancelLeavesThemAll)
+{
+    ASSERT_TRUE(chosen("actionChartOfAccounts"));
+    ASSERT_TRUE(chosen("actionPayments"));
+    VoucherRecordController* capital = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0001"));
+    ASSERT_TRUE(capital);
+    tabTo(capital, "vouDescription");
+    QWidget* description = QApplication::focusWidget();
+    press(QStringLiteral("End"));
+    type(QStringLiteral(" EDITED"));
+    const QList<WindowController*> open = WindowRegistry::windows();
+    ASSERT_EQ(open.size(), 5) << WindowRegistry::titles().join(", ").toStdString();
+
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+q"), capital);
+    ASSERT_TRUE(question) << "Quit asked nothing";
+    EXPECT_EQ(WindowRegistry::windows(), open) << "a window closed before the question was answered";
+    press(QStringLiteral("Escape"));
+    settle(100);
+    EXPECT_EQ(WindowRegistry::windows(), open);
+    for (WindowController* window : open)
+        EXPECT_TRUE(window->window()->isVisible()) << window->title().toStdString();
+    ASSERT_TRUE(hasTheKeyboard(capital->window())) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_EQ(static_cast<QLineEdit*>(description)->text(), QStringLiteral("Opening share capital EDITED"));
+}
+
+} // namespace
