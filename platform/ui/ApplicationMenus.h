@@ -29,7 +29,11 @@ namespace platform {
 //   - the items named "actionCloseWindow", "actionMinimize" and "actionQuit"
 //     close or minimise the active window, and close every window and quit;
 //   - the menu named "windowMenu" lists the open windows (WindowRegistry)
-//     after its own items; choosing one brings it to the front.
+//     after its own items; choosing one brings it to the front. Each window's
+//     item gets a mnemonic that the menu's other items do not use;
+//   - every menu title and item has a mnemonic ("&Journals"), unique
+//     within its menu (a title within the bar); MenuItem::shownTitle()
+//     gives the text the user sees.
 class ApplicationMenus : public QObject {
     Q_OBJECT
 
