@@ -92,12 +92,18 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
     edge_ = preferredEdge;
     fitPending_ = false;
+    // A closed frame waits for its deletion, and may outlive the popover:
+    // a change of a model then reaches no popover.
+    const auto fit = [popover = QPointer<Popover>(this)] {
+        if (popover)
+            popover->fitLater();
+    };
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::modelReset, frame_, fit);
+        connect(model, &QAbstractItemModel::layoutChanged, frame_, fit);
+        connect(model, &QAbstractItemModel::rowsInserted, frame_, fit);
+        connect(model, &QAbstractItemModel::dataChanged, frame_, fit);
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.
@@ -130,7 +136,7 @@ Popover* Popover::shownPopover()
 
 void Popover::fitLater()
 {
-    if (fitPending_)
+    if (fitPending_ || !frame_)
         return;
     fitPending_ = true;
     QTimer::singleShot(0, frame_, [popover = QPointer<Popover>(this)] {
