@@ -34,6 +34,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 using namespace VoucherKeys;
 
@@ -50,6 +52,41 @@ QString dateText(const Value& date, const QString& pattern)
     if (!date.isDate() || !date.date().isValid())
         return QString();
     return platform::DateFormatter(pattern).stringFromDate(date.date());
+}
+
+// Keeps a field wide enough for a text `textWidth` pixels wide, with the
+// field's margins and frame, however narrow its window is made.
+void keepWideEnoughFor(QLineEdit* field, int textWidth)
+{
+    if (!field)
+        return;
+    // As QLineEdit measures itself: two pixels beside the text on either
+    // side, its margins, then the frame the style draws round it.
+    constexpr int besideText = 2;
+    const QMargins margins = field->textMargins() + field->contentsMargins();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QSize contents(textWidth + 2 * besideText + margins.left() + margins.right(), field->fontMetrics().height());
+    const QSize size = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, field);
+    field->setMinimumWidth(std::max(field->minimumWidth(), size.width()));
+}
+
+// Keeps a field that shows a date in `pattern` wide enough for the widest
+// text the pattern gives: the longest month name, every digit of the year.
+// (A desktop font gives every digit one width.)
+void keepDateReadable(QLineEdit* field, const QString& pattern)
+{
+    if (!field)
+        return;
+    const platform::DateFormatter formatter(pattern);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime day(QDate(2000, month, 28), QTime(12, 0));
+        widest = std::max(widest, field->fontMetrics().horizontalAdvance(formatter.stringFromDate(day)));
+    }
+    keepWideEnoughFor(field, widest);
 }
 
 // The day a text names in the pattern "yyyy MMM dd"; invalid when it names none.
@@ -273,11 +310,10 @@ void VoucherRecordController::resolveOutlets()
     const auto field = [this](const char* name) { return editorOutlet<QLineEdit>(QString::fromLatin1(name)); };
     vouKey_ = field("vouKey");
     // Wide enough for a whole key as the store makes it today (33 characters;
-    // older books hold shorter ones), plus the line edit's own margins.
+    // older books hold shorter ones).
     if (vouKey_)
-        vouKey_->setMinimumWidth(vouKey_->fontMetrics().horizontalAdvance(
-                                     QStringLiteral("20240315/14:02:09/004291730018842")) +
-                                 4);
+        keepWideEnoughFor(vouKey_,
+                          vouKey_->fontMetrics().horizontalAdvance(QStringLiteral("20240315/14:02:09/004291730018842")));
     vouJournalType_ = field("vouJournalType");
     vouRefNo_ = field("vouRefNo");
     vouStatus_ = field("vouStatus");
@@ -291,6 +327,13 @@ void VoucherRecordController::resolveOutlets()
     vouIdUpdate_ = field("vouIdUpdate");
     vouDateCreate_ = field("vouDateCreate");
     vouDateUpdate_ = field("vouDateUpdate");
+    const std::pair<QLineEdit*, const char*> dateFields[] = {
+        {vouYear_, "yyyy"},       {vouMonth_, "MM"},           {vouTransDay_, "dd"},
+        {vouTransMonth_, "MMM"},  {vouTransYear_, "yyyy"},     {vouDateCreate_, "yyyy MMM dd"},
+        {vouDateUpdate_, "yyyy MMM dd"},
+    };
+    for (const auto& [dateField, pattern] : dateFields)
+        keepDateReadable(dateField, QLatin1String(pattern));
     vouExchangeRate_ = editorOutlet<platform::AmountEditor>(QStringLiteral("vouExchangeRate"));
     // The journal editors show totals of their own instead.
     ttlDebit_ = window()->findChild<platform::AmountEditor*>(QStringLiteral("ttlDebit"));

@@ -28,13 +28,12 @@ const QWidget* windowOf(const QWidget* on)
     return under ? under->window() : window;
 }
 
-// An alert is its window's: titled as the window (never as a sheet, nor as
-// the application), and wide enough for its title bar to show it whole.
+// An alert is titled as the window it is on (never as a sheet), or as the
+// application, and wide enough for its title bar to show the title whole.
 // The box fixes its own size as it shows, from its layout: the layout is
 // made at least that wide.
-void titleAsWindow(QMessageBox* box, const QWidget* on)
+void giveTitle(QMessageBox* box, const QString& title)
 {
-    const QString title = windowOf(on)->windowTitle();
     box->setWindowTitle(title);
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     if (!grid)
@@ -68,8 +67,7 @@ QMessageBox* makeBox(const Alert& alert, QWidget* parent, QList<QAbstractButton*
         buttons.append(button);
     }
     box->setDefaultButton(static_cast<QPushButton*>(buttons.first()));
-    if (parent)
-        titleAsWindow(box, parent);
+    giveTitle(box, alert.windowTitle());
     return box;
 }
 
@@ -91,6 +89,9 @@ int Alert::runModal()
     if (const std::optional<int> answer = TestResponder<Alert>::respondToModal(*this))
         return *answer;
     QList<QAbstractButton*> buttons;
+    // It comes up over the window in front and gives that window its
+    // keyboard back, but it is not that window's: it carries the
+    // application's name.
     QWidget* window = QApplication::activeWindow();
     const KeyboardReturn keyboard(window);
     std::unique_ptr<QMessageBox> box(makeBox(*this, window, buttons));
@@ -103,13 +104,14 @@ void Alert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> c
 {
     sheetWindow_ = window;
     const std::optional<int> answer = TestResponder<Alert>::respond(*this);
-    sheetWindow_ = nullptr;
     if (answer) {
+        sheetWindow_ = nullptr;
         deliverSheetAnswer(window, completion, *answer);
         return;
     }
     QList<QAbstractButton*> buttons;
     QMessageBox* box = makeBox(*this, window, buttons);
+    sheetWindow_ = nullptr;
     KeyboardReturn::openDialog(box, window, [box, buttons, completion](int) {
         if (completion)
             completion(answerOf(*box, buttons));
@@ -118,8 +120,13 @@ void Alert::beginSheetModalForWindow(QWidget* window, std::function<void(int)> c
 
 Alert::Shown Alert::shown() const
 {
-    return Shown{messageText_, informativeText_, buttons(),
-                 sheetWindow_ ? windowOf(sheetWindow_)->windowTitle() : QString(), sheetWindow_ != nullptr};
+    return Shown{messageText_, informativeText_, buttons(), sheetWindow_ ? windowTitle() : QString(),
+                 sheetWindow_ != nullptr};
+}
+
+QString Alert::windowTitle() const
+{
+    return sheetWindow_ ? windowOf(sheetWindow_)->windowTitle() : QGuiApplication::applicationDisplayName();
 }
 
 } // namespace platform

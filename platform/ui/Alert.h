@@ -16,8 +16,9 @@ namespace platform {
 // on a window; either way the answer is the code of the button chosen:
 // 1000, 1001, 1002 for the first, second, third button. An alert on a window
 // or on a sheet is titled as the window (the sheet's window) and is wide
-// enough for that title; when it goes, the keyboard goes back to where it
-// was (KeyboardReturn).
+// enough for that title; an application-modal one is the application's own,
+// titled with the application's name whatever window is in front. When it
+// goes, the keyboard goes back to where it was (KeyboardReturn).
 //
 // Tests answer alerts through TestResponder<Alert>.
 class Alert {
@@ -55,6 +56,9 @@ public:
     void beginSheetModalForWindow(QWidget* window, std::function<void(int)> completion);
 
     Shown shown() const;
+    // The title the alert carries: its window's as a sheet, else the
+    // application's name.
+    QString windowTitle() const;
 
 private:
     QString messageText_;

@@ -217,21 +217,28 @@ void ApplicationMenus::refreshWindowMenus()
 }
 
 // The menu's own items, then a separator and one item per open window, front
-// to back; the window the menu belongs to is ticked.
+// to back; the window the menu belongs to is ticked. Each window's item has
+// a mnemonic of its own where its title has a letter left.
 void ApplicationMenus::refreshWindowMenu(QMenu* menu)
 {
     const QList<QAction*> items = menu->actions();
     const qsizetype own = menu->property(ownItemsProperty).toInt();
-    for (qsizetype i = own; i < items.size(); ++i)
-        delete items[i];
+    QString taken;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i >= own)
+            delete items[i];
+        else if (const QChar letter = MenuItem::mnemonic(items[i]->text()); !letter.isNull())
+            taken.append(letter);
+    }
     const QList<WindowController*> open = WindowRegistry::windows();
     if (open.isEmpty())
         return;
     menu->addSeparator();
     QWidget* host = menu->parentWidget() ? menu->parentWidget()->window() : nullptr;
     for (WindowController* controller : open) {
-        // A title holds what the user typed (an account's title, say).
-        QAction* item = menu->addAction(MenuItem::literalTitle(controller->title()));
+        // A title holds what the user typed (an account's title, say): its
+        // ampersands are no mnemonics.
+        QAction* item = menu->addAction(MenuItem::literalTitleWithMnemonic(controller->title(), taken));
         item->setCheckable(true);
         item->setChecked(controller->isWindowLoaded() && controller->window() == host);
         connect(item, &QAction::triggered, controller, &WindowController::showWindow);

@@ -32,7 +32,11 @@ namespace platform {
 //   - an item chosen, by the menu or by its shortcut, first ends the edit
 //     in progress of the active window (EditInProgress);
 //   - the menu named "windowMenu" lists the open windows (WindowRegistry)
-//     after its own items; choosing one brings it to the front.
+//     after its own items; choosing one brings it to the front. Each window's
+//     item gets a mnemonic that the menu's other items do not use;
+//   - every menu title and item has a mnemonic ("&Journals"), unique
+//     within its menu (a title within the bar); MenuItem::shownTitle()
+//     gives the text the user sees.
 class ApplicationMenus : public QObject {
     Q_OBJECT
 

@@ -37,6 +37,19 @@ struct MenuItem {
         return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
     }
 
+    // The text a menu action needs to show `title` as written with a
+    // mnemonic on a letter or digit that no item of its menu has yet:
+    // `taken` holds theirs (lower case) and gains this one. The first letter
+    // of a word is preferred; a title without a free one gets none.
+    static QString literalTitleWithMnemonic(const QString& title, QString& taken);
+
+    // The mnemonic of an item's text, in lower case; null without one.
+    static QChar mnemonic(const QString& text);
+
+    // What a menu shows of an item's text, for comparing it with a title:
+    // the mnemonic's marker dropped and a doubled ampersand shown as one.
+    static QString shownTitle(const QString& text);
+
     // Adds the items to the menu, titles as written: ticked ones checked,
     // indented by four blanks per level, disabled ones greyed; choosing one
     // runs its action (the menu never ticks or unticks an item itself).

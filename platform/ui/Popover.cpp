@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -92,19 +93,14 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
     edge_ = preferredEdge;
     fitPending_ = false;
-    // A closed frame goes only once control returns to the event loop; the
-    // popover that showed it may be gone by then, and the content shown
-    // again by another.
-    const auto fit = [popover = QPointer<Popover>(this)] {
-        if (popover)
-            popover->fitLater();
-    };
+    // The frame outlives a popover that goes (it is deleted later): what its
+    // content does is heard by the popover, and only while it is shown.
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, fit);
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, fit);
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, fit);
-        connect(model, &QAbstractItemModel::dataChanged, frame_, fit);
+        contentChanges_ << connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitLater(); });
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.
@@ -121,6 +117,8 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
 
 void Popover::close()
 {
+    for (const QMetaObject::Connection& change : std::exchange(contentChanges_, {}))
+        disconnect(change);
     if (frame_)
         frame_->close();
 }
@@ -137,7 +135,7 @@ Popover* Popover::shownPopover()
 
 void Popover::fitLater()
 {
-    if (fitPending_)
+    if (fitPending_ || !frame_)
         return;
     fitPending_ = true;
     QTimer::singleShot(0, frame_, [popover = QPointer<Popover>(this)] {

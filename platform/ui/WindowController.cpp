@@ -49,6 +49,10 @@ void WindowController::showWindow()
         placed_ = true;
     }
     InitialFocus::give(shown);
+    // A minimised window comes back as it was before (maximised stays
+    // maximised): show() alone leaves it an icon.
+    if (shown->isMinimized())
+        shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();

@@ -58,7 +58,8 @@ public:
     QWidget* window();
     bool isWindowLoaded() const { return !window_.isNull(); }
 
-    // Shows the window in front of the others and registers it by title. The
+    // Shows the window in front of the others, restored when it is
+    // minimised, with the keyboard, and registers it by title. The
     // first time it opens inside the screen, cascading (WindowPlacement).
     // The keyboard goes to its first Tab stop unless a widget took it
     // (InitialFocus).

@@ -22,8 +22,9 @@ public:
     // The one registry; its signal tells the Window menu to rebuild.
     static WindowRegistry& instance();
 
-    // The controller whose window has this title, brought to the front and
-    // shown; null when none is open.
+    // The controller whose window has this title, brought to the front,
+    // restored when minimised, and given the keyboard (showWindow); null
+    // when none is open.
     static WindowController* find(const QString& title);
     static QList<WindowController*> windows();
     static QStringList titles();

@@ -1,9 +1,9 @@
 // The picture tool opens every window of the application on the template
 // book and saves one PNG per window, tab and sheet; each picture must show
-// more than an empty window of its size would. On a screen of 1280 by 720
-// pixels every window and sheet lies wholly on the screen.
+// more than an empty window of its size would. Run as a person runs it, it
+// pictures them on a screen of 1280 by 720 pixels, the smallest a user is
+// expected to have, and every window and sheet lies wholly on it.
 
-#include "support/OffscreenScreen.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -50,14 +50,14 @@ QRect rectangleOf(const QString& text)
 
 class Screens : public ::testing::Test {
 protected:
-    // Runs the tool on a screen of 1280 by 720 pixels.
+    // Runs the tool as scripts/screens does, with no platform set: it
+    // pictures the windows offscreen on a screen of its own.
     static void SetUpTestSuite()
     {
         pictures = new quor::test::TempDir;
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                           quor::test::offscreenPlatformWithScreen(pictures->path(), QSize(1280, 720)));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral(QUOR_SCREENS_TOOL), {pictures->path()});
         finished = tool.waitForFinished(300000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;

@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -39,7 +40,7 @@ TEST_F(ApplicationMenusOfTheApplication, HoldEveryLaunchTagOnceAndWireEveryEnabl
     std::map<int, QStringList> itemsByTag;
     for (QAction* item : menus().actions())
         if (item->property("tag").isValid())
-            itemsByTag[item->property("tag").toInt()].append(item->text());
+            itemsByTag[item->property("tag").toInt()].append(platform::MenuItem::shownTitle(item->text()));
     const std::map<int, QStringList> expected{
         {63, {"Balance Sheet"}},
         {64, {"Profit and Loss Statement"}},
@@ -49,7 +50,7 @@ TEST_F(ApplicationMenusOfTheApplication, HoldEveryLaunchTagOnceAndWireEveryEnabl
         {73, {"Cash Receipts"}},
         {74, {"Payables"}},
         {75, {"Receivables"}},
-        {76, {"Payments && Receipts"}},
+        {76, {"Payments & Receipts"}},
     };
     EXPECT_EQ(itemsByTag, expected);
 
@@ -92,9 +93,59 @@ TEST_F(ApplicationMenusOfTheApplication, ChartOfAccountsOpensANewWindowWithTheMe
     ASSERT_NE(menuBar, nullptr);
     QStringList menuTitles;
     for (QAction* menu : menuBar->actions())
-        menuTitles.append(menu->text());
+        menuTitles.append(platform::MenuItem::shownTitle(menu->text()));
     EXPECT_EQ(menuTitles, (QStringList{"Quor", "Accounts", "Journals", "Window"}));
     EXPECT_EQ(WindowRegistry::windows().first()->missingActions(), QStringList());
+}
+
+// Every menu title on a window's menu bar and every item of every menu, the
+// Window menu's list of windows included, has a mnemonic, none used twice
+// within its menu (the titles within the bar); the texts the user sees are
+// the menus' titles and items as they are.
+TEST_F(ApplicationMenusOfTheApplication, EveryTitleAndItemHasAMnemonicOfItsOwnWithinItsMenu)
+{
+    launcher_.launchChartOfAccounts();
+    launcher_.launchChartOfAccounts();
+    launcher_.launchPreferences();
+    auto* bar = WindowRegistry::windows().first()->window()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        const char* menu;
+        QStringList items;
+    } expected[] = {
+        {"Quor", {"Preferences…", "Check for Updates…", "Quor Download Page", "Quit Quor"}},
+        {"Accounts",
+         {"Chart of Accounts", "Trial Balance", "Balance Sheet", "Profit and Loss Statement", "Statement of Account",
+          "Aging Report"}},
+        {"Journals",
+         {"Voucher List", "General Vouchers", "Cash Disbursements", "Cash Receipts", "Payables", "Receivables",
+          "Payments & Receipts"}},
+        {"Window", {"Close Window", "Minimize", "Quor Preferences", "Chart of Accounts", "Chart of Accounts"}},
+    };
+    // Appends what each of `items` shows to `shown`, and checks that each has
+    // a mnemonic no item before it has.
+    const auto check = [](const QList<QAction*>& items, QStringList* shown) {
+        QString taken;
+        for (QAction* item : items) {
+            if (item->isSeparator())
+                continue;
+            const QChar mnemonic(char16_t(QKeySequence::mnemonic(item->text())[0].key()));
+            shown->append(platform::MenuItem::shownTitle(item->text()));
+            EXPECT_FALSE(mnemonic.isNull()) << item->text().toStdString() << " has no mnemonic";
+            EXPECT_FALSE(taken.contains(mnemonic.toLower())) << item->text().toStdString() << " repeats a mnemonic";
+            taken.append(mnemonic.toLower());
+        }
+    };
+    QStringList titles;
+    check(bar->actions(), &titles);
+    ASSERT_EQ(titles, (QStringList{"Quor", "Accounts", "Journals", "Window"}));
+    for (const auto& each : expected) {
+        SCOPED_TRACE(each.menu);
+        QAction* title = bar->actions().at(titles.indexOf(QLatin1String(each.menu)));
+        QStringList items;
+        check(title->menu()->actions(), &items);
+        EXPECT_EQ(items, each.items);
+    }
 }
 
 TEST_F(ApplicationMenusOfTheApplication, ClosingAllWindowsAndOpeningAgainKeepsTheApplicationRunning)

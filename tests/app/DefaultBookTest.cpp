@@ -10,6 +10,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
@@ -177,7 +178,8 @@ TEST_F(DefaultBook, ABookAlreadyThereIsUsedAsItIs)
 QAction* titled(const QList<QAction*>& items, const QString& text)
 {
     const auto found =
-        std::find_if(items.begin(), items.end(), [&](QAction* item) { return item->text() == text; });
+        std::find_if(items.begin(), items.end(),
+                     [&](QAction* item) { return platform::MenuItem::shownTitle(item->text()) == text; });
     return found == items.end() ? nullptr : *found;
 }
 
@@ -204,10 +206,11 @@ QMap<QString, bool> bookItemsEnabled(QWidget* window)
 {
     QMap<QString, bool> items;
     for (QMenu* menu : window->findChild<QMenuBar*>()->findChildren<QMenu*>())
-        if (menu->title() == "Accounts" || menu->title() == "Journals")
+        if (const QString title = platform::MenuItem::shownTitle(menu->title());
+            title == "Accounts" || title == "Journals")
             for (QAction* item : menu->actions())
                 if (!item->isSeparator())
-                    items.insert(item->text(), item->isEnabled());
+                    items.insert(platform::MenuItem::shownTitle(item->text()), item->isEnabled());
     return items;
 }
 

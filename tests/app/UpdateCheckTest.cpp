@@ -10,10 +10,12 @@
 #include "platform/ui/Workspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -288,6 +290,45 @@ TEST_F(UpdateCheckThroughTheMenu, WithoutABrowserOKOnANewerVersionShowsThePagesA
 
     EXPECT_EQ(alerts.shown(), (QList<Alert::Shown>{updateAvailable(newerVersion()),
                                                    pageNotOpened("https://quor.example/store")}));
+}
+
+// The update check's answers and the download page's failure are the
+// application's own alerts: titled "Quor", never as the window that happens
+// to be in front.
+TEST_F(UpdateCheckThroughTheMenu, ItsAlertsAreTitledQuorWhateverWindowIsInFront)
+{
+    QWidget front;
+    front.setWindowTitle(QStringLiteral("Payables for the Period 202612"));
+    front.show();
+    QApplication::setActiveWindow(&front);
+    ASSERT_EQ(QApplication::activeWindow(), &front);
+    QStringList titles;
+    AlertResponder alerts([&titles](Alert& alert) {
+        titles.append(alert.windowTitle());
+        return int(Alert::SecondButton);
+    });
+    const QByteArray current = UpdateCheck::applicationVersion().toLatin1();
+    const struct {
+        const char* name;
+        std::optional<QByteArray> response; // none: nothing listens
+    } cases[] = {
+        {"the check failed", std::nullopt},
+        {"no newer version", httpResponse("200 OK", current + "\n")},
+        {"a newer version", httpResponse("200 OK", newerVersion() + "\n")},
+    };
+    for (const auto& each : cases) {
+        std::unique_ptr<VersionServer> server;
+        if (each.response)
+            server = std::make_unique<VersionServer>(each.response);
+        titles.clear();
+        checkAgainst(server ? server->url() : refusingURL());
+        EXPECT_EQ(titles, QStringList{"Quor"}) << each.name;
+    }
+    NoWebBrowser noBrowser;
+    titles.clear();
+    platform::ApplicationMenus::instance().action(QStringLiteral("actionDownloadPage"))->trigger();
+    EXPECT_EQ(titles, QStringList{"Quor"}) << "the download page could not be opened";
+    EXPECT_EQ(alerts.shown().size(), 4);
 }
 
 } // namespace

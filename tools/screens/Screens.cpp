@@ -4,8 +4,8 @@
 // saves a PNG of each window, of each tab of a tabbed window and of each of
 // its sheets on it (brought up by the control that opens it and put away by
 // its cancel button), named by the window's title, into the folder given
-// (default "screens" in the working folder). Runs offscreen unless a platform
-// is set.
+// (default "screens" in the working folder). Runs offscreen on a screen of
+// 1280 by 720 pixels unless a platform is set.
 //
 // Prints one line per picture: its path, a tab, and the rectangle on the
 // screen of what it shows with the window frames, "x y width height", then a
@@ -23,6 +23,7 @@
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
+#include "tests/support/OffscreenScreen.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QAbstractItemView>
@@ -277,14 +278,21 @@ std::optional<Record> firstDebtor()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A profile of its own: settings, default book and documents in a
     // temporary home, so that nothing of the user's is read or written.
     QTemporaryDir profile;
     if (!profile.isValid()) {
         std::fprintf(stderr, "no temporary folder for the profile\n");
         return 1;
+    }
+    // Offscreen, the screen is the smallest a user is expected to have.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString offscreen = quor::test::offscreenPlatformWithScreen(profile.path(), QSize(1280, 720));
+        if (offscreen.isEmpty()) {
+            std::fprintf(stderr, "could not write the offscreen screen's configuration\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", offscreen.toUtf8());
     }
     qputenv("HOME", profile.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (profile.path() + QStringLiteral("/config")).toUtf8());

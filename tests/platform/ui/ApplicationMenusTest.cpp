@@ -1,6 +1,7 @@
 #include "UserActions.h"
 
 #include "platform/ui/ApplicationMenus.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -53,11 +54,12 @@ void releaseClosedControllers()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The items' texts as the menu shows them.
 QStringList titlesOf(const QList<QAction*>& items)
 {
     QStringList titles;
     for (QAction* item : items)
-        titles.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+        titles.append(item->isSeparator() ? QStringLiteral("-") : MenuItem::shownTitle(item->text()));
     return titles;
 }
 
@@ -173,11 +175,32 @@ TEST_F(ApplicationMenusTest, TheWindowMenuFollowsWindowsOpeningAndClosingAndBrin
     target.opened.value(0)->setTitle(QStringLiteral("Renamed"));
     EXPECT_EQ(titlesOf(windowMenu->actions()).last(), QStringLiteral("Renamed"));
 
-    // An ampersand typed into a title shows as itself, never as a mnemonic.
+    // An ampersand typed into a title shows as itself, never as a mnemonic:
+    // the item's mnemonic is a letter the menu chose.
     target.opened.value(0)->setTitle(QStringLiteral("1200 O'Brien & Sons <b>&amp;</b>"));
     QAction* renamed = windowMenu->actions().last();
-    EXPECT_EQ(renamed->text(), QStringLiteral("1200 O'Brien && Sons <b>&&amp;</b>"));
-    EXPECT_TRUE(QKeySequence::mnemonic(renamed->text()).isEmpty());
+    EXPECT_EQ(renamed->text(), QStringLiteral("1200 &O'Brien && Sons <b>&&amp;</b>"));
+    EXPECT_EQ(QKeySequence::mnemonic(renamed->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+}
+
+// Each window's item takes as its mnemonic the first letter of a word of its
+// title that the menu does not use yet (Close Window and Minimize have C and
+// M), else another letter, else a digit; a title with none left has none.
+// The window in front chooses first.
+TEST_F(ApplicationMenusTest, EachWindowsItemHasAMnemonicTheWindowMenuDoesNotUseYet)
+{
+    const QStringList titles{"Chart of Accounts", "Chart of Accounts", "Mc", "2024 & 2025"};
+    for (const QString& title : titles) {
+        menus().actionForTag(5)->trigger();
+        target.opened.last()->setTitle(title);
+    }
+    QMenu* windowMenu = ApplicationMenus::windowMenu(target.opened.first()->window());
+    ASSERT_NE(windowMenu, nullptr);
+    QStringList texts;
+    for (QAction* item : windowMenu->actions())
+        texts.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(texts, (QStringList{"&Close Window", "&Minimize", "-", "&2024 && 2025", "Mc", "Chart &of Accounts",
+                                  "Chart of &Accounts"}));
 }
 
 TEST_F(ApplicationMenusTest, AWindowFileWithMenusOfItsOwnGetsTheSharedSetInstead)
@@ -214,6 +237,33 @@ TEST_F(ApplicationMenusTest, QuitClosesEveryWindowAndEndsTheEventLoopUnlessAWind
     EXPECT_EQ(QApplication::exec(), 0);
     releaseClosedControllers();
     EXPECT_TRUE(WindowRegistry::windows().isEmpty());
+}
+
+// What a menu shows of an item's text is the title as typed, whatever
+// mnemonic the item was given.
+TEST(MenuItem, ShownTitleIsTheTitleWithoutItsMnemonic)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+        QChar mnemonic;
+    } cases[] = {
+        {"&Journals", "Journals", u'j'},
+        {"Pay&ments && Receipts", "Payments & Receipts", u'm'},
+        {"O'Brien && Sons", "O'Brien & Sons", QChar()},
+        {"&&&Open", "&Open", u'o'},
+        {"Ends with &", "Ends with ", QChar()},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(MenuItem::shownTitle(QString::fromUtf8(each.text)), QString::fromUtf8(each.shown)) << each.text;
+        EXPECT_EQ(MenuItem::mnemonic(QString::fromUtf8(each.text)), each.mnemonic) << each.text;
+    }
+    QString taken = QStringLiteral("cm");
+    for (const QString& title : {QStringLiteral("<b>&amp;</b> & Co"), QStringLiteral("Cm 1")}) {
+        const QString text = MenuItem::literalTitleWithMnemonic(title, taken);
+        EXPECT_EQ(MenuItem::shownTitle(text), title);
+    }
+    EXPECT_EQ(taken, QStringLiteral("cmb1"));
 }
 
 TEST(WindowLoader, LabelsShowTextAsTypedUnlessTheWindowFileAsksForRichText)
