@@ -158,8 +158,8 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
 }
 
 // A header account only adds up the accounts below it: a line posted to it
-// would count twice in every report above it and nowhere below. The first
-// line on a header account, in line order, is named.
+// would set its figures apart from the sum of theirs in every report. The
+// first line on a header account, in line order, is named.
 bool postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller, QString* error)
 {
     QStringList codes;
@@ -425,8 +425,8 @@ bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, RVDa
 //    journal's own refusal.
 // 2. The saving copy H (numbered when new), its posting lines D, which must
 //    balance, name their accounts, each a detail account, and fit their
-//    columns, and the period
-//    object N, which names the codes of the stored lines before they go.
+//    columns, and the period object N, which names the codes of the stored
+//    lines before they go.
 // 3. Around the journal's own rows: a new voucher is inserted, a stored one
 //    updated where it changed and its old lines deleted; D is inserted in
 //    order; "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are
