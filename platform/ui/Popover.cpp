@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -92,12 +93,14 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
     edge_ = preferredEdge;
     fitPending_ = false;
+    // The frame outlives a popover that goes (it is deleted later): what its
+    // content does is heard by the popover, and only while it is shown.
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+        contentChanges_ << connect(model, &QAbstractItemModel::modelReset, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitLater(); });
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.
@@ -114,6 +117,8 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
 
 void Popover::close()
 {
+    for (const QMetaObject::Connection& change : std::exchange(contentChanges_, {}))
+        disconnect(change);
     if (frame_)
         frame_->close();
 }

@@ -72,6 +72,8 @@ private:
     QRect anchor_;
     Edge edge_ = MaxXEdge;
     bool fitPending_ = false;
+    // The content's changes heard while shown.
+    QList<QMetaObject::Connection> contentChanges_;
 };
 
 } // namespace platform
