@@ -95,6 +95,7 @@ void LedgerRecordController::outlineDidShowRows()
     if (subObjects().isEmpty()) {
         if (selectedAccount)
             selectedAccount->clear();
+        shownRow_.reset();
         transactionsController_->clear();
         return;
     }
@@ -136,6 +137,7 @@ QString LedgerRecordController::accountLabel(const Record& row)
 
 void LedgerRecordController::showAccount(const Record& row)
 {
+    shownRow_ = row;
     if (selectedAccount)
         selectedAccount->setText(accountLabel(row));
     transactionsController_->displayTransactionsForAccount(row, true);
@@ -163,18 +165,19 @@ void LedgerRecordController::selectAndShow(const QString& key)
 
 // --- Live update --------------------------------------------------------------------------
 
-// The selected row's lines are read again when it was recomputed or lies
-// inside a recomputed row: in tree mode the recomputed row is the top one.
+// The lines shown are read again when their row was recomputed or lies
+// inside a recomputed row (in tree mode the recomputed row is the top one),
+// whether or not the row is still selected: a click on the outline's empty
+// part leaves no row selected and the lines on show.
 void LedgerRecordController::handleVoucherDetailSavedNotification(const Notification& notification)
 {
     const QList<Record> rows = figures_.handleVoucherDetailSavedNotification(notification);
-    const std::optional<Record> selected = selectedRow();
-    if (!selected)
+    if (!shownRow_)
         return;
+    const Record shown = *shownRow_;
     for (const Record& row : rows) {
-        if (row.identity() == selected->identity() ||
-            AccountOutline::searchChildrenOfItem(row, selected->text(acctCode))) {
-            showAccount(*selected);
+        if (row.identity() == shown.identity() || AccountOutline::searchChildrenOfItem(row, shown.text(acctCode))) {
+            showAccount(shown);
             return;
         }
     }

@@ -55,8 +55,8 @@ public:
     void handleDoubleClick() override { figures_.openLedgerOfSelectedRow(); }
 
     void handleSaveAccountNotification(const platform::Notification& notification) override;
-    // Saved lines recompute the rows that hold their accounts; the selected
-    // row's lines are read again when it lies in a recomputed row.
+    // Saved lines recompute the rows that hold their accounts; the lines
+    // shown are read again when their row lies in a recomputed row.
     void handleVoucherDetailSavedNotification(const platform::Notification& notification);
     // A rename of the shown cost centre is carried into the window, its rows,
     // its lines and its title; the deletion of it closes the window.
@@ -91,6 +91,9 @@ private:
 
     ReportFigures figures_;
     TransactionsController* transactionsController_;
+    // The row whose lines the transactions pane shows; it stays when a click
+    // leaves no row selected.
+    std::optional<Record> shownRow_;
     // Set while code selects rows, so the selection's handler stays quiet.
     bool selecting_ = false;
 };

@@ -384,14 +384,15 @@ void JournalListController::handleDoubleClick()
 }
 
 // A new voucher of the period's last month in the journal's editor; the
-// payments journal first asks for the debtor or creditor.
+// payments journal first asks for the debtor or creditor. A list of every
+// journal makes a general voucher: a voucher always belongs to a journal.
 void JournalListController::newVoucher()
 {
     if (journalType_ == paymentJournal) {
         showArapSheet();
         return;
     }
-    openNewVoucher(Record{{vouJournalType, journalType_},
+    openNewVoucher(Record{{vouJournalType, journalType_.isEmpty() ? generalJournal : journalType_},
                           {vouYear, yearOf(periodTo_).toLongLong()},
                           {vouMonth, monthOf(periodTo_).toLongLong()}});
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
@@ -370,13 +371,23 @@ void VoucherDetailsController::closePopover()
     customPopover_.reset();
 }
 
+// A header account only adds up the accounts below it and takes no line: a
+// double-click or Return on it opens or closes it, and the picker stays.
 void VoucherDetailsController::handleDoubleClickAcctDataSource(platform::OutlineView* outlineView)
 {
     const std::optional<Record> account = chosenAccount(outlineView);
-    if (account)
-        handleDoubleClickAcctDataSource(*account);
-    else
+    if (!account) {
         closePopover();
+        return;
+    }
+    if (account->text(AccountKeys::acctHeaderDetail) != AccountKeys::header) {
+        handleDoubleClickAcctDataSource(*account);
+        return;
+    }
+    if (outlineView->isItemExpanded(*account))
+        outlineView->collapseItem(*account);
+    else
+        outlineView->expandItem(*account);
 }
 
 // The keyboard goes back to the line's account cell, from where Tab goes on.

@@ -93,9 +93,10 @@ public:
     // Opens the chart-of-accounts picker (made on first use, kept hidden in
     // the window between uses) next to the selected row, searching for `code`.
     void handleEditForAcctCode(const QString& code);
-    // The picker's double click: the selected line takes the account's code
-    // and title. The popover closes in every case, and the table has the
-    // keyboard again.
+    // The picker's double click (and Return): the selected line takes the
+    // code and title of a detail account, and the popover closes, the table
+    // having the keyboard again; a header account opens or closes in the
+    // picker instead, which stays. A click on no account closes the popover.
     void handleDoubleClickAcctDataSource(platform::OutlineView* outlineView) override;
     void handleDoubleClickAcctDataSource(const Record& account);
     // The one detail account the picker lists with exactly this code; none

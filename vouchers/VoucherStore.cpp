@@ -1,5 +1,6 @@
 #include "vouchers/VoucherStore.h"
 
+#include "book/AccountKeys.h"
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/SettingKeys.h"
@@ -153,6 +154,34 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
         *error = VoucherStore::unbalancedMessage();
         return false;
     }
+    return true;
+}
+
+// A header account only adds up the accounts below it: a line posted to it
+// would set its figures apart from the sum of theirs in every report. The
+// first line on a header account, in line order, is named.
+bool postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller, QString* error)
+{
+    QStringList codes;
+    for (const Value& item : savingDetails)
+        codes.append(item.record().text(vouAcctCode));
+    if (codes.isEmpty())
+        return true;
+    const QString databaseType = modeller.databaseType();
+    const std::optional<Array> headers = modeller.lookup(
+        QStringLiteral("SELECT `acctCode`, `acctTitle` FROM act_accounts WHERE `acctHeaderDetail` = %1 "
+                       "AND `acctCode` IN (%2)")
+            .arg(RVDataModeller::quotedStringForObject(AccountKeys::header, databaseType),
+                 RVDataModeller::quotedListForStrings(codes, databaseType)),
+        error);
+    if (!headers)
+        return false;
+    for (const QString& code : codes)
+        for (const Value& header : *headers)
+            if (header.record().text(AccountKeys::acctCode) == code) {
+                *error = VoucherStore::headerAccountMessage(code, header.record().text(AccountKeys::acctTitle));
+                return false;
+            }
     return true;
 }
 
@@ -391,11 +420,13 @@ bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, RVDa
     return saveVoucher(voucher, details, nullptr, modeller, notifications, error);
 }
 
-// 1. The month is held against the period jobs and must be open; then the
+// 1. A voucher without its journal is refused before anything is read. The
+//    month is held against the period jobs and must be open; then the
 //    journal's own refusal.
 // 2. The saving copy H (numbered when new), its posting lines D, which must
-//    balance, name their accounts and fit their columns, and the period
-//    object N, which names the codes of the stored lines before they go.
+//    balance, name their accounts, each a detail account, and fit their
+//    columns, and the period object N, which names the codes of the stored
+//    lines before they go.
 // 3. Around the journal's own rows: a new voucher is inserted, a stored one
 //    updated where it changed and its old lines deleted; D is inserted in
 //    order; "VoucherSaved", "VoucherDetailSaved" and "PeriodSaved" are
@@ -403,6 +434,10 @@ bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, RVDa
 bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, const Series* series,
                                RVDataModeller& modeller, PendingNotifications& notifications, QString* error)
 {
+    if (voucher.text(vouJournalType).isEmpty()) {
+        *error = noJournalMessage();
+        return false;
+    }
     if (!lockOpenMonth(voucher, modeller, error) ||
         !journal_->checkSave(voucher, details, series, modeller, error))
         return false;
@@ -410,7 +445,8 @@ bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, cons
     if (!saving)
         return false;
     const std::optional<Array> posting = journal_->postingLines(*saving, details, modeller, error);
-    if (!posting || !isBalancedPosting(*posting, error) || !fitsColumns(*saving, *posting, modeller, error))
+    if (!posting || !isBalancedPosting(*posting, error) || !postsToDetailAccounts(*posting, modeller, error) ||
+        !fitsColumns(*saving, *posting, modeller, error))
         return false;
     const std::optional<Record> period = getNotificationObjectForVoucher(*saving, *posting, modeller, error);
     if (!period)
@@ -715,6 +751,18 @@ Array VoucherStore::laterMembers(const QString& repeatKey, const QDateTime& afte
 QString VoucherStore::closedPeriodMessage()
 {
     return L("The accounts are closed for this period.");
+}
+
+QString VoucherStore::noJournalMessage()
+{
+    return L("A voucher cannot be saved without its journal type.");
+}
+
+QString VoucherStore::headerAccountMessage(const QString& acctCode, const QString& acctTitle)
+{
+    return platform::format(
+        L("The account %@ %@ is a header account. A line can be posted to a detail account only."),
+        {acctCode, acctTitle});
 }
 
 QString VoucherStore::unbalancedMessage()

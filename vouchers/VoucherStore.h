@@ -28,8 +28,11 @@
 //   - Lock order (VoucherNumbering): the month lock first, the closed-month
 //     test read under it (a voucher with a repeat rule: every month from its
 //     own on), then the journal's row locks, then the running number.
-//   - Only balanced posting lines, each on an account, and only texts that
-//     fit their columns reach the book.
+//   - Every voucher belongs to a journal: one without `vouJournalType` is
+//     refused.
+//   - Only balanced posting lines, each on a detail account (a header
+//     account only adds up the accounts below it), and only texts that fit
+//     their columns reach the book.
 //   - The columns of the tables written are read before the transaction, so
 //     no catalogue is read while the month is held.
 //   - Notifications are queued in order and posted after the commit: the
@@ -96,8 +99,9 @@ public:
     // "VoucherDetailSaved" and "PeriodSaved" (and the journal's). A voucher
     // without reference number is numbered; one with the status "Created"
     // is inserted, any other updated where it changed, its lines replaced.
-    // Refused: a stored voucher whose row is gone, a closed month, lines that
-    // do not balance or lack an account, a text longer than its column.
+    // Refused: a voucher without journal type, a stored voucher whose row is
+    // gone, a closed month, lines that do not balance or lack an account, a
+    // line on a header account, a text longer than its column.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
     // The same, and then the series: the later members of the old series go
     // (oldest first, each with its notifications), and the occurrences follow
@@ -175,6 +179,9 @@ public:
 
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
+    static QString noJournalMessage();
+    // Names the header account a line was posted to.
+    static QString headerAccountMessage(const QString& acctCode, const QString& acctTitle);
 
 private:
     using Work =

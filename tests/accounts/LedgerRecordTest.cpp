@@ -21,15 +21,18 @@
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherRecordController.h"
+#include "../platform/ui/UserActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <algorithm>
 #include <tuple>
@@ -263,6 +266,54 @@ TEST_P(LedgerWindow, FollowsVouchersSavedOnItsAccounts)
     center().post(VoucherNotifications::voucherDetailSaved,
                   QVariant::fromValue(Record{{"vouYearMonth", "202402"}, {"vouAcctCodes", Array{"1200"}}}));
     EXPECT_EQ(figure(ledger, 0, "acctDebit"), "1,000.00");
+}
+
+// The lines shown follow a voucher saved through its editor at once: amounts,
+// totals and description, also after a click on the empty part of the
+// account outline has left no row selected (the lines stay as they were).
+TEST_P(LedgerWindow, TheLinesShownFollowAVoucherSavedInItsEditor)
+{
+    LedgerRecordController* ledger = open("1120");
+    ASSERT_NE(ledger, nullptr);
+    OutlineView* outline = ledger->acctOutlineView;
+    const QRect lastRow = outline->frameOfCellAtColumn(0, outline->numberOfRows() - 1);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(lastRow.center().x(), lastRow.bottom() + 40));
+    QApplication::processEvents();
+    EXPECT_EQ(outline->selectedRow(), -1);
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Deposit 200.00/0.00", "Equipment 0.00/300.00"}));
+
+    TransactionsController* lines = ledger->transactionsController();
+    const QList<WindowController*> before = WindowRegistry::windows();
+    useractions::doubleClickCell(lines->transactionsTableView, 0, 0);
+    VoucherRecordController* editor = nullptr;
+    for (WindowController* window : WindowRegistry::windows())
+        if (!before.contains(window))
+            editor = qobject_cast<VoucherRecordController*>(window);
+    ASSERT_NE(editor, nullptr);
+    QWidget* edited = editor->window();
+    auto* amounts = edited->findChild<TableView*>("detailsTableView");
+    const auto type = [amounts](int row, const QString& identifier, const QString& text) {
+        const QList<TableColumn> columns = amounts->tableColumns();
+        for (int column = 0; column < columns.size(); ++column)
+            if (columns[column].identifier == identifier)
+                amounts->model()->setData(amounts->model()->index(row, column), text, Qt::EditRole);
+    };
+    type(0, "vouDebit", "250");
+    type(1, "vouCredit", "250");
+    auto* description = edited->findChild<QLineEdit*>("vouDescription");
+    description->setText("Deposit again");
+    emit description->editingFinished();
+    QApplication::processEvents();
+    edited->findChild<QPushButton*>("btnSave")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(WindowRegistry::windows().contains(editor));
+
+    EXPECT_EQ(figure(ledger, 0, "acctDebit"), "250.00");
+    EXPECT_EQ(shownLines(ledger), (QStringList{"Deposit again 250.00/0.00", "Equipment 0.00/300.00"}));
+    EXPECT_EQ(label(ledger, "transTotalDebit"), "250.00");
+    EXPECT_EQ(label(ledger, "transTotalCredit"), "300.00");
+    EXPECT_EQ(label(ledger, "noOfRowsText"), "2 rows displayed");
+    EXPECT_EQ(label(ledger, "selectedAccount"), "1120 Bank");
 }
 
 TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)

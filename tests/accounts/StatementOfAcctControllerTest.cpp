@@ -246,6 +246,23 @@ TEST_F(StatementWindow, ExportWritesTheAddressTheRowsAndTheAgeing)
               "\"Current\",\"> 30 Days\",\"> 60 Days\",\"> 90 Days\",\"> 120 Days\",\"> 180 Days\",\"> 360 Days\",\"Total Due\"");
 }
 
+// An address of four lines, a country and a postal code makes a block of
+// six lines under the title: the window shows every one of them.
+TEST_F(StatementWindow, TheAddressBlockShowsEveryLine)
+{
+    book_->execute("INSERT INTO act_address (`acctCode`, `acctAddressLine1`, `acctAddressLine2`, "
+                   "`acctAddressLine3`, `acctAddressLine4`, `acctAddressCountry`, `acctAddressPostal`, "
+                   "`acctCreditPeriod`) VALUES ('D100', 'Unit 4', '17 Harbour Road', 'Docklands', "
+                   "'Port Town', 'Freedonia', 'FD-1234', 30)");
+    accept("D100", "USD");
+    QLabel* address = controller_->acctAddress;
+    EXPECT_EQ(address->text(), "Debtor One\nUnit 4\n17 Harbour Road\nDocklands\nPort Town\nFreedonia FD-1234");
+    const QRect needed = address->fontMetrics().boundingRect(address->contentsRect(), int(address->alignment()),
+                                                              address->text());
+    EXPECT_GE(address->contentsRect().height(), needed.height());
+    EXPECT_GE(address->contentsRect().width(), needed.width());
+}
+
 TEST_F(StatementWindow, PrintsTheAddressTheItemsAndTheAgeing)
 {
     accept("D100", "USD");

@@ -241,6 +241,64 @@ TEST_P(VoucherDetails, OpensThePickerOnTheAccountCellAndTakesTheDoubleClickedAcc
     EXPECT_FALSE(lines->customPopover());
 }
 
+// A header account in the line picker opens or closes on a double-click and
+// on Return and never becomes a line's account; a detail account below it is
+// taken as ever.
+TEST_P(VoucherDetails, AHeaderAccountInThePickerOpensOrClosesAndIsNeverTaken)
+{
+    book_->addAccount("1500", "Fixed Assets", "Chart of Accounts", "Assets", "Debit", "Header");
+    book_->addAccount("1510", "Equipment", "1500", "Assets", "Debit", "Detail");
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    ASSERT_TRUE(editor);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    table(editor)->selectRowIndexes({0}, false);
+    useractions::clickCell(table(editor), 0, 0);
+    ASSERT_TRUE(pickerShown());
+    pickerSearch(editor)->selectAll();
+    QTest::keyClick(pickerSearch(editor), Qt::Key_Backspace);
+    QTest::qWait(platform::SearchField::typingPause * 2);
+    lines->accountsView()->findChild<QPushButton*>("btnExpandAll")->click();
+    auto* outline = lines->accountsView()->findChild<platform::OutlineView*>();
+    ASSERT_TRUE(outline);
+    const auto rowOf = [outline](const char* code) {
+        for (int row = 0; row < outline->numberOfRows(); ++row)
+            if (outline->itemAtRow(row)->text("acctCode") == code)
+                return row;
+        return -1;
+    };
+    const int header = rowOf("1500");
+    ASSERT_GE(header, 0);
+    const Record fixedAssets = *outline->itemAtRow(header);
+    ASSERT_TRUE(outline->isItemExpanded(fixedAssets));
+
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        bool expanded;
+    } cases[] = {
+        {"double-click", [&] { useractions::doubleClickCell(outline, 0, rowOf("1500")); }, false},
+        {"double-click again", [&] { useractions::doubleClickCell(outline, 0, rowOf("1500")); }, true},
+        {"Return", [&] {
+             outline->setFocus();
+             QTest::keyClick(outline, Qt::Key_Return);
+         }, false},
+        {"Return again", [&] { QTest::keyClick(outline, Qt::Key_Return); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.choose();
+        settle();
+        EXPECT_EQ(outline->isItemExpanded(fixedAssets), c.expanded);
+        EXPECT_TRUE(pickerShown());
+        EXPECT_EQ(firstLine(editor), "5000|Expenses");
+    }
+
+    useractions::doubleClickCell(outline, 0, rowOf("1510"));
+    EXPECT_FALSE(pickerShown());
+    EXPECT_EQ(lineTexts(editor), QStringList({"1510|Equipment||80|0", "4000|Sales||0|80"}));
+}
+
 TEST_P(VoucherDetails, ClosingTheWindowWithThePickerShownLeavesNothingBehind)
 {
     const QList<QWidget*> before = QApplication::topLevelWidgets();

@@ -12,19 +12,23 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/UserActions.h"
+#include "platform/ui/WindowRegistry.h"
 #include "printing/ExportTableView.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
+#include "vouchers/VoucherDetailsController.h"
 #include "vouchers/VoucherListController.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -269,6 +273,52 @@ TEST_P(VoucherListWindowTest, ADoubleClickOnALineOpensItsVoucherAndOnTheBlankRow
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->rootObject().objectForKey("vouRefNo").toString(), refNo(rent_));
     opened->close();
+}
+
+// New in a list of every journal opens a general voucher of the period's
+// last month; saved, it belongs to the general journal and its list.
+TEST_P(VoucherListWindowTest, NewOpensAGeneralVoucherThatTheGeneralJournalLists)
+{
+    VoucherListController* list = openVoucherList();
+    const QList<platform::WindowController*> before = platform::WindowRegistry::windows();
+    list->window()->findChild<QPushButton*>("btnNew")->click();
+    useractions::settle();
+    VoucherRecordController* editor = nullptr;
+    for (platform::WindowController* window : platform::WindowRegistry::windows())
+        if (!before.contains(window))
+            editor = qobject_cast<VoucherRecordController*>(window);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowNibName(), "VoucherRecord");
+    EXPECT_EQ(editor->title(), "New General Voucher for the Period 202403");
+    QWidget* window = editor->window();
+    EXPECT_EQ(window->findChild<QLineEdit*>("vouJournalType")->text(), "GE");
+
+    auto* lines = window->findChild<platform::TableView*>("detailsTableView");
+    const auto type = [lines](int row, const QString& identifier, const QString& text) {
+        const QList<platform::TableColumn> columns = lines->tableColumns();
+        for (int column = 0; column < columns.size(); ++column)
+            if (columns[column].identifier == identifier)
+                lines->model()->setData(lines->model()->index(row, column), text, Qt::EditRole);
+    };
+    for (const auto& [code, debit, credit] : {std::tuple{"5000", "75", "0"}, std::tuple{"4000", "0", "75"}}) {
+        window->findChild<QPushButton*>("btnAddDetail")->click();
+        editor->voucherDetailsController()->closePopover();
+        const int row = lines->numberOfRows() - 1;
+        type(row, "vouAcctCode", code);
+        type(row, "vouDebit", debit);
+        type(row, "vouCredit", credit);
+    }
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    window->findChild<QPushButton*>("btnSave")->click();
+    useractions::settle();
+    ASSERT_FALSE(platform::WindowRegistry::windows().contains(editor))
+        << window->findChild<QLabel*>("message")->text().toStdString();
+
+    const std::optional<Record> stored = storedVoucher(key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text("vouJournalType"), "GE");
+    EXPECT_EQ(stored->text("vouRefNo"), "G2403/0002");
+    EXPECT_EQ(shown(openList("GE")), (QStringList{refNo(rent_), "G2403/0002"}));
 }
 
 TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
