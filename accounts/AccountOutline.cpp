@@ -10,6 +10,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SearchField.h"
@@ -130,6 +131,7 @@ void AccountOutline::attach(const Views& views)
     }
     if (views_.btnExpandAll)
         views_.btnExpandAll->setCheckable(true);
+    ExpandAllButton::follow(views_.btnExpandAll, views_.outlineView);
     ProgressIndicator::setUp(views_.progress);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DateValueFormatter.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ProgressIndicator.h"
@@ -101,6 +102,7 @@ void StatementOfAcctController::awakeFromNib()
     tableListView->setDataSource(this);
     tableListView->setDelegate(this);
     tableListView->setDoubleAction([this] { handleDoubleClick(); });
+    ExpandAllButton::follow(btnExpandAll, tableListView);
 
     if (pickerHome) {
         picker_ = new DebtorsCreditorsDataSource(this, this);

@@ -9,6 +9,7 @@
 #include "platform/core/Notification.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ColumnFooter.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ProgressIndicator.h"
@@ -91,6 +92,7 @@ void VoucherListController::awakeFromNib()
     if (auto* outline = outlet<OutlineView>(QStringLiteral("tableListView"))) {
         outline->setDataSource(this);
         outline->setDelegate(this);
+        platform::ExpandAllButton::follow(btnExpandAll, outline);
         const auto amounts = std::make_shared<platform::NumberValueFormatter>(baseCurrencyFormatter);
         outline->setFormatter(vouDebit, amounts);
         outline->setFormatter(vouCredit, amounts);
