@@ -43,10 +43,10 @@ class TableView;
 // on the main thread (the account row, the flags, the company's
 // financial-year start and today), with the progress indicator running; their
 // rows are formatted and shown on the main thread, and only the result of the
-// newest request is shown. Saved vouchers and budgets of
-// the account's sub-tree, a move of one of its accounts and the breakdown box
-// queue a new computation; a deleted or renamed cost centre changes the rows
-// shown at once.
+// newest request is shown. Saved vouchers and budgets of the account's
+// sub-tree, a move of one of its accounts and the breakdown box queue a new
+// computation; a deleted or renamed cost centre changes the rows shown at
+// once.
 class AcctPostingsController : public QObject, public platform::TableViewDataSource {
     Q_OBJECT
 
