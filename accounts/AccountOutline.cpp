@@ -8,15 +8,15 @@
 #include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
-#include "platform/core/MainThread.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SearchField.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QProgressBar>
 #include <QSet>
 
 using namespace platform;
@@ -77,6 +77,14 @@ QString scopeCondition(const QString& scope)
     return QString();
 }
 
+// Whether two searches compute the figures of the same period, cost centre
+// and flag.
+bool sameFigures(const AccountOutline::Search& one, const AccountOutline::Search& other)
+{
+    return one.periodFrom == other.periodFrom && one.periodTo == other.periodTo &&
+           one.costCentre == other.costCentre && one.showEquityTransfers == other.showEquityTransfers;
+}
+
 } // namespace
 
 AccountOutline::AccountOutline(Owner& owner, QObject* parent)
@@ -114,8 +122,7 @@ void AccountOutline::setReader(std::unique_ptr<Reader> reader)
 void AccountOutline::attach(const Views& views)
 {
     views_ = views;
-    operationQueue_ = std::make_unique<OperationQueue>();
-    operationQueue_->setMaxConcurrentOperationCount(1);
+    searches_.setBusyHandler([this](bool busy) { ProgressIndicator::setAnimating(views_.progress, busy); });
     if (OutlineView* outlineView = views_.outlineView) {
         outlineView->setDataSource(this);
         outlineView->setDelegate(this);
@@ -124,19 +131,15 @@ void AccountOutline::attach(const Views& views)
     }
     if (views_.btnExpandAll)
         views_.btnExpandAll->setCheckable(true);
-    if (views_.progress)
-        views_.progress->hide();
+    ExpandAllButton::follow(views_.btnExpandAll, views_.outlineView);
+    ProgressIndicator::setUp(views_.progress);
 }
 
 void AccountOutline::stopSearching()
 {
-    *alive_ = false;
     // Searches under way still call the reader: wait for them here, while
     // it is whole. Their results are dropped.
-    if (operationQueue_) {
-        operationQueue_->cancelAllOperations();
-        operationQueue_->waitUntilAllOperationsAreFinished();
-    }
+    searches_.stop();
 }
 
 // --- Searching ---------------------------------------------------------------
@@ -150,10 +153,13 @@ void AccountOutline::search()
 void AccountOutline::doSearch(const QString& text, const QString& scope)
 {
     const Search search = searchFor(text, scope);
-    if (searchesAtOnce_)
+    if (searchesAtOnce_) {
         runSearchNow(search);
-    else
-        queueSearch(search);
+        return;
+    }
+    clearRowsOfOtherFigures(search);
+    searches_.request([this, search] { return runSearch(search); },
+                      [this, search](const SearchResult& result) { finishSearch(search, result); });
 }
 
 QString AccountOutline::detailScope()
@@ -164,7 +170,6 @@ QString AccountOutline::detailScope()
 AccountOutline::Search AccountOutline::searchFor(const QString& text, const QString& scope)
 {
     Search search = currentParameters();
-    search.number = ++lastSearchNumber_;
     search.text = text;
     search.scope = scope;
     search.treeMode = isTreeSearch(text, scope);
@@ -194,32 +199,33 @@ bool AccountOutline::isTreeSearch(const QString& text, const QString& scope) con
     return text.isEmpty() && scope == treeScope_;
 }
 
-void AccountOutline::queueSearch(const Search& search)
-{
-    ++pendingSearches_;
-    const std::shared_ptr<bool> alive = alive_;
-    operationQueue_->addOperation([this, alive, search] {
-        SearchResult result;
-        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
-            result = doSearchOp(search, *modeller);
-        else
-            result.error = L("There is no connection to the book.");
-        MainThread::run([this, alive, search, result] {
-            if (*alive)
-                finishSearch(search, result);
-        });
-    });
-}
-
 void AccountOutline::runSearchNow(const Search& search)
 {
-    ++pendingSearches_;
+    searches_.requestNow([this, search] { return runSearch(search); },
+                         [this, search](const SearchResult& result) { finishSearch(search, result); });
+}
+
+AccountOutline::SearchResult AccountOutline::runSearch(const Search& search) const
+{
     SearchResult result;
     if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
         result = doSearchOp(search, *modeller);
     else
         result.error = L("There is no connection to the book.");
-    finishSearch(search, result);
+    return result;
+}
+
+// A search of the same figures leaves the rows shown until its own come: the
+// user keeps what he sees while he types.
+void AccountOutline::clearRowsOfOtherFigures(const Search& search)
+{
+    if (!shownSearch_ || sameFigures(*shownSearch_, search) || subObjects_.isEmpty())
+        return;
+    subObjects_ = Array();
+    if (views_.outlineView)
+        views_.outlineView->reloadData();
+    redisplayNoOfRowsText();
+    owner_.outlineDidClearRows();
 }
 
 // 1. Read the chart once: it gives the sub-trees and a window's sub-tree codes.
@@ -301,17 +307,15 @@ QStringList AccountOutline::getSubAccountsForAcctCode(const QString& code, const
     return quoted;
 }
 
-// A result is shown only when it answers the newest search; a change that
-// the live update made while it ran makes it stale, and the search runs again.
+// The queue shows only the newest search's result; a change that the live
+// update made while it ran makes it stale, and the search runs again.
 void AccountOutline::finishSearch(const Search& search, const SearchResult& result)
 {
-    --pendingSearches_;
-    if (search.number != lastSearchNumber_)
-        return;
     if (search.accountChanges != accountChanges_) {
         doSearch(search.text, search.scope);
         return;
     }
+    shownSearch_ = search;
     showMode(search.treeMode);
     if (!result.rows) {
         showSearchError(result.error);
@@ -750,13 +754,10 @@ void AccountOutline::expandOrCollapseAllLevels()
 {
     if (!views_.outlineView || !views_.btnExpandAll)
         return;
-    if (views_.progress) {
-        views_.progress->setRange(0, 0);
-        views_.progress->show();
+    {
+        const ProgressIndicator::Running running(views_.progress);
+        RecordRows::expandOrCollapseAll(views_.outlineView, subObjects_, views_.btnExpandAll->isChecked());
     }
-    RecordRows::expandOrCollapseAll(views_.outlineView, subObjects_, views_.btnExpandAll->isChecked());
-    if (views_.progress)
-        views_.progress->hide();
     redisplayNoOfRowsText();
 }
 

@@ -3,7 +3,7 @@
 #include "accounts/AccountTree.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/core/Notification.h"
-#include "platform/core/OperationQueue.h"
+#include "platform/core/RequestQueue.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OutlineViewDataSource.h"
 #include "platform/ui/OutlineViewDelegate.h"
@@ -35,13 +35,16 @@ class SearchField;
 // accounts are saved or deleted anywhere (its holder hands it the account
 // notifications), and builds the search menu and the column menu.
 //
-// Searches run on the outline's serial queue, or at once on the main thread
-// for an outline set to search at once (a search is then complete when the
-// action that started it returns). A search takes a copy of all it needs
-// when it is asked for (Search); its result reaches the main thread with its
-// mode, and is dropped there when a newer search was asked for, when the
-// live update changed an account meanwhile (the search then runs again), or
-// when the outline stopped searching.
+// Searches run on the outline's serial request queue, or at once on the main
+// thread for an outline set to search at once (a search is then complete
+// when the action that started it returns); the progress indicator runs
+// meanwhile. A search takes a copy of all it needs when it is asked for
+// (Search); its result reaches the main thread with its mode, and is dropped
+// there when a newer search was asked for, when the live update changed an
+// account meanwhile (the search then runs again), or when the outline
+// stopped searching. A search for another period, cost centre or flag than
+// the rows shown clears them at once: figures are never shown beside the
+// parameters of another computation.
 //
 // What a window or picker adds comes through two interfaces: a Reader for
 // what a search reads and computes, and an Owner for what the holder does on
@@ -54,8 +57,6 @@ class AccountOutline : public QObject,
 public:
     // What one search works with, copied on the main thread when it is asked for.
     struct Search {
-        // Increases with every search of the outline; only the newest is shown.
-        quint64 number = 0;
         QString text;
         QString scope;
         // Tree: the tree scope and no text. Flat otherwise.
@@ -111,6 +112,9 @@ public:
         virtual void redisplayTotals() {}
         // A search's rows (none after a failure) are shown, totals included.
         virtual void outlineDidShowRows() {}
+        // The rows were cleared for a search of other figures: the totals
+        // of the rows that went go too.
+        virtual void outlineDidClearRows() {}
         virtual void outlineViewSelectionDidChange(platform::OutlineView*) {}
         virtual void handleDoubleClick() {}
         // The root was saved elsewhere and the outline took the saved row.
@@ -188,9 +192,9 @@ public:
     // Tree mode: the expand-all button is shown.
     bool isTreeMode() const { return treeMode_; }
     // Searches asked for whose result has not been shown or dropped yet.
-    int pendingSearches() const { return pendingSearches_; }
+    int pendingSearches() const { return searches_.pendingRequests(); }
     // Searches asked for since the outline was made.
-    quint64 searchesAskedFor() const { return lastSearchNumber_; }
+    quint64 searchesAskedFor() const { return searches_.requestCount(); }
     // Whether the outline is showing a search's rows: the selection it
     // changes then is not the user's.
     bool isRefreshing() const { return refreshing_; }
@@ -282,8 +286,11 @@ public:
     void expandOrCollapseAllLevels();
 
 private:
-    void queueSearch(const Search& search);
+    // The search on the thread it runs on, with a modeller of its own.
+    SearchResult runSearch(const Search& search) const;
     void finishSearch(const Search& search, const SearchResult& result);
+    // Clears the rows shown when they are not of the search's figures.
+    void clearRowsOfOtherFigures(const Search& search);
     void showMode(bool treeMode);
     // Shows the rows (main thread): selection kept, sort cleared, row count.
     void refreshOutlineView(const Array& rows);
@@ -309,12 +316,9 @@ private:
     bool treeMode_ = true;
     bool refreshing_ = false;
     QHash<QString, QString> dictionaryOfTableColumns_;
-    std::unique_ptr<platform::OperationQueue> operationQueue_;
-    quint64 lastSearchNumber_ = 0;
+    // The parameters of the rows shown; none before the first rows.
+    std::optional<Search> shownSearch_;
+    platform::RequestQueue searches_;
     quint64 accountChanges_ = 0;
-    int pendingSearches_ = 0;
     bool searchErrorShown_ = false;
-    // Shared with the queued searches: false once the outline stopped
-    // searching, so a result handed back after that is dropped.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

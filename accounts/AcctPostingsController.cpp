@@ -13,7 +13,6 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
-#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AmountEditor.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/PopUpSelection.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -113,12 +113,10 @@ AcctPostingsController::AcctPostingsController(QWidget* host, QObject* parent) :
         budgetSheetBudgetAmount->setFormatter(baseCurrencyFormatter_);
     if (btnExpandAll)
         btnExpandAll->setChecked(false);
-    if (progress)
-        progress->hide();
+    ProgressIndicator::setUp(progress);
     showEquityTransfers_ = UserDefaults::standard().boolForKey(SettingKeys::showRetainedEarnings);
 
-    operationQueue_ = std::make_unique<OperationQueue>();
-    operationQueue_->setMaxConcurrentOperationCount(1);
+    computations_.setBusyHandler([this](bool busy) { ProgressIndicator::setAnimating(progress, busy); });
     center().addObserver(this, AccountNotifications::accountSaved,
                          [this](const Notification& notification) { handleAccountSavedNotification(notification); });
     for (const QString& name : {AccountNotifications::budgetSaved, VoucherNotifications::voucherDetailSaved})
@@ -173,14 +171,10 @@ QWidget* AcctPostingsController::hostWindow() const
 
 void AcctPostingsController::stop()
 {
-    *alive_ = false;
     center().removeObserver(this);
-    // Computations under way call back into this object: wait for them
-    // while it is whole; their results are dropped.
-    if (operationQueue_) {
-        operationQueue_->cancelAllOperations();
-        operationQueue_->waitUntilAllOperationsAreFinished();
-    }
+    // Computations under way hand their results to this object: wait for
+    // them while it is whole; their results are dropped.
+    computations_.stop();
 }
 
 // --- Computing -------------------------------------------------------------------------
@@ -199,7 +193,6 @@ void AcctPostingsController::showPostings(const Record& account, bool breakdownB
 MonthlyPostings::Request AcctPostingsController::requestFor(const Record& account)
 {
     MonthlyPostings::Request request;
-    request.number = ++lastRequestNumber_;
     request.account = account.deepCopy();
     request.breakdownByCostCentres = breakdownByCostCentres_;
     request.showEquityTransfers = showEquityTransfers_;
@@ -215,24 +208,15 @@ MonthlyPostings::Request AcctPostingsController::requestFor(const Record& accoun
 
 void AcctPostingsController::queueComputation(const MonthlyPostings::Request& request)
 {
-    ++pendingComputations_;
-    if (progress) {
-        progress->setRange(0, 0);
-        progress->show();
-    }
-    const std::shared_ptr<bool> alive = alive_;
-    operationQueue_->addOperation([this, alive, request] {
-        MonthlyPostings::Result result;
-        result.number = request.number;
-        if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
-            result = MonthlyPostings::compute(request, *modeller);
-        else
+    computations_.request(
+        [request] {
+            if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
+                return MonthlyPostings::compute(request, *modeller);
+            MonthlyPostings::Result result;
             result.error = L("There is no connection to the book.");
-        MainThread::run([this, alive, result] {
-            if (*alive)
-                finishComputation(result);
-        });
-    });
+            return result;
+        },
+        [this](const MonthlyPostings::Result& result) { showComputation(result); });
 }
 
 void AcctPostingsController::recompute()
@@ -241,13 +225,8 @@ void AcctPostingsController::recompute()
         queueComputation(requestFor(rootObject_));
 }
 
-void AcctPostingsController::finishComputation(const MonthlyPostings::Result& result)
+void AcctPostingsController::showComputation(const MonthlyPostings::Result& result)
 {
-    --pendingComputations_;
-    if (result.number != lastRequestNumber_)
-        return;
-    if (progress)
-        progress->hide();
     if (!result.rows) {
         log(format("The postings could not be read: %@", {result.error}));
         beep();

@@ -4,7 +4,7 @@
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/core/Notification.h"
-#include "platform/core/OperationQueue.h"
+#include "platform/core/RequestQueue.h"
 #include "platform/ui/TableViewDataSource.h"
 
 #include <QObject>
@@ -39,13 +39,14 @@ class TableView;
 // Its controls are the pane of the window file "AcctPostings", which it
 // places into the host widget it is given (the account window's tab).
 //
-// Computations run on the controller's serial queue with copies taken on the
-// main thread (the account row, the flags, the company's financial-year start
-// and today); their rows are formatted and shown on the main thread, and only
-// the result of the newest request is shown. Saved vouchers and budgets of
-// the account's sub-tree, a move of one of its accounts and the breakdown box
-// queue a new computation; a deleted or renamed cost centre changes the rows
-// shown at once.
+// Computations run on the controller's serial request queue with copies taken
+// on the main thread (the account row, the flags, the company's
+// financial-year start and today), with the progress indicator running; their
+// rows are formatted and shown on the main thread, and only the result of the
+// newest request is shown. Saved vouchers and budgets of the account's
+// sub-tree, a move of one of its accounts and the breakdown box queue a new
+// computation; a deleted or renamed cost centre changes the rows shown at
+// once.
 class AcctPostingsController : public QObject, public platform::TableViewDataSource {
     Q_OBJECT
 
@@ -69,9 +70,9 @@ public:
     QStringList missingOutlets() const { return missingOutlets_; }
     QStringList missingActions() const { return missingActions_; }
     // Computations asked for whose result has not been shown or dropped yet.
-    int pendingComputations() const { return pendingComputations_; }
+    int pendingComputations() const { return computations_.pendingRequests(); }
     // Every computation asked for so far.
-    quint64 computationsRequested() const { return lastRequestNumber_; }
+    quint64 computationsRequested() const { return computations_.requestCount(); }
 
     platform::TableView* postingsTableView = nullptr;
     QProgressBar* progress = nullptr;
@@ -93,11 +94,6 @@ public:
     // --- Computing ---------------------------------------------------------------
     // Queues the postings of a copy of the account with these flags.
     void showPostings(const Record& account, bool breakdownByCostCentres, bool showEquityTransfers);
-    // The copy a computation works with (main thread).
-    MonthlyPostings::Request requestFor(const Record& account);
-    // Hands a result to the window: the newest request's rows are shown, an
-    // older result is dropped.
-    void finishComputation(const MonthlyPostings::Result& result);
     // Stores the rows, sorted by the table's sort descriptors (by month,
     // newest first, without), and reloads.
     void refreshTableView(const Array& rows);
@@ -135,8 +131,12 @@ public slots:
 
 private:
     void resolveOutlets();
+    // The copy a computation works with (main thread).
+    MonthlyPostings::Request requestFor(const Record& account);
     void queueComputation(const MonthlyPostings::Request& request);
     void recompute();
+    // Shows the newest computation's rows; a failure shows none.
+    void showComputation(const MonthlyPostings::Result& result);
     void sortPostings();
     QString listTitle() const;
     void savePanelDidEnd(int returnCode);
@@ -154,9 +154,5 @@ private:
     std::unique_ptr<PrintHandler> printHandler_;
     std::unique_ptr<ExportTableView> exportView_;
     platform::SavePanel* savePanel_ = nullptr;
-    std::unique_ptr<platform::OperationQueue> operationQueue_;
-    quint64 lastRequestNumber_ = 0;
-    int pendingComputations_ = 0;
-    // Shared with the queued computations: false once the controller stops.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::RequestQueue computations_;
 };

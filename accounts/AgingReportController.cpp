@@ -13,6 +13,7 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NumberValueFormatter.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
@@ -23,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QProgressBar>
 
 using namespace platform;
 
@@ -137,8 +137,7 @@ std::optional<Array> AgingReportController::readRows(const QString& acctCode)
 
 bool AgingReportController::loadRecords()
 {
-    parts_.progress->setRange(0, 0);
-    parts_.progress->show();
+    const ProgressIndicator::Running running(parts_.progress);
     const std::optional<Array> rows = readRows();
     if (rows) {
         records_ = *rows;
@@ -148,7 +147,6 @@ bool AgingReportController::loadRecords()
         sortRows();
         redisplayRows();
     }
-    parts_.progress->hide();
     return rows.has_value();
 }
 

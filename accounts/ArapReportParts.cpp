@@ -13,6 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/WindowController.h"
@@ -80,7 +81,7 @@ void ArapReportParts::awakeFromNib()
     acctSheetAsAtDate = window_.outlet<QDateEdit>(QStringLiteral("acctSheetAsAtDate"));
     acctSheetMessage = window_.outlet<QLabel>(QStringLiteral("acctSheetMessage"));
     btnAcctSheetOK = window_.outlet<QAbstractButton>(QStringLiteral("btnAcctSheetOK"));
-    progress->hide();
+    platform::ProgressIndicator::setUp(progress);
     connect(acctSheetCurrency, &QComboBox::currentIndexChanged, this,
             [this] { report_.setAcctSheetButtonStatus(); });
     observeNotifications();

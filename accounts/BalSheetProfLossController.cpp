@@ -32,6 +32,11 @@ void BalSheetProfLossController::resolveTotals()
     ttlClosingBalance = outlet<QLabel>(QStringLiteral("ttlClosingBalance"));
 }
 
+QList<QLabel*> BalSheetProfLossController::totalFields() const
+{
+    return {ttlOpeningBalance, ttlNetTransaction, ttlClosingBalance};
+}
+
 bool BalSheetProfLossController::isBalanceSheet() const
 {
     return reportName() == L("Balance Sheet");

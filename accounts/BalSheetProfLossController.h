@@ -38,4 +38,5 @@ public:
 protected:
     void awakeFromNib() override;
     void resolveTotals() override;
+    QList<QLabel*> totalFields() const override;
 };

@@ -91,7 +91,6 @@ std::optional<QStringList> MonthlyPostings::costCentres(bool breakdown, RVDataMo
 MonthlyPostings::Result MonthlyPostings::compute(const Request& request, RVDataModeller& modeller)
 {
     Result result;
-    result.number = request.number;
     // 1. The month range.
     const int first =
         firstMonth(request.financialYearStartYear, request.financialYearStartMonth, request.currentYear);

@@ -29,7 +29,6 @@ public:
     // asked for: the account row (a private copy; its sub-tree is read anew),
     // the flags, and the company's and the clock's values.
     struct Request {
-        quint64 number = 0;
         Record account;
         bool breakdownByCostCentres = false;
         bool showEquityTransfers = false;
@@ -41,7 +40,6 @@ public:
         int currentMonth = 0;
     };
     struct Result {
-        quint64 number = 0;
         // The posting rows, newest month first; none when a read failed.
         std::optional<Array> rows;
         // The account row with its sub-tree as read for the rows.

@@ -14,8 +14,10 @@
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DateValueFormatter.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "printing/AgeingBuckets.h"
@@ -29,7 +31,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QProgressBar>
 
 using namespace platform;
 
@@ -101,6 +102,7 @@ void StatementOfAcctController::awakeFromNib()
     tableListView->setDataSource(this);
     tableListView->setDelegate(this);
     tableListView->setDoubleAction([this] { handleDoubleClick(); });
+    ExpandAllButton::follow(btnExpandAll, tableListView);
 
     if (pickerHome) {
         picker_ = new DebtorsCreditorsDataSource(this, this);
@@ -170,11 +172,17 @@ void StatementOfAcctController::acceptAcctSheet()
     acceptStatement(code);
 }
 
+// A load that fails leaves the statement as it was, of the same account,
+// currency and date.
 void StatementOfAcctController::acceptStatement(const QString& code)
 {
+    const QString previousCode = acctCode_;
+    const QString previousCurrency = currencyCode_;
+    const QDate previousAsAt = asAtDate_;
     setStatement(code, parts_.acctSheetCurrency->currentText(), parts_.acctSheetAsAtDate->date());
     Sheet::end(parts_.acctFilterSheet, Sheet::OK);
-    loadRecords();
+    if (!loadRecords())
+        setStatement(previousCode, previousCurrency, previousAsAt);
 }
 
 void StatementOfAcctController::outlineViewSelectionDidChange(OutlineView* outlineView)
@@ -220,36 +228,47 @@ std::optional<Array> StatementOfAcctController::readOpenItems(const QString& vou
     return items;
 }
 
-void StatementOfAcctController::showAddress()
+std::optional<QString> StatementOfAcctController::readAddress()
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     const std::optional<QString> block =
         modeller ? StatementOfAccount::getFormattedAddressForAcct(*modeller, acctCode_, &error) : std::nullopt;
-    if (!block) {
+    if (!block)
         parts_.showFailure(modeller ? error : L("There is no connection to the book."));
-        return;
-    }
-    addressBlock_ = *block;
+    return block;
+}
+
+void StatementOfAcctController::setAddress(const QString& block)
+{
+    addressBlock_ = block;
     // Qt breaks lines at line feeds only; the block keeps carriage returns.
-    QString shown = *block;
+    QString shown = block;
     acctAddress->setText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')).trimmed());
 }
 
+void StatementOfAcctController::showAddress()
+{
+    if (const std::optional<QString> block = readAddress())
+        setAddress(*block);
+}
+
+// Everything is read before anything is shown: the title, the address and
+// the items of one statement change together, or not at all.
 bool StatementOfAcctController::loadRecords()
 {
-    parts_.progress->setRange(0, 0);
-    parts_.progress->show();
+    const ProgressIndicator::Running running(parts_.progress);
+    const std::optional<QString> address = readAddress();
+    const std::optional<Array> items = address ? readOpenItems() : std::nullopt;
+    if (!items)
+        return false;
     setTitle(windowTitle());
     parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
-    showAddress();
-    const std::optional<Array> items = readOpenItems();
-    if (items)
-        records_ = *items;
+    setAddress(*address);
+    records_ = *items;
     tableListView->reloadData();
     redisplayAll();
-    parts_.progress->hide();
-    return items.has_value();
+    return true;
 }
 
 void StatementOfAcctController::redisplayAll()
@@ -325,10 +344,10 @@ void StatementOfAcctController::outlineViewItemDidCollapse(OutlineView* outlineV
 
 void StatementOfAcctController::expandOrCollapseAllLevels()
 {
-    parts_.progress->setRange(0, 0);
-    parts_.progress->show();
-    RecordRows::expandOrCollapseAll(tableListView, records_, btnExpandAll->isChecked());
-    parts_.progress->hide();
+    {
+        const ProgressIndicator::Running running(parts_.progress);
+        RecordRows::expandOrCollapseAll(tableListView, records_, btnExpandAll->isChecked());
+    }
     redisplayNoOfRowsText();
 }
 

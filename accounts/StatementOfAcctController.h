@@ -80,7 +80,9 @@ public:
     DebtorsCreditorsDataSource* picker() const { return picker_; }
 
     // --- Statement -------------------------------------------------------------
-    // Reads the statement again; false (and an alert) when a read failed.
+    // Reads the statement again, with the progress indicator running, and
+    // shows it under its title; false (and an alert) when a read failed,
+    // which leaves the window as it was.
     bool loadRecords();
     void redisplayTotals();
     void redisplayNoOfRowsText();
@@ -130,6 +132,9 @@ private:
     bool concernsStatement(const Record& voucher) const;
     void sortRecords();
     void redisplayAll();
+    // The address block as read; none and an alert when the read failed.
+    std::optional<QString> readAddress();
+    void setAddress(const QString& block);
     void showAddress();
     void acceptStatement(const QString& code);
 

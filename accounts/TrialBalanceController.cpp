@@ -130,6 +130,18 @@ void TrialBalanceController::redisplayTotals()
             field->setText(formattedAmount(totals.value(key)));
 }
 
+QList<QLabel*> TrialBalanceController::totalFields() const
+{
+    return {ttlOpeningDebit, ttlOpeningCredit, ttlDebit, ttlCredit, ttlClosingDebit, ttlClosingCredit};
+}
+
+void TrialBalanceController::outlineDidClearRows()
+{
+    for (QLabel* field : totalFields())
+        if (field)
+            field->clear();
+}
+
 // --- Period sheet -----------------------------------------------------------------------
 
 bool TrialBalanceController::isFilterSheetUp() const

@@ -64,6 +64,9 @@ public:
     // Shows the totals of what is listed: after every search and every
     // recomputation, in tree and flat mode alike.
     void redisplayTotals() override;
+    // The rows went for a computation of another period or cost centre:
+    // the total fields stay empty until its figures come.
+    void outlineDidClearRows() override;
 
     QLabel* ttlOpeningDebit = nullptr;
     QLabel* ttlOpeningCredit = nullptr;
@@ -109,6 +112,8 @@ protected:
     void awakeFromNib() override;
     // Resolves the total fields of the window: the six of the trial balance.
     virtual void resolveTotals();
+    // The total fields resolved.
+    virtual QList<QLabel*> totalFields() const;
     // The shown text of an amount in the base currency.
     QString formattedAmount(const Decimal& amount) const { return figures_.formattedAmount(amount); }
     static QString shownText(const QLabel* field);

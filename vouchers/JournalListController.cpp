@@ -20,6 +20,7 @@
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PopUpSelection.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/Sheet.h"
@@ -141,10 +142,8 @@ void JournalListController::awakeFromNib()
         table->setDataSource(this);
         table->setDelegate(this);
     }
-    if (progress)
-        progress->hide();
+    platform::ProgressIndicator::setUp(progress);
     setUpFormatters();
-    setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
     observeNotifications();
     loadRecords();
 }
@@ -233,9 +232,11 @@ TableView* JournalListController::tableView() const
 // --- The list -------------------------------------------------------------------------
 
 // A failed query shows its error and leaves the list empty. A search in force
-// runs again over the rows read, so the list never shows another period's result.
+// runs again over the rows read, so the list never shows another period's
+// result; the title names the period when its rows are shown.
 void JournalListController::loadRecords()
 {
+    const platform::ProgressIndicator::Running running(progress);
     forgetSearchTexts();
     QString error;
     std::optional<Array> rows;
@@ -246,6 +247,7 @@ void JournalListController::loadRecords()
                                 &error);
     else
         error = L("No connection to the book could be made.");
+    setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
     recordsFromFile_ = rows.value_or(Array());
     for (Value& row : recordsFromFile_) {
         Record record = row.record();
@@ -535,7 +537,6 @@ void JournalListController::acceptFilterSheet()
     periodFrom_ = period.from;
     periodTo_ = period.to;
     platform::Sheet::end(filterSheetWindow, platform::Sheet::OK);
-    setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
     loadRecords();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SearchField.h"
 #include "platform/ui/TableView.h"
 
@@ -141,16 +142,13 @@ void JournalListController::search()
         selectCurrentRecordInTable(selected);
         return;
     }
-    if (progress) {
-        progress->setRange(0, 0);
-        progress->show();
+    {
+        const platform::ProgressIndicator::Running running(progress);
+        recordsFromSearch_ = matchingRecords(text);
     }
-    recordsFromSearch_ = matchingRecords(text);
     tableListView->reloadData();
     redisplayNoOfRowsText();
     selectCurrentRecordInTable(selected);
-    if (progress)
-        progress->hide();
 }
 
 QString JournalListController::searchTextForValue(const Value& value, const platform::DateFormatter& dates)

@@ -1,5 +1,6 @@
 #include "vouchers/VoucherListController.h"
 
+#include "accounts/RecordRows.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
@@ -8,8 +9,10 @@
 #include "platform/core/Notification.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ColumnFooter.h"
+#include "platform/ui/ExpandAllButton.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "printing/ExportOutlineView.h"
 #include "printing/PrintHandler.h"
@@ -89,6 +92,7 @@ void VoucherListController::awakeFromNib()
     if (auto* outline = outlet<OutlineView>(QStringLiteral("tableListView"))) {
         outline->setDataSource(this);
         outline->setDelegate(this);
+        platform::ExpandAllButton::follow(btnExpandAll, outline);
         const auto amounts = std::make_shared<platform::NumberValueFormatter>(baseCurrencyFormatter);
         outline->setFormatter(vouDebit, amounts);
         outline->setFormatter(vouCredit, amounts);
@@ -269,28 +273,14 @@ void VoucherListController::redisplayTotals()
 // Every expansion reads on one connection.
 void VoucherListController::expandOrCollapseAllLevels()
 {
-    OutlineView* outline = outlineView();
-    if (progress) {
-        progress->setRange(0, 0);
-        progress->show();
+    {
+        const platform::ProgressIndicator::Running running(progress);
+        expansionModeller_ = OpenBook::dataModeller();
+        expandingAll_ = true;
+        RecordRows::expandOrCollapseAll(outlineView(), records(), btnExpandAll->isChecked());
+        expansionModeller_.reset();
+        expandingAll_ = false;
     }
-    expansionModeller_ = OpenBook::dataModeller();
-    expandingAll_ = true;
-    const bool expand = btnExpandAll->isChecked();
-    for (const Value& row : records()) {
-        const Record header = row.record();
-        if (expand) {
-            if (outline->isItemExpanded(header))
-                outline->collapseItem(header);
-            outline->expandItem(header, true);
-        } else {
-            outline->collapseItem(header, true);
-        }
-    }
-    expansionModeller_.reset();
-    expandingAll_ = false;
-    if (progress)
-        progress->hide();
     redisplayNoOfRowsText();
 }
 

@@ -155,6 +155,25 @@ bool OutlineView::isItemExpanded(const Record& item) const
     return index.isValid() && isExpanded(index);
 }
 
+bool OutlineView::showsEveryLevel() const
+{
+    bool expandable = false;
+    // Children of expanded items only: they are loaded already.
+    const std::function<bool(const QModelIndex&)> everyOneExpanded = [&](const QModelIndex& parent) {
+        const int count = model_->rowCount(parent);
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = model_->index(row, 0, parent);
+            if (!model_->hasChildren(index))
+                continue;
+            expandable = true;
+            if (!isExpanded(index) || !everyOneExpanded(index))
+                return false;
+        }
+        return true;
+    };
+    return everyOneExpanded(QModelIndex()) && expandable;
+}
+
 void OutlineView::expandItem(const Record& item, bool expandChildren)
 {
     const QModelIndex index = model_->find(item);

@@ -64,6 +64,10 @@ public:
     // None for a top-level or unknown item.
     std::optional<Record> parentForItem(const Record& item) const;
     bool isItemExpanded(const Record& item) const;
+    // Whether every level is shown: there is an expandable item, and every
+    // expandable item is expanded down to the last level. Asks the data
+    // source only for children it has given already.
+    bool showsEveryLevel() const;
     // Every expandable item below is expanded too when asked; the delegate
     // hears of each item that expands or collapses.
     void expandItem(const Record& item, bool expandChildren = false);

@@ -12,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/InterceptedDriver.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 
@@ -23,12 +24,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using platform::TestResponder;
+using quor::test::InterceptedDriver;
 
 namespace {
 
@@ -142,15 +145,35 @@ TEST_P(PostingsWindow, TheMonthsAreComputedInTheBackgroundAndTheBoxBreaksThemDow
     EXPECT_EQ(controller_->postingsTableView->selectedRow(), -1);
 }
 
+// The months of another account, asked for first and computed while the
+// newest request waits behind them on the queue, are never shown.
 TEST_P(PostingsWindow, AResultOlderThanTheNewestRequestIsDropped)
 {
     show("5000");
-    MonthlyPostings::Request older = controller_->requestFor(stored("1000"));
-    const MonthlyPostings::Result stale = MonthlyPostings::compute(older, book_->modeller());
-    show("5000");
     const QStringList newest = shown();
-    // The older one comes back late.
-    controller_->finishComputation(stale);
+    // Each computation waits at its first statement until let go.
+    QSemaphore reached;
+    QSemaphore mayGo;
+    const InterceptedDriver held(book_->databaseType(), [&](RVDatabase&, const InterceptedDriver::Event& event) {
+        if (event.kind == InterceptedDriver::Event::Statement && event.text.contains("max(`vouYearMonth`)")) {
+            reached.release();
+            mayGo.acquire();
+        }
+        return std::optional<QString>();
+    });
+    const auto waitUntilHeld = [&] {
+        platform::MainThread::processUntil([&] { return reached.available() > 0; });
+        reached.acquire();
+    };
+    controller_->showPostings(stored("1000"), false, false);
+    waitUntilHeld();
+    controller_->showPostings(stored("5000"), false, false);
+    mayGo.release();
+    // The older result has come back by the time the newest computation starts.
+    waitUntilHeld();
+    EXPECT_EQ(shown(), newest);
+    mayGo.release();
+    settle();
     EXPECT_EQ(shown(), newest);
     EXPECT_EQ(controller_->rootObject().objectForKey("acctCode").toString(), "5000");
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/WindowRegistry.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,14 @@ protected:
             }
         }
         return std::nullopt;
+    }
+
+    static QStringList shownCodes(ChartOfAccountsController* window)
+    {
+        QStringList codes;
+        for (int row = 0; row < window->acctOutlineView->numberOfRows(); ++row)
+            codes << window->acctOutlineView->stringValue(acctCode, row);
+        return codes;
     }
 
     static void select(ChartOfAccountsController* window, const QString& code)
@@ -408,6 +418,78 @@ TEST_P(ChartOfAccounts, TheKeyboardWorksTheChart)
     QTest::keyClick(keyboard, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(
         QTest::qWaitFor([window] { return platform::Sheet::attachedSheet(window->window()) != nullptr; }));
+}
+
+// The expand-all button is on exactly while the tree shows every level,
+// whatever opened or closed its rows: the user's own keys, a search typed
+// and cleared. One press then always opens or closes the whole tree.
+TEST_P(ChartOfAccounts, ExpandAllFollowsTheTreeItShows)
+{
+    ChartOfAccountsController* window = openWindow();
+    platform::OutlineView* outline = window->acctOutlineView;
+    QAbstractButton* expandAll = window->btnExpandAll;
+    const auto key = [window, outline](const char* code, Qt::Key pressed) {
+        select(window, QString::fromLatin1(code));
+        outline->setFocus();
+        QTest::keyClick(outline, pressed);
+        QApplication::processEvents();
+    };
+    const auto press = [expandAll] {
+        expandAll->click();
+        QApplication::processEvents();
+    };
+    const int topLevel = 3;
+    const int everyLevel = 13;
+    ASSERT_EQ(outline->numberOfRows(), topLevel);
+    EXPECT_FALSE(expandAll->isChecked());
+
+    // Every header opened by hand, level by level ("*" opens a row's sub-tree).
+    for (const char* code : {"1000", "2000", "5000"})
+        key(code, Qt::Key_Asterisk);
+    ASSERT_EQ(outline->numberOfRows(), everyLevel);
+    EXPECT_TRUE(expandAll->isChecked());
+    press();
+    EXPECT_EQ(outline->numberOfRows(), topLevel);
+    EXPECT_FALSE(expandAll->isChecked());
+
+    press();
+    EXPECT_EQ(outline->numberOfRows(), everyLevel);
+    EXPECT_TRUE(expandAll->isChecked());
+    key("5100", Qt::Key_Left);
+    EXPECT_EQ(outline->numberOfRows(), everyLevel - 3);
+    EXPECT_FALSE(expandAll->isChecked());
+    key("5100", Qt::Key_Right);
+    EXPECT_TRUE(expandAll->isChecked());
+    // An account saved elsewhere joins the open tree: every level still shows.
+    QVariantMap saved{{AccountNotifications::newObject,
+                       QVariant::fromValue(account("5140", "Rent", "5100", "Profit and Loss", debit))}};
+    center().post(AccountNotifications::accountSaved, saved);
+    QApplication::processEvents();
+    EXPECT_EQ(outline->numberOfRows(), everyLevel + 1);
+    EXPECT_TRUE(expandAll->isChecked());
+    press();
+    EXPECT_EQ(outline->numberOfRows(), topLevel);
+
+    // A search typed, then cleared with the field's clear button.
+    window->searchField->setFocus();
+    QTest::keyClicks(window->searchField, "Cash");
+    QTest::qWait(platform::SearchField::typingPause + 100);
+    settle(window);
+    ASSERT_EQ(shownCodes(window), QStringList{"1110"});
+    EXPECT_TRUE(expandAll->isHidden());
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : window->searchField->findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->objectName() == "_q_qlineeditclearaction")
+            clear = button;
+    ASSERT_TRUE(clear);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    settle(window);
+    ASSERT_FALSE(expandAll->isHidden());
+    EXPECT_EQ(outline->numberOfRows(), topLevel);
+    EXPECT_FALSE(expandAll->isChecked());
+    press();
+    EXPECT_EQ(outline->numberOfRows(), everyLevel + 1);
+    EXPECT_TRUE(expandAll->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),

@@ -120,7 +120,6 @@ protected:
     MonthlyPostings::Request request(const QString& code, bool breakdown = false)
     {
         MonthlyPostings::Request request;
-        request.number = 1;
         request.account = stored(code);
         request.breakdownByCostCentres = breakdown;
         request.financialYearStartYear = launcher_->book().rootObject()->objectForKey("comFYStartYear");
