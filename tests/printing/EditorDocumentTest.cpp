@@ -87,4 +87,46 @@ TEST_P(EditorDocument, ShowInvoiceOpensTheCustomerInvoiceThatPrints)
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
 }
 
+// Opened from its list, a stored invoice shows the status it has, Created;
+// Show Invoice prints that status and the customer block as the invoice has
+// it: the customer's name once above the address, no payer line and no
+// cheque number.
+TEST_P(EditorDocument, ShowInvoicePrintsTheStoredStatusAndTheCustomerOnce)
+{
+    ASSERT_TRUE(book_);
+    book_->addAccount("1100", "Harbour Traders", "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{"acctDebtorCreditor", "Debtor"}});
+    book_->insert("act_address", Record{{"acctCode", "1100"},
+                                        {"acctAddressLine1", "12 Quay Street"},
+                                        {"acctAddressCountry", "Portsmouth"}});
+    const Record stored = book_->addVoucher(
+        "AR", QDate(2024, 3, 15),
+        Record{{"vouType", "J"}, {"vouArapCode", "1100"}, {"vouPayorPayee", "Harbour Traders"},
+               {"vouInvoiceNo", "INV-8"}, {"vouDescription", "March consulting"}, {"vouAmt", Decimal(100)},
+               {"vouAmtTax", Decimal(0)}});
+    book_->addLine(stored, "1100", "100", "0");
+    book_->addLine(stored, "4000", "0", "100", Record{{"vouDescription", "Consulting"}});
+    auto* editor = qobject_cast<ServiceRecordController*>(VoucherRecordController::showVoucherRecordWindow(stored));
+    ASSERT_TRUE(editor);
+    settle();
+    ASSERT_EQ(control(editor, "vouStatus")->text(), QStringLiteral("Created"));
+
+    PrintViewController* document = nullptr;
+    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("invoice.pdf")), [&] {
+        click(editor, "btnShowInvoice");
+        document = openDocument();
+        ASSERT_TRUE(document);
+        document->print();
+    });
+    // The customer block and the description stand side by side: the text
+    // runs across both.
+    const QString text = pdfPageText(pdf, 1).simplified();
+    for (const QString& shown : {QStringLiteral("Description Harbour Traders March consulting 12 Quay Street Portsmouth"),
+                                 QStringLiteral("Status Created")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Harbour Traders")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Cheque Number"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Modified"))) << text.toStdString();
+}
+
 } // namespace
