@@ -1,4 +1,5 @@
 #include "ListFixtures.h"
+#include "vouchers/PaymentBook.h"
 #include "vouchers/VoucherWindow.h"
 
 #include "platform/ui/WindowRegistry.h"
@@ -6,6 +7,8 @@
 #include "vouchers/ServiceRecordController.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace printingtest;
 
@@ -127,6 +130,127 @@ TEST_P(EditorDocument, ShowInvoicePrintsTheStoredStatusAndTheCustomerOnce)
     EXPECT_EQ(text.count(QStringLiteral("Harbour Traders")), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cheque Number"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Modified"))) << text.toStdString();
+}
+
+// Payments and receipts saved through their window, reopened and printed.
+class PaymentDocument : public PaymentBook {
+protected:
+    // The text of the first page of the document that the editor's button
+    // brings up, printed.
+    QString printed(VoucherRecordController* editor, const char* button, const QString& file)
+    {
+        PrintViewController* document = nullptr;
+        const QString pdf = printedToPdf(dir.filePath(file), [&] {
+            click(editor, button);
+            document = shownDocument();
+            ASSERT_TRUE(document);
+            document->print();
+        });
+        if (document)
+            document->close();
+        settle();
+        return pdfPageText(pdf, 1).simplified();
+    }
+
+    // The line of the payment's window showing the item `refNo`.
+    static int rowOf(VoucherRecordController* editor, const Record& item)
+    {
+        const Array lines = editor->voucherDetailsController()->voucherDetails();
+        for (int row = 0; row < lines.count(); ++row)
+            if (lines.recordAt(row).objectForKey("vouKey") == item.objectForKey("vouKey"))
+                return row;
+        ADD_FAILURE() << "no line of " << item.objectForKey("vouRefNo").text().toStdString();
+        return -1;
+    }
+
+    quor::test::TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PaymentDocument, ::testing::Values("SQLite"), quor::test::TestBook::databaseTypeName);
+
+// The payment journal prints the exchange gain or loss that the window of
+// the payment shows: a receipt whose surplus became its credit note (the
+// note at the receipt's rate, the invoice at its own), a payment whose
+// surplus became its debit note, and a set-off of an invoice against
+// another payment's credit note without money.
+TEST_P(PaymentDocument, ThePaymentJournalPrintsTheGainOrLossTheWindowShows)
+{
+    ASSERT_TRUE(book_);
+    const Record sold = invoice("AR", "1000", "70", Record{{"vouExchangeRate", d("1.3")}});
+    const Record bought = invoice("AP", "-200", "-14");
+    const Record billed = invoice("AR", "100", "0", Record{{"vouExchangeRate", d("1.1")}});
+    const Record credited = invoice("AP", "-100", "0",
+                                    Record{{"vouArapCode", "1100"}, {"vouInvoiceType", "CN"},
+                                           {"vouInvoiceNo", "R2402/0007"}, {"vouExchangeRate", d("1.2")}});
+    struct Case {
+        const char* name;
+        std::function<void(PaymentRecordController*)> enter;
+        Record seedFrom;
+        const char* party;
+        const char* gainLoss;
+    };
+    const std::vector<Case> cases{
+        // 1,200 at 1.35 less 1,070 at 1.30 and the note's 130 at 1.35
+        {"a receipt with its credit note",
+         [](PaymentRecordController* editor) {
+             typeInto(editor, "vouExchangeRate", "1.35");
+             tickRow(editor, 0);
+             typeInto(editor, "vouPaidAmtIn", "1200");
+             typeInto(editor, "vouChequeNoIn", "778812");
+             chooseChecking(editor, "vouAcctTitleIn", "1200");
+             click(editor, "btnCreateDebitCreditNote");
+         },
+         sold, "1100", "53.50"},
+        {"a payment with its debit note",
+         [](PaymentRecordController* editor) {
+             tickRow(editor, 0);
+             typeInto(editor, "vouPaidAmtOut", "250");
+             chooseChecking(editor, "vouAcctTitleOut", "1200");
+             click(editor, "btnCreateDebitCreditNote");
+         },
+         bought, "2000", "0.00"},
+        // the invoice's 100 at 1.10 settled by a note booked at 1.20
+        {"a set-off of an invoice and a credit note",
+         [&](PaymentRecordController* editor) {
+             tickRow(editor, rowOf(editor, billed));
+             tickRow(editor, rowOf(editor, credited));
+         },
+         Record(), "1100", "10.00"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        PaymentRecordController* editor = openNew(seed(QString::fromLatin1(each.party), each.seedFrom));
+        each.enter(editor);
+        const Value key = saveAndClose(editor);
+        ASSERT_FALSE(key.isNone());
+        PaymentRecordController* payment = reopen(key);
+        ASSERT_TRUE(payment);
+        const QString shownGainLoss = shown(payment, "vouExchGainLoss");
+        EXPECT_EQ(shownGainLoss, QString::fromLatin1(each.gainLoss));
+        const QString journal = printed(payment, "btnPrint", QString::fromLatin1(each.name) + ".pdf");
+        EXPECT_TRUE(journal.contains(QStringLiteral("Exch Gain/(Loss) %1 (USD)").arg(shownGainLoss)))
+            << journal.toStdString();
+        payment->close();
+        settle();
+    }
+}
+
+// The receipt keeps its payer and its cheque number.
+TEST_P(PaymentDocument, AReceiptPrintsItsPayerAndItsChequeNumber)
+{
+    ASSERT_TRUE(book_);
+    PaymentRecordController* editor = openNew(seed("1100", invoice("AR", "1000", "70")));
+    tickRow(editor, 0);
+    typeInto(editor, "vouPaidAmtIn", "1070");
+    typeInto(editor, "vouChequeNoIn", "778812");
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    PaymentRecordController* receipt = reopen(saveAndClose(editor));
+    ASSERT_TRUE(receipt);
+    const QString text = printed(receipt, "btnShowReceipt", QStringLiteral("receipt.pdf"));
+    // The payer and then the customer block, beside the description.
+    for (const QString& shown : {QStringLiteral("RECEIVED FROM Description Acme Acme Cheque Number 778812"),
+                                 QStringLiteral("Amount Received (USD) 1,070.00")})
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
 }
 
 } // namespace
