@@ -2,7 +2,6 @@
 #include "vouchers/PaymentBook.h"
 #include "vouchers/VoucherWindow.h"
 
-#include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/ServiceRecordController.h"
 
@@ -14,20 +13,35 @@ using namespace printingtest;
 
 namespace {
 
-class EditorDocument : public VoucherWindow {
+// An editor's window whose buttons bring up documents, printed to PDF.
+template <typename Base>
+class Printing : public Base {
 protected:
-    // The document window that came up last.
-    static PrintViewController* openDocument()
+    // The text of the first page of the document that the editor's button
+    // brings up, printed to `file`; the document window in `*shown` when
+    // asked for, else closed.
+    QString printed(VoucherRecordController* editor, const char* button, const QString& file,
+                    PrintViewController** shown = nullptr)
     {
-        PrintViewController* found = nullptr;
-        for (platform::WindowController* window : platform::WindowRegistry::windows())
-            if (auto* document = qobject_cast<PrintViewController*>(window))
-                found = document;
-        return found;
+        PrintViewController* document = nullptr;
+        const QString pdf = printedToPdf(dir.filePath(file), [&] {
+            Base::click(editor, button);
+            document = Base::shownDocument();
+            ASSERT_TRUE(document);
+            document->print();
+        });
+        if (shown)
+            *shown = document;
+        else if (document)
+            document->close();
+        Base::settle();
+        return pdfPageText(pdf, 1).simplified();
     }
 
     quor::test::TempDir dir;
 };
+
+class EditorDocument : public Printing<VoucherWindow> {};
 
 INSTANTIATE_TEST_SUITE_P(SQLite, EditorDocument, ::testing::Values("SQLite"), quor::test::TestBook::databaseTypeName);
 
@@ -41,16 +55,10 @@ TEST_P(EditorDocument, PrintInTheGeneralEditorOpensTheVoucherDocumentThatPrints)
     const QString refNo = stored.objectForKey(QStringLiteral("vouRefNo")).text();
 
     PrintViewController* document = nullptr;
-    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("general.pdf")), [&] {
-        click(editor, "btnPrint");
-        document = openDocument();
-        ASSERT_TRUE(document);
-        document->print();
-    });
+    const QString text = printed(editor, "btnPrint", QStringLiteral("general.pdf"), &document);
 
     ASSERT_TRUE(document);
     EXPECT_EQ(document->title(), QStringLiteral("Print General Voucher %1").arg(refNo));
-    const QString text = pdfPageText(pdf, 1).simplified();
     for (const QString& shown : {QStringLiteral("General Voucher"), refNo, QStringLiteral("Office <supplies>"),
                                  QStringLiteral("5000 Expenses 100.00"), QStringLiteral("4000 Sales 100.00"),
                                  QStringLiteral("100.00 100.00")})
@@ -74,17 +82,11 @@ TEST_P(EditorDocument, ShowInvoiceOpensTheCustomerInvoiceThatPrints)
     ASSERT_TRUE(enabled(editor, "btnShowInvoice"));
 
     PrintViewController* document = nullptr;
-    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("invoice.pdf")), [&] {
-        click(editor, "btnShowInvoice");
-        document = openDocument();
-        ASSERT_TRUE(document);
-        document->print();
-    });
+    const QString text = printed(editor, "btnShowInvoice", QStringLiteral("invoice.pdf"), &document);
 
     ASSERT_TRUE(document);
     const QString refNo = stored.objectForKey(QStringLiteral("vouRefNo")).text();
     EXPECT_EQ(document->title(), QStringLiteral("Print Customer Invoice %1").arg(refNo));
-    const QString text = pdfPageText(pdf, 1).simplified();
     for (const QString& shown : {QStringLiteral("Customer Invoice"), QStringLiteral("INV-7"),
                                  QStringLiteral("Consulting"), QStringLiteral("107.00")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
@@ -114,16 +116,9 @@ TEST_P(EditorDocument, ShowInvoicePrintsTheStoredStatusAndTheCustomerOnce)
     settle();
     ASSERT_EQ(control(editor, "vouStatus")->text(), QStringLiteral("Created"));
 
-    PrintViewController* document = nullptr;
-    const QString pdf = printedToPdf(dir.filePath(QStringLiteral("invoice.pdf")), [&] {
-        click(editor, "btnShowInvoice");
-        document = openDocument();
-        ASSERT_TRUE(document);
-        document->print();
-    });
     // The customer block and the description stand side by side: the text
     // runs across both.
-    const QString text = pdfPageText(pdf, 1).simplified();
+    const QString text = printed(editor, "btnShowInvoice", QStringLiteral("invoice.pdf"));
     for (const QString& shown : {QStringLiteral("Description Harbour Traders March consulting 12 Quay Street Portsmouth"),
                                  QStringLiteral("Status Created")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
@@ -133,26 +128,9 @@ TEST_P(EditorDocument, ShowInvoicePrintsTheStoredStatusAndTheCustomerOnce)
 }
 
 // Payments and receipts saved through their window, reopened and printed.
-class PaymentDocument : public PaymentBook {
+class PaymentDocument : public Printing<PaymentBook> {
 protected:
-    // The text of the first page of the document that the editor's button
-    // brings up, printed.
-    QString printed(VoucherRecordController* editor, const char* button, const QString& file)
-    {
-        PrintViewController* document = nullptr;
-        const QString pdf = printedToPdf(dir.filePath(file), [&] {
-            click(editor, button);
-            document = shownDocument();
-            ASSERT_TRUE(document);
-            document->print();
-        });
-        if (document)
-            document->close();
-        settle();
-        return pdfPageText(pdf, 1).simplified();
-    }
-
-    // The line of the payment's window showing the item `refNo`.
+    // The line of the payment's window showing `item`.
     static int rowOf(VoucherRecordController* editor, const Record& item)
     {
         const Array lines = editor->voucherDetailsController()->voucherDetails();
@@ -162,8 +140,6 @@ protected:
         ADD_FAILURE() << "no line of " << item.objectForKey("vouRefNo").text().toStdString();
         return -1;
     }
-
-    quor::test::TempDir dir;
 };
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PaymentDocument, ::testing::Values("SQLite"), quor::test::TestBook::databaseTypeName);

@@ -243,15 +243,7 @@ TEST_P(PaymentRecord, APaymentWhoseNoteWasAppliedElsewhereIsNotDeleted)
 // while money is unallocated in an open month.
 TEST_P(PaymentRecord, ReceiptAndNoteButtonsFollowTheirRulesThroughTheLockOfTheMonth)
 {
-    const Record bill = invoice("AP", "-200", "-14");
-    PaymentRecordController* paying = openNew(seed("2000", bill));
-    tickRow(paying, 0);
-    typeInto(paying, "vouPaidAmtOut", "250");
-    chooseChecking(paying, "vouAcctTitleOut", "1200");
-    click(paying, "btnCreateDebitCreditNote");
-    const Value paymentKey = paying->rootObject().objectForKey("vouKey");
-    click(paying, "btnSave");
-    ASSERT_FALSE(isOpen(paying)) << message(paying).toStdString();
+    const Value paymentKey = saveWithNote("2000", invoice("AP", "-200", "-14"), "Out", "250");
     const Value receiptKey = saveReceiptWithNote(invoice("AR", "1000", "70"));
 
     struct Shown {
