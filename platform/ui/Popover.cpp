@@ -92,12 +92,18 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     anchor_ = QRect(view->mapToGlobal(rect.topLeft()), rect.size());
     edge_ = preferredEdge;
     fitPending_ = false;
+    // The frame outlives the popover until the event loop deletes it, and
+    // its content may search meanwhile: the fitting asks for the popover.
+    const auto fit = [popover = QPointer<Popover>(this)] {
+        if (popover)
+            popover->fitLater();
+    };
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+        connect(model, &QAbstractItemModel::modelReset, frame_, fit);
+        connect(model, &QAbstractItemModel::layoutChanged, frame_, fit);
+        connect(model, &QAbstractItemModel::rowsInserted, frame_, fit);
+        connect(model, &QAbstractItemModel::dataChanged, frame_, fit);
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.
