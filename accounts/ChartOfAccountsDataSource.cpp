@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace platform;
 
@@ -34,6 +35,21 @@ QWidget* ChartOfAccountsDataSource::viewIn(QWidget* home)
         pane->hide();
     }
     return pane;
+}
+
+// The pane comes hidden from its window file, and last in its window's Tab
+// chain: the field before the list is where the user types a code.
+void ChartOfAccountsDataSource::showIn(QWidget* home, QWidget* field)
+{
+    QWidget* pane = viewIn(home);
+    if (!home->layout()) {
+        auto* layout = new QVBoxLayout(home);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    home->layout()->addWidget(pane);
+    pane->show();
+    if (field && acctOutlineView)
+        QWidget::setTabOrder(field, acctOutlineView);
 }
 
 void ChartOfAccountsDataSource::awakeFromNib()

@@ -37,6 +37,10 @@ public:
     // not placed yet is kept hidden under `home`, a widget of the host's
     // window, so that it goes with that window.
     QWidget* viewIn(QWidget* home);
+    // The pane placed in `home` (a widget of a sheet), filling it, and shown
+    // wherever `home` shows; Tab goes from `field` (the sheet's code field)
+    // into the picker's list. Once.
+    void showIn(QWidget* home, QWidget* field);
 
     // Searches the text in the scope at once.
     virtual void doSearch(const QString& text, const QString& scope);

@@ -106,9 +106,7 @@ void StatementOfAcctController::awakeFromNib()
 
     if (pickerHome) {
         picker_ = new DebtorsCreditorsDataSource(this, this);
-        QWidget* pane = picker_->viewIn(pickerHome);
-        pickerHome->layout()->addWidget(pane);
-        pane->show();
+        picker_->showIn(pickerHome, acctSheetAcctCode);
         acctSheetOutlineView = picker_->acctOutlineView;
         if (acctSheetOutlineView)
             acctSheetOutlineView->setDelegate(this);

@@ -66,9 +66,11 @@ QString filledText(QLineEdit* field, const QString& fill)
 
 } // namespace
 
-CurrencyTable::CurrencyTable(QWidget* window, QObject* parent) : QObject(parent), prefsWindow(window)
+// The tab's controls are looked for in the tab: other panes of the window
+// have controls of the same names (the special accounts' "removeButton").
+CurrencyTable::CurrencyTable(QWidget* pane, QObject* parent) : QObject(parent), prefsWindow(pane->window())
 {
-    platform::OutletResolver resolver(this, window, QStringLiteral("Currency Formats"));
+    platform::OutletResolver resolver(this, pane, QStringLiteral("Currency Formats"));
     currenciesPopUpButton = resolver.outlet<QComboBox>(QStringLiteral("currenciesPopUpButton"));
     subsetCurrenciesPopUpButton = resolver.outlet<QComboBox>(QStringLiteral("subsetCurrenciesPopUpButton"));
     currencyDisplayNameField = resolver.outlet<QLineEdit>(QStringLiteral("currencyDisplayNameField"));

@@ -56,8 +56,9 @@ public:
         QString error;
     };
 
-    // `prefsWindow` holds the tab's controls and carries its alerts.
-    explicit CurrencyTable(QWidget* prefsWindow, QObject* parent = nullptr);
+    // `pane` holds the tab's controls; its window (`prefsWindow`) carries
+    // the tab's alerts.
+    explicit CurrencyTable(QWidget* pane, QObject* parent = nullptr);
 
     // --- The book ---------------------------------------------------------------
     // Replaces the stored format of `code` (the row's DELETE and INSERT in one

@@ -136,6 +136,16 @@ QStringList Preferences::missingOutlets() const
     QStringList missing = WindowController::missingOutlets();
     if (companyOutlets_)
         missing += companyOutlets_->missingOutlets();
+    if (statusListController_)
+        missing += statusListController_->missingOutlets();
+    if (currencyTable_)
+        missing += currencyTable_->missingOutlets();
+    if (setupListController_)
+        missing += setupListController_->missingOutlets();
+    if (acctRoles_)
+        missing += acctRoles_->missingOutlets();
+    if (connectionPanel_)
+        missing += connectionPanel_->missingOutlets();
     return missing;
 }
 
@@ -145,11 +155,14 @@ void Preferences::awakeFromNib()
 {
     setTitle(windowTitle());
     tabView_ = outlet<QTabWidget>(QStringLiteral("tabView"));
-    statusListController_ = new StatusListController(window(), this);
-    currencyTable_ = new CurrencyTable(window(), this);
-    currencyTable_->awakeFromNib();
-    // The cost-centre list has controls named like those of other tabs: it
-    // finds its own in its pane.
+    // Each tab's controller finds its controls in its own pane: tabs have
+    // controls of the same names (row counts, message lines, buttons).
+    if (QWidget* pane = outlet<QWidget>(QStringLiteral("financialPeriodsTab")))
+        statusListController_ = new StatusListController(pane, this);
+    if (QWidget* pane = outlet<QWidget>(QStringLiteral("currencyFormatsTab"))) {
+        currencyTable_ = new CurrencyTable(pane, this);
+        currencyTable_->awakeFromNib();
+    }
     if (QWidget* pane = outlet<QWidget>(QStringLiteral("costCentresPane")))
         setupListController_ = new SetupListController(pane, this);
     if (QWidget* pane = outlet<QWidget>(QStringLiteral("acctRolesPane")))
@@ -279,9 +292,10 @@ void Preferences::stopObserving()
 void Preferences::tabViewWillSelectTabViewItem(int index)
 {
     const QString label = tabView_->tabText(index);
-    if (label == L("Financial Periods"))
-        statusListController_->showLogRecords();
-    else if (label == L("Special Accounts")) {
+    if (label == L("Financial Periods")) {
+        if (statusListController_)
+            statusListController_->showLogRecords();
+    } else if (label == L("Special Accounts")) {
         if (acctRoles_)
             acctRoles_->showRecords();
         if (setupListController_)
@@ -733,7 +747,8 @@ void Preferences::deleteVouchersOnceAlone(bool othersClosed)
         showAlert(L("The vouchers have not been deleted."), error);
         return;
     }
-    statusListController_->showLogRecords();
+    if (statusListController_)
+        statusListController_->showLogRecords();
     updatePeriodPreferences();
 }
 

@@ -94,8 +94,8 @@ public:
     AcctRoles* acctRoles() const { return acctRoles_; }
     ConnectionPanel* connectionPanel() const { return connectionPanel_; }
 
-    // The window's outlets and those of the company tab, which resolves its
-    // own (its message line shares its name with other tabs' lines).
+    // The window's outlets and those of every tab, each resolved in its own
+    // pane (tabs share names of message lines, row counts and buttons).
     QStringList missingOutlets() const;
 
     // Loads the content of the tab at `index` before it shows, by its label:

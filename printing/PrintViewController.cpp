@@ -3,6 +3,7 @@
 #include "book/AccountKeys.h"
 #include "book/CompanyKeys.h"
 #include "book/OpenBook.h"
+#include "book/PaymentTotals.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -660,8 +661,9 @@ HtmlTemplate::Fillings PrintViewController::journalFillings()
 }
 
 // 1. A voucher document: the last row on the role holder's account, credit
-// less debit. 2. A payment journal: what the applied amounts are worth at the
-// payment's rate against what they were booked at.
+// less debit. 2. A payment journal: what the money is worth at the payment's
+// rate against what the items it settles and its own note were booked at, as
+// the payment window computes it.
 Decimal PrintViewController::computeExchGainLoss()
 {
     Decimal gainLoss;
@@ -698,35 +700,11 @@ Decimal PrintViewController::computeExchGainLoss()
     return gainLoss;
 }
 
-// b: applied in the invoices' currency; k: the same at each invoice's rate;
-// d: the credit and debit notes of this payment, turned; m: paid in less
-// paid out; R: the payment's rate. In the invoices' own currency
-// G = mR - (m - b - d)R - k, otherwise G = mR - k.
+// The payment window's own figure: the same lines and the same money give
+// the same gain or loss on the paper as on the screen.
 Decimal PrintViewController::paymentExchGainLoss() const
 {
-    const QString refNo = textOf(rootObject_, VoucherKeys::vouRefNo);
-    Decimal applied;
-    Decimal booked;
-    Decimal notes;
-    for (const Value& row : rootObjectDetails_) {
-        const Record line = row.record();
-        const Decimal amount =
-            amountOf(line, VoucherKeys::vouAppAmt) + amountOf(line, VoucherKeys::vouAppAmtTax);
-        applied += amount;
-        booked += amount * rateOf(line, VoucherKeys::vouExchangeRate);
-        const QString type = textOf(line, VoucherKeys::vouInvoiceType);
-        if ((type == QLatin1String("CN") || type == QLatin1String("DN")) &&
-            (textOf(line, VoucherKeys::vouInvoiceNo) == refNo ||
-             textOf(line, VoucherKeys::vouRefNo).isEmpty()))
-            notes += amountOf(line, VoucherKeys::vouAmtDue) * Decimal(-1);
-    }
-    const Decimal paid =
-        amountOf(rootObject_, VoucherKeys::vouPaidAmtIn) - amountOf(rootObject_, VoucherKeys::vouPaidAmtOut);
-    const Decimal rate = rateOf(rootObject_, VoucherKeys::vouExchangeRate);
-    if (textOf(rootObject_, VoucherKeys::vouCurrencyCode) ==
-        textOf(rootObject_, VoucherKeys::vouCheckAcctCurr))
-        return paid * rate - (paid - applied - notes) * rate - booked;
-    return paid * rate - booked;
+    return PaymentAllocation::totals(rootObjectDetails_, PaymentAllocation::moneyOfPayment(rootObject_)).gainLoss;
 }
 
 QHash<QString, QString> PrintViewController::accountTitles(const QStringList& codes)

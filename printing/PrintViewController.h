@@ -95,8 +95,8 @@ public:
     // The exchange gain or loss in the base currency: for a voucher document
     // the credit less the debit of the last row on the account holding the
     // exchange gain-or-loss role (zero without one); for a payment journal
-    // from the applied amounts at the invoices' and the payment's rates.
-    // Absent amounts count zero, absent rates one.
+    // the payment window's figure (PaymentAllocation::totals) of the rows and
+    // the voucher's money. Absent amounts count zero, absent rates one.
     Decimal computeExchGainLoss();
 
     // The detail rows, each a filled copy of the row template.

@@ -37,7 +37,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace VoucherKeys;
 using platform::SortDescriptor;
@@ -438,15 +437,14 @@ void JournalListController::showArapSheet()
     platform::Sheet::begin(arapFilterSheet, window());
 }
 
-// The picker is made once, when the sheet first comes up.
+// The picker is made once, when the sheet first comes up, and lists the
+// debtors and creditors at once.
 void JournalListController::placeArapPicker()
 {
     if (arapPicker_ || !arapPickerView)
         return;
     arapPicker_ = new DebtorsCreditorsDataSource(this, this);
-    auto* layout = new QVBoxLayout(arapPickerView);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(arapPicker_->viewIn(arapPickerView));
+    arapPicker_->showIn(arapPickerView, arapSheetAcctCode);
     if (platform::OutlineView* outline = arapPicker_->acctOutlineView)
         connect(outline->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, outline] { outlineViewSelectionDidChange(outline); });

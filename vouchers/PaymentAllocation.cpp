@@ -12,15 +12,6 @@ bool exceedsDue(const Decimal& applied, const Decimal& due)
     return due.isNegative() ? applied < due : applied > due;
 }
 
-bool isOwnNoteLine(const Record& line, const QString& paymentRefNo)
-{
-    const QString type = line.objectForKey(vouInvoiceType).toString();
-    if (type != creditNote && type != debitNote)
-        return false;
-    return line.objectForKey(vouInvoiceNo).toString() == paymentRefNo ||
-           line.objectForKey(vouRefNo).toString().isEmpty();
-}
-
 // Applies `due` when `available` exceeds it, else `available`, and returns
 // what is left. Money paid out (`outgoing`) is negative and is compared by
 // size with the size of the due.
@@ -61,44 +52,6 @@ int checkBoxState(const Record& line)
     if (amount == line.decimal(vouAmtDue) && tax == line.decimal(vouAmtTaxDue))
         return 1;
     return amount.isZero() && tax.isZero() ? 0 : -1;
-}
-
-// 1. A and L: what the lines apply, in the payment's currency and in base
-//    units at each line's own rate.
-// 2. O and N: the own note's surplus, likewise.
-// 3. T: all dues.
-// 4. U = M - A - O; G = the money at the payment's rate less what it
-//    settles at the items' rates (U counted only in the same currency).
-Totals totals(const Array& lines, const Money& money)
-{
-    Decimal applied;
-    Decimal appliedBase;
-    Decimal overPaid;
-    Decimal overPaidBase;
-    Totals result;
-    for (const Value& item : lines) {
-        const Record line = item.record();
-        const Decimal rate = line.decimal(vouExchangeRate);
-        const Decimal lineApplied = line.decimal(vouAppAmt) + line.decimal(vouAppAmtTax);
-        applied += lineApplied;
-        appliedBase += lineApplied * rate;
-        if (isOwnNoteLine(line, money.paymentRefNo)) {
-            const Decimal surplus = -line.decimal(vouAmtDue);
-            overPaid += surplus;
-            overPaidBase += surplus * rate;
-        }
-        result.totalDue += line.decimal(vouAmtDue) + line.decimal(vouAmtTaxDue);
-    }
-    const Decimal net = money.received - money.paidOut;
-    const Decimal unallocated = net - applied - overPaid;
-    result.overPaid = overPaid;
-    if (money.sameCurrency) {
-        result.unallocated = unallocated;
-        result.gainLoss = net * money.rate - unallocated * money.rate - (appliedBase + overPaidBase);
-    } else {
-        result.gainLoss = net * money.rate - (appliedBase + overPaidBase);
-    }
-    return result;
 }
 
 Decimal overPaymentAmount(const Record& payment, const Array& lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/PaymentTotals.h"
 #include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
 #include "datakit/RVMutableOrderedDictionary.h"
@@ -7,9 +8,10 @@
 #include <QString>
 
 // How a payment or receipt ("PA") is spread over the open items of a debtor
-// or creditor: the amounts applied by a tick, the check-box state of a line,
-// the payment's totals and its over-payment. Plain functions of decimals and
-// records: no window, no book.
+// or creditor: the amounts applied by a tick, the check-box state of a line
+// and its over-payment; the payment's totals are PaymentTotals' (the payment
+// journal prints them too). Plain functions of decimals and records: no
+// window, no book.
 //
 // A payment line is the act_vouchers row of an open item (invoice, note,
 // history item or cash voucher) with `vouAmtDue` and `vouAmtTaxDue` (still due
@@ -30,11 +32,6 @@ struct Applied {
     Decimal tax;
 };
 
-// Whether the line is the note this payment made of its over-payment: a
-// "CN" or "DN" whose `vouInvoiceNo` is the payment's reference number, or one
-// not stored yet (empty `vouRefNo`).
-bool isOwnNoteLine(const Record& line, const QString& paymentRefNo);
-
 // The tick of a line, with the unallocated amount U as last shown:
 //   - a line that applies something is cleared;
 //   - otherwise U above zero goes to the amount due first, then to the tax
@@ -50,27 +47,6 @@ int checkBoxState(const Record& line);
 // a due of zero or above takes no more than itself, a due below zero (an
 // "AP" item) no less. Applying nothing never does.
 bool exceedsDue(const Decimal& applied, const Decimal& due);
-
-struct Totals {
-    Decimal totalDue;    // T: the dues and tax dues of all lines
-    Decimal overPaid;    // O: the payment's own note, as a positive surplus
-    Decimal unallocated; // U: money not yet applied (payment currency)
-    Decimal gainLoss;    // G: base currency, above zero a gain
-};
-
-struct Money {
-    Decimal received;
-    Decimal paidOut;
-    Decimal rate; // the payment's exchange rate
-    QString paymentRefNo;
-    // Whether the payment's currency is that of the checking account: when
-    // not, nothing is unallocated and the whole difference is gain or loss.
-    bool sameCurrency = true;
-};
-
-// The totals of the lines for the money entered. Unallocated is shown as
-// zero when the currencies differ.
-Totals totals(const Array& lines, const Money& money);
 
 // The surplus the payment leaves for a note: money received less paid out,
 // less everything applied, in the payment's currency; zero when the

@@ -292,8 +292,6 @@ void PaymentRecordController::redisplayTotals()
     showAmount(view, "vouOverPaidAmt", totals_.overPaid);
     showAmount(view, "vouUnallocAmt", totals_.unallocated);
     showAmount(view, "vouExchGainLoss", totals_.gainLoss);
-    if (btnCreateDebitCreditNote_)
-        btnCreateDebitCreditNote_->setEnabled(!totals_.unallocated.isZero());
     enableSaveButton(true);
 }
 
@@ -317,7 +315,11 @@ void PaymentRecordController::checkingAccountDidChange()
     fieldDidChange(nullptr);
 }
 
-// Save while the month is open and every unit of money is applied.
+// Save while the month is open and every unit of money is applied. The
+// lock of the month enables or disables every button of the window and is
+// always followed by this: the buttons with rules of their own take their
+// state here again, the note's and (through the print button's rule) the
+// receipt's.
 void PaymentRecordController::enableSaveButton(bool flag)
 {
     const bool save = flag && !periodIsClosed() && totals_.unallocated.isZero();
@@ -325,22 +327,28 @@ void PaymentRecordController::enableSaveButton(bool flag)
         btnSave_->setEnabled(save);
     enableDeleteButton(!save);
     enablePrintButton(!save);
+    if (btnCreateDebitCreditNote_)
+        btnCreateDebitCreditNote_->setEnabled(!periodIsClosed() && !totals_.unallocated.isZero());
     if (save)
         recordDidChange_ = true;
 }
 
+// The receipt of a stored receipt follows Print; of a stored payment it
+// stays as the Receipt/Payment choice left it (on only while Receipt is
+// chosen); of a voucher not stored it is off.
 void PaymentRecordController::enablePrintButton(bool flag)
 {
     const bool stored = !rootObject().text(vouRefNo).isEmpty();
     if (btnPrint_)
         btnPrint_->setEnabled(flag && stored);
-    if (!stored) {
-        if (btnShowReceipt_)
-            btnShowReceipt_->setEnabled(false);
+    if (!btnShowReceipt_)
         return;
-    }
-    if (btnShowReceipt_ && rootObject().text(vouType) == receiptNumbering)
+    if (!stored)
+        btnShowReceipt_->setEnabled(false);
+    else if (rootObject().text(vouType) == receiptNumbering)
         btnShowReceipt_->setEnabled(flag);
+    else
+        btnShowReceipt_->setEnabled(vouReceipt_ && vouReceipt_->isChecked());
 }
 
 // --- Validation ------------------------------------------------------------------------------

@@ -380,9 +380,12 @@ QString ServiceRecordController::validatePrint()
 
 // --- Printing ------------------------------------------------------------------------------------
 
+// The invoice as stored: reading the fields back would turn a stored
+// "Created" into "Modified", and the document prints the voucher's status.
+// (Show Invoice is offered only while Save is not.)
 void ServiceRecordController::showInvoice()
 {
-    emit printDocumentRequested(L(PrintViewController::customerInvoice), voucherFromWindow(),
+    emit printDocumentRequested(L(PrintViewController::customerInvoice), rootObject(),
                                 voucherDetailsController()->voucherDetails());
 }
 

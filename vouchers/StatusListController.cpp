@@ -103,24 +103,33 @@ QString sheetTitleFor(StatusListController::Action action)
 
 } // namespace
 
-StatusListController::StatusListController(QWidget* window, QObject* parent)
-    : QObject(parent), prefsWindow(window), windowGuard_(window), queue_(std::make_unique<platform::OperationQueue>())
+// The tab's controls are looked for in the tab, the sheet's in the sheet:
+// other tabs of the window have a row count and a message line of the same
+// names.
+StatusListController::StatusListController(QWidget* pane, QObject* parent)
+    : QObject(parent), prefsWindow(pane->window()), windowGuard_(pane->window()),
+      queue_(std::make_unique<platform::OperationQueue>())
 {
     queue_->setMaxConcurrentOperationCount(1);
-    platform::OutletResolver resolver(this, window, QStringLiteral("Financial Periods"));
+    platform::OutletResolver resolver(this, pane, QStringLiteral("Financial Periods"));
     tableListView = resolver.outlet<TableView>(QStringLiteral("tableListView"));
     noOfRowsText = resolver.outlet<QLabel>(QStringLiteral("noOfRowsText"));
     message = resolver.outlet<QLabel>(QStringLiteral("message"));
     btnCloseAccount = resolver.outlet<QPushButton>(QStringLiteral("btnCloseAccount"));
     btnReopenAccount = resolver.outlet<QPushButton>(QStringLiteral("btnReopenAccount"));
     btnCloseFinYear = resolver.outlet<QPushButton>(QStringLiteral("btnCloseFinYear"));
-    periodSheetWindow = resolver.outlet<QWidget>(QStringLiteral("periodSheetWindow"));
-    periodSheetTitle = resolver.outlet<QLabel>(QStringLiteral("periodSheetTitle"));
-    periodSheetYear = resolver.outlet<QLineEdit>(QStringLiteral("periodSheetYear"));
-    periodSheetMonth = resolver.outlet<QLineEdit>(QStringLiteral("periodSheetMonth"));
-    periodSheetMessage = resolver.outlet<QLabel>(QStringLiteral("periodSheetMessage"));
-    QPushButton* sheetOK = resolver.outlet<QPushButton>(QStringLiteral("btnPeriodSheetOK"));
-    QPushButton* sheetCancel = resolver.outlet<QPushButton>(QStringLiteral("btnPeriodSheetCancel"));
+    missingOutlets_ = resolver.missingOutlets();
+    platform::OutletResolver window(this, prefsWindow, QStringLiteral("Financial Periods"));
+    periodSheetWindow = window.outlet<QWidget>(QStringLiteral("periodSheetWindow"));
+    missingOutlets_ += window.missingOutlets();
+    platform::OutletResolver sheet(this, periodSheetWindow, QStringLiteral("Financial Periods sheet"));
+    periodSheetTitle = sheet.outlet<QLabel>(QStringLiteral("periodSheetTitle"));
+    periodSheetYear = sheet.outlet<QLineEdit>(QStringLiteral("periodSheetYear"));
+    periodSheetMonth = sheet.outlet<QLineEdit>(QStringLiteral("periodSheetMonth"));
+    periodSheetMessage = sheet.outlet<QLabel>(QStringLiteral("periodSheetMessage"));
+    QPushButton* sheetOK = sheet.outlet<QPushButton>(QStringLiteral("btnPeriodSheetOK"));
+    QPushButton* sheetCancel = sheet.outlet<QPushButton>(QStringLiteral("btnPeriodSheetCancel"));
+    missingOutlets_ += sheet.missingOutlets();
     // The tab's controls carry no "action" property: the preferences window's
     // controller wires those of its whole window to itself. They are wired here.
     for (QPushButton* button : {btnCloseAccount, btnReopenAccount, btnCloseFinYear})
@@ -130,7 +139,6 @@ StatusListController::StatusListController(QWidget* window, QObject* parent)
         connect(sheetOK, &QPushButton::clicked, this, &StatusListController::performPeriodSheetButtonAction);
     if (sheetCancel)
         connect(sheetCancel, &QPushButton::clicked, this, &StatusListController::closePeriodSheet);
-    missingOutlets_ = resolver.missingOutlets();
 
     if (tableListView) {
         tableListView->setFormatter(logDateKey, std::make_shared<platform::DateValueFormatter>(

@@ -26,9 +26,11 @@ class TableView;
 // `act_log` status, and closes a month, closes a financial year or re-opens a
 // month through the period-closing engine (UtilityJobs).
 //
-// It is no window controller: the preferences window makes it over its own
-// window, and it finds its controls there by objectName and wires them. The chosen action is confirmed on the sheet `periodSheetWindow`,
-// then runs in the background; the month list is read again when it ends.
+// It is no window controller: the preferences window makes it over the tab's
+// pane, and it finds its controls there by objectName and wires them (other
+// tabs have controls of the same names). The chosen action is confirmed on
+// the sheet `periodSheetWindow` of the window, then runs in the background;
+// the month list is read again when it ends.
 //
 // Jobs run one after the other on the tab's own serial queue, so the
 // statements of two jobs never interleave. A job takes its action, year,
@@ -52,8 +54,9 @@ public:
     // What the confirming button of the sheet does.
     enum class Action { None, CloseAccount, CloseFinancialYear, ReOpenAccount };
 
-    // `prefsWindow` holds the tab's controls and carries the sheet.
-    explicit StatusListController(QWidget* prefsWindow, QObject* parent = nullptr);
+    // `pane` holds the tab's controls; its window (`prefsWindow`) holds and
+    // carries the sheet.
+    explicit StatusListController(QWidget* pane, QObject* parent = nullptr);
     ~StatusListController() override;
 
     // The month list: one row per month from the last month back to the first
@@ -100,7 +103,8 @@ public:
     QLineEdit* periodSheetMonth = nullptr;
     QLabel* periodSheetMessage = nullptr;
 
-    // "name" of every outlet the window lacks.
+    // "name" of every outlet the tab or the sheet lacks (as
+    // OutletResolver::missingOutlets()).
     QStringList missingOutlets() const { return missingOutlets_; }
 
     // Table data source and delegate.

@@ -84,14 +84,26 @@ void OutletResolver::connectAction(QObject* sender, const QString& action)
     }
 }
 
+// A name that more than one object under the root carries is no outlet:
+// which of them the controller means cannot be told, and taking the first
+// found would drive a control of another pane.
 QObject* OutletResolver::resolve(const QString& name, const QMetaObject& expected)
 {
-    QObject* found = nullptr;
-    if (root_)
-        found = root_->objectName() == name ? root_.data() : root_->findChild<QObject*>(name);
-    if (found && expected.cast(found))
-        return found;
-    missingOutlets_.append(found ? QStringLiteral("%1 (%2)").arg(name, QLatin1String(expected.className())) : name);
+    QObjectList found;
+    if (root_) {
+        if (root_->objectName() == name)
+            found.append(root_.data());
+        found += root_->findChildren<QObject*>(name);
+    }
+    if (found.size() > 1) {
+        missingOutlets_.append(QStringLiteral("%1 (%2 found)").arg(name).arg(found.size()));
+        log(QStringLiteral("%1: outlet %2 is the name of %3 objects").arg(contextName_, name).arg(found.size()));
+        return nullptr;
+    }
+    QObject* outlet = found.value(0);
+    if (outlet && expected.cast(outlet))
+        return outlet;
+    missingOutlets_.append(outlet ? QStringLiteral("%1 (%2)").arg(name, QLatin1String(expected.className())) : name);
     log(QStringLiteral("%1: outlet %2 missing or not a %3")
             .arg(contextName_, name, QLatin1String(expected.className())));
     return nullptr;

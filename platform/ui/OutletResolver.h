@@ -25,8 +25,10 @@ class OutletResolver {
 public:
     OutletResolver(QObject* controller, QWidget* root, const QString& contextName);
 
-    // The root or an object under it named `name` when it is a T; null
-    // otherwise, and the outlet is recorded as missing.
+    // The root or the one object under it named `name` when it is a T; null
+    // otherwise, and the outlet is recorded as missing. A name that several
+    // objects under the root carry (two tabs each with a "message" line) is
+    // no outlet: the controller of each tab resolves in its own pane.
     template <typename T = QWidget>
     T* outlet(const QString& name)
     {
@@ -38,7 +40,8 @@ public:
     void connectActions();
 
     // "name" for an outlet the tree lacks, "name (Class)" for one of
-    // another class than asked for.
+    // another class than asked for, "name (N found)" for a name N objects
+    // carry.
     QStringList missingOutlets() const { return missingOutlets_; }
     // The "action" names that match no slot of the controller, or whose
     // control sends nothing.

@@ -90,14 +90,14 @@ public:
     void setTitle(const QString& title);
 
     QString loadError() const { return loadError_; }
-    // "name" for an outlet the window lacks, "name (Class)" for one of
-    // another class than asked for.
+    // As OutletResolver::missingOutlets(): missing, of another class, or a
+    // name more than one object of the window carries.
     QStringList missingOutlets() const;
     // The "action" names that match no slot of the controller.
     QStringList missingActions() const;
 
-    // The widget or object of the window named `name` when it is a T; null
-    // otherwise, and the outlet is recorded as missing.
+    // The one widget or object of the window named `name` when it is a T;
+    // null otherwise, and the outlet is recorded as missing.
     template <typename T = QWidget>
     T* outlet(const QString& name)
     {

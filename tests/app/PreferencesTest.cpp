@@ -1,10 +1,12 @@
 #include "LauncherBook.h"
+#include "platform/ui/UserActions.h"
 
 #include "accounts/AcctRoles.h"
 #include "app/Preferences.h"
 #include "app/SetupListController.h"
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/StatusListController.h"
@@ -13,7 +15,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -86,6 +90,58 @@ TEST_F(PreferencesWindow, TheSpecialAccountsTabListsTheRolesAndItsPickerGoesWith
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::Popover::shownPopover(), nullptr);
     EXPECT_TRUE(WindowRegistry::windows().isEmpty());
+}
+
+// The Financial Periods tab and the cost centres of the Special Accounts tab
+// each have a row count and a message line of the same names. The tab shows
+// its month count, and the messages of a month's closing as it runs and when
+// it is done, on its own labels; the cost centres' labels keep theirs.
+TEST_F(PreferencesWindow, TheFinancialPeriodsTabShowsItsRowCountAndItsJobsMessagesOnItsOwnLabels)
+{
+    book_->addCompany(); // financial year from January 2024; today is 15 March 2024
+    Launcher launcher;
+    launcher.book().setUpQuorCoreData();
+    menuItem("actionPreferences")->trigger();
+    auto* preferences = qobject_cast<Preferences*>(WindowRegistry::windows().first());
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->missingOutlets(), QStringList());
+    QWidget* window = preferences->window();
+    auto* periods = window->findChild<QWidget*>(QStringLiteral("financialPeriodsTab"));
+    auto* centres = window->findChild<QWidget*>(QStringLiteral("costCentresPane"));
+    ASSERT_TRUE(periods && centres);
+    const auto label = [](QWidget* pane, const char* name) {
+        return pane->findChild<QLabel*>(QString::fromLatin1(name));
+    };
+    EXPECT_EQ(label(periods, "noOfRowsText")->text(), QStringLiteral("3 rows displayed"));
+    const QString centresCount = label(centres, "noOfRowsText")->text();
+
+    // March, the newest month, is chosen; another user holds the book while
+    // it closes, so the job waits with its message shown.
+    auto* months = periods->findChild<platform::TableView*>(QStringLiteral("tableListView"));
+    ASSERT_TRUE(months);
+    useractions::clickCell(months, 0, 0);
+    auto* closeAccount = periods->findChild<QPushButton*>(QStringLiteral("btnCloseAccount"));
+    ASSERT_TRUE(closeAccount && closeAccount->isEnabled());
+    useractions::click(closeAccount);
+    QWidget* sheet = platform::Sheet::attachedSheet(window);
+    ASSERT_TRUE(sheet);
+    book_->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    useractions::click(sheet->findChild<QPushButton*>(QStringLiteral("btnPeriodSheetOK")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(periods, "message")->text() == QStringLiteral("Closing Accounts..."); },
+                                3000))
+        << label(periods, "message")->text().toStdString();
+    book_->execute(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label(periods, "message")->text() == QStringLiteral("Account closing completed."); }, 10000))
+        << label(periods, "message")->text().toStdString();
+    EXPECT_EQ(label(periods, "noOfRowsText")->text(), QStringLiteral("4 rows displayed"));
+    EXPECT_EQ(book_->lookup(QStringLiteral("SELECT `logStatus` FROM act_log WHERE `logYear` = 2024 AND `logMonth` = 3"))
+                  .recordAt(0)
+                  .objectForKey(QStringLiteral("logStatus"))
+                  .text(),
+              QStringLiteral("Closed"));
+    EXPECT_EQ(label(centres, "message")->text(), QString());
+    EXPECT_EQ(label(centres, "noOfRowsText")->text(), centresCount);
 }
 
 // The whole window on a book, each tab chosen once as the user would.

@@ -188,16 +188,23 @@ Record paymentLine(const char* applied, const char* appliedTax, const char* rate
     return line;
 }
 
+// The payment window's figure: the money at the payment's rate less what it
+// settles and its own note at their own rates.
 TEST_F(JournalDocument, APaymentsGainOrLossWeighsItsRateAgainstTheInvoicesRates)
 {
+    // This payment's credit note of its surplus, at the payment's rate; it
+    // applies nothing.
     Record note{{"vouInvoiceType", "CN"},
                 {"vouInvoiceNo", "PA-9"},
                 {"vouAmtDue", amount("-20")},
-                {"vouAppAmt", amount("-20")},
-                {"vouExchangeRate", amount("1.5")}};
-    Record otherNote = note.clone();
-    otherNote.setObject("PA-1", QStringLiteral("vouInvoiceNo"));
-    otherNote.setObject("CN-1", QStringLiteral("vouRefNo"));
+                {"vouExchangeRate", amount("1")}};
+    // Another payment's credit note, applied by this one as an item.
+    Record otherNote{{"vouInvoiceType", "CN"},
+                     {"vouInvoiceNo", "PA-1"},
+                     {"vouRefNo", "CN-1"},
+                     {"vouAmtDue", amount("-20")},
+                     {"vouAppAmt", amount("-20")},
+                     {"vouExchangeRate", amount("1.5")}};
     const GainLossCase cases[] = {
         // 200 - (200 - 200 - 0) - (110 + 120)
         {"in the invoices' currency", "USD", "1", "200",
@@ -205,11 +212,11 @@ TEST_F(JournalDocument, APaymentsGainOrLossWeighsItsRateAgainstTheInvoicesRates)
         // 200 x 1.5 - 230
         {"in another currency", "EUR", "1.5", "200",
          Array{paymentLine("100", "0", "1.10"), paymentLine("100", "0", "1.20")}, "70.00"},
-        // b = 107 - 20, k = 107 x 1.1 - 20 x 1.5, d = 20:
-        // 87 - (87 - 87 - 20) - 87.70
-        {"with a credit note of this payment", "USD", "1", "87", Array{paymentLine("100", "7", "1.10"), note},
-         "19.30"},
-        // d = 0: 87 - 0 - 87.70
+        // 127 received, 107 applied at 1.1, the note's 20 at 1: nothing
+        // unallocated, 127 - 0 - (117.70 + 20)
+        {"with a credit note of this payment", "USD", "1", "127", Array{paymentLine("100", "7", "1.10"), note},
+         "(10.70)"},
+        // 107 x 1.1 - 20 x 1.5 settled by 87: 87 - 0 - 87.70
         {"with a credit note of another payment", "USD", "1", "87",
          Array{paymentLine("100", "7", "1.10"), otherNote}, "(0.70)"},
         // an absent rate counts one: 100 - 0 - 100

@@ -259,6 +259,8 @@ TEST_F(DocumentPrintout, HostileAndPlaceholderShapedTextsPrintAsTyped)
     EXPECT_EQ(filled.at(9), QStringLiteral("5.00"));
 }
 
+// The invoice names its customer once, from the account, and has no cheque:
+// it carries none of the receipt's payer and cheque placeholders.
 TEST_F(DocumentPrintout, TheInvoiceAndReceiptTemplatesCarryEveryPlaceholderOfTheirFillingAndKeepNone)
 {
     const QStringList filledByThem{
@@ -282,6 +284,9 @@ TEST_F(DocumentPrintout, TheInvoiceAndReceiptTemplatesCarryEveryPlaceholderOfThe
         QStringList placeholders = HtmlTemplate::placeholders(html);
         placeholders.sort();
         QStringList expected = filledByThem;
+        if (QLatin1String(name) == QLatin1String(PrintViewController::customerInvoice))
+            for (const char* receiptOnly : {"{RECEIVED_FROM}", "{CHEQUE_NO_LABEL}", "{CHEQUE_NO_IN}"})
+                expected.removeOne(QLatin1String(receiptOnly));
         expected.sort();
 
         EXPECT_EQ(placeholders, expected);

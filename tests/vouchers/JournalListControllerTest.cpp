@@ -3,6 +3,7 @@
 // its two sheets, printing and export, on real books.
 
 #include "JournalListTest.h"
+#include "platform/ui/UserActions.h"
 
 #include "accounts/DebtorsCreditorsDataSource.h"
 #include "book/AccountNotifications.h"
@@ -357,6 +358,39 @@ TEST_P(JournalListWindowTest, ThePaymentsSheetWantsACurrencyAndADebtorOrCreditor
     EXPECT_EQ(payment->rootObject().objectForKey("vouPayorPayee").toString(), "Receivables");
     EXPECT_EQ(payment->rootObject().objectForKey("vouCurrencyCode").toString(), "USD");
     EXPECT_EQ(payment->rootObject().objectForKey("vouType").toString(), "R");
+    payment->close();
+}
+
+// The sheet comes up with its picker of debtors and creditors shown and
+// filled: a click on one puts its code in the field, a double click opens
+// the payment of that party.
+TEST_P(JournalListWindowTest, ThePaymentsSheetShowsItsDebtorsAndCreditorsToClick)
+{
+    book_->addAccount("1100", "Receivables", "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{"acctDebtorCreditor", "Debtor"}});
+    book_->addAccount("2000", "Supplies Ltd", "Chart of Accounts", "Liabilities", "Credit", "Detail",
+                      Record{{"acctDebtorCreditor", "Creditor"}});
+    launcher_->book().setCurrencyArray({"USD"});
+    JournalListController* list = openList("PA", "202403", "202403", "PaymentList");
+    list->showWindow();
+    useractions::click(list->btnNew);
+    ASSERT_EQ(platform::Sheet::attachedSheet(list->window()), list->arapFilterSheet);
+    platform::OutlineView* picker = list->arapFilterSheet->findChild<platform::OutlineView*>("acctOutlineView");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    ASSERT_EQ(picker->numberOfRows(), 2);
+    EXPECT_EQ(picker->stringValue("acctCode", 1), "2000");
+    EXPECT_GE(list->arapFilterSheet->height(), 240);
+
+    useractions::clickCell(picker, 1, 1);
+    EXPECT_EQ(list->arapSheetAcctCode->text(), "2000");
+    EXPECT_TRUE(list->btnArapSheetOK->isEnabled());
+    useractions::doubleClickCell(picker, 0, 0);
+    EXPECT_EQ(platform::Sheet::attachedSheet(list->window()), nullptr);
+    auto* payment = qobject_cast<PaymentRecordController*>(
+        platform::WindowRegistry::find("New Payment/Receipt for the Period 202403"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->rootObject().text("vouArapCode"), "1100");
     payment->close();
 }
 

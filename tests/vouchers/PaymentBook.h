@@ -103,20 +103,26 @@ protected:
         return texts;
     }
 
-    // A receipt of 1,100 against an invoice of 1,000 and tax 70 saved through
-    // the window with its credit note of 30; its key.
-    Value saveReceiptWithNote(const Record& billed)
+    // A payment of the party started from `item`, the item's dues ticked,
+    // `money` typed into the money field (received "In" or paid "Out") with
+    // the bank 1200 on that side, saved through the window with the note of
+    // its surplus; its key.
+    Value saveWithNote(const char* party, const Record& item, const char* side, const char* money)
     {
-        PaymentRecordController* editor = openNew(seed("1100", billed));
+        PaymentRecordController* editor = openNew(seed(QString::fromLatin1(party), item));
         tickRow(editor, 0);
-        typeInto(editor, "vouPaidAmtIn", "1100");
-        chooseChecking(editor, "vouAcctTitleIn", "1200");
+        typeInto(editor, qPrintable(QStringLiteral("vouPaidAmt%1").arg(side)), QString::fromLatin1(money));
+        chooseChecking(editor, qPrintable(QStringLiteral("vouAcctTitle%1").arg(side)), "1200");
         click(editor, "btnCreateDebitCreditNote");
         const Value key = editor->rootObject().objectForKey("vouKey");
         click(editor, "btnSave");
         EXPECT_FALSE(isOpen(editor)) << message(editor).toStdString();
         return key;
     }
+
+    // A receipt of 1,100 against an invoice of 1,000 and tax 70 saved through
+    // the window with its credit note of 30; its key.
+    Value saveReceiptWithNote(const Record& billed) { return saveWithNote("1100", billed, "In", "1100"); }
 
     QStringList links_;
 };

@@ -12,6 +12,7 @@
 #include "vouchers/PaymentDetailsController.h"
 #include "vouchers/PaymentRecordController.h"
 #include "vouchers/ServiceRecordController.h"
+#include "vouchers/UtilityJobs.h"
 
 #include <QRadioButton>
 
@@ -234,6 +235,75 @@ TEST_P(PaymentRecord, APaymentWhoseNoteWasAppliedElsewhereIsNotDeleted)
     EXPECT_EQ(count("act_payments"), 3);
     EXPECT_EQ(heardNames(), QStringList());
     EXPECT_EQ(links_, QStringList());
+}
+
+// The Receipt button and Create Debit/Credit Note keep their own rules under
+// the lock of the month, when the window opens and when the month closes and
+// opens again under it: Receipt only for a stored receipt, the note only
+// while money is unallocated in an open month.
+TEST_P(PaymentRecord, ReceiptAndNoteButtonsFollowTheirRulesThroughTheLockOfTheMonth)
+{
+    const Value paymentKey = saveWithNote("2000", invoice("AP", "-200", "-14"), "Out", "250");
+    const Value receiptKey = saveReceiptWithNote(invoice("AR", "1000", "70"));
+
+    struct Shown {
+        const char* state;
+        VoucherRecordController* editor;
+        bool receipt;
+        bool note;
+        bool print;
+    };
+    const auto check = [this](const Shown& shown) {
+        SCOPED_TRACE(shown.state);
+        ASSERT_TRUE(shown.editor);
+        EXPECT_EQ(enabled(shown.editor, "btnShowReceipt"), shown.receipt);
+        EXPECT_EQ(enabled(shown.editor, "btnCreateDebitCreditNote"), shown.note);
+        EXPECT_EQ(enabled(shown.editor, "btnPrint"), shown.print);
+    };
+
+    PaymentRecordController* payment = reopen(paymentKey);
+    PaymentRecordController* receipt = reopen(receiptKey);
+    ASSERT_TRUE(payment && receipt);
+    EXPECT_EQ(payment->title(), "Payment P2403/0001");
+    EXPECT_EQ(shown(payment, "vouUnallocAmt"), "0.00");
+    check({"a payment, all applied", payment, false, false, true});
+    check({"a receipt, all applied", receipt, true, false, true});
+
+    QString error;
+    ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    settle();
+    check({"the payment in its closed month", payment, false, false, true});
+    check({"the receipt in its closed month", receipt, true, false, true});
+    // Open again, Save comes on for the balanced payments and Print goes.
+    ASSERT_TRUE(UtilityJobs::reOpenAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    settle();
+    check({"the payment, its month open again", payment, false, false, false});
+    check({"the receipt, its month open again", receipt, false, false, false});
+    payment->close();
+    receipt->close();
+    settle();
+
+    ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    check({"the payment opened in its closed month", reopen(paymentKey), false, false, true});
+    ASSERT_TRUE(UtilityJobs::reOpenAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    settle();
+
+    PaymentRecordController* fresh = openNew(seed("1100", invoice("AR", "500", "35")));
+    tickRow(fresh, 0);
+    EXPECT_EQ(shown(fresh, "vouUnallocAmt"), "(535.00)");
+    check({"a new receipt, ticked", fresh, false, true, false});
+    ASSERT_TRUE(UtilityJobs::closeAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    settle();
+    check({"a new receipt, ticked, its month closed", fresh, false, false, false});
+    ASSERT_TRUE(UtilityJobs::reOpenAccountForYear(2024, 3, "alice", &error)) << error.toStdString();
+    settle();
+    check({"a new receipt, ticked, its month open again", fresh, false, true, false});
+    typeInto(fresh, "vouPaidAmtIn", "600");
+    EXPECT_EQ(shown(fresh, "vouUnallocAmt"), "65.00");
+    check({"a new receipt with money left over", fresh, false, true, false});
+    click(fresh, "btnCreateDebitCreditNote");
+    EXPECT_EQ(shown(fresh, "vouUnallocAmt"), "0.00");
+    check({"a new receipt with its note", fresh, false, false, false});
 }
 
 // A link the book refuses undoes the whole save: no payment, no lines, no

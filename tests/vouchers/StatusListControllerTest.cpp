@@ -35,7 +35,7 @@ public:
     StatusListController* tab = nullptr;
 
 protected:
-    void awakeFromNib() override { tab = new StatusListController(window(), this); }
+    void awakeFromNib() override { tab = new StatusListController(outlet(QStringLiteral("financialPeriodsTab")), this); }
 };
 
 // "yyyymm status" of each month row, in list order.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/OutletResolver.h"
 #include "platform/ui/SearchField.h"
+#include "platform/ui/WindowLoader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,40 @@ TEST(OutletResolver, FindsOutletsUnderItsRootOnlyAndRecordsMissingOnesAndWrongCl
     EXPECT_EQ(outlets.outlet<QLabel>(QStringLiteral("btnSave")), nullptr);
     EXPECT_EQ(outlets.outlet(QStringLiteral("btnOutside")), nullptr);
     EXPECT_EQ(outlets.missingOutlets(), (QStringList{"btnSave (QLabel)", "btnOutside"}));
+}
+
+// A window file whose two tabs each have a row count and a message line of
+// the same names: a name under the root more than once is no outlet (either
+// label may be the one meant), and each pane resolves its own.
+TEST(OutletResolver, ANameUsedInTwoPanesIsNoOutletOfTheWindowAndEachPaneResolvesItsOwn)
+{
+    QString error;
+    const std::unique_ptr<QWidget> window(WindowLoader().loadFile(QStringLiteral(":/windows/TwoPanes.ui"), &error));
+    ASSERT_TRUE(window) << error.toStdString();
+    PaneController controller;
+
+    OutletResolver whole(&controller, window.get(), QStringLiteral("Two panes"));
+    EXPECT_EQ(whole.outlet<QLabel>(QStringLiteral("noOfRowsText")), nullptr);
+    EXPECT_EQ(whole.outlet<QLabel>(QStringLiteral("message")), nullptr);
+    EXPECT_NE(whole.outlet<QLabel>(QStringLiteral("windowMessage")), nullptr);
+    EXPECT_EQ(whole.missingOutlets(), (QStringList{"noOfRowsText (2 found)", "message (2 found)"}));
+
+    struct PaneCase {
+        const char* pane;
+        const char* rows;
+    };
+    for (const PaneCase& each : {PaneCase{"monthsTab", "12 rows displayed"}, PaneCase{"centresPane", "3 rows displayed"}}) {
+        SCOPED_TRACE(each.pane);
+        auto* pane = window->findChild<QWidget*>(QString::fromLatin1(each.pane));
+        ASSERT_TRUE(pane);
+        OutletResolver own(&controller, pane, QString::fromLatin1(each.pane));
+        QLabel* rows = own.outlet<QLabel>(QStringLiteral("noOfRowsText"));
+        QLabel* message = own.outlet<QLabel>(QStringLiteral("message"));
+        ASSERT_TRUE(rows && message);
+        EXPECT_EQ(rows->text(), QString::fromLatin1(each.rows));
+        EXPECT_TRUE(pane->isAncestorOf(message));
+        EXPECT_EQ(own.missingOutlets(), QStringList());
+    }
 }
 
 TEST(OutletResolver, WiresTheRootsControlsToTheControllersSlotsAndNamesTheActionsItCannotWire)
