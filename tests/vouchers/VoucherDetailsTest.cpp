@@ -634,6 +634,34 @@ TEST_P(VoucherDetails, AddLineOpensThePickerAndTheKeyboardThenTypesTheLine)
     }
 }
 
+// A double click on a line's account cell, through the window system, leaves
+// the picker open, the line selected before or not: the second click lands
+// on the cell, outside the picker that the first click opened.
+TEST_P(VoucherDetails, ADoubleClickOnALinesAccountCellLeavesThePickerOpen)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    QWidget* window = editor->window();
+    window->activateWindow();
+    settle();
+    platform::TableView* view = table(editor);
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "the selected line" : "another line");
+        view->selectRowIndexes({selected ? 1 : 0}, false);
+        const QPoint cell = view->viewport()->mapTo(window, view->frameOfCellAtColumn(0, 1).center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, cell);
+        settle();
+        ASSERT_TRUE(lines->customPopover());
+        EXPECT_TRUE(lines->customPopover()->isShown());
+        EXPECT_EQ(pickerSearch(editor)->text(), "4000");
+        EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+        EXPECT_EQ(view->selectedRow(), 1);
+        lines->closePopover();
+        settle();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 

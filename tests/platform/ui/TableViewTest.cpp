@@ -1,6 +1,7 @@
 #include "UserActions.h"
 
 #include "platform/ui/Beep.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -52,10 +53,14 @@ struct Lines : TableViewDataSource, TableViewDelegate {
 
     // "identifier row text" of each picker the table asked for.
     QStringList pickers;
+    // Shows the picker of a row, when set.
+    std::function<void(int row)> showPicker;
     void showPickerForTableColumn(TableView*, const QString& identifier, int row,
                                   const QString& text) override
     {
         pickers.append(identifier + " " + QString::number(row) + " " + text);
+        if (showPicker)
+            showPicker(row);
     }
     bool addsFirstRow = false;
     bool tableViewAddFirstRow(TableView*) override
@@ -539,6 +544,41 @@ TEST_F(TableViewTest, APickerCellAsksForItsPickerWhenTheUserDoes)
         EXPECT_EQ(table->currentIndex().column(), 3);
     }
     EXPECT_TRUE(lines.edits.isEmpty());
+}
+
+// The first click of a double click on the selected row's picker cell shows
+// the picker; the second click, landing outside it on the cell, leaves it
+// open. Clicks through the window system, as a mouse makes them.
+TEST_F(TableViewTest, ADoubleClickOnTheSelectedRowsPickerCellLeavesThePickerOpen)
+{
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    QWidget* window = controller->window();
+    auto* content = new QWidget(window);
+    content->setFixedSize(120, 80);
+    content->hide();
+    Popover popover(content);
+    lines.showPicker = [&](int row) {
+        popover.showRelativeToRect(table->frameOfCellAtColumn(3, row), table->viewport(), Popover::MaxXEdge);
+    };
+    const auto cellAt = [&](int row) {
+        return table->viewport()->mapTo(window, table->frameOfCellAtColumn(3, row).center());
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected row" : "another row");
+        table->selectRowIndexes({selected ? 1 : 0}, false);
+        lines.pickers.clear();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, cellAt(1));
+        settle();
+        EXPECT_EQ(lines.pickers, QStringList{"vouCostCentre1 1 HQ"});
+        EXPECT_TRUE(popover.isShown());
+        popover.close();
+    }
+    // A click outside it closes it, on the cell too.
+    clickCell(table, 3, 1);
+    ASSERT_TRUE(popover.isShown());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, cellAt(1));
+    settle();
+    EXPECT_FALSE(popover.isShown());
 }
 
 // A row the user asked for starts with the picker of its first editable
