@@ -274,7 +274,7 @@ void TabularView::setUpTabularView(QAbstractItemView* view, QHeaderView* header,
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
+                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setAlternatingRowColors(true);
     header->setSectionsClickable(true);
@@ -405,6 +405,23 @@ bool TabularView::mayEdit(const QModelIndex& index)
     if (!index.isValid() || !model_->columns().at(index.column()).editable)
         return false;
     return delegateAllowsEditing(model_->columns().at(index.column()).identifier, index);
+}
+
+bool TabularView::mayType(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() >= model_->columns().size())
+        return false;
+    const TableColumn& column = model_->columns().at(index.column());
+    return column.popUpItems.isEmpty() && !column.checkBox && mayEdit(index);
+}
+
+QModelIndex TabularView::firstOrLastRowCell(bool last) const
+{
+    const int rows = numberOfRows();
+    if (rows == 0)
+        return {};
+    const QModelIndex current = view_->currentIndex();
+    return indexForRow(last ? rows - 1 : 0, current.isValid() ? current.column() : firstShownColumn());
 }
 
 bool TabularView::mayEndEditing(const QModelIndex& index, const QString& text)

@@ -52,7 +52,10 @@ class ColumnsModel;
 // through the cells never opens a picker.
 //
 // Rows: a row is a line as shown (in an outline, the expanded children count).
-// Selection: whole rows; single unless multiple selection is allowed.
+// Selection: whole rows; single unless multiple selection is allowed. Home
+// and End select the first and the last row and show it.
+// Typing: a printable key on the current cell, when it is a text cell the
+// user may edit, starts editing it with the key typed over the cell's text.
 // Double action: a double click on a cell that is not edited in place, or
 // Return (Enter) on the selected row.
 // Corner menu: the column menu, shown by a right click on the header.
@@ -193,6 +196,12 @@ protected:
     // True when a click that would edit the cell showed its picker instead.
     bool handlePickerClick(const QModelIndex& index);
     bool mayEdit(const QModelIndex& index);
+    // Whether typing on the cell may start editing it: a text cell (no
+    // pop-up, no check box) the user may edit.
+    bool mayType(const QModelIndex& index);
+    // The cell of the first (last) row in the current cell's column, or in
+    // the first column shown; invalid without rows.
+    QModelIndex firstOrLastRowCell(bool last) const;
     // The cell becomes the current one, its row the selection, and shows;
     // the view takes the keyboard.
     void makeCurrentCell(const QModelIndex& index);

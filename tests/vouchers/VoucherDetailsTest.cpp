@@ -662,6 +662,30 @@ TEST_P(VoucherDetails, ADoubleClickOnALinesAccountCellLeavesThePickerOpen)
     }
 }
 
+// After Escape from a line's picker the keyboard is on the line's account;
+// typing a code there edits the cell, the first key typed over the old code.
+TEST_P(VoucherDetails, AfterEscapeFromThePickerTypingACodeEditsTheAccount)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    QWidget* window = editor->window();
+    window->activateWindow();
+    settle();
+    useractions::clickCell(table(editor), 0, 0);
+    const Keys keys{window->windowHandle()};
+    keys({Qt::Key_F4});
+    ASSERT_TRUE(pickerShown());
+    keys({Qt::Key_Escape});
+    ASSERT_FALSE(pickerShown());
+    keys({"1"});
+    ASSERT_EQ(keyboardAt(editor), "0 vouAcctCode");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "1");
+    keys({"000", Qt::Key_Tab});
+    EXPECT_FALSE(pickerShown());
+    EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
+    EXPECT_EQ(firstLine(editor), "1000|Cash");
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 

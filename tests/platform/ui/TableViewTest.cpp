@@ -636,6 +636,82 @@ TEST_F(TableViewTest, TabIntoATableWithoutRowsMayStartAFirstRow)
     }
 }
 
+// Home and End select the first and the last row, in the current cell's
+// column, and scroll it into view; the keyboard stays on the table, no cell
+// being edited.
+TEST_F(TableViewTest, HomeAndEndSelectTheFirstAndTheLastRowAndShowIt)
+{
+    lines.records = Array();
+    for (int number = 1; number <= 80; ++number)
+        lines.records.append(line(QByteArray::number(number).constData(), "1"));
+    table->reloadData();
+    QWidget* window = controller->window();
+    window->activateWindow();
+    table->setFocus();
+    settle();
+    const struct {
+        Qt::Key key;
+        int row;
+    } cases[] = {{Qt::Key_End, 79}, {Qt::Key_Home, 0}, {Qt::Key_End, 79}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.row);
+        QTest::keyClick(window->windowHandle(), given.key);
+        settle();
+        EXPECT_EQ(table->selectedRowIndexes(), QList<int>{given.row});
+        EXPECT_TRUE(table->viewport()->rect().contains(table->frameOfCellAtColumn(0, given.row)));
+        EXPECT_EQ(keyboardAt(), "tableListView");
+    }
+    clickCell(table, 3, 40);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Home);
+    settle();
+    EXPECT_EQ(table->selectedRowIndexes(), QList<int>{0});
+    EXPECT_EQ(table->currentIndex().column(), 3);
+}
+
+// A key typed on the current cell, when it is a text cell the user may edit,
+// starts editing it, the key typed over its text; the edit goes on from
+// there. On any other cell the key searches the rows, as before.
+TEST_F(TableViewTest, TypingOnACellStartsEditingItWithTheKeyTyped)
+{
+    QWidget* window = controller->window();
+    window->activateWindow();
+    const auto typeAt = [&](int column, int row, const char* text) {
+        clickCell(table, column, row);
+        for (const char* character = text; *character; ++character)
+            QTest::keyClick(window->windowHandle(), *character);
+        settle();
+    };
+    typeAt(2, 1, "75");
+    ASSERT_EQ(keyboardAt(), "1 vouAmount");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "75");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 1), "75");
+
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    typeAt(3, 2, "SHOP");
+    ASSERT_EQ(keyboardAt(), "2 vouCostCentre1");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "SHOP");
+    EXPECT_TRUE(lines.pickers.isEmpty());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    settle();
+
+    // Not editable, a pop-up, or the delegate refusing: the keyboard stays
+    // on the table.
+    table->setPicker(QStringLiteral("vouCostCentre1"), false);
+    table->setPopUpItems(QStringLiteral("vouCostCentre1"), {"HQ", "SHOP"});
+    typeAt(0, 0, "3");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    typeAt(3, 0, "S");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouCostCentre1"), 0), "HQ");
+    lines.editingAllowed = false;
+    typeAt(2, 0, "9");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    ASSERT_EQ(lines.edits.size(), 1);
+    EXPECT_EQ(lines.edits.at(0).first, "vouAmount");
+}
+
 TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
 {
     table->setSortDescriptors({{"vouAmount", false}});
