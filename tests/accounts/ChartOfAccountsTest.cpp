@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -408,6 +409,32 @@ TEST_P(ChartOfAccounts, TheKeyboardWorksTheChart)
     QTest::keyClick(keyboard, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(
         QTest::qWaitFor([window] { return platform::Sheet::attachedSheet(window->window()) != nullptr; }));
+}
+
+// A click on the Title header sorts every level of the tree by title, in
+// the user's language without regard to case; a second click turns the
+// order round at every level.
+TEST_P(ChartOfAccounts, AHeaderClickSortsEveryLevelWithoutRegardToCase)
+{
+    account("5140", "CREDIT NOTE", "5100", "Profit and Loss", debit);
+    account("5150", "Catering services", "5100", "Profit and Loss", debit);
+    ChartOfAccountsController* window = openWindow();
+    platform::OutlineView* outline = window->acctOutlineView;
+    for (const Value& top : window->subObjects())
+        outline->expandItem(top.record(), true);
+    const auto shownCodes = [outline] {
+        QStringList codes;
+        for (int row = 0; row < outline->numberOfRows(); ++row)
+            codes << outline->itemAtRow(row)->objectForKey(acctCode).toString();
+        return codes;
+    };
+    useractions::clickHeader(outline->header(), 1);
+    EXPECT_EQ(shownCodes(), QStringList({"1000", "1100", "1120", "1110", "1200", "1300", "5000", "5100", "5150",
+                                         "5140", "5120", "5110", "5130", "2000", "2100"}));
+    useractions::clickHeader(outline->header(), 1);
+    EXPECT_EQ(shownCodes(), QStringList({"2000", "2100", "5000", "5100", "5130", "5110", "5120", "5140", "5150",
+                                         "1000", "1300", "1200", "1100", "1110", "1120"}));
+    EXPECT_TRUE(outline->header()->isSortIndicatorShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
