@@ -443,7 +443,7 @@ void TabularView::forgetCurrentRowAmong(const QModelIndex& parent, int start, in
 void TabularView::headerClicked(int logical)
 {
     const std::optional<SortDescriptor>& prototype = model_->columns().at(logical).sortDescriptorPrototype;
-    if (!prototype)
+    if (!prototype || !dataSourceSortsRows())
         return;
     QList<SortDescriptor> descriptors = sortDescriptors_;
     if (!descriptors.isEmpty() && descriptors.first().key == prototype->key) {
@@ -458,7 +458,7 @@ void TabularView::headerClicked(int logical)
 void TabularView::updateSortIndicator()
 {
     int logical = -1;
-    if (!sortDescriptors_.isEmpty())
+    if (!sortDescriptors_.isEmpty() && dataSourceSortsRows())
         for (int index = 0; index < model_->columns().size() && logical < 0; ++index) {
             const std::optional<SortDescriptor>& prototype = model_->columns().at(index).sortDescriptorPrototype;
             if (prototype && prototype->key == sortDescriptors_.first().key)

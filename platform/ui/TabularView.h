@@ -39,7 +39,9 @@ class ColumnsModel;
 //   "editableColumns"   (stringlist) identifiers of the columns edited in place
 //   "checkBoxColumns"   (stringlist) identifiers of the check-box columns
 // Every declared column sorts ascending by its identifier when its header is
-// clicked; a second click on the same header turns the direction round.
+// clicked; a second click on the same header turns the direction round. A
+// view whose data source keeps its rows in their own order sorts nothing and
+// shows no sort indicator.
 // The main column (the first shown whose identifier ends in "Description",
 // else the first ending in "Title") takes up the width a view on the screen
 // has beyond its columns, and gives it back when the view narrows, down to
@@ -218,6 +220,8 @@ protected:
                                      const std::function<void(const QModelIndex&, int indent)>& visit) const;
     virtual int rowForIndex(const QModelIndex& index) const = 0;
     virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
+    // Whether the data source sorts its rows by the view's sort descriptors.
+    virtual bool dataSourceSortsRows() { return true; }
     virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
     virtual bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index,
                                           const QString& text)

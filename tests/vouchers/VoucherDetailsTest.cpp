@@ -662,6 +662,21 @@ TEST_P(VoucherDetails, ADoubleClickOnALinesAccountCellLeavesThePickerOpen)
     }
 }
 
+// The lines keep the voucher's order: a click on a column's header neither
+// moves them nor shows a sort arrow.
+TEST_P(VoucherDetails, AHeaderClickNeitherSortsTheLinesNorShowsASortArrow)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    platform::TableView* view = table(editor);
+    for (int column = 0; column < 2; ++column) {
+        useractions::clickHeader(view->horizontalHeader(), column);
+        EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown()) << column;
+    }
+    EXPECT_TRUE(view->sortDescriptors().isEmpty());
+    EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "4000|Sales||0|80"}));
+}
+
 // After Escape from a line's picker the keyboard is on the line's account;
 // typing a code there edits the cell, the first key typed over the old code.
 TEST_P(VoucherDetails, AfterEscapeFromThePickerTypingACodeEditsTheAccount)

@@ -712,6 +712,27 @@ TEST_F(TableViewTest, TypingOnACellStartsEditingItWithTheKeyTyped)
     EXPECT_EQ(lines.edits.at(0).first, "vouAmount");
 }
 
+// A table whose data source keeps its rows in their own order takes a
+// header click for no sort and shows no sort indicator.
+TEST_F(TableViewTest, AHeaderClickSortsOnlyATableWhoseRowsSort)
+{
+    struct Unsorted : Lines {
+        bool sortsRows(TableView*) override { return false; }
+    } unsorted;
+    unsorted.records = lines.records;
+    for (Lines* source : {static_cast<Lines*>(&lines), static_cast<Lines*>(&unsorted)}) {
+        const bool sorts = source == &lines;
+        SCOPED_TRACE(sorts ? "sorted" : "unsorted");
+        table->setDataSource(source);
+        clickHeader(table->horizontalHeader(), 2);
+        EXPECT_EQ(table->horizontalHeader()->isSortIndicatorShown(), sorts);
+        const QList<SortDescriptor> sorted{{"vouAmount", true}};
+        EXPECT_EQ(table->sortDescriptors(), sorts ? sorted : QList<SortDescriptor>());
+        EXPECT_EQ(source->oldDescriptors.size(), sorts ? 1 : 0);
+        table->setSortDescriptors({});
+    }
+}
+
 TEST_F(TableViewTest, SortDescriptorsSetByCodeTellTheDataSourceOnlyWhenTheyChange)
 {
     table->setSortDescriptors({{"vouAmount", false}});
