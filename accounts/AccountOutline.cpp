@@ -714,8 +714,7 @@ void AccountOutline::setupCornerViewMenu()
 {
     if (!views_.outlineView)
         return;
-    QList<MenuItem> items{MenuItem{QString(), 0, false}, MenuItem{L("Show/Hide Column"), 0, false},
-                          MenuItem::separatorItem()};
+    QList<MenuItem> items{MenuItem{L("Show/Hide Column"), 0, false}, MenuItem::separatorItem()};
     dictionaryOfTableColumns_.clear();
     for (const TableColumn& column : views_.outlineView->tableColumns()) {
         dictionaryOfTableColumns_.insert(column.title, column.identifier);

@@ -231,7 +231,7 @@ TEST_F(AccountBrowserWindow, ColumnMenuHidesDownToTheOutlineColumnAndRestoresAtT
     QStringList items;
     for (const MenuItem& item : browser->acctOutlineView->cornerMenuItems())
         items << (item.separator ? QStringLiteral("-") : item.title);
-    EXPECT_EQ(items, QStringList({"", "Show/Hide Column", "-", "Code", "Title", "Header/Detail", "Group"}));
+    EXPECT_EQ(items, QStringList({"Show/Hide Column", "-", "Code", "Title", "Header/Detail", "Group"}));
     EXPECT_EQ(browser->outline()->dictionaryOfTableColumns().value("Header/Detail"), "acctHeaderDetail");
 
     const auto identifiers = [browser] {
