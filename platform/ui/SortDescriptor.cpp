@@ -83,7 +83,8 @@ void SortDescriptor::sortArray(Array& array, const QList<SortDescriptor>& descri
     });
 }
 
-void SortDescriptor::sortTree(Array& rows, const QString& childrenKey, const QList<SortDescriptor>& descriptors)
+void SortDescriptor::sortTree(Array& rows, const QString& childrenKey,
+                              const QList<SortDescriptor>& descriptors)
 {
     if (descriptors.isEmpty())
         return;

@@ -289,12 +289,13 @@ TEST_F(AccountBrowserWindow, SortingOrdersEveryLevelAndKeepsTheSelection)
 {
     TestBrowser* browser = open();
     expandAll(*browser, true);
-    browser->selectCurrentRecordInTable(accountRow(*book_, "2200").objectForKey("acctKey").toString());
+    const QString selected = accountRow(*book_, "2200").objectForKey("acctKey").toString();
+    browser->selectCurrentRecordInTable(selected);
     browser->acctOutlineView->setSortDescriptors({{QStringLiteral("acctTitle"), true}});
     EXPECT_EQ(codesOf(browser->subObjects()), QStringList({"1000", "3000", "2000"}));
-    EXPECT_EQ(shown(*browser), QStringList({"1000", "1100", "1130", "1120", "1110", "1300", "3000", "2000", "2200",
-                                            "2100"}));
-    EXPECT_EQ(browser->markCurrentRecordInTable(), accountRow(*book_, "2200").objectForKey("acctKey").toString());
+    EXPECT_EQ(shown(*browser),
+              QStringList({"1000", "1100", "1130", "1120", "1110", "1300", "3000", "2000", "2200", "2100"}));
+    EXPECT_EQ(browser->markCurrentRecordInTable(), selected);
 }
 
 TEST_F(AccountBrowserWindow, ASaveUpdatesTheRowInPlaceAndSelectsIt)

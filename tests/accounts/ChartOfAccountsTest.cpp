@@ -430,11 +430,11 @@ TEST_P(ChartOfAccounts, AHeaderClickSortsEveryLevelWithoutRegardToCase)
         return codes;
     };
     useractions::clickHeader(outline->header(), 1);
-    EXPECT_EQ(shownCodes(), QStringList({"1000", "1100", "1120", "1110", "1200", "1300", "5000", "5100", "5150",
-                                         "5140", "5120", "5110", "5130", "2000", "2100"}));
+    EXPECT_EQ(shownCodes(), QStringList({"1000", "1100", "1120", "1110", "1200", "1300", "5000", "5100",
+                                         "5150", "5140", "5120", "5110", "5130", "2000", "2100"}));
     useractions::clickHeader(outline->header(), 1);
-    EXPECT_EQ(shownCodes(), QStringList({"2000", "2100", "5000", "5100", "5130", "5110", "5120", "5140", "5150",
-                                         "1000", "1300", "1200", "1100", "1110", "1120"}));
+    EXPECT_EQ(shownCodes(), QStringList({"2000", "2100", "5000", "5100", "5130", "5110", "5120", "5140",
+                                         "5150", "1000", "1300", "1200", "1100", "1110", "1120"}));
     EXPECT_TRUE(outline->header()->isSortIndicatorShown());
 }
 
@@ -465,8 +465,8 @@ TEST_P(ChartOfAccounts, TheColumnMenuKeepsTheTickOfAColumnThatCannotGo)
     QStringList lines;
     for (QAction* action : menu->actions())
         lines << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(lines, QStringList({"Show/Hide Column", "-", "Code", "Title", "Debit/Credit", "Header/Detail", "Group",
-                                  "Debtor/Creditor"}));
+    EXPECT_EQ(lines, QStringList({"Show/Hide Column", "-", "Code", "Title", "Debit/Credit", "Header/Detail",
+                                  "Group", "Debtor/Creditor"}));
     QAction* code = item(menu, QStringLiteral("Code"));
     ASSERT_TRUE(code);
     ASSERT_TRUE(code->isChecked());

@@ -13,7 +13,6 @@
 #include "vouchers/VoucherRecordController.h"
 #include "vouchers/VoucherStore.h"
 
-
 namespace {
 
 class ListsAndLines : public OnTheDesktop {
@@ -23,16 +22,21 @@ protected:
     static void saveVoucher(const JournalListController* list, const char* description, const char* amount)
     {
         const QString month = list->periodTo();
-        Record voucher = VoucherRecordController::createObjectWithDict(
-            Record{{"vouJournalType", "GE"}, {"vouYear", month.left(4).toInt()}, {"vouMonth", month.mid(4).toInt()}});
+        Record voucher =
+            VoucherRecordController::createObjectWithDict(Record{{"vouJournalType", "GE"},
+                                                                 {"vouYear", month.left(4).toInt()},
+                                                                 {"vouMonth", month.mid(4).toInt()}});
         voucher.setObject(QString::fromLatin1(description), QStringLiteral("vouDescription"));
         const auto line = [amount](const char* code, bool debit) {
             const Decimal value = Decimal::fromString(QString::fromLatin1(amount));
-            return Record{{"vouAcctCode", code}, {"vouDebit", debit ? value : Decimal()},
-                          {"vouCredit", debit ? Decimal() : value}, {"vouDescription", ""}};
+            return Record{{"vouAcctCode", code},
+                          {"vouDebit", debit ? value : Decimal()},
+                          {"vouCredit", debit ? Decimal() : value},
+                          {"vouDescription", ""}};
         };
         QString error;
-        ASSERT_TRUE(VoucherStore().saveVoucher(voucher, Array{line("1110", true), line("1120", false)}, &error))
+        ASSERT_TRUE(
+            VoucherStore().saveVoucher(voucher, Array{line("1110", true), line("1120", false)}, &error))
             << error.toStdString();
         settle();
     }
@@ -47,8 +51,8 @@ protected:
         EXPECT_TRUE(chosen("actionGeneralVouchers"));
         press(QStringLiteral("ctrl+n"));
         VoucherRecordController* editor = nullptr;
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (editor = frontmost<VoucherRecordController>()) != nullptr; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (editor = frontmost<VoucherRecordController>()) != nullptr; }, 3000));
         return editor;
     }
 

@@ -3,7 +3,7 @@
 // window made from a window file follows the rule. Wheel events reach the
 // widget under the pointer as the window system delivers them.
 
-#include "UserActions.h"
+#include "WindowFileTest.h"
 
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/WindowController.h"
@@ -11,7 +11,6 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -24,27 +23,9 @@ namespace {
 // The window "WheelFields": the field "notes" above a scroll area, taller
 // than the window, holding the pop-up "currency" (USD, EUR, GBP), the date
 // "day" (2024-03-15), the number "count" (5) and the amount "amount" (12.50).
-class FocusedWheel : public ::testing::Test {
+class FocusedWheel : public WindowFileTest {
 protected:
-    void SetUp() override
-    {
-        controller_ = new WindowController(QStringLiteral("WheelFields"));
-        controller_->showWindow();
-        controller_->window()->activateWindow();
-        useractions::settle();
-    }
-
-    void TearDown() override
-    {
-        delete controller_.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    template <typename Widget = QWidget>
-    Widget* field(const char* name) const
-    {
-        return controller_->window()->findChild<Widget*>(QLatin1String(name));
-    }
+    FocusedWheel() : WindowFileTest("WheelFields") {}
 
     // The field's value as it shows it.
     QString valueOf(const char* name) const
@@ -62,10 +43,9 @@ protected:
     void wheelOver(const char* name) const
     {
         QWidget* shown = field(name);
-        useractions::wheel(controller_->window(), shown->mapTo(controller_->window(), shown->rect().center()));
+        useractions::wheel(controller_->window(),
+                           shown->mapTo(controller_->window(), shown->rect().center()));
     }
-
-    QPointer<WindowController> controller_;
 };
 
 TEST_F(FocusedWheel, WithoutTheKeyboardAFieldKeepsItsValueAndTheScrollAreaScrolls)

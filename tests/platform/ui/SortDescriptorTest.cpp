@@ -68,14 +68,15 @@ TEST(SortDescriptor, SortsEveryLevelOfATree)
     std::function<QStringList(const Array&, int)> titles = [&](const Array& rows, int level) {
         QStringList shown;
         for (const Value& item : rows) {
-            shown << QString(level * 2, QLatin1Char(' ')) + item.record().objectForKey(QStringLiteral("acctTitle")).toString();
+            shown << QString(level * 2, QLatin1Char(' ')) +
+                         item.record().objectForKey(QStringLiteral("acctTitle")).toString();
             shown << titles(item.record().objectForKey(QStringLiteral("subAccounts")).array(), level + 1);
         }
         return shown;
     };
-    EXPECT_EQ(titles(tree, 0), QStringList({"Assets", "  Bank", "  petty cash", "    till 1", "    Till 2",
-                                            "Liabilities", "sales", "  Catering services", "  CREDIT NOTE",
-                                            "  Travel"}));
+    EXPECT_EQ(titles(tree, 0),
+              QStringList({"Assets", "  Bank", "  petty cash", "    till 1", "    Till 2", "Liabilities",
+                           "sales", "  Catering services", "  CREDIT NOTE", "  Travel"}));
 }
 
 } // namespace
