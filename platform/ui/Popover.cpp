@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -95,10 +96,10 @@ void Popover::showRelativeToRect(const QRect& rect, QWidget* view, Edge preferre
     fitPending_ = false;
     for (TabularView* tabular : tabularViewsIn(content_)) {
         const QAbstractItemModel* model = tabular->itemView()->model();
-        connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); });
-        connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
+        fitConnections_ << connect(model, &QAbstractItemModel::modelReset, frame_, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::layoutChanged, frame_, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::rowsInserted, frame_, [this] { fitLater(); })
+                        << connect(model, &QAbstractItemModel::dataChanged, frame_, [this] { fitLater(); });
     }
     // Fitted and placed once shown, when its layout and the size of its
     // window frame are known.
@@ -183,6 +184,10 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == frame_ && event->type() == QEvent::Close) {
+        // The frame goes later than it closes, maybe after the popover: the
+        // content's changes no longer reach it.
+        for (const QMetaObject::Connection& connection : std::exchange(fitConnections_, {}))
+            disconnect(connection);
         if (anchorWindow_)
             anchorWindow_->removeEventFilter(this);
         frame_->removeEventFilter(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -77,6 +78,8 @@ private:
     QRect anchor_;
     Edge edge_ = MaxXEdge;
     bool fitPending_ = false;
+    // The content's tables and outlines telling the frame shown to fit again.
+    QList<QMetaObject::Connection> fitConnections_;
 };
 
 } // namespace platform
