@@ -392,10 +392,11 @@ Value AccountOutline::objectValueForTableColumn(OutlineView* outlineView, const 
     return value;
 }
 
+// Every level: sub-accounts are sorted among themselves as the top level is.
 void AccountOutline::sortDescriptorsDidChange(OutlineView* outlineView, const QList<SortDescriptor>&)
 {
     const QString selected = markCurrentRecordInTable();
-    SortDescriptor::sortArray(subObjects_, outlineView->sortDescriptors());
+    SortDescriptor::sortTree(subObjects_, AccountTree::subAccountsKey, outlineView->sortDescriptors());
     outlineView->reloadData();
     selectCurrentRecordInTable(selected);
 }
@@ -589,11 +590,7 @@ void AccountOutline::handleAddAccount(const Record& account)
         if (RecordRows::indexOfRow(subObjects_, acctKey, key) >= 0)
             return;
         subObjects_.append(row);
-        const QList<SortDescriptor> descriptors =
-            views_.outlineView && !views_.outlineView->sortDescriptors().isEmpty()
-                ? views_.outlineView->sortDescriptors()
-                : QList<SortDescriptor>{{acctCode, true}};
-        SortDescriptor::sortArray(subObjects_, descriptors);
+        SortDescriptor::sortArray(subObjects_, rowOrder());
         reloadFigures({row});
         if (views_.outlineView)
             views_.outlineView->reloadData();
@@ -609,10 +606,17 @@ void AccountOutline::handleAddAccount(const Record& account)
     if (RecordRows::indexOfRow(siblings, acctKey, key) >= 0)
         return;
     siblings.append(row);
-    SortDescriptor::sortArray(siblings, {{acctCode, true}});
+    SortDescriptor::sortArray(siblings, rowOrder());
     if (const std::optional<Record> topRow = topLevelRowOf(*parent))
         reloadFigures({*topRow});
     reloadItemAndChildren(*parent);
+}
+
+QList<SortDescriptor> AccountOutline::rowOrder() const
+{
+    if (views_.outlineView && !views_.outlineView->sortDescriptors().isEmpty())
+        return views_.outlineView->sortDescriptors();
+    return {{acctCode, true}};
 }
 
 std::optional<Record> AccountOutline::searchChildrenOfItem(const Record& item, const QString& code)
@@ -714,8 +718,7 @@ void AccountOutline::setupCornerViewMenu()
 {
     if (!views_.outlineView)
         return;
-    QList<MenuItem> items{MenuItem{QString(), 0, false}, MenuItem{L("Show/Hide Column"), 0, false},
-                          MenuItem::separatorItem()};
+    QList<MenuItem> items{MenuItem{L("Show/Hide Column"), 0, false}, MenuItem::separatorItem()};
     dictionaryOfTableColumns_.clear();
     for (const TableColumn& column : views_.outlineView->tableColumns()) {
         dictionaryOfTableColumns_.insert(column.title, column.identifier);

@@ -265,7 +265,12 @@ public:
     void handleDeleteAccountNotification(const platform::Notification& notification);
     void handleUpdateOldAccount(const Record& oldAccount, const Record& newAccount);
     static void replaceValuesOfOldAccount(Record oldAccount, const Record& newAccount);
+    // Joins the rows at every level in the order shown: the outline's sort,
+    // or code order while it has none.
     void handleAddAccount(const Record& account);
+    // The order rows are shown in: the outline's sort descriptors, or the
+    // code ascending while it has none.
+    QList<platform::SortDescriptor> rowOrder() const;
     // Removes the row with the account's acctKey wherever it is shown.
     void removeAccount(const Record& account);
     // The first row below the item (depth-first) with the code; none when absent.

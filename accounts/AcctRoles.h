@@ -81,6 +81,8 @@ public:
 
     int numberOfRowsInTableView(platform::TableView* tableView) override;
     Value objectValueForTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
+    // The roles keep their own order.
+    bool sortsRows(platform::TableView*) override { return false; }
     void tableViewSelectionDidChange(platform::TableView* tableView) override;
     void handleDoubleClickAcctDataSource(platform::OutlineView* outlineView) override;
 

@@ -123,13 +123,6 @@ void LedgerRecordController::outlineViewSelectionDidChange(OutlineView*)
         showAccount(*row);
 }
 
-QList<SortDescriptor> LedgerRecordController::rowOrder() const
-{
-    if (acctOutlineView && !acctOutlineView->sortDescriptors().isEmpty())
-        return acctOutlineView->sortDescriptors();
-    return {{acctCode, true}};
-}
-
 QString LedgerRecordController::accountLabel(const Record& row)
 {
     return format("%@ %@", {row.text(acctCode), row.text(acctTitle)});
@@ -200,7 +193,7 @@ void LedgerRecordController::handleSaveAccountNotification(const Notification& n
         // The search field still holds the text and scope of the search.
         search();
         Array rows = subObjects();
-        SortDescriptor::sortArray(rows, rowOrder());
+        SortDescriptor::sortArray(rows, outline()->rowOrder());
         if (acctOutlineView)
             acctOutlineView->reloadData();
         selectAndShow(savedKey);
@@ -258,7 +251,7 @@ bool LedgerRecordController::addToTree(const Record& account)
     Record row = account.clone();
     row.removeObjectForKey(AccountTree::subAccountsKey);
     siblings.append(row);
-    SortDescriptor::sortArray(siblings, rowOrder());
+    SortDescriptor::sortArray(siblings, outline()->rowOrder());
     return true;
 }
 

@@ -74,8 +74,6 @@ protected:
 
 private:
     std::optional<Record> selectedRow() const;
-    // The outline's sort, or by code while it has none.
-    QList<platform::SortDescriptor> rowOrder() const;
     // "<code> <title>" of the row, as the selected-account label shows it.
     static QString accountLabel(const Record& row);
     // Shows the row's code and title and its lines with its sub-accounts.

@@ -52,8 +52,9 @@ QString JournalListController::searchScope() const
     return searchField && searchField->hasSearchMenuTemplate() ? searchField->placeholderText() : L("All Columns");
 }
 
-// 1. The hidden titles: the corner menu's own beyond its three fixed items,
-//    else those the settings offer; never a visible column's, nor "l" or "u".
+// 1. The hidden titles: the corner menu's own beyond its fixed items (the
+//    heading and its separator), else those the settings offer; never a
+//    visible column's, nor "l" or "u".
 // 2. The search menu and the corner menu from the visible columns in order.
 // 3. A hidden column that was the scope gives the scope back to all columns.
 void JournalListController::setUpColumnMenus()
@@ -61,9 +62,10 @@ void JournalListController::setUpColumnMenus()
     if (!tableListView)
         return;
     const QList<MenuItem> corner = tableListView->cornerMenuItems();
+    constexpr qsizetype fixedItems = 2;
     QStringList hiddenTitles;
-    if (corner.size() > 3) {
-        for (qsizetype index = 3; index < corner.size(); ++index)
+    if (corner.size() > fixedItems) {
+        for (qsizetype index = fixedItems; index < corner.size(); ++index)
             hiddenTitles.append(corner.at(index).title);
     } else {
         for (const QVariant& title : platform::UserDefaults::standard().arrayForKey(SettingKeys::recordFormatTitles))
@@ -80,7 +82,7 @@ void JournalListController::setUpColumnMenus()
     search.append(all);
     search.append(MenuItem::separatorItem());
     search.append(disabledItem(L("Search Column")));
-    QList<MenuItem> columns{disabledItem(QString()), disabledItem(L("Show/Hide Column:")), MenuItem::separatorItem()};
+    QList<MenuItem> columns{disabledItem(L("Show/Hide Column:")), MenuItem::separatorItem()};
     for (const platform::TableColumn& column : tableListView->tableColumns()) {
         hiddenTitles.removeAll(column.title);
         MenuItem scopeItem = taggedItem(column.title, 0, 1);

@@ -114,6 +114,8 @@ public:
     // --- Table data source and delegate ------------------------------------
     int numberOfRowsInTableView(platform::TableView* tableView) override;
     Value objectValueForTableColumn(platform::TableView* tableView, const QString& identifier, int row) override;
+    // The lines keep their order: the voucher's sequence.
+    bool sortsRows(platform::TableView*) override { return false; }
     void setObjectValue(platform::TableView* tableView, const Value& value, const QString& identifier,
                         int row) override;
     bool textShouldEndEditing(platform::TableView* tableView, const QString& identifier, int row,

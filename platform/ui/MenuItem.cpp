@@ -78,7 +78,10 @@ void MenuItem::addItems(QMenu& menu, const QList<MenuItem>& items)
         action->setCheckable(item.on);
         action->setChecked(item.on);
         action->setData(item.tag);
-        QObject::connect(action, &QAction::triggered, action, [item] {
+        // A checkable action ticks or unticks itself when chosen; the item's
+        // action decides (a column that cannot go stays ticked).
+        QObject::connect(action, &QAction::triggered, action, [item, action] {
+            action->setChecked(item.on);
             if (item.action)
                 item.action(item);
         });

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QScreen>
 #include <QTimer>
@@ -177,6 +178,8 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         close();
         return false;
     }
+    if (watched == frame_ && completesDoubleClickThatShowedIt(event))
+        return true;
     if (watched == frame_ && keyReceiver_
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && !static_cast<const QKeyEvent*>(event)->matches(QKeySequence::Cancel)) {
@@ -185,6 +188,8 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == frame_ && event->type() == QEvent::Close) {
+        for (const QMetaObject::Connection& change : std::exchange(contentChanges_, {}))
+            disconnect(change);
         if (anchorWindow_)
             anchorWindow_->removeEventFilter(this);
         frame_->removeEventFilter(this);
@@ -195,6 +200,16 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         emit closed();
     }
     return false;
+}
+
+// Qt hands a popup the second press of a double click as a double click
+// only, and makes one only when the first press was close by, in time: one
+// outside the popover had its first press outside too, which did not close
+// it, so that press came before the popover showed (and opened it).
+bool Popover::completesDoubleClickThatShowedIt(const QEvent* event) const
+{
+    return event->type() == QEvent::MouseButtonDblClick
+           && !frame_->rect().contains(static_cast<const QMouseEvent*>(event)->position().toPoint());
 }
 
 // Content whose home went while it was shown goes too, instead of staying

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -18,7 +19,9 @@ namespace platform {
 // on the screen at its edge. One popover is shown at a time:
 // showing one closes the other. It closes by close(), by a click outside it
 // or when the view's window closes; then its content goes back, hidden, to
-// where it came from (a widget of a window file marked "detached"). Content
+// where it came from (a widget of a window file marked "detached"). The
+// second click of a double click whose first click opened it (a double
+// click on a table's picker cell) is no click outside: it stays. Content
 // whose home is gone by then is deleted; content shown while the view's
 // window is destroyed goes with that window.
 class Popover : public QObject {
@@ -56,6 +59,9 @@ protected:
 
 private:
     void giveContentBack();
+    // Whether the mouse event is the second press, outside the popover, of
+    // a double click whose first press showed it.
+    bool completesDoubleClickThatShowedIt(const QEvent* event) const;
     // Fits again once control returns to the event loop, after the view
     // that changed has settled its columns.
     void fitLater();

@@ -1,6 +1,11 @@
 #include "platform/ui/SortDescriptor.h"
 
+#include "platform/core/Collation.h"
+
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
 
 namespace platform {
 
@@ -48,7 +53,7 @@ int SortDescriptor::compareValues(const Value& a, const Value& b)
     case 1:
         return a.toDecimal().compare(b.toDecimal());
     case 2:
-        return threeWay(QString::compare(a.text(), b.text()), 0);
+        return Collation::compare(a.text(), b.text());
     case 3:
         return threeWay(a.date(), b.date());
     case 4:
@@ -76,6 +81,28 @@ void SortDescriptor::sortArray(Array& array, const QList<SortDescriptor>& descri
     std::stable_sort(items.begin(), items.end(), [&](const Value& a, const Value& b) {
         return compareRecords(a.record(), b.record(), descriptors) < 0;
     });
+}
+
+void SortDescriptor::sortTree(Array& rows, const QString& childrenKey,
+                              const QList<SortDescriptor>& descriptors)
+{
+    if (descriptors.isEmpty())
+        return;
+    QSet<const void*> walked;
+    const std::function<void(Array&)> sortLevel = [&](Array& level) {
+        sortArray(level, descriptors);
+        for (const Value& row : level) {
+            if (!row.isRecord() || walked.contains(row.record().identity()))
+                continue;
+            walked.insert(row.record().identity());
+            const Value children = row.record().objectForKey(childrenKey);
+            if (children.isArray()) {
+                Array below = children.array();
+                sortLevel(below);
+            }
+        }
+    };
+    sortLevel(rows);
 }
 
 } // namespace platform

@@ -202,6 +202,12 @@ void TableView::notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDes
         source->sortDescriptorsDidChange(this, oldDescriptors);
 }
 
+bool TableView::dataSourceSortsRows()
+{
+    TableViewDataSource* source = model_->dataSource();
+    return source && source->sortsRows(this);
+}
+
 bool TableView::delegateAllowsEditing(const QString& identifier, const QModelIndex& index)
 {
     return !delegate_ || delegate_->shouldEditTableColumn(this, identifier, index.row());

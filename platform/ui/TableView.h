@@ -58,6 +58,7 @@ protected:
     QModelIndex indexForRow(int row, int column) const override;
     int rowForIndex(const QModelIndex& index) const override;
     void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) override;
+    bool dataSourceSortsRows() override;
     bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) override;
     bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text) override;
     void delegateShowPicker(const QString& identifier, const QModelIndex& index,

@@ -26,6 +26,10 @@ public:
     // The user clicked a sortable header (or code set the descriptors): the
     // data source sorts its rows by tableView->sortDescriptors() and reloads.
     virtual void sortDescriptorsDidChange(TableView* tableView, const QList<SortDescriptor>& oldDescriptors) {}
+    // Whether the rows follow the table's sort. A table whose rows keep their
+    // own order (an editor's lines) sorts nothing on a header click and
+    // shows no sort indicator.
+    virtual bool sortsRows(TableView* tableView) { return true; }
 };
 
 } // namespace platform

@@ -50,12 +50,24 @@ protected:
             ItemView::keyPressEvent(event);
     }
 
+    // Home and End go to the first and the last row (Qt's table moves along
+    // the row instead).
+    QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == QAbstractItemView::MoveHome || action == QAbstractItemView::MoveEnd)
+            return firstOrLastRowCell(action == QAbstractItemView::MoveEnd);
+        return ItemView::moveCursor(action, modifiers);
+    }
+
     // The user edits only the cells mayEdit() allows; a click on a picker
-    // cell shows its picker instead of a text editor.
+    // cell shows its picker instead of a text editor; a key typed on a cell
+    // edits only a text cell (a refused key searches the rows, as ever).
     bool edit(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, QEvent* event) override
     {
         if (trigger == QAbstractItemView::NoEditTriggers || trigger == QAbstractItemView::CurrentChanged)
             return ItemView::edit(index, trigger, event);
+        if (trigger == QAbstractItemView::AnyKeyPressed)
+            return mayType(index) && ItemView::edit(index, trigger, event);
         const bool click =
             trigger == QAbstractItemView::DoubleClicked || trigger == QAbstractItemView::SelectedClicked;
         if ((click && handlePickerClick(index)) || !mayEdit(index))

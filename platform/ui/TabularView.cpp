@@ -274,7 +274,7 @@ void TabularView::setUpTabularView(QAbstractItemView* view, QHeaderView* header,
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                          | QAbstractItemView::EditKeyPressed);
+                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setAlternatingRowColors(true);
     header->setSectionsClickable(true);
@@ -407,6 +407,23 @@ bool TabularView::mayEdit(const QModelIndex& index)
     return delegateAllowsEditing(model_->columns().at(index.column()).identifier, index);
 }
 
+bool TabularView::mayType(const QModelIndex& index)
+{
+    if (!index.isValid() || index.column() >= model_->columns().size())
+        return false;
+    const TableColumn& column = model_->columns().at(index.column());
+    return column.popUpItems.isEmpty() && !column.checkBox && mayEdit(index);
+}
+
+QModelIndex TabularView::firstOrLastRowCell(bool last) const
+{
+    const int rows = numberOfRows();
+    if (rows == 0)
+        return {};
+    const QModelIndex current = view_->currentIndex();
+    return indexForRow(last ? rows - 1 : 0, current.isValid() ? current.column() : firstShownColumn());
+}
+
 bool TabularView::mayEndEditing(const QModelIndex& index, const QString& text)
 {
     if (!index.isValid() || index.column() >= model_->columns().size())
@@ -426,7 +443,7 @@ void TabularView::forgetCurrentRowAmong(const QModelIndex& parent, int start, in
 void TabularView::headerClicked(int logical)
 {
     const std::optional<SortDescriptor>& prototype = model_->columns().at(logical).sortDescriptorPrototype;
-    if (!prototype)
+    if (!prototype || !dataSourceSortsRows())
         return;
     QList<SortDescriptor> descriptors = sortDescriptors_;
     if (!descriptors.isEmpty() && descriptors.first().key == prototype->key) {
@@ -441,7 +458,7 @@ void TabularView::headerClicked(int logical)
 void TabularView::updateSortIndicator()
 {
     int logical = -1;
-    if (!sortDescriptors_.isEmpty())
+    if (!sortDescriptors_.isEmpty() && dataSourceSortsRows())
         for (int index = 0; index < model_->columns().size() && logical < 0; ++index) {
             const std::optional<SortDescriptor>& prototype = model_->columns().at(index).sortDescriptorPrototype;
             if (prototype && prototype->key == sortDescriptors_.first().key)

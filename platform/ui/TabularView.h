@@ -39,7 +39,9 @@ class ColumnsModel;
 //   "editableColumns"   (stringlist) identifiers of the columns edited in place
 //   "checkBoxColumns"   (stringlist) identifiers of the check-box columns
 // Every declared column sorts ascending by its identifier when its header is
-// clicked; a second click on the same header turns the direction round.
+// clicked; a second click on the same header turns the direction round. A
+// view whose data source keeps its rows in their own order sorts nothing and
+// shows no sort indicator.
 // The main column (the first shown whose identifier ends in "Description",
 // else the first ending in "Title") takes up the width a view on the screen
 // has beyond its columns, and gives it back when the view narrows, down to
@@ -52,7 +54,10 @@ class ColumnsModel;
 // through the cells never opens a picker.
 //
 // Rows: a row is a line as shown (in an outline, the expanded children count).
-// Selection: whole rows; single unless multiple selection is allowed.
+// Selection: whole rows; single unless multiple selection is allowed. Home
+// and End select the first and the last row and show it.
+// Typing: a printable key on the current cell, when it is a text cell the
+// user may edit, starts editing it with the key typed over the cell's text.
 // Double action: a double click on a cell that is not edited in place, or
 // Return (Enter) on the selected row.
 // Corner menu: the column menu, shown by a right click on the header.
@@ -193,6 +198,12 @@ protected:
     // True when a click that would edit the cell showed its picker instead.
     bool handlePickerClick(const QModelIndex& index);
     bool mayEdit(const QModelIndex& index);
+    // Whether typing on the cell may start editing it: a text cell (no
+    // pop-up, no check box) the user may edit.
+    bool mayType(const QModelIndex& index);
+    // The cell of the first (last) row in the current cell's column, or in
+    // the first column shown; invalid without rows.
+    QModelIndex firstOrLastRowCell(bool last) const;
     // The cell becomes the current one, its row the selection, and shows;
     // the view takes the keyboard.
     void makeCurrentCell(const QModelIndex& index);
@@ -209,6 +220,8 @@ protected:
                                      const std::function<void(const QModelIndex&, int indent)>& visit) const;
     virtual int rowForIndex(const QModelIndex& index) const = 0;
     virtual void notifySortDescriptorsChanged(const QList<SortDescriptor>& oldDescriptors) = 0;
+    // Whether the data source sorts its rows by the view's sort descriptors.
+    virtual bool dataSourceSortsRows() { return true; }
     virtual bool delegateAllowsEditing(const QString& identifier, const QModelIndex& index) = 0;
     virtual bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index,
                                           const QString& text)

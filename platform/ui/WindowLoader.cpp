@@ -2,6 +2,7 @@
 
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/DocumentView.h"
+#include "platform/ui/FocusedWheel.h"
 #include "platform/ui/ImageWell.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ReadOnlyTabStops.h"
@@ -73,6 +74,7 @@ QWidget* WindowLoader::loadFile(const QString& path, QString* error)
             label->setTextFormat(Qt::PlainText);
     giveStandardKeys(window);
     ReadOnlyTabStops::install(window);
+    FocusedWheel::install(window);
     return window;
 }
 

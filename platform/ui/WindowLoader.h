@@ -30,7 +30,9 @@ public:
     // QKeySequence::StandardKey: "Save", "New", "Print") takes the desktop's
     // key sequence for that job; it presses the button while the button's
     // window has the keyboard and the button is shown and enabled. Its
-    // read-only fields are no Tab stops (ReadOnlyTabStops).
+    // read-only fields are no Tab stops (ReadOnlyTabStops), and its pop-ups
+    // and date fields take the mouse wheel only while they have the
+    // keyboard (FocusedWheel).
     QWidget* loadFile(const QString& path, QString* error);
 
     static constexpr const char* standardKeyProperty = "standardKey";

@@ -231,7 +231,7 @@ TEST_F(AccountBrowserWindow, ColumnMenuHidesDownToTheOutlineColumnAndRestoresAtT
     QStringList items;
     for (const MenuItem& item : browser->acctOutlineView->cornerMenuItems())
         items << (item.separator ? QStringLiteral("-") : item.title);
-    EXPECT_EQ(items, QStringList({"", "Show/Hide Column", "-", "Code", "Title", "Header/Detail", "Group"}));
+    EXPECT_EQ(items, QStringList({"Show/Hide Column", "-", "Code", "Title", "Header/Detail", "Group"}));
     EXPECT_EQ(browser->outline()->dictionaryOfTableColumns().value("Header/Detail"), "acctHeaderDetail");
 
     const auto identifiers = [browser] {
@@ -285,16 +285,17 @@ TEST_F(AccountBrowserWindow, TreeTitlesAreIndentedByLevelAndRowCountsFollowExpan
     EXPECT_EQ(browser->noOfRowsText->text(), "8 rows displayed");
 }
 
-TEST_F(AccountBrowserWindow, SortingOrdersTheTopLevelAndKeepsTheSelection)
+TEST_F(AccountBrowserWindow, SortingOrdersEveryLevelAndKeepsTheSelection)
 {
     TestBrowser* browser = open();
     expandAll(*browser, true);
-    browser->selectCurrentRecordInTable(accountRow(*book_, "2000").objectForKey("acctKey").toString());
-    browser->acctOutlineView->setSortDescriptors({{QStringLiteral("acctTitle"), false}});
-    EXPECT_EQ(codesOf(browser->subObjects()), QStringList({"2000", "3000", "1000"}));
-    // Children keep their order.
-    EXPECT_EQ(shown(*browser).mid(0, 3), QStringList({"2000", "2100", "2200"}));
-    EXPECT_EQ(browser->markCurrentRecordInTable(), accountRow(*book_, "2000").objectForKey("acctKey").toString());
+    const QString selected = accountRow(*book_, "2200").objectForKey("acctKey").toString();
+    browser->selectCurrentRecordInTable(selected);
+    browser->acctOutlineView->setSortDescriptors({{QStringLiteral("acctTitle"), true}});
+    EXPECT_EQ(codesOf(browser->subObjects()), QStringList({"1000", "3000", "2000"}));
+    EXPECT_EQ(shown(*browser),
+              QStringList({"1000", "1100", "1130", "1120", "1110", "1300", "3000", "2000", "2200", "2100"}));
+    EXPECT_EQ(browser->markCurrentRecordInTable(), selected);
 }
 
 TEST_F(AccountBrowserWindow, ASaveUpdatesTheRowInPlaceAndSelectsIt)

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -490,6 +492,78 @@ TEST_P(ChartOfAccounts, ExpandAllFollowsTheTreeItShows)
     press();
     EXPECT_EQ(outline->numberOfRows(), everyLevel + 1);
     EXPECT_TRUE(expandAll->isChecked());
+}
+
+// A click on the Title header sorts every level of the tree by title, in
+// the user's language without regard to case; a second click turns the
+// order round at every level.
+TEST_P(ChartOfAccounts, AHeaderClickSortsEveryLevelWithoutRegardToCase)
+{
+    account("5140", "CREDIT NOTE", "5100", "Profit and Loss", debit);
+    account("5150", "Catering services", "5100", "Profit and Loss", debit);
+    ChartOfAccountsController* window = openWindow();
+    platform::OutlineView* outline = window->acctOutlineView;
+    for (const Value& top : window->subObjects())
+        outline->expandItem(top.record(), true);
+    const auto shownCodes = [outline] {
+        QStringList codes;
+        for (int row = 0; row < outline->numberOfRows(); ++row)
+            codes << outline->itemAtRow(row)->objectForKey(acctCode).toString();
+        return codes;
+    };
+    useractions::clickHeader(outline->header(), 1);
+    EXPECT_EQ(shownCodes(), QStringList({"1000", "1100", "1120", "1110", "1200", "1300", "5000", "5100",
+                                         "5150", "5140", "5120", "5110", "5130", "2000", "2100"}));
+    useractions::clickHeader(outline->header(), 1);
+    EXPECT_EQ(shownCodes(), QStringList({"2000", "2100", "5000", "5100", "5130", "5110", "5120", "5140",
+                                         "5150", "1000", "1300", "1200", "1100", "1110", "1120"}));
+    EXPECT_TRUE(outline->header()->isSortIndicatorShown());
+}
+
+// The column menu comes with a right click on the header, without a blank
+// line. Unticking the tree's column (Code) only beeps: the column stays and
+// so does its tick.
+TEST_P(ChartOfAccounts, TheColumnMenuKeepsTheTickOfAColumnThatCannotGo)
+{
+    ChartOfAccountsController* window = openWindow();
+    window->window()->activateWindow();
+    platform::OutlineView* outline = window->acctOutlineView;
+    QHeaderView* header = outline->header();
+    const auto openMenu = [&] {
+        const QPoint onHeader = header->viewport()->mapTo(window->window(), QPoint(20, header->height() / 2));
+        QTest::mouseClick(window->window()->windowHandle(), Qt::RightButton, {}, onHeader);
+        QApplication::processEvents();
+        QMenu* menu = outline->cornerMenu();
+        return menu && menu->isVisible() ? menu : nullptr;
+    };
+    const auto item = [](QMenu* menu, const QString& title) -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text().trimmed() == title)
+                return action;
+        return nullptr;
+    };
+    QMenu* menu = openMenu();
+    ASSERT_TRUE(menu);
+    QStringList lines;
+    for (QAction* action : menu->actions())
+        lines << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(lines, QStringList({"Show/Hide Column", "-", "Code", "Title", "Debit/Credit", "Header/Detail",
+                                  "Group", "Debtor/Creditor"}));
+    QAction* code = item(menu, QStringLiteral("Code"));
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(code->isChecked());
+    platform::BeepRecorder beeps;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(code).center());
+    QApplication::processEvents();
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_TRUE(window->acctOutlineView->tableColumnWithIdentifier(acctCode).has_value());
+
+    menu = openMenu();
+    ASSERT_TRUE(menu);
+    code = item(menu, QStringLiteral("Code"));
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(code->isChecked());
+    menu->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ChartOfAccounts, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),

@@ -13,6 +13,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
+#include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -441,6 +443,34 @@ TEST_P(BalanceWindow, ProfitAndLossPrintsAndExportsItsNetLineWithLabels)
                                "\"\",\"\",\"\",\"\",\"Current Period\",\"YTD\",\"\",\"\"\n")
                   .toStdString());
     EXPECT_EQ(exported(report, folder.path(), false).toStdString(), (header + rows).toStdString());
+}
+
+// A click on the Title header sorts the trial balance at every level; print
+// and export follow the order shown.
+TEST_P(BalanceWindow, AHeaderClickSortsEveryLevelAndPrintAndExportFollow)
+{
+    TrialBalanceController* report = open("Trial Balance");
+    OutlineView* outline = report->acctOutlineView;
+    for (const Value& top : report->subObjects())
+        outline->expandItem(top.record(), true);
+    useractions::clickHeader(outline->header(), 1);
+    const QStringList sorted{"1000", "1100", "1120", "1110", "1200", "5000", "5100",
+                             "5120", "5110", "2000", "2100", "4000"};
+    EXPECT_EQ(shownCodes(report), sorted);
+
+    quor::test::TempDir folder;
+    const QString pdf = printed(report, folder.filePath("sorted.pdf"));
+    QStringList printedCodes;
+    QRegularExpressionMatchIterator codes = QRegularExpression("(?m)^\\s*(\\d{4})\\s").globalMatch(pdf);
+    while (codes.hasNext())
+        printedCodes << codes.next().captured(1);
+    EXPECT_EQ(printedCodes, sorted) << pdf.toStdString();
+
+    QStringList exportedCodes;
+    for (const QString& line : exported(report, folder.path(), false).split('\n').mid(1))
+        if (!line.isEmpty())
+            exportedCodes << line.section(',', 0, 0).remove('"');
+    EXPECT_EQ(exportedCodes, sorted);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, BalanceWindow, ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),

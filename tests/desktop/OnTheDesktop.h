@@ -39,6 +39,11 @@ protected:
 
     static void press(const QString& keys) { desktop().press(keys); }
     static void type(const QString& text) { desktop().type(text); }
+    // Clicks (twice: a double click) the middle of a rectangle of a widget.
+    static void click(const QWidget* widget, const QRect& rect, int clicks = 1)
+    {
+        desktop().click(widget->mapToGlobal(rect.center()), clicks);
+    }
 
     // The window that has the keyboard as the window manager and the program
     // both see it, waited for a while: the window manager answers in its own time.

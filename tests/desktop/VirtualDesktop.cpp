@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -14,6 +15,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xcb/xproto.h>
@@ -66,6 +68,10 @@ public:
         window_.setWindowTitle(QStringLiteral("keys read"));
         windowId_ = window_.winId();
         atom_ = XInternAtom(display, "QUOR_TEST_KEYS_READ", False);
+        int event = 0;
+        int error = 0;
+        if (!XQueryExtension(display, "XInputExtension", &inputExtension_, &event, &error))
+            inputExtension_ = -1;
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~Marks() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -79,12 +85,18 @@ public:
     }
 
     bool allSeen() const { return seen_ >= sent_; }
+    // The mouse buttons the program saw let go. A click may reach it after
+    // the mark: the window manager holds a press on its way (to activate
+    // the window clicked) and hands it on in its own time.
+    quint64 releasesSeen() const { return releases_; }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (isButtonRelease(event))
+            ++releases_;
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
@@ -94,12 +106,26 @@ public:
     }
 
 private:
+    // A core event, or one of the input extension (XI2), as Qt asks for
+    // them where the server has it.
+    bool isButtonRelease(const xcb_generic_event_t* event) const
+    {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_BUTTON_RELEASE)
+            return true;
+        const auto* extended = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        return type == XCB_GE_GENERIC && extended->extension == inputExtension_
+               && extended->event_type == XI_ButtonRelease;
+    }
+
     Display* display_;
+    int inputExtension_ = -1;
     QWidget window_;
     WId windowId_ = 0;
     Atom atom_ = 0;
     quint64 sent_ = 0;
     quint64 seen_ = 0;
+    quint64 releases_ = 0;
 };
 
 VirtualDesktop::VirtualDesktop() = default;
@@ -312,6 +338,34 @@ void VirtualDesktop::sendKey(unsigned long keysym, const QList<unsigned long>& m
         XTestFakeKeyEvent(display_, *modifier, False, CurrentTime);
     XSync(display_, False);
     waitUntilTheProgramHasTheKeys();
+}
+
+// The program takes each click before the next comes, as with a hand on
+// the mouse: what the first click of a double click opens is up when the
+// second comes, well within the double-click time. What the program asked
+// of the X server before (a popup letting go of the pointer) is done first.
+void VirtualDesktop::click(const QPoint& onScreen, int clicks)
+{
+    QGuiApplication::sync();
+    if (!marks_)
+        marks_ = std::make_unique<Marks>(display_);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), onScreen.x(), onScreen.y(), CurrentTime);
+    for (int click = 0; click < clicks; ++click) {
+        const quint64 released = marks_->releasesSeen();
+        XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+        XSync(display_, False);
+        waitUntilTheProgramHasTheKeys();
+        const QDeadlineTimer deadline(keyDelivery);
+        while (marks_->releasesSeen() == released && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        if (marks_->releasesSeen() == released)
+            qWarning("The program did not take the click in %d ms", keyDelivery);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 // The keys read, the events they made are handled too before returning.

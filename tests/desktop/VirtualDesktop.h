@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -52,6 +53,10 @@ public:
     void press(const QString& keys);
     // Types text of printable Latin-1 characters, key by key.
     void type(const QString& text);
+    // Moves the mouse pointer to a point of the screen and clicks the left
+    // button there, once or twice in quick succession (a double click), as
+    // a mouse does, and returns once the program has taken the clicks.
+    void click(const QPoint& onScreen, int clicks = 1);
 
     // Lets go of what it made in the program; before the program's
     // QApplication goes.
@@ -64,6 +69,7 @@ private:
     bool startServer(const QSize& size, QString* problem);
     bool startWindowManager(QString* problem);
     void sendKey(unsigned long keysym, const QList<unsigned long>& modifiers);
+    // Keys and clicks alike.
     void waitUntilTheProgramHasTheKeys();
     unsigned long property(WId window, const char* name, const char* type, QByteArray* data) const;
 

@@ -55,7 +55,7 @@ QStringList searchMenuFor(const QStringList& visible, const QString& scope)
 
 QStringList cornerMenuFor(const QStringList& visible, const QStringList& hidden)
 {
-    QStringList texts{"|0|d|off|0|", "Show/Hide Column:|0|d|off|0|", "-"};
+    QStringList texts{"Show/Hide Column:|0|d|off|0|", "-"};
     for (const QString& title : visible)
         texts.append(title + "|0|e|on|0|act");
     for (const QString& title : hidden)

@@ -692,6 +692,73 @@ TEST_P(VoucherDetails, AddLineOpensThePickerAndTheKeyboardThenTypesTheLine)
     }
 }
 
+// A double click on a line's account cell, through the window system, leaves
+// the picker open, the line selected before or not: the second click lands
+// on the cell, outside the picker that the first click opened.
+TEST_P(VoucherDetails, ADoubleClickOnALinesAccountCellLeavesThePickerOpen)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    VoucherDetailsController* lines = editor->voucherDetailsController();
+    QWidget* window = editor->window();
+    window->activateWindow();
+    settle();
+    platform::TableView* view = table(editor);
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "the selected line" : "another line");
+        view->selectRowIndexes({selected ? 1 : 0}, false);
+        const QPoint cell = view->viewport()->mapTo(window, view->frameOfCellAtColumn(0, 1).center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, cell);
+        settle();
+        ASSERT_TRUE(lines->customPopover());
+        EXPECT_TRUE(lines->customPopover()->isShown());
+        EXPECT_EQ(pickerSearch(editor)->text(), "4000");
+        EXPECT_TRUE(pickerSearch(editor)->hasFocus());
+        EXPECT_EQ(view->selectedRow(), 1);
+        lines->closePopover();
+        settle();
+    }
+}
+
+// The lines keep the voucher's order: a click on a column's header neither
+// moves them nor shows a sort arrow.
+TEST_P(VoucherDetails, AHeaderClickNeitherSortsTheLinesNorShowsASortArrow)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    platform::TableView* view = table(editor);
+    for (int column = 0; column < 2; ++column) {
+        useractions::clickHeader(view->horizontalHeader(), column);
+        EXPECT_FALSE(view->horizontalHeader()->isSortIndicatorShown()) << column;
+    }
+    EXPECT_TRUE(view->sortDescriptors().isEmpty());
+    EXPECT_EQ(lineTexts(editor), QStringList({"5000|Expenses||80|0", "4000|Sales||0|80"}));
+}
+
+// After Escape from a line's picker the keyboard is on the line's account;
+// typing a code there edits the cell, the first key typed over the old code.
+TEST_P(VoucherDetails, AfterEscapeFromThePickerTypingACodeEditsTheAccount)
+{
+    const Record voucher = addStoredVoucher({"5000 80 0", "4000 0 80"});
+    VoucherRecordController* editor = VoucherRecordController::showVoucherRecordWindow(voucher);
+    QWidget* window = editor->window();
+    window->activateWindow();
+    settle();
+    useractions::clickCell(table(editor), 0, 0);
+    const Keys keys{window->windowHandle()};
+    keys({Qt::Key_F4});
+    ASSERT_TRUE(pickerShown());
+    keys({Qt::Key_Escape});
+    ASSERT_FALSE(pickerShown());
+    keys({"1"});
+    ASSERT_EQ(keyboardAt(editor), "0 vouAcctCode");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "1");
+    keys({"000", Qt::Key_Tab});
+    EXPECT_FALSE(pickerShown());
+    EXPECT_EQ(keyboardAt(editor), "0 vouDescription");
+    EXPECT_EQ(firstLine(editor), "1000|Cash");
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherDetails, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 

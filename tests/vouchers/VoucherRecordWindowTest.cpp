@@ -390,6 +390,35 @@ TEST_P(VoucherRecordWindow, AMonthClosedAfterOpeningRefusesTheSave)
     EXPECT_EQ(count("act_vouchers"), 0);
 }
 
+// Scrolling a voucher with the mouse wheel over its pop-ups changes none of
+// them while the keyboard is in another field: the currency stays, and no
+// Repeat sheet comes up.
+TEST_P(VoucherRecordWindow, TheWheelOverAPopUpWithoutTheKeyboardChangesNothing)
+{
+    launcher_->book().setCurrencyArray({"USD", "EUR", "GBP"});
+    VoucherRecordController* editor = openNew();
+    QWidget* window = editor->window();
+    window->activateWindow();
+    control(editor, "vouDescription")->setFocus();
+    settle();
+    auto* currency = control<QComboBox>(editor, "vouCurrencyCode");
+    auto* repeat = control<QComboBox>(editor, "vouRepeatFreqMenu");
+    ASSERT_EQ(currency->count(), 3);
+    const QString currencyShown = currency->currentText();
+    const QString repeatShown = repeat->currentText();
+    for (QWidget* popUp : {static_cast<QWidget*>(currency), static_cast<QWidget*>(repeat)}) {
+        SCOPED_TRACE(popUp->objectName().toStdString());
+        for (const int notches : {-1, 1, -1})
+            useractions::wheel(window, popUp->mapTo(window, popUp->rect().center()), notches);
+    }
+    EXPECT_EQ(currency->currentText(), currencyShown);
+    EXPECT_EQ(repeat->currentText(), repeatShown);
+    const auto* panel = window->findChild<QWidget*>("repeatPanel");
+    EXPECT_TRUE(!panel || !panel->isVisible());
+    EXPECT_TRUE(control(editor, "vouDescription")->hasFocus());
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherRecordWindow, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 

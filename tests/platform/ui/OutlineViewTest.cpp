@@ -257,6 +257,29 @@ TEST_F(OutlineViewTest, TheArrowKeysExpandAndCollapseTheSelectedItem)
     EXPECT_EQ(tree.heard, (QStringList{"+1000", "-1000"}));
 }
 
+// Home and End select the first and the last row shown, the last one the
+// deepest of the last item opened.
+TEST_F(OutlineViewTest, HomeAndEndSelectTheFirstAndTheLastRowShown)
+{
+    outline->expandItem(liabilities);
+    outline->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* code;
+    } cases[] = {{Qt::Key_End, "3000"}, {Qt::Key_Home, "1000"}};
+    for (const auto& given : cases) {
+        QTest::keyClick(controller->window()->windowHandle(), given.key);
+        settle();
+        EXPECT_EQ(outline->stringValue(QStringLiteral("acctCode"), outline->selectedRow()), given.code);
+    }
+    tree.topLevel = Array{assets, liabilities};
+    outline->reloadData();
+    QTest::keyClick(controller->window()->windowHandle(), Qt::Key_End);
+    settle();
+    EXPECT_EQ(outline->stringValue(QStringLiteral("acctCode"), outline->selectedRow()), "2100");
+    EXPECT_EQ(outline->selectedRow(), outline->numberOfRows() - 1);
+}
+
 TEST_F(OutlineViewTest, TheOutlineColumnKeepsTheTreeWhenOtherColumnsGo)
 {
     EXPECT_EQ(outline->treePosition(), 1);

@@ -1,6 +1,8 @@
 #include "UserActions.h"
 
 #include "platform/ui/Popover.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -118,6 +120,38 @@ TEST_F(PopoverTest, ContentWhoseHomeWentWhileShownGoesWhenItCloses)
     popover.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(content);
+}
+
+// The frame of a closed popover goes later, maybe after the popover itself:
+// rows its tables gain meanwhile reach neither.
+TEST_F(PopoverTest, APopoverGoneBeforeItsFrameHearsNothingOfItsTables)
+{
+    auto* table = new TableView(picker);
+    table->setProperty(TabularView::columnIdentifiersProperty, QStringList{"acctTitle"});
+    struct Rows : TableViewDataSource {
+        int rows = 1;
+        int numberOfRowsInTableView(TableView*) override { return rows; }
+        Value objectValueForTableColumn(TableView*, const QString&, int row) override
+        {
+            return QString(20 * (row + 1), QLatin1Char('W'));
+        }
+    } rows;
+    table->setDataSource(&rows);
+    auto* popover = new Popover(picker);
+    popover->showRelativeToRect(cell, &window, Popover::MaxXEdge);
+    settle();
+    const QPointer<QWidget> frame = picker->window();
+    ASSERT_NE(frame.data(), &window);
+    delete popover;
+    ASSERT_TRUE(frame);
+    for (rows.rows = 2; rows.rows <= 20; ++rows.rows)
+        table->reloadData();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
+    EXPECT_EQ(picker->parentWidget(), &window);
+    EXPECT_FALSE(picker->isVisible());
+    table->setDataSource(nullptr);
 }
 
 TEST_F(PopoverTest, ContentShownWhileItsWindowIsDestroyedGoesWithIt)

@@ -2,14 +2,13 @@
 // and follows a field's read-only state as it changes; a click still gives
 // such a field the keyboard. Keys go through the window system.
 
-#include "UserActions.h"
+#include "WindowFileTest.h"
 
 #include "platform/ui/WindowController.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -25,26 +24,9 @@ namespace {
 // read-only line, amount, text, plain-text, spin and date fields
 // "lineShown", "amountShown", "notesShown", "logShown", "countShown" and
 // "dayShown" between them; a document view and a button after them.
-class ReadOnlyTabStops : public ::testing::Test {
+class ReadOnlyTabStops : public WindowFileTest {
 protected:
-    void SetUp() override
-    {
-        controller_ = new WindowController(QStringLiteral("TabStops"));
-        controller_->showWindow();
-        useractions::settle();
-    }
-
-    void TearDown() override
-    {
-        delete controller_.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    template <typename Widget = QWidget>
-    Widget* field(const char* name) const
-    {
-        return controller_->window()->findChild<Widget*>(QLatin1String(name));
-    }
+    ReadOnlyTabStops() : WindowFileTest("TabStops") {}
 
     // The widgets Tab visits from "first", by name, until the keyboard is
     // back in it (at most 20 keys).
@@ -61,8 +43,6 @@ protected:
         }
         return visited.join(QLatin1Char(' ')).toStdString();
     }
-
-    QPointer<WindowController> controller_;
 };
 
 TEST_F(ReadOnlyTabStops, TabPassesOverEveryReadOnlyField)

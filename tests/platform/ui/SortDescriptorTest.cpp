@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -21,7 +23,9 @@ TEST(SortDescriptor, ComparesValuesByKindThenByValue)
         {Value(2), Value(Decimal::fromString(u"10.5")), -1},
         {Value(Decimal::fromString(u"1.50")), Value(Decimal::fromString(u"1.5")), 0},
         {Value(-1), Value(quint64(3)), -1},
-        {Value("apple"), Value("Apple"), 1},
+        {Value("apple"), Value("Apple"), 0},
+        {Value("Catering services"), Value("CREDIT NOTE"), -1},
+        {Value(QStringLiteral(u"b\u00e4r")), Value("BAR"), 1},
         {Value("10"), Value("9"), -1},
         {Value(at("2024-03-05T00:00:00Z")), Value(at("2023-12-31T23:59:59Z")), 1},
         {Value(), Value::null(), 0},
@@ -48,6 +52,31 @@ TEST(SortDescriptor, SortsRecordsByEachKeyInTurnKeepingTheOrderOfEquals)
     for (const Value& sorted : rows)
         notes.append(sorted.record().objectForKey(QStringLiteral("note")).toString());
     EXPECT_EQ(notes, (QStringList{"c", "a", "b", "d", "e"}));
+}
+
+// Texts sort in the user's language, letter case aside, at every level of
+// a tree; each level keeps the order of its equals.
+TEST(SortDescriptor, SortsEveryLevelOfATree)
+{
+    const auto row = [](const char* title, Array children = {}) {
+        return Record{{"acctTitle", title}, {"subAccounts", children}};
+    };
+    Array tree{row("sales", Array{row("Travel"), row("CREDIT NOTE"), row("Catering services")}),
+               row("Assets", Array{row("petty cash", Array{row("Till 2"), row("till 1")}), row("Bank")}),
+               row("Liabilities")};
+    SortDescriptor::sortTree(tree, QStringLiteral("subAccounts"), {{"acctTitle", true}});
+    std::function<QStringList(const Array&, int)> titles = [&](const Array& rows, int level) {
+        QStringList shown;
+        for (const Value& item : rows) {
+            shown << QString(level * 2, QLatin1Char(' ')) +
+                         item.record().objectForKey(QStringLiteral("acctTitle")).toString();
+            shown << titles(item.record().objectForKey(QStringLiteral("subAccounts")).array(), level + 1);
+        }
+        return shown;
+    };
+    EXPECT_EQ(titles(tree, 0),
+              QStringList({"Assets", "  Bank", "  petty cash", "    till 1", "    Till 2", "Liabilities",
+                           "sales", "  Catering services", "  CREDIT NOTE", "  Travel"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "UserActions.h"
 
 #include "platform/ui/Beep.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -52,10 +53,14 @@ struct Lines : TableViewDataSource, TableViewDelegate {
 
     // "identifier row text" of each picker the table asked for.
     QStringList pickers;
+    // Shows the picker of a row, when set.
+    std::function<void(int row)> showPicker;
     void showPickerForTableColumn(TableView*, const QString& identifier, int row,
                                   const QString& text) override
     {
         pickers.append(identifier + " " + QString::number(row) + " " + text);
+        if (showPicker)
+            showPicker(row);
     }
     bool addsFirstRow = false;
     bool tableViewAddFirstRow(TableView*) override
@@ -541,6 +546,41 @@ TEST_F(TableViewTest, APickerCellAsksForItsPickerWhenTheUserDoes)
     EXPECT_TRUE(lines.edits.isEmpty());
 }
 
+// The first click of a double click on the selected row's picker cell shows
+// the picker; the second click, landing outside it on the cell, leaves it
+// open. Clicks through the window system, as a mouse makes them.
+TEST_F(TableViewTest, ADoubleClickOnTheSelectedRowsPickerCellLeavesThePickerOpen)
+{
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    QWidget* window = controller->window();
+    auto* content = new QWidget(window);
+    content->setFixedSize(120, 80);
+    content->hide();
+    Popover popover(content);
+    lines.showPicker = [&](int row) {
+        popover.showRelativeToRect(table->frameOfCellAtColumn(3, row), table->viewport(), Popover::MaxXEdge);
+    };
+    const auto cellAt = [&](int row) {
+        return table->viewport()->mapTo(window, table->frameOfCellAtColumn(3, row).center());
+    };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected row" : "another row");
+        table->selectRowIndexes({selected ? 1 : 0}, false);
+        lines.pickers.clear();
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, cellAt(1));
+        settle();
+        EXPECT_EQ(lines.pickers, QStringList{"vouCostCentre1 1 HQ"});
+        EXPECT_TRUE(popover.isShown());
+        popover.close();
+    }
+    // A click outside it closes it, on the cell too.
+    clickCell(table, 3, 1);
+    ASSERT_TRUE(popover.isShown());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, cellAt(1));
+    settle();
+    EXPECT_FALSE(popover.isShown());
+}
+
 // A row the user asked for starts with the picker of its first editable
 // cell, when that is a picker cell; otherwise with its editor.
 TEST_F(TableViewTest, PickingTheFirstEditableCellShowsItsPickerOrEditsIt)
@@ -593,6 +633,103 @@ TEST_F(TableViewTest, TabIntoATableWithoutRowsMayStartAFirstRow)
         controller->outlet<QWidget>(QString::fromLatin1(given.from))->setFocus();
         settle();
         EXPECT_EQ(lines.keyboardLeaves, 1);
+    }
+}
+
+// Home and End select the first and the last row, in the current cell's
+// column, and scroll it into view; the keyboard stays on the table, no cell
+// being edited.
+TEST_F(TableViewTest, HomeAndEndSelectTheFirstAndTheLastRowAndShowIt)
+{
+    lines.records = Array();
+    for (int number = 1; number <= 80; ++number)
+        lines.records.append(line(QByteArray::number(number).constData(), "1"));
+    table->reloadData();
+    QWidget* window = controller->window();
+    window->activateWindow();
+    table->setFocus();
+    settle();
+    const struct {
+        Qt::Key key;
+        int row;
+    } cases[] = {{Qt::Key_End, 79}, {Qt::Key_Home, 0}, {Qt::Key_End, 79}};
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.row);
+        QTest::keyClick(window->windowHandle(), given.key);
+        settle();
+        EXPECT_EQ(table->selectedRowIndexes(), QList<int>{given.row});
+        EXPECT_TRUE(table->viewport()->rect().contains(table->frameOfCellAtColumn(0, given.row)));
+        EXPECT_EQ(keyboardAt(), "tableListView");
+    }
+    clickCell(table, 3, 40);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Home);
+    settle();
+    EXPECT_EQ(table->selectedRowIndexes(), QList<int>{0});
+    EXPECT_EQ(table->currentIndex().column(), 3);
+}
+
+// A key typed on the current cell, when it is a text cell the user may edit,
+// starts editing it, the key typed over its text; the edit goes on from
+// there. On any other cell the key searches the rows, as before.
+TEST_F(TableViewTest, TypingOnACellStartsEditingItWithTheKeyTyped)
+{
+    QWidget* window = controller->window();
+    window->activateWindow();
+    const auto typeAt = [&](int column, int row, const char* text) {
+        clickCell(table, column, row);
+        for (const char* character = text; *character; ++character)
+            QTest::keyClick(window->windowHandle(), *character);
+        settle();
+    };
+    typeAt(2, 1, "75");
+    ASSERT_EQ(keyboardAt(), "1 vouAmount");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "75");
+    QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), 1), "75");
+
+    table->setPicker(QStringLiteral("vouCostCentre1"), true);
+    typeAt(3, 2, "SHOP");
+    ASSERT_EQ(keyboardAt(), "2 vouCostCentre1");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "SHOP");
+    EXPECT_TRUE(lines.pickers.isEmpty());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    settle();
+
+    // Not editable, a pop-up, or the delegate refusing: the keyboard stays
+    // on the table.
+    table->setPicker(QStringLiteral("vouCostCentre1"), false);
+    table->setPopUpItems(QStringLiteral("vouCostCentre1"), {"HQ", "SHOP"});
+    typeAt(0, 0, "3");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    typeAt(3, 0, "S");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    EXPECT_EQ(table->stringValue(QStringLiteral("vouCostCentre1"), 0), "HQ");
+    lines.editingAllowed = false;
+    typeAt(2, 0, "9");
+    EXPECT_EQ(keyboardAt(), "tableListView");
+    ASSERT_EQ(lines.edits.size(), 1);
+    EXPECT_EQ(lines.edits.at(0).first, "vouAmount");
+}
+
+// A table whose data source keeps its rows in their own order takes a
+// header click for no sort and shows no sort indicator.
+TEST_F(TableViewTest, AHeaderClickSortsOnlyATableWhoseRowsSort)
+{
+    struct Unsorted : Lines {
+        bool sortsRows(TableView*) override { return false; }
+    } unsorted;
+    unsorted.records = lines.records;
+    for (Lines* source : {static_cast<Lines*>(&lines), static_cast<Lines*>(&unsorted)}) {
+        const bool sorts = source == &lines;
+        SCOPED_TRACE(sorts ? "sorted" : "unsorted");
+        table->setDataSource(source);
+        clickHeader(table->horizontalHeader(), 2);
+        EXPECT_EQ(table->horizontalHeader()->isSortIndicatorShown(), sorts);
+        const QList<SortDescriptor> sorted{{"vouAmount", true}};
+        EXPECT_EQ(table->sortDescriptors(), sorts ? sorted : QList<SortDescriptor>());
+        EXPECT_EQ(source->oldDescriptors.size(), sorts ? 1 : 0);
+        table->setSortDescriptors({});
     }
 }
 

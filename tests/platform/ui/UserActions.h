@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
+#include <QWheelEvent>
 
 namespace useractions {
 
@@ -61,6 +62,24 @@ inline void clickHeader(QHeaderView* header, int column)
     const QPoint middle(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2,
                         header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    settle();
+}
+
+// Notches of the mouse wheel (negative: down, towards the user) at a point
+// of the window, delivered as the window system delivers them: to the
+// widget under the pointer, from where a wheel that widget ignores goes on
+// to its parents.
+inline void wheel(QWidget* window, QPoint at, int notches = -1)
+{
+    QWidget* under = window->childAt(at);
+    if (!under)
+        under = window;
+    QWheelEvent event(under->mapFrom(window, at), window->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Sent as QTest sends mouse events: sendEvent() would take back that it
+    // came from the window system, and with it the way on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(under, &event);
     settle();
 }
 
