@@ -324,7 +324,8 @@ void ConnectionPanel::useConnection()
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
     if (!modeller) {
         platform::log(platform::format("Cannot connect to %@: %@", {labelOf(record), reason}));
-        return refuse(L("Cannot Connect to Database"), L("Error in connection parameters."), previous);
+        return refuse(L("Cannot Connect to Database"),
+                      RVDataModeller::connectionFailureText(L("Error in connection parameters."), reason), previous);
     }
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
     if (check.status == ZiradoBook::Check::Status::Current)

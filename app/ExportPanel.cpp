@@ -148,12 +148,14 @@ void ExportPanel::export_(QObject* sender)
     const QString name = valueOf(target, SettingKeys::databaseName);
     std::shared_ptr<RVDataModeller> modeller;
     QString refusal = url.isEmpty() || name.isEmpty() ? L("Connection Fail") : BookCopy::nameProblem(driver, name);
+    QString reason;
     if (refusal.isEmpty())
         modeller = RVDataModeller::dataModellerForDriver(
             driver, url, driver == DriverNames::sqlite ? name : QString(),
-            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
+            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword), &reason);
     if (!modeller) {
-        exportPanelDatabaseConnectionMessage->setText(refusal.isEmpty() ? L("Connection Fail") : refusal);
+        exportPanelDatabaseConnectionMessage->setText(
+            refusal.isEmpty() ? RVDataModeller::connectionFailureText(L("Connection Fail"), reason) : refusal);
         return;
     }
     modeller.reset();
