@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
@@ -126,10 +127,13 @@ void AccountOutline::attach(const Views& views)
         views_.btnExpandAll->setCheckable(true);
     if (views_.progress)
         views_.progress->hide();
+    NotificationCenter::defaultCenter().addObserver(this, OpenBook::bookReachabilityChangedNotification,
+                                                    [this](const Notification&) { followBookReachability(); });
 }
 
 void AccountOutline::stopSearching()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
     *alive_ = false;
     // Searches under way still call the reader: wait for them here, while
     // it is whole. Their results are dropped.
@@ -203,7 +207,7 @@ void AccountOutline::queueSearch(const Search& search)
         if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
             result = doSearchOp(search, *modeller);
         else
-            result.error = L("There is no connection to the book.");
+            result.error = OpenBook::unreachableText();
         MainThread::run([this, alive, search, result] {
             if (*alive)
                 finishSearch(search, result);
@@ -218,7 +222,7 @@ void AccountOutline::runSearchNow(const Search& search)
     if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
         result = doSearchOp(search, *modeller);
     else
-        result.error = L("There is no connection to the book.");
+        result.error = OpenBook::unreachableText();
     finishSearch(search, result);
 }
 
@@ -313,6 +317,7 @@ void AccountOutline::finishSearch(const Search& search, const SearchResult& resu
         return;
     }
     showMode(search.treeMode);
+    readFailed_ = !result.rows;
     if (!result.rows) {
         showSearchError(result.error);
         refreshOutlineView(Array());
@@ -322,6 +327,24 @@ void AccountOutline::finishSearch(const Search& search, const SearchResult& resu
         views_.message->clear();
     searchErrorShown_ = false;
     refreshOutlineView(*result.rows);
+}
+
+// Figures shown while the book stops answering stay, marked as not current
+// in the message line; once it answers, whatever failed or was marked is
+// searched again.
+void AccountOutline::followBookReachability()
+{
+    if (OpenBook::isReachable()) {
+        if (searchErrorShown_)
+            search();
+        return;
+    }
+    if (searchErrorShown_ || subObjects_.isEmpty())
+        return;
+    searchErrorShown_ = true;
+    if (views_.message)
+        views_.message->setText(
+            format(L("The figures shown are not current: %@"), {OpenBook::unreachableText()}));
 }
 
 void AccountOutline::showMode(bool treeMode)
@@ -650,7 +673,7 @@ bool AccountOutline::reloadFigures(const QList<Record>& rows)
     for (const Record& row : rows)
         list.append(row);
     if (!accounts || !reader_->setBalancesForRows(list, currentParameters(), *modeller, *accounts, &error)) {
-        showSearchError(modeller ? error : L("There is no connection to the book."));
+        showSearchError(modeller ? error : OpenBook::unreachableText());
         return false;
     }
     owner_.redisplayTotals();

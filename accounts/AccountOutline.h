@@ -187,6 +187,9 @@ public:
     QHash<QString, QString> dictionaryOfTableColumns() const { return dictionaryOfTableColumns_; }
     // Tree mode: the expand-all button is shown.
     bool isTreeMode() const { return treeMode_; }
+    // Whether the last search failed: no rows are shown, and no figures of
+    // them (totals included) should be.
+    bool readFailed() const { return readFailed_; }
     // Searches asked for whose result has not been shown or dropped yet.
     int pendingSearches() const { return pendingSearches_; }
     // Searches asked for since the outline was made.
@@ -285,6 +288,7 @@ private:
     void queueSearch(const Search& search);
     void finishSearch(const Search& search, const SearchResult& result);
     void showMode(bool treeMode);
+    void followBookReachability();
     // Shows the rows (main thread): selection kept, sort cleared, row count.
     void refreshOutlineView(const Array& rows);
     // The top-level row that holds the item (the item itself at the top).
@@ -313,7 +317,9 @@ private:
     quint64 lastSearchNumber_ = 0;
     quint64 accountChanges_ = 0;
     int pendingSearches_ = 0;
+    // The message line shows a failure, or that the figures are not current.
     bool searchErrorShown_ = false;
+    bool readFailed_ = false;
     // Shared with the queued searches: false once the outline stopped
     // searching, so a result handed back after that is dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

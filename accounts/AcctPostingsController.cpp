@@ -227,7 +227,7 @@ void AcctPostingsController::queueComputation(const MonthlyPostings::Request& re
         if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
             result = MonthlyPostings::compute(request, *modeller);
         else
-            result.error = L("There is no connection to the book.");
+            result.error = OpenBook::unreachableText();
         MainThread::run([this, alive, result] {
             if (*alive)
                 finishComputation(result);
@@ -493,7 +493,7 @@ bool AcctPostingsController::saveBudgetSheet(QString* message)
     const QString centre = budgetSheetCostCentre ? budgetSheetCostCentre->currentText() : QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *message = L("There is no connection to the book.");
+        *message = OpenBook::unreachableText();
         return false;
     }
     QString error;

@@ -81,7 +81,7 @@ public:
 
     // --- Statement -------------------------------------------------------------
     // Reads the statement again; false (and an alert) when a read failed.
-    bool loadRecords();
+    bool loadRecords() override;
     void redisplayTotals();
     void redisplayNoOfRowsText();
 

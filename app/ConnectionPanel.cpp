@@ -321,7 +321,7 @@ void ConnectionPanel::useConnection()
             return refuseBook(examined, record, previous);
     }
     QString reason;
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerForNewConnection(&reason);
     if (!modeller) {
         platform::log(platform::format("Cannot connect to %@: %@", {labelOf(record), reason}));
         return refuse(L("Cannot Connect to Database"),

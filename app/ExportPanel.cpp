@@ -168,7 +168,7 @@ void ExportPanel::export_(QObject* sender)
     if (!sender || sender->property("tag").toInt() != 1)
         return;
     if (!source) {
-        exportPanelDatabaseExportMessage->setText(L("The book in use cannot be reached."));
+        exportPanelDatabaseExportMessage->setText(OpenBook::unreachableText());
         return;
     }
     doExportFromZiraDO(std::move(source), target);
