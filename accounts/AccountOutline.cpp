@@ -127,8 +127,9 @@ void AccountOutline::attach(const Views& views)
         views_.btnExpandAll->setCheckable(true);
     if (views_.progress)
         views_.progress->hide();
-    NotificationCenter::defaultCenter().addObserver(this, OpenBook::bookReachabilityChangedNotification,
-                                                    [this](const Notification&) { followBookReachability(); });
+    NotificationCenter::defaultCenter().addObserver(
+        this, OpenBook::bookReachabilityChangedNotification,
+        [this](const Notification&) { followBookReachability(); });
 }
 
 void AccountOutline::stopSearching()

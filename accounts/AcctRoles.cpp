@@ -296,7 +296,8 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
         const std::optional<qint64> uses = modeller ? chequeVoucherCount(*modeller, code, &error) : std::nullopt;
         if (!uses || *uses > 0) {
             if (message)
-                message->setText(!uses ? (modeller ? error : OpenBook::unreachableText()) : usedInCashVouchersMessage(code));
+                message->setText(!uses ? (modeller ? error : OpenBook::unreachableText())
+                                       : usedInCashVouchersMessage(code));
             closePopover();
             return;
         }

@@ -108,7 +108,8 @@ void ArapReportParts::observeNotifications()
             [this](const Notification& n) { report_.handleAccountAddressSavedNotification(n); });
     observe(AccountNotifications::accountDeletedCloseAccountWindow,
             [this](const Notification& n) { report_.handleAccountDeletedNotification(n); });
-    observe(OpenBook::bookReachabilityChangedNotification, [this](const Notification&) { followBookReachability(); });
+    observe(OpenBook::bookReachabilityChangedNotification,
+            [this](const Notification&) { followBookReachability(); });
 }
 
 // Figures shown while the book stops answering stay, marked as not current

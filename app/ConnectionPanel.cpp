@@ -325,7 +325,8 @@ void ConnectionPanel::useConnection()
     if (!modeller) {
         platform::log(platform::format("Cannot connect to %@: %@", {labelOf(record), reason}));
         return refuse(L("Cannot Connect to Database"),
-                      RVDataModeller::connectionFailureText(L("Error in connection parameters."), reason), previous);
+                      RVDataModeller::connectionFailureText(L("Error in connection parameters."), reason),
+                      previous);
     }
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
     if (check.status == ZiradoBook::Check::Status::Current)

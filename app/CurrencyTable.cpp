@@ -375,7 +375,8 @@ void CurrencyTable::save()
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     if (!modeller) {
-        showAlert(platform::format(L("The format of %@ could not be saved."), {code}), OpenBook::unreachableText());
+        showAlert(platform::format(L("The format of %@ could not be saved."), {code}),
+                  OpenBook::unreachableText());
         return;
     }
     if (!storeFormat(*modeller, code, currencyFormatter_, &error)) {
@@ -413,7 +414,8 @@ void CurrencyTable::remove()
     const QString code = displayedCode_;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        showAlert(platform::format(L("The format of %@ could not be removed."), {code}), OpenBook::unreachableText());
+        showAlert(platform::format(L("The format of %@ could not be removed."), {code}),
+                  OpenBook::unreachableText());
         return;
     }
     const Removal removal = removeFormat(*modeller, code);

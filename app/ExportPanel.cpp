@@ -152,10 +152,12 @@ void ExportPanel::export_(QObject* sender)
     if (refusal.isEmpty())
         modeller = RVDataModeller::dataModellerForDriver(
             driver, url, driver == DriverNames::sqlite ? name : QString(),
-            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword), &reason);
+            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword),
+            &reason);
     if (!modeller) {
         exportPanelDatabaseConnectionMessage->setText(
-            refusal.isEmpty() ? RVDataModeller::connectionFailureText(L("Connection Fail"), reason) : refusal);
+            refusal.isEmpty() ? RVDataModeller::connectionFailureText(L("Connection Fail"), reason)
+                              : refusal);
         return;
     }
     modeller.reset();

@@ -116,7 +116,8 @@ std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QSt
     QString reason;
     auto modeller = RVDataModeller::dataModellerForDriver(
         valueOf(target, SettingKeys::databaseDriver), valueOf(target, SettingKeys::databaseURL), databaseName,
-        valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword), &reason);
+        valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword),
+        &reason);
     if (!modeller && error)
         *error = RVDataModeller::connectionFailureText(
             platform::format(L("No connection to %@ can be made."), {databaseName}), reason);

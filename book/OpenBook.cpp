@@ -106,9 +106,10 @@ QString unreachableWords(const QVariantMap& connection, const QString& reason)
     }
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty())
-        return platform::format(file ? L("The book %@ cannot be reached.") : L("The book on %@ cannot be reached."),
-                                {where});
-    return platform::format(file ? L("The book %@ cannot be reached: %@") : L("The book on %@ cannot be reached: %@"),
+        return platform::format(
+            file ? L("The book %@ cannot be reached.") : L("The book on %@ cannot be reached."), {where});
+    return platform::format(file ? L("The book %@ cannot be reached: %@")
+                                 : L("The book on %@ cannot be reached: %@"),
                             {where, trimmed});
 }
 

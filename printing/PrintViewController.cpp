@@ -736,7 +736,8 @@ QHash<QString, QString> PrintViewController::accountTitles(const QStringList& co
         return titles;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        fail(platform::format(L("The titles of the accounts could not be read. %@"), {OpenBook::unreachableText()}));
+        fail(platform::format(L("The titles of the accounts could not be read. %@"),
+                              {OpenBook::unreachableText()}));
         return titles;
     }
     QStringList quoted;

@@ -209,12 +209,13 @@ void JournalListController::observeNotifications()
                          [this](const platform::Notification& n) { handleLogStatusChangedNotification(n); });
     center().addObserver(this, AccountNotifications::accountSaved,
                          [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
-    center().addObserver(this, OpenBook::bookReachabilityChangedNotification, [this](const platform::Notification&) {
-        if (readFailed_ && OpenBook::isReachable())
-            loadRecords();
-        else
-            setButtonStatus();
-    });
+    center().addObserver(this, OpenBook::bookReachabilityChangedNotification,
+                         [this](const platform::Notification&) {
+                             if (readFailed_ && OpenBook::isReachable())
+                                 loadRecords();
+                             else
+                                 setButtonStatus();
+                         });
 }
 
 void JournalListController::windowDidLoad()
@@ -326,8 +327,9 @@ void JournalListController::setButtonStatus()
 void JournalListController::redisplayNoOfRowsText()
 {
     if (noOfRowsText)
-        noOfRowsText->setText(readFailed_ ? L("The list could not be read.")
-                                          : platform::format(L("%d rows displayed"), {tableListView->numberOfRows()}));
+        noOfRowsText->setText(
+            readFailed_ ? L("The list could not be read.")
+                        : platform::format(L("%d rows displayed"), {tableListView->numberOfRows()}));
 }
 
 // --- Table data source -------------------------------------------------------------------

@@ -40,7 +40,8 @@ protected:
     {
         server_ = PrivateServer::of(QLatin1String(GetParam()), problem);
         *missing = server_ == nullptr;
-        return server_ ? TestBook::create(QLatin1String(GetParam()), server_->parameters(), problem) : nullptr;
+        return server_ ? TestBook::create(QLatin1String(GetParam()), server_->parameters(), problem)
+                       : nullptr;
     }
 
     void TearDown() override
@@ -67,9 +68,11 @@ protected:
         const int port = server_->parameters().port;
         const QString reason =
             QLatin1String(GetParam()) == QLatin1String("MySQL")
-                ? QStringLiteral("MySQL connection to 127.0.0.1 failed: Can't connect to server on '127.0.0.1'")
-                : QStringLiteral("PostgreSQL connection to 127.0.0.1 failed: connection to server at \"127.0.0.1\", "
-                                 "port %1 failed: Connection refused")
+                ? QStringLiteral(
+                      "MySQL connection to 127.0.0.1 failed: Can't connect to server on '127.0.0.1'")
+                : QStringLiteral(
+                      "PostgreSQL connection to 127.0.0.1 failed: connection to server at \"127.0.0.1\", "
+                      "port %1 failed: Connection refused")
                       .arg(port);
         return QStringLiteral("The book on 127.0.0.1:%1 cannot be reached: %2").arg(port).arg(reason);
     }
@@ -109,7 +112,8 @@ void click(platform::WindowController* window, const char* button)
 
 // A line of a voucher on an account picked from the account picker, with
 // its amounts typed into their cells.
-void addLine(VoucherRecordController* editor, const QString& code, const QString& debit, const QString& credit)
+void addLine(VoucherRecordController* editor, const QString& code, const QString& debit,
+             const QString& credit)
 {
     click(editor, "btnAddDetail");
     auto* lines = control<platform::TableView>(editor, "detailsTableView");
@@ -177,7 +181,8 @@ TEST_P(ServerGoneAway, WindowsSayWhyTheBookCannotBeReadAndReadItOnceItIsBack)
         const Alert::Shown& shown = alerts.shown().at(index);
         SCOPED_TRACE(said[index].message);
         EXPECT_EQ(shown.messageText, QLatin1String(said[index].message));
-        EXPECT_TRUE(shown.informativeText.startsWith(unreachableBeginning())) << shown.informativeText.toStdString();
+        EXPECT_TRUE(shown.informativeText.startsWith(unreachableBeginning()))
+            << shown.informativeText.toStdString();
         EXPECT_EQ(shown.sheetWindowTitle, said[index].window);
     }
     const QString unreachable = alerts.shown().at(0).informativeText;
@@ -237,8 +242,8 @@ TEST_P(ServerGoneAway, ASaveWhileTheServerIsDownWritesNothingAndTheNextSaveStore
     useractions::press(description, Qt::Key_Return);
     addLine(editor, QStringLiteral("1120"), QStringLiteral("250"), QStringLiteral("0"));
     addLine(editor, QStringLiteral("3100"), QStringLiteral("0"), QStringLiteral("250"));
-    const QString stored =
-        QStringLiteral("SELECT `vouKey` FROM act_vouchers WHERE `vouDescription` = 'Paid in while the server was down'");
+    const QString stored = QStringLiteral(
+        "SELECT `vouKey` FROM act_vouchers WHERE `vouDescription` = 'Paid in while the server was down'");
     ASSERT_TRUE(isEnabled(editor, "btnSave"));
 
     stopServer();
@@ -258,10 +263,11 @@ TEST_P(ServerGoneAway, ASaveWhileTheServerIsDownWritesNothingAndTheNextSaveStore
     click(editor, "btnSave");
     EXPECT_FALSE(platform::WindowRegistry::windows().contains(editor));
     EXPECT_EQ(rowTexts(book(), stored).size(), 1);
-    EXPECT_EQ(rowTexts(book(), QStringLiteral("SELECT d.`vouAcctCode` FROM act_v_details d JOIN act_vouchers v ON "
-                                              "v.`vouKey` = d.`vouKey` WHERE v.`vouDescription` = 'Paid in while "
-                                              "the server was down' ORDER BY d.`vouSequenceNo`")),
-              (QStringList{"1120", "3100"}));
+    EXPECT_EQ(
+        rowTexts(book(), QStringLiteral("SELECT d.`vouAcctCode` FROM act_v_details d JOIN act_vouchers v ON "
+                                        "v.`vouKey` = d.`vouKey` WHERE v.`vouDescription` = 'Paid in while "
+                                        "the server was down' ORDER BY d.`vouSequenceNo`")),
+        (QStringList{"1120", "3100"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerGoneAway, ::testing::Values("MySQL", "PostgreSQL"),

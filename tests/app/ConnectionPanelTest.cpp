@@ -221,7 +221,8 @@ TEST_F(ConnectionPanelTest, AFailedConnectionIsRefusedWithTheSettingsKeptAndTheF
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().at(0).messageText, QStringLiteral("Cannot Connect to Database"));
     EXPECT_EQ(alerts.shown().at(0).informativeText,
-              QStringLiteral("Error in connection parameters.\nSQLite database at path %1/Missing.sqlite not found.")
+              QStringLiteral(
+                  "Error in connection parameters.\nSQLite database at path %1/Missing.sqlite not found.")
                   .arg(folder_.path()));
     EXPECT_TRUE(alerts.shown().at(0).asSheet);
     EXPECT_EQ(OpenBook::currentConnection(), before);
@@ -926,14 +927,17 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
         QVariantMap target;
         QString message;
     } cases[] = {
-        {"an existing SQLite file", connection("SQLite", folder_.path(), "Existing.sqlite", ""), "Connection OK"},
+        {"an existing SQLite file", connection("SQLite", folder_.path(), "Existing.sqlite", ""),
+         "Connection OK"},
         {"a missing SQLite file", connection("SQLite", folder_.path(), "Missing.sqlite", ""),
-         QStringLiteral("Connection Fail\nSQLite database at path %1/Missing.sqlite not found.").arg(folder_.path())},
+         QStringLiteral("Connection Fail\nSQLite database at path %1/Missing.sqlite not found.")
+             .arg(folder_.path())},
         {"a server database not made yet", missingDatabase, "Connection OK"},
         {"no database name", noName, "Connection Fail"},
         {"a wrong password", wrongPassword,
-         QStringLiteral("Connection Fail\nPostgreSQL connection to 127.0.0.1 failed: connection to server at "
-                        "\"127.0.0.1\", port %1 failed: FATAL:  password authentication failed for user \"%2\"")
+         QStringLiteral(
+             "Connection Fail\nPostgreSQL connection to 127.0.0.1 failed: connection to server at "
+             "\"127.0.0.1\", port %1 failed: FATAL:  password authentication failed for user \"%2\"")
              .arg(postgresql->port(), postgresql->user())},
         {"the book in use", connection("SQLite", book_->url(), book_->databaseName(), ""),
          "This is the book in use: a book cannot be copied into itself."},

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <map>
@@ -54,7 +55,8 @@ int freePort()
 
 QString randomPassword()
 {
-    return QStringLiteral("quor-private-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    return QStringLiteral("quor-private-%1")
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 // Runs a program to its end; false with what it wrote in *problem when it
@@ -80,7 +82,8 @@ QString postgresBinaries()
         if (QFile::exists(folder + QStringLiteral("/initdb")))
             return folder;
     }
-    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(versions.begin(), versions.end(),
               [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     return versions.isEmpty() ? QString() : QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions.last());
@@ -88,13 +91,15 @@ QString postgresBinaries()
 
 bool chownToPostgres(const QString& path, QString* problem)
 {
-    return run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), path}, problem);
+    return run(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), path},
+               problem);
 }
 
 // Starts the program as a child that dies with this process, its output
 // into the log, as the user `runAs` (none: as this process). 0 when it did
 // not start.
-pid_t startChild(const QString& program, const QStringList& arguments, const QString& log, const QString& runAs)
+pid_t startChild(const QString& program, const QStringList& arguments, const QString& log,
+                 const QString& runAs)
 {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> texts{path};
@@ -109,7 +114,8 @@ pid_t startChild(const QString& program, const QStringList& arguments, const QSt
         return 0;
     const uid_t uid = account ? account->pw_uid : 0;
     const gid_t gid = account ? account->pw_gid : 0;
-    const int output = open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int output =
+        open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (output < 0)
         return 0;
     if (account && fchown(output, uid, gid) != 0) {
@@ -207,7 +213,8 @@ bool PrivateServer::create(QString* problem)
 bool PrivateServer::createMariaDB(QString* problem)
 {
     if (!run(QStringLiteral("mariadb-install-db"),
-             {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"), QStringLiteral("--datadir=") + folder_ + "/data",
+             {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
+              QStringLiteral("--datadir=") + folder_ + "/data",
               QStringLiteral("--auth-root-authentication-method=socket"), QStringLiteral("--skip-test-db")},
              problem) ||
         !launch(problem))
@@ -223,8 +230,9 @@ bool PrivateServer::createMariaDB(QString* problem)
     }
     const QString login = QStringLiteral("'%1'@'%'").arg(user);
     return run(QStringLiteral("mariadb"),
-               asRoot + QStringList{QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'; GRANT ALL PRIVILEGES ON *.* "
-                                                   "TO %1 WITH GRANT OPTION; FLUSH PRIVILEGES;")
+               asRoot + QStringList{QStringLiteral(
+                                        "CREATE USER %1 IDENTIFIED BY '%2'; GRANT ALL PRIVILEGES ON *.* "
+                                        "TO %1 WITH GRANT OPTION; FLUSH PRIVILEGES;")
                                         .arg(login, parameters_.password)},
                problem) &&
            waitUntilAccepting(user, parameters_.password, problem);
@@ -248,20 +256,24 @@ bool PrivateServer::createPostgreSQL(QString* problem)
         return false;
     }
     file.close();
-    if (!QDir().mkpath(folder_ + QStringLiteral("/data")) || !QDir().mkpath(folder_ + QStringLiteral("/socket")) ||
+    if (!QDir().mkpath(folder_ + QStringLiteral("/data")) ||
+        !QDir().mkpath(folder_ + QStringLiteral("/socket")) ||
         !chownToPostgres(folder_ + QStringLiteral("/data"), problem) ||
-        !chownToPostgres(folder_ + QStringLiteral("/socket"), problem) || !chownToPostgres(passwordFile, problem) ||
+        !chownToPostgres(folder_ + QStringLiteral("/socket"), problem) ||
+        !chownToPostgres(passwordFile, problem) ||
         !run(QStringLiteral("runuser"),
-             {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), binaries + QStringLiteral("/initdb"),
-              QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-U"), QStringLiteral("postgres"),
-              QStringLiteral("--auth=scram-sha-256"), QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("-E"),
-              QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
+             {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+              binaries + QStringLiteral("/initdb"), QStringLiteral("-D"), folder_ + QStringLiteral("/data"),
+              QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("--auth=scram-sha-256"),
+              QStringLiteral("--pwfile=") + passwordFile, QStringLiteral("-E"), QStringLiteral("UTF8"),
+              QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")},
              problem) ||
         !launch(problem) || !waitUntilAccepting(QStringLiteral("postgres"), postgresPassword_, problem))
         return false;
-    const std::shared_ptr<RVDataModeller> superuser = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
-        postgresql, host, QString(), QStringLiteral("postgres"), postgresPassword_, QString::number(parameters_.port),
-        QString(), problem);
+    const std::shared_ptr<RVDataModeller> superuser =
+        RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
+            postgresql, host, QString(), QStringLiteral("postgres"), postgresPassword_,
+            QString::number(parameters_.port), QString(), problem);
     return superuser &&
            superuser->execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE PASSWORD '%2'")
                                   .arg(user, parameters_.password),
@@ -274,18 +286,22 @@ bool PrivateServer::launch(QString* problem)
     const QString port = QString::number(parameters_.port);
     if (databaseType_ == mysql)
         pid_ = startChild(
-            QStringLiteral("/usr/sbin/mariadbd"),
-            {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"), QStringLiteral("--datadir=") + folder_ + "/data",
-             QStringLiteral("--bind-address=") + host, QStringLiteral("--port=") + port,
-             QStringLiteral("--socket=") + folder_ + "/mariadb.sock", QStringLiteral("--pid-file=") + folder_ + "/mariadb.pid",
-             QStringLiteral("--skip-name-resolve"), QStringLiteral("--innodb-buffer-pool-size=64M"),
-             QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--collation-server=utf8mb4_general_ci")},
+            QStandardPaths::findExecutable(QStringLiteral("mariadbd"),
+                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}),
+            {QStringLiteral("--no-defaults"), QStringLiteral("--user=root"),
+             QStringLiteral("--datadir=") + folder_ + "/data", QStringLiteral("--bind-address=") + host,
+             QStringLiteral("--port=") + port, QStringLiteral("--socket=") + folder_ + "/mariadb.sock",
+             QStringLiteral("--pid-file=") + folder_ + "/mariadb.pid", QStringLiteral("--skip-name-resolve"),
+             QStringLiteral("--innodb-buffer-pool-size=64M"),
+             QStringLiteral("--character-set-server=utf8mb4"),
+             QStringLiteral("--collation-server=utf8mb4_general_ci")},
             folder_ + QStringLiteral("/server.log"), QString());
     else
         pid_ = startChild(postgresBinaries() + QStringLiteral("/postgres"),
                           {QStringLiteral("-D"), folder_ + QStringLiteral("/data"), QStringLiteral("-c"),
-                           QStringLiteral("listen_addresses=") + host, QStringLiteral("-p"), port, QStringLiteral("-k"),
-                           folder_ + QStringLiteral("/socket"), QStringLiteral("-c"), QStringLiteral("fsync=off")},
+                           QStringLiteral("listen_addresses=") + host, QStringLiteral("-p"), port,
+                           QStringLiteral("-k"), folder_ + QStringLiteral("/socket"), QStringLiteral("-c"),
+                           QStringLiteral("fsync=off")},
                           folder_ + QStringLiteral("/server.log"), QStringLiteral("postgres"));
     if (pid_ == 0)
         *problem = QStringLiteral("the private %1 server did not start").arg(databaseType_);
@@ -303,9 +319,10 @@ bool PrivateServer::waitUntilAccepting(const QString& login, const QString& pass
                 &refusal))
             return true;
         if (clock.elapsed() > startSeconds * 1000 || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            *problem = QStringLiteral("the private %1 server does not accept logins: %2\n%3")
-                           .arg(databaseType_, refusal,
-                                QString::fromLocal8Bit(TempDir::read(folder_ + QStringLiteral("/server.log"))));
+            *problem =
+                QStringLiteral("the private %1 server does not accept logins: %2\n%3")
+                    .arg(databaseType_, refusal,
+                         QString::fromLocal8Bit(TempDir::read(folder_ + QStringLiteral("/server.log"))));
             return false;
         }
         QThread::msleep(100);

@@ -62,12 +62,11 @@ private:
 // Declares `var`, the running private server of the back end, or skips the
 // current test when it cannot be made (fails instead when servers are
 // required).
-#define QUOR_PRIVATE_SERVER_OR_SKIP(var, databaseType)                                          \
-    QString var##Problem;                                                                       \
-    ::quor::test::PrivateServer* const var =                                                    \
-        ::quor::test::PrivateServer::of(databaseType, &var##Problem);                           \
-    if (!var) {                                                                                 \
-        if (::quor::test::TestServers::required())                                              \
-            FAIL() << var##Problem.toStdString();                                               \
-        GTEST_SKIP() << var##Problem.toStdString();                                             \
+#define QUOR_PRIVATE_SERVER_OR_SKIP(var, databaseType)                                                       \
+    QString var##Problem;                                                                                    \
+    ::quor::test::PrivateServer* const var = ::quor::test::PrivateServer::of(databaseType, &var##Problem);   \
+    if (!var) {                                                                                              \
+        if (::quor::test::TestServers::required())                                                           \
+            FAIL() << var##Problem.toStdString();                                                            \
+        GTEST_SKIP() << var##Problem.toStdString();                                                          \
     }

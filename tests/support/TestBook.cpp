@@ -94,7 +94,8 @@ std::unique_ptr<TestBook> TestBook::create(const QString& databaseType, const Se
     return book;
 }
 
-bool TestBook::open(const QString& databaseType, const std::optional<ServerParameters>& server, QString* problem)
+bool TestBook::open(const QString& databaseType, const std::optional<ServerParameters>& server,
+                    QString* problem)
 {
     databaseType_ = databaseType;
     if (databaseType == sqlite) {
