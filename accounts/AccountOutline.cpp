@@ -8,6 +8,7 @@
 #include "book/SettingKeys.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/ExpandAllButton.h"
@@ -133,10 +134,14 @@ void AccountOutline::attach(const Views& views)
         views_.btnExpandAll->setCheckable(true);
     ExpandAllButton::follow(views_.btnExpandAll, views_.outlineView);
     ProgressIndicator::setUp(views_.progress);
+    NotificationCenter::defaultCenter().addObserver(
+        this, OpenBook::bookReachabilityChangedNotification,
+        [this](const Notification&) { followBookReachability(); });
 }
 
 void AccountOutline::stopSearching()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
     // Searches under way still call the reader: wait for them here, while
     // it is whole. Their results are dropped.
     searches_.stop();
@@ -211,7 +216,7 @@ AccountOutline::SearchResult AccountOutline::runSearch(const Search& search) con
     if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
         result = doSearchOp(search, *modeller);
     else
-        result.error = L("There is no connection to the book.");
+        result.error = OpenBook::unreachableText();
     return result;
 }
 
@@ -317,6 +322,7 @@ void AccountOutline::finishSearch(const Search& search, const SearchResult& resu
     }
     shownSearch_ = search;
     showMode(search.treeMode);
+    readFailed_ = !result.rows;
     if (!result.rows) {
         showSearchError(result.error);
         refreshOutlineView(Array());
@@ -326,6 +332,24 @@ void AccountOutline::finishSearch(const Search& search, const SearchResult& resu
         views_.message->clear();
     searchErrorShown_ = false;
     refreshOutlineView(*result.rows);
+}
+
+// Figures shown while the book stops answering stay, marked as not current
+// in the message line; once it answers, whatever failed or was marked is
+// searched again.
+void AccountOutline::followBookReachability()
+{
+    if (OpenBook::isReachable()) {
+        if (searchErrorShown_)
+            search();
+        return;
+    }
+    if (searchErrorShown_ || subObjects_.isEmpty())
+        return;
+    searchErrorShown_ = true;
+    if (views_.message)
+        views_.message->setText(
+            format(L("The figures shown are not current: %@"), {OpenBook::unreachableText()}));
 }
 
 void AccountOutline::showMode(bool treeMode)
@@ -658,7 +682,7 @@ bool AccountOutline::reloadFigures(const QList<Record>& rows)
     for (const Record& row : rows)
         list.append(row);
     if (!accounts || !reader_->setBalancesForRows(list, currentParameters(), *modeller, *accounts, &error)) {
-        showSearchError(modeller ? error : L("There is no connection to the book."));
+        showSearchError(modeller ? error : OpenBook::unreachableText());
         return false;
     }
     owner_.redisplayTotals();

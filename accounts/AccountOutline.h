@@ -191,6 +191,9 @@ public:
     QHash<QString, QString> dictionaryOfTableColumns() const { return dictionaryOfTableColumns_; }
     // Tree mode: the expand-all button is shown.
     bool isTreeMode() const { return treeMode_; }
+    // Whether the last search failed: no rows are shown, and no figures of
+    // them (totals included) should be.
+    bool readFailed() const { return readFailed_; }
     // Searches asked for whose result has not been shown or dropped yet.
     int pendingSearches() const { return searches_.pendingRequests(); }
     // Searches asked for since the outline was made.
@@ -297,6 +300,7 @@ private:
     // Clears the rows shown when they are not of the search's figures.
     void clearRowsOfOtherFigures(const Search& search);
     void showMode(bool treeMode);
+    void followBookReachability();
     // Shows the rows (main thread): selection kept, sort cleared, row count.
     void refreshOutlineView(const Array& rows);
     // The top-level row that holds the item (the item itself at the top).
@@ -325,5 +329,7 @@ private:
     std::optional<Search> shownSearch_;
     platform::RequestQueue searches_;
     quint64 accountChanges_ = 0;
+    // The message line shows a failure, or that the figures are not current.
     bool searchErrorShown_ = false;
+    bool readFailed_ = false;
 };

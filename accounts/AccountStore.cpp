@@ -16,11 +16,6 @@ using namespace AccountKeys;
 
 namespace {
 
-QString noConnection()
-{
-    return L("There is no connection to the book.");
-}
-
 // The address columns kept as text, with the names a refusal uses.
 struct AddressText {
     const QString& column;
@@ -437,7 +432,7 @@ AccountStore::Code AccountStore::runInTransaction(const Work& work, QString* err
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         if (error)
-            *error = noConnection();
+            *error = OpenBook::unreachableText();
         return failed;
     }
     PendingNotifications notifications;
@@ -686,7 +681,7 @@ std::optional<Record> AccountStore::readAddress(const QString& code, QString* er
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *error = noConnection();
+        *error = OpenBook::unreachableText();
         return std::nullopt;
     }
     std::optional<Record> address;

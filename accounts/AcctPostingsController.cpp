@@ -213,7 +213,7 @@ void AcctPostingsController::queueComputation(const MonthlyPostings::Request& re
             if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
                 return MonthlyPostings::compute(request, *modeller);
             MonthlyPostings::Result result;
-            result.error = L("There is no connection to the book.");
+            result.error = OpenBook::unreachableText();
             return result;
         },
         [this](const MonthlyPostings::Result& result) { showComputation(result); });
@@ -472,7 +472,7 @@ bool AcctPostingsController::saveBudgetSheet(QString* message)
     const QString centre = budgetSheetCostCentre ? budgetSheetCostCentre->currentText() : QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *message = L("There is no connection to the book.");
+        *message = OpenBook::unreachableText();
         return false;
     }
     QString error;

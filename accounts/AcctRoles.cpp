@@ -40,11 +40,6 @@ const QSet<QString>& localizedColumns()
     return columns;
 }
 
-QString noConnection()
-{
-    return L("There is no connection to the book.");
-}
-
 QString roleAssignedMessage(const QString& code)
 {
     return platform::format(
@@ -116,7 +111,7 @@ AcctRoles::Outcome runAction(const std::function<bool(RVDataModeller&, PendingNo
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
-        return {false, noConnection()};
+        return {false, OpenBook::unreachableText()};
     PendingNotifications notifications;
     QString message;
     const bool done = modeller->runTransaction(
@@ -217,7 +212,7 @@ bool AcctRoles::loadRows()
     const std::optional<Array> rows = modeller ? getRoleRecords(*modeller, &error) : std::nullopt;
     if (!rows) {
         if (message)
-            message->setText(modeller ? error : noConnection());
+            message->setText(modeller ? error : OpenBook::unreachableText());
         return false;
     }
     acctRolesArray_ = *rows;
@@ -301,7 +296,8 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
         const std::optional<qint64> uses = modeller ? chequeVoucherCount(*modeller, code, &error) : std::nullopt;
         if (!uses || *uses > 0) {
             if (message)
-                message->setText(!uses ? (modeller ? error : noConnection()) : usedInCashVouchersMessage(code));
+                message->setText(!uses ? (modeller ? error : OpenBook::unreachableText())
+                                       : usedInCashVouchersMessage(code));
             closePopover();
             return;
         }

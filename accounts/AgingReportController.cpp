@@ -119,7 +119,7 @@ std::optional<Array> AgingReportController::readRows(const QString& acctCode)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        parts_.showFailure(L("There is no connection to the book."));
+        parts_.showFailure(OpenBook::unreachableText());
         return std::nullopt;
     }
     StatementOfAccount::AgingQuery query;
@@ -290,7 +290,7 @@ QString AgingReportController::accountConcerned(const Record& voucher)
         return QString();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        parts_.showFailure(L("There is no connection to the book."));
+        parts_.showFailure(OpenBook::unreachableText());
         return QString();
     }
     QString error;

@@ -62,7 +62,7 @@ public:
 
     // Reads every row again; false (and an alert, the rows kept) when a read
     // failed.
-    bool loadRecords();
+    bool loadRecords() override;
     // The row of one account (none when it gets no row); also none when the
     // read failed, after an alert.
     std::optional<Record> getRecordForAccount(const QString& acctCode);

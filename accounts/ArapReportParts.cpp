@@ -109,6 +109,23 @@ void ArapReportParts::observeNotifications()
             [this](const Notification& n) { report_.handleAccountAddressSavedNotification(n); });
     observe(AccountNotifications::accountDeletedCloseAccountWindow,
             [this](const Notification& n) { report_.handleAccountDeletedNotification(n); });
+    observe(OpenBook::bookReachabilityChangedNotification,
+            [this](const Notification&) { followBookReachability(); });
+}
+
+// Figures shown while the book stops answering stay, marked as not current
+// in the row-count line; once it answers, the report reads them again.
+void ArapReportParts::followBookReachability()
+{
+    if (OpenBook::isReachable()) {
+        if (figuresNotCurrent_)
+            report_.loadRecords();
+        return;
+    }
+    if (!figuresShown_)
+        return;
+    figuresNotCurrent_ = true;
+    noOfRowsText->setText(format(L("The figures shown are not current: %@"), {OpenBook::unreachableText()}));
 }
 
 void ArapReportParts::stopObserving()
@@ -156,7 +173,7 @@ void ArapReportParts::fillCurrencies(const QString& selected)
     const std::optional<Array> rows =
         modeller ? modeller->lookup(currenciesStatement_, &error) : std::nullopt;
     if (!rows) {
-        showFailure(modeller ? error : L("There is no connection to the book."));
+        showFailure(modeller ? error : OpenBook::unreachableText());
         return;
     }
     QStringList codes;
@@ -191,6 +208,8 @@ void ArapReportParts::showFailure(const QString& error)
 
 void ArapReportParts::showRowCount(int rows)
 {
+    figuresShown_ = true;
+    figuresNotCurrent_ = false;
     noOfRowsText->setText(format(L("%d rows displayed"), {rows}));
 }
 

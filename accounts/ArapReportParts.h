@@ -47,6 +47,9 @@ public:
         virtual void showAcctSheet() = 0;
         // The sheet's currency changed.
         virtual void setAcctSheetButtonStatus() = 0;
+        // Reads the report again: the book answers again after figures were
+        // shown while it did not.
+        virtual bool loadRecords() = 0;
         // A voucher saved, once as it was before the save (when stored
         // before) and once as written.
         virtual void handleUpdateVoucherSaved(const Record& voucher) = 0;
@@ -95,7 +98,9 @@ public:
     // --- The report ---------------------------------------------------------
     // The alert of a failed read, on the window.
     void showFailure(const QString& error);
-    // "%d rows displayed".
+    // "%d rows displayed". While the book does not answer, the line says
+    // instead that the figures shown are not current, until the report has
+    // read them again.
     void showRowCount(int rows);
     // The ageing fields: the sums of the ageing records' buckets.
     void setAgingViewData(const QList<Record>& agingTotals);
@@ -134,6 +139,7 @@ private:
     void observeNotifications();
     void handleVoucherSavedNotification(const platform::Notification& notification);
     void handlePaymentLinkNotification(const platform::Notification& notification);
+    void followBookReachability();
     QList<QLabel*> agingFields() const;
 
     platform::WindowController& window_;
@@ -141,6 +147,8 @@ private:
     const QString currenciesStatement_;
     const QString readFailureText_;
     bool acctSheetIsFirstLoaded_ = true;
+    bool figuresShown_ = false;
+    bool figuresNotCurrent_ = false;
     std::shared_ptr<RVDecimalNumberFormatter> currencyFormatter_;
     platform::SavePanel* savePanel_ = nullptr;
 };

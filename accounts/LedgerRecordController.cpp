@@ -12,6 +12,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SortDescriptor.h"
 #include "platform/ui/WindowRegistry.h"
@@ -40,10 +41,15 @@ LedgerRecordController* LedgerRecordController::showLedger(const QString& code, 
         return open;
     std::optional<Record> account;
     {
-        QString error;
-        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error);
-        if (!modeller || !AccountStore::readAccount(*modeller, acctCode, code, &account, &error))
+        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+        QString error = modeller ? QString() : OpenBook::unreachableText();
+        if (!modeller || !AccountStore::readAccount(*modeller, acctCode, code, &account, &error)) {
+            Alert alert;
+            alert.setMessageText(L("The ledger could not be opened."));
+            alert.setInformativeText(error);
+            alert.runModal();
             return nullptr;
+        }
     }
     if (!account)
         return nullptr;

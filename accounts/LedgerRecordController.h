@@ -34,7 +34,8 @@ public:
 
     // Brings the ledger of the account for the period and cost centre
     // forward, or reads the account by its code and opens its ledger. Null
-    // when the account is no longer in the book (or the book cannot be read).
+    // when the account is no longer in the book, or when the book cannot be
+    // read (an alert says why).
     static LedgerRecordController* showLedger(const QString& acctCode, const QString& costCentre,
                                               const QString& periodFrom, const QString& periodTo,
                                               bool showEquityTransfers);

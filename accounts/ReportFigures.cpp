@@ -54,6 +54,8 @@ void ReportFigures::formatAmounts()
 
 QString ReportFigures::formattedAmount(const Decimal& amount) const
 {
+    if (outline_.readFailed())
+        return QString();
     return baseCurrencyFormatter_->stringFromNumber(amount);
 }
 

@@ -28,7 +28,9 @@ public:
     // Takes the company's base currency and shows the outline's amount
     // columns in it.
     void formatAmounts();
-    // The shown text of an amount in the base currency.
+    // The shown text of an amount in the base currency; nothing while the
+    // outline's rows could not be read, so that no total of rows not read
+    // reads as zero.
     QString formattedAmount(const Decimal& amount) const;
 
     // Lines saved in a month up to the period's last (earlier months change

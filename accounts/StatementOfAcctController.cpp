@@ -162,7 +162,7 @@ void StatementOfAcctController::acceptAcctSheet()
                                     &error)
                  : std::nullopt;
     if (!rows) {
-        parts_.showFailure(modeller ? error : L("There is no connection to the book."));
+        parts_.showFailure(modeller ? error : OpenBook::unreachableText());
         return;
     }
     if (rows->isEmpty() || rows->recordAt(0).text(AccountKeys::acctDebtorCreditor).isEmpty())
@@ -210,7 +210,7 @@ std::optional<Array> StatementOfAcctController::readOpenItems(const QString& vou
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        parts_.showFailure(L("There is no connection to the book."));
+        parts_.showFailure(OpenBook::unreachableText());
         return std::nullopt;
     }
     StatementOfAccount::Query query;
@@ -233,7 +233,7 @@ std::optional<QString> StatementOfAcctController::readAddress()
     const std::optional<QString> block =
         modeller ? StatementOfAccount::getFormattedAddressForAcct(*modeller, acctCode_, &error) : std::nullopt;
     if (!block)
-        parts_.showFailure(modeller ? error : L("There is no connection to the book."));
+        parts_.showFailure(modeller ? error : OpenBook::unreachableText());
     return block;
 }
 

@@ -83,7 +83,7 @@ public:
     // Reads the statement again, with the progress indicator running, and
     // shows it under its title; false (and an alert) when a read failed,
     // which leaves the window as it was.
-    bool loadRecords();
+    bool loadRecords() override;
     void redisplayTotals();
     void redisplayNoOfRowsText();
 

@@ -321,10 +321,12 @@ void ConnectionPanel::useConnection()
             return refuseBook(examined, record, previous);
     }
     QString reason;
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerForNewConnection(&reason);
     if (!modeller) {
         platform::log(platform::format("Cannot connect to %@: %@", {labelOf(record), reason}));
-        return refuse(L("Cannot Connect to Database"), L("Error in connection parameters."), previous);
+        return refuse(L("Cannot Connect to Database"),
+                      RVDataModeller::connectionFailureText(L("Error in connection parameters."), reason),
+                      previous);
     }
     const ZiradoBook::Check check = ZiradoBook::check(*modeller);
     if (check.status == ZiradoBook::Check::Status::Current)

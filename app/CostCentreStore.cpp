@@ -18,11 +18,6 @@ QString literal(const QString& text, const RVDataModeller& modeller)
     return RVDataModeller::quotedStringForObject(text, modeller.databaseType());
 }
 
-QString noConnection()
-{
-    return L("No connection can be made.");
-}
-
 qint64 countOf(RVDataModeller& modeller, const QString& sql, QString* error)
 {
     const std::optional<Array> rows = modeller.lookup(sql, error);
@@ -39,7 +34,7 @@ bool CostCentreStore::saveRowData(const std::optional<Record>& newRow, const std
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         if (error)
-            *error = noConnection();
+            *error = OpenBook::unreachableText();
         return false;
     }
     if (!storeChange(*modeller, newRow, oldRow, error))
@@ -52,7 +47,7 @@ bool CostCentreStore::deleteRow(const Record& row, bool onlyRow, QString* error)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *error = noConnection();
+        *error = OpenBook::unreachableText();
         return false;
     }
     const bool deleted = modeller->runTransaction(
@@ -154,7 +149,7 @@ std::optional<bool> CostCentreStore::codeTaken(const QString& code, const QStrin
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *error = noConnection();
+        *error = OpenBook::unreachableText();
         return std::nullopt;
     }
     return UserCode::isAmong(code, *modeller,

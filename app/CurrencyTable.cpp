@@ -377,7 +377,8 @@ void CurrencyTable::save()
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error;
     if (!modeller) {
-        showAlert(platform::format(L("The format of %@ could not be saved."), {code}), L("No connection can be made."));
+        showAlert(platform::format(L("The format of %@ could not be saved."), {code}),
+                  OpenBook::unreachableText());
         return;
     }
     if (!storeFormat(*modeller, code, currencyFormatter_, &error)) {
@@ -415,7 +416,8 @@ void CurrencyTable::remove()
     const QString code = displayedCode_;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        showAlert(platform::format(L("The format of %@ could not be removed."), {code}), L("No connection can be made."));
+        showAlert(platform::format(L("The format of %@ could not be removed."), {code}),
+                  OpenBook::unreachableText());
         return;
     }
     const Removal removal = removeFormat(*modeller, code);

@@ -148,12 +148,16 @@ void ExportPanel::export_(QObject* sender)
     const QString name = valueOf(target, SettingKeys::databaseName);
     std::shared_ptr<RVDataModeller> modeller;
     QString refusal = url.isEmpty() || name.isEmpty() ? L("Connection Fail") : BookCopy::nameProblem(driver, name);
+    QString reason;
     if (refusal.isEmpty())
         modeller = RVDataModeller::dataModellerForDriver(
             driver, url, driver == DriverNames::sqlite ? name : QString(),
-            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
+            valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword),
+            &reason);
     if (!modeller) {
-        exportPanelDatabaseConnectionMessage->setText(refusal.isEmpty() ? L("Connection Fail") : refusal);
+        exportPanelDatabaseConnectionMessage->setText(
+            refusal.isEmpty() ? RVDataModeller::connectionFailureText(L("Connection Fail"), reason)
+                              : refusal);
         return;
     }
     modeller.reset();
@@ -166,7 +170,7 @@ void ExportPanel::export_(QObject* sender)
     if (!sender || sender->property("tag").toInt() != 1)
         return;
     if (!source) {
-        exportPanelDatabaseExportMessage->setText(L("The book in use cannot be reached."));
+        exportPanelDatabaseExportMessage->setText(OpenBook::unreachableText());
         return;
     }
     doExportFromZiraDO(std::move(source), target);

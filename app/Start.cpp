@@ -189,7 +189,7 @@ Start::Outcome Start::examineBookOfSettings(std::optional<FailedConnection>* fai
             return refuse(check);
     }
     QString reason;
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerForNewConnection(&reason);
     if (!modeller) {
         if (!isDefaultBook)
             *failed = FailedConnection{name, reason.isEmpty() ? L("No connection can be made.") : reason};

@@ -116,9 +116,11 @@ std::shared_ptr<RVDataModeller> modellerFor(const QVariantMap& target, const QSt
     QString reason;
     auto modeller = RVDataModeller::dataModellerForDriver(
         valueOf(target, SettingKeys::databaseDriver), valueOf(target, SettingKeys::databaseURL), databaseName,
-        valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword));
+        valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword),
+        &reason);
     if (!modeller && error)
-        *error = platform::format(L("No connection to %@ can be made."), {databaseName});
+        *error = RVDataModeller::connectionFailureText(
+            platform::format(L("No connection to %@ can be made."), {databaseName}), reason);
     return modeller;
 }
 

@@ -6,11 +6,17 @@
 #include "book/VoucherKeys.h"
 #include "datakit/Decimal.h"
 #include "datakit/DriverNames.h"
+#include "datakit/RVDatabaseSQLite.h"
 #include "platform/core/CredentialStore.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +78,61 @@ qint64 greatestYear(RVDataModeller& modeller, const QString& table, const QStrin
     return row ? row->objectForKey(QStringLiteral("year")).toInteger() : 0;
 }
 
+// The outcome of the last request for a modeller (see OpenBook::isReachable).
+struct Reach {
+    std::atomic<bool> reachable{true};
+    QMutex mutex; // over the text, and over a change of `reachable`
+    QString unreachableText;
+};
+
+Reach& reach()
+{
+    static Reach state;
+    return state;
+}
+
+// "The book on <host> cannot be reached: <reason>"; a book file is named by
+// its path.
+QString unreachableWords(const QVariantMap& connection, const QString& reason)
+{
+    const QString url = connection.value(SettingKeys::databaseURL).toString();
+    const QString name = connection.value(SettingKeys::databaseName).toString();
+    const bool file = connection.value(SettingKeys::databaseDriver).toString() == DriverNames::sqlite;
+    QString where = url;
+    if (file) {
+        where = RVDatabaseSQLite::bookPath(url, name, QString());
+        if (where.isEmpty())
+            where = url + QLatin1Char('/') + name;
+    }
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        return platform::format(
+            file ? L("The book %@ cannot be reached.") : L("The book on %@ cannot be reached."), {where});
+    return platform::format(file ? L("The book %@ cannot be reached: %@")
+                                 : L("The book on %@ cannot be reached: %@"),
+                            {where, trimmed});
+}
+
+// Records whether a request reached the book; a change is announced on the
+// main thread. A request that reaches the book while it did costs one
+// atomic read.
+void noteReach(bool reached, const QVariantMap& connection, const QString& reason)
+{
+    Reach& state = reach();
+    if (reached && state.reachable.load())
+        return;
+    {
+        const QMutexLocker locker(&state.mutex);
+        if (!reached)
+            state.unreachableText = unreachableWords(connection, reason);
+        if (state.reachable.exchange(reached) == reached)
+            return;
+    }
+    platform::MainThread::post([] {
+        platform::NotificationCenter::defaultCenter().post(OpenBook::bookReachabilityChangedNotification);
+    });
+}
+
 // The password of the settings' connection. CredentialStore remembers every
 // answer per label, so the keyring is asked once per connection for the life
 // of the process although a modeller is made for every operation.
@@ -83,6 +144,18 @@ QString passwordOfConnection(const QVariantMap& connection)
             platform::CredentialStore::find(SavedConnections::makeConnectionLabel(connection)))
         return *stored;
     return settings().stringForKey(SettingKeys::databasePassword);
+}
+
+// A new modeller on a connection of the settings (or the test's provider).
+std::shared_ptr<RVDataModeller> modellerOf(const QVariantMap& connection, QString* error)
+{
+    if (installedDataModellerProvider())
+        return installedDataModellerProvider()();
+    return RVDataModeller::dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
+                                                 connection.value(SettingKeys::databaseURL).toString(),
+                                                 connection.value(SettingKeys::databaseName).toString(),
+                                                 connection.value(SettingKeys::databaseUserName).toString(),
+                                                 passwordOfConnection(connection), error);
 }
 
 } // namespace
@@ -136,14 +209,32 @@ std::shared_ptr<RVDataModeller> OpenBook::dataModeller()
 
 std::shared_ptr<RVDataModeller> OpenBook::dataModellerReportingFailure(QString* error)
 {
-    if (installedDataModellerProvider())
-        return installedDataModellerProvider()();
     const QVariantMap connection = currentConnection();
-    return RVDataModeller::dataModellerForDriver(connection.value(SettingKeys::databaseDriver).toString(),
-                                                 connection.value(SettingKeys::databaseURL).toString(),
-                                                 connection.value(SettingKeys::databaseName).toString(),
-                                                 connection.value(SettingKeys::databaseUserName).toString(),
-                                                 passwordOfConnection(connection), error);
+    QString reason;
+    std::shared_ptr<RVDataModeller> modeller = modellerOf(connection, &reason);
+    noteReach(modeller != nullptr, connection, reason);
+    if (!modeller && error)
+        *error = reason;
+    return modeller;
+}
+
+std::shared_ptr<RVDataModeller> OpenBook::dataModellerForNewConnection(QString* error)
+{
+    return modellerOf(currentConnection(), error);
+}
+
+const QString OpenBook::bookReachabilityChangedNotification = QStringLiteral("BookReachabilityChanged");
+
+bool OpenBook::isReachable()
+{
+    return reach().reachable.load();
+}
+
+QString OpenBook::unreachableText()
+{
+    Reach& state = reach();
+    const QMutexLocker locker(&state.mutex);
+    return state.unreachableText;
 }
 
 void OpenBook::setRootObject(const std::optional<Record>& record)

@@ -26,9 +26,10 @@
 // shared() while it lives); the modeller, the clock and the formatters are
 // class operations that need none.
 //
-// Threads: dataModeller() and dataModellerReportingFailure() may be called
-// from any thread (they read only the settings and the credential store);
-// everything else runs on the main thread.
+// Threads: dataModeller(), dataModellerReportingFailure(), isReachable()
+// and unreachableText() may be called from any thread (they read only the
+// settings and the credential store); everything else runs on the main
+// thread.
 class OpenBook {
 public:
     // Today in the local calendar; tests fix it with setClock().
@@ -59,6 +60,33 @@ public:
     // The same, with the reason in *error when no modeller can be made (the
     // server's or the file's own words).
     static std::shared_ptr<RVDataModeller> dataModellerReportingFailure(QString* error);
+    // The same for a connection in the settings that is not the book in use
+    // yet (at start-up, on a switch in the preferences): whether it reached
+    // its book is not kept (isReachable), so that a refused switch tells
+    // nothing to the windows open on the book in use.
+    static std::shared_ptr<RVDataModeller> dataModellerForNewConnection(QString* error);
+
+    // --- Whether the book answers ---------------------------------------------
+    // Every request for a modeller tries the book anew: a failure is never
+    // remembered in place of a connection. What is kept is the outcome of the
+    // last request, on any thread, for the windows to show: whether it
+    // reached the book, and the words for a book it could not reach.
+    //
+    // Whether the last request for a modeller reached the book (true before
+    // the first).
+    static bool isReachable();
+    // The words for the book that the last failed request could not reach,
+    // with the server's or the file's own reason: "The book on <host> cannot
+    // be reached: <reason>" (a file: "The book <path> cannot be reached:
+    // <reason>"). The reason never holds the password.
+    static QString unreachableText();
+    // Posted on the main thread, once the requests that follow one another
+    // go from reaching the book to not reaching it, or back; no object. A
+    // window that could not read the book reads it again when it answers,
+    // and one that shows figures marks them as not current while it does
+    // not.
+    static const QString bookReachabilityChangedNotification;
+
     // Tests point dataModeller() at a book of their own (a test server on its
     // own port, which the settings cannot name); nullptr restores the
     // settings' connection. Installed before any other thread asks.

@@ -219,6 +219,12 @@ QString RVDataModeller::lostConnectionText(const QString& driverText)
     return L("The connection to the book was lost.") + QLatin1Char('\n') + driverText;
 }
 
+QString RVDataModeller::connectionFailureText(const QString& words, const QString& reason)
+{
+    const QString trimmed = reason.trimmed();
+    return trimmed.isEmpty() ? words : words + QLatin1Char('\n') + trimmed;
+}
+
 std::optional<Array> RVDataModeller::lookup(const QString& sql)
 {
     QString error;

@@ -245,6 +245,11 @@ public:
     // The text of a failure whose connection is gone: "The connection to the
     // book was lost." and, on the next line, the driver's own text.
     static QString lostConnectionText(const QString& driverText);
+    // A connection that could not be made, as a window shows it: its words,
+    // then on a line of its own the reason the factory gave (the server's or
+    // the file's own words, naming the host, port, database and user but
+    // never the password), so that one failure is told from another.
+    static QString connectionFailureText(const QString& words, const QString& reason);
 
 private:
     RVDataModeller(std::unique_ptr<RVDatabase> connection, Record parameters,

@@ -280,7 +280,7 @@ HtmlTemplate::Fillings PrintViewController::customerInfoFillings()
         }
         if (!rows)
             fail(platform::format(L("The customer %@ could not be read. %@"),
-                                  {code, modeller ? error : L("The book cannot be reached.")}));
+                                  {code, modeller ? error : OpenBook::unreachableText()}));
         else if (!rows->isEmpty())
             account = rows->recordAt(0);
     }
@@ -679,7 +679,7 @@ Decimal PrintViewController::computeExchGainLoss()
                      : std::nullopt;
         if (!roles) {
             fail(platform::format(L("The account of the exchange gain or loss could not be read. %@"),
-                                  {modeller ? error : L("The book cannot be reached.")}));
+                                  {modeller ? error : OpenBook::unreachableText()}));
             return gainLoss;
         }
         QString holder;
@@ -714,7 +714,8 @@ QHash<QString, QString> PrintViewController::accountTitles(const QStringList& co
         return titles;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        fail(L("The titles of the accounts could not be read. The book cannot be reached."));
+        fail(platform::format(L("The titles of the accounts could not be read. %@"),
+                              {OpenBook::unreachableText()}));
         return titles;
     }
     QStringList quoted;

@@ -207,6 +207,13 @@ void JournalListController::observeNotifications()
                          [this](const platform::Notification& n) { handleLogStatusChangedNotification(n); });
     center().addObserver(this, AccountNotifications::accountSaved,
                          [this](const platform::Notification& n) { handleAccountSavedNotification(n); });
+    center().addObserver(this, OpenBook::bookReachabilityChangedNotification,
+                         [this](const platform::Notification&) {
+                             if (readFailed_ && OpenBook::isReachable())
+                                 loadRecords();
+                             else
+                                 setButtonStatus();
+                         });
 }
 
 void JournalListController::windowDidLoad()
@@ -245,8 +252,9 @@ void JournalListController::loadRecords()
                                                           modeller->databaseType()),
                                 &error);
     else
-        error = L("No connection to the book could be made.");
+        error = OpenBook::unreachableText();
     setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
+    readFailed_ = !rows;
     recordsFromFile_ = rows.value_or(Array());
     for (Value& row : recordsFromFile_) {
         Record record = row.record();
@@ -304,7 +312,9 @@ void JournalListController::setButtonStatus()
     if (!btnNew)
         return;
     bool closed = true;
-    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller()) {
+    // A book that does not answer is not asked.
+    const bool answers = !readFailed_ && OpenBook::isReachable();
+    if (const std::shared_ptr<RVDataModeller> modeller = answers ? OpenBook::dataModeller() : nullptr) {
         const std::optional<Array> rows = modeller->lookup(
             QStringLiteral("SELECT `logStatus` FROM act_log WHERE `logYear`=%1 AND `logMonth`=%2 AND `logStatus`=%3")
                 .arg(RVDataModeller::quotedStringForObject(yearOf(periodTo_).toLongLong(), modeller->databaseType()),
@@ -318,7 +328,9 @@ void JournalListController::setButtonStatus()
 void JournalListController::redisplayNoOfRowsText()
 {
     if (noOfRowsText)
-        noOfRowsText->setText(platform::format(L("%d rows displayed"), {tableListView->numberOfRows()}));
+        noOfRowsText->setText(
+            readFailed_ ? L("The list could not be read.")
+                        : platform::format(L("%d rows displayed"), {tableListView->numberOfRows()}));
 }
 
 // --- Table data source -------------------------------------------------------------------

@@ -98,12 +98,18 @@ public:
     platform::SavePanel* savePanel() const { return savePanel_; }
 
     // --- The list ----------------------------------------------------------------
-    // Reads the period's vouchers; a failure shows an alert and an empty list.
+    // Reads the period's vouchers. A failure shows its reason in an alert,
+    // and the row-count line says that the list could not be read: no rows
+    // are shown as if the period held none. Once the book answers again
+    // after it did not, a list that could not be read reads it again.
     void loadRecords();
+    // Whether the last reading failed (nothing read is shown).
+    bool readFailed() const { return readFailed_; }
     // Adds the display keys to a header as read.
     virtual void formatRecord(Record& record) const;
-    // New is enabled exactly when the period's last month is not closed (a
-    // book that cannot be read counts as closed).
+    // New is enabled exactly when the list was read, the book answers and
+    // the period's last month is not closed (a book that cannot be read
+    // counts as closed).
     void setButtonStatus();
     virtual void redisplayNoOfRowsText();
     // The table's double action: opens the selected row's voucher.
@@ -251,4 +257,5 @@ private:
     DebtorsCreditorsDataSource* arapPicker_ = nullptr;
     // By row identity; forgotten whenever rows are read or changed.
     mutable QHash<const void*, QHash<QString, QString>> searchTexts_;
+    bool readFailed_ = false;
 };

@@ -28,7 +28,7 @@ std::optional<Array> PaymentDetailsController::getVoucherDetailsForTransaction(c
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *error = L("There is no connection to the book.");
+        *error = OpenBook::unreachableText();
         return std::nullopt;
     }
     if (!voucher.text(vouRefNo).isEmpty())

@@ -174,7 +174,7 @@ std::optional<Array> StatusListController::getLogRecords(QString* error)
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
         if (error)
-            *error = L("No connection to the book could be made.");
+            *error = OpenBook::unreachableText();
         return std::nullopt;
     }
     const std::optional<Array> logRows =

@@ -351,7 +351,7 @@ bool UtilityJobs::runOnNewConnection(const std::function<void(PeriodJob&)>& step
     }
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        setError(error, L("No connection to the book could be made."));
+        setError(error, OpenBook::unreachableText());
         return false;
     }
     return runJob(*modeller, steps, error);

@@ -136,7 +136,7 @@ std::optional<Array> VoucherDetailsController::getVoucherDetailsForTransaction(c
         return Array();
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        *error = L("There is no connection to the book.");
+        *error = OpenBook::unreachableText();
         return std::nullopt;
     }
     return modeller->lookup(

@@ -165,7 +165,7 @@ Array VoucherListController::detailsOf(Record& header)
     if (read.isArray())
         return read.array();
     std::shared_ptr<RVDataModeller> modeller = expansionModeller_ ? expansionModeller_ : OpenBook::dataModeller();
-    QString error = L("No connection to the book could be made.");
+    QString error = modeller ? QString() : OpenBook::unreachableText();
     if (modeller && formatVoucherDetails(header, *modeller, &error))
         return header.objectForKey(vouDetailsKey).array();
     platform::Alert alert;
@@ -255,6 +255,12 @@ void VoucherListController::redisplayTotals()
 {
     if (!ttlDebit || !ttlCredit)
         return;
+    // No totals of a list that could not be read: zero would be a figure.
+    if (readFailed()) {
+        ttlDebit->clear();
+        ttlCredit->clear();
+        return;
+    }
     Decimal debit;
     Decimal credit;
     for (const Value& row : records()) {

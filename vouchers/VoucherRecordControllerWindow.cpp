@@ -249,7 +249,7 @@ VoucherRecordController* VoucherRecordController::showVoucherRecordWindow(const 
     };
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller) {
-        report(L("There is no connection to the book."));
+        report(OpenBook::unreachableText());
         return nullptr;
     }
     QString error;

@@ -244,10 +244,9 @@ bool deleteVoucherRows(const Record& voucher, RVDataModeller& modeller, PendingN
 // A new connection to the book, or none with the reason in *error.
 std::shared_ptr<RVDataModeller> connectToBook(QString* error)
 {
-    QString reason;
-    std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&reason);
+    std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     if (!modeller)
-        *error = L("There is no connection to the book.") + (reason.isEmpty() ? QString() : '\n' + reason);
+        *error = OpenBook::unreachableText();
     return modeller;
 }
 

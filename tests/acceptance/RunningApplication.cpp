@@ -41,9 +41,10 @@ bool RunningApplication::start()
 void RunningApplication::placeTemplateOnServer()
 {
     QString problem;
-    server_ = TestBook::create(QLatin1String(GetParam()), &problem);
+    bool missing = false;
+    server_ = newServerBook(&problem, &missing);
     if (!server_) {
-        if (TestBook::serverMissing(QLatin1String(GetParam())) && !quor::test::TestServers::required())
+        if (missing && !quor::test::TestServers::required())
             GTEST_SKIP() << problem.toStdString();
         FAIL() << problem.toStdString();
     }
@@ -68,6 +69,12 @@ void RunningApplication::placeTemplateOnServer()
                     server_->databaseName(), server_->user());
     credential_ = SavedConnections::makeConnectionLabel(target);
     ASSERT_TRUE(platform::CredentialStore::store(credential_, server_->password()));
+}
+
+std::unique_ptr<TestBook> RunningApplication::newServerBook(QString* problem, bool* missing)
+{
+    *missing = TestBook::serverMissing(QLatin1String(GetParam()));
+    return TestBook::create(QLatin1String(GetParam()), problem);
 }
 
 RVDataModeller& RunningApplication::book()

@@ -39,6 +39,11 @@ protected:
     QString quoted(const Value& value);
     QStringList storedLines(const Value& key) { return storedLinesOf(book(), key); }
 
+    // The database on a server that the template book is copied into: a new
+    // one on the back end's shared test server here. nullptr with *problem
+    // when it cannot be made, and *missing when the server is not running.
+    virtual std::unique_ptr<quor::test::TestBook> newServerBook(QString* problem, bool* missing);
+
     std::unique_ptr<Launcher> launcher_;
 
 private:

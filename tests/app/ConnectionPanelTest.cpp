@@ -243,7 +243,10 @@ TEST_F(ConnectionPanelTest, AFailedConnectionIsRefusedWithTheSettingsKeptAndTheF
 
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().at(0).messageText, QStringLiteral("Cannot Connect to Database"));
-    EXPECT_EQ(alerts.shown().at(0).informativeText, QStringLiteral("Error in connection parameters."));
+    EXPECT_EQ(alerts.shown().at(0).informativeText,
+              QStringLiteral(
+                  "Error in connection parameters.\nSQLite database at path %1/Missing.sqlite not found.")
+                  .arg(folder_.path()));
     EXPECT_TRUE(alerts.shown().at(0).asSheet);
     EXPECT_EQ(OpenBook::currentConnection(), before);
     EXPECT_EQ(panel()->databaseName->text(), QStringLiteral("Missing.sqlite"));
@@ -998,11 +1001,18 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
         QVariantMap target;
         QString message;
     } cases[] = {
-        {"an existing SQLite file", connection("SQLite", folder_.path(), "Existing.sqlite", ""), "Connection OK"},
-        {"a missing SQLite file", connection("SQLite", folder_.path(), "Missing.sqlite", ""), "Connection Fail"},
+        {"an existing SQLite file", connection("SQLite", folder_.path(), "Existing.sqlite", ""),
+         "Connection OK"},
+        {"a missing SQLite file", connection("SQLite", folder_.path(), "Missing.sqlite", ""),
+         QStringLiteral("Connection Fail\nSQLite database at path %1/Missing.sqlite not found.")
+             .arg(folder_.path())},
         {"a server database not made yet", missingDatabase, "Connection OK"},
         {"no database name", noName, "Connection Fail"},
-        {"a wrong password", wrongPassword, "Connection Fail"},
+        {"a wrong password", wrongPassword,
+         QStringLiteral(
+             "Connection Fail\nPostgreSQL connection to 127.0.0.1 failed: connection to server at "
+             "\"127.0.0.1\", port %1 failed: FATAL:  password authentication failed for user \"%2\"")
+             .arg(postgresql->port(), postgresql->user())},
         {"the book in use", connection("SQLite", book_->url(), book_->databaseName(), ""),
          "This is the book in use: a book cannot be copied into itself."},
         {"a name that is no plain identifier", badName,
@@ -1016,6 +1026,63 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
         EXPECT_FALSE(sheet->isExporting()) << each.what;
     }
     EXPECT_FALSE(savedLabels().contains(SavedConnections::makeConnectionLabel(missingDatabase)));
+}
+
+// A connection that cannot be made says why after its words, in the copy
+// sheet's Test Connection and in the panel's switch alike: a wrong password
+// and an unknown host read differently, and neither shows the password.
+TEST_F(ConnectionPanelTest, AFailedConnectionSaysWhyAndNeverShowsThePassword)
+{
+    QUOR_TEST_BOOK_OR_SKIP(mysql, "MySQL");
+    QUOR_TEST_BOOK_OR_SKIP(postgresql, "PostgreSQL");
+    const QString secret = QStringLiteral("Open-Sesame-4711");
+    QVariantMap wrongPassword = connectionTo(*mysql);
+    wrongPassword.insert(SettingKeys::databasePassword, secret);
+    QVariantMap unknownHost = connectionTo(*postgresql);
+    unknownHost.insert(SettingKeys::databaseURL, QStringLiteral("quor-no-such-host.invalid"));
+    unknownHost.insert(SettingKeys::databasePassword, secret);
+    const struct {
+        const char* what;
+        QVariantMap target;
+        QString reason; // its beginning: the resolver's last words vary
+    } cases[] = {
+        {"a wrong password", wrongPassword,
+         QStringLiteral("MySQL connection to 127.0.0.1 failed: Access denied for user '%1'@'127.0.0.1' "
+                        "(using password: YES)")
+             .arg(mysql->user())},
+        {"an unknown host", unknownHost,
+         QStringLiteral("PostgreSQL connection to quor-no-such-host.invalid failed: could not translate host "
+                        "name \"quor-no-such-host.invalid\" to address: ")},
+    };
+    panel()->btnShowExportPanel->click();
+    ExportPanel* sheet = panel()->exportPanel();
+    ASSERT_NE(sheet, nullptr);
+    QStringList shown;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        typeTarget(sheet, each.target);
+        sheet->testConnectButton->click();
+        const QString message = sheet->exportPanelDatabaseConnectionMessage->text();
+        EXPECT_TRUE(message.startsWith("Connection Fail\n" + each.reason)) << message.toStdString();
+        EXPECT_FALSE(message.contains(secret));
+        shown << message;
+    }
+    EXPECT_NE(shown.at(0), shown.at(1));
+    sheet->closePanelButton->click();
+
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        AlertResponder alerts(QList<int>{Alert::FirstButton});
+        type(each.target);
+        clickUse();
+        settle();
+        ASSERT_EQ(alerts.shown().size(), 1);
+        EXPECT_EQ(alerts.shown().at(0).messageText, QStringLiteral("Cannot Connect to Database"));
+        const QString informative = alerts.shown().at(0).informativeText;
+        EXPECT_TRUE(informative.startsWith("Error in connection parameters.\n" + each.reason))
+            << informative.toStdString();
+        EXPECT_FALSE(informative.contains(secret));
+    }
 }
 
 TEST_F(ConnectionPanelTest, TheCopySheetCopiesTheBookInUseAndSavesOnlyACompleteCopy)

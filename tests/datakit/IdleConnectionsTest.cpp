@@ -7,6 +7,7 @@
 #include "DataKitTestSupport.h"
 #include "datakit/RVDatabasePostgreSQL.h"
 #include "platform/core/UserDefaults.h"
+#include "support/PrivateServer.h"
 #include "support/ServerSessions.h"
 #include "support/TestBook.h"
 
@@ -162,6 +163,29 @@ TEST_P(KeptConnections, AreNotHandedOutOnceTheServerEndedTheirSession)
         EXPECT_TRUE(transaction.commit()) << transaction.error().toStdString();
         EXPECT_EQ(currencies(book->modeller()), QStringList{"AAA"});
     }
+}
+
+// A server that stopped and started again ended every session kept for its
+// books: the next modeller runs on a new one, and its save is saved. (The
+// server is the test's own: the shared ones are never stopped.)
+TEST_P(KeptConnections, AreNotHandedOutOnceTheServerRestarted)
+{
+    QUOR_PRIVATE_SERVER_OR_SKIP(server, QString::fromLatin1(GetParam()));
+    QString problem;
+    const std::unique_ptr<TestBook> book = TestBook::create(GetParam(), server->parameters(), &problem);
+    ASSERT_TRUE(book) << problem.toStdString();
+    const qint64 kept = sessionLetGo(*book);
+    ASSERT_NE(kept, 0);
+    ASSERT_TRUE(server->stop());
+    ASSERT_TRUE(server->start(&problem)) << problem.toStdString();
+
+    const std::shared_ptr<RVDataModeller> next = book->newModeller();
+    ASSERT_TRUE(next);
+    RVTransactionGuard transaction(*next);
+    QString error;
+    EXPECT_TRUE(next->execute(addCurrency(QStringLiteral("AAA")), &error)) << error.toStdString();
+    EXPECT_TRUE(transaction.commit()) << transaction.error().toStdString();
+    EXPECT_EQ(currencies(*book->newModeller()), QStringList{"AAA"});
 }
 
 // A kept connection serves exactly the book and login it was made for: a

@@ -80,12 +80,22 @@ bool TestBook::serverMissing(const QString& databaseType)
 std::unique_ptr<TestBook> TestBook::create(const QString& databaseType, QString* problem)
 {
     std::unique_ptr<TestBook> book(new TestBook);
-    if (!book->open(databaseType, problem))
+    if (!book->open(databaseType, serverFor(databaseType), problem))
         return nullptr;
     return book;
 }
 
-bool TestBook::open(const QString& databaseType, QString* problem)
+std::unique_ptr<TestBook> TestBook::create(const QString& databaseType, const ServerParameters& server,
+                                           QString* problem)
+{
+    std::unique_ptr<TestBook> book(new TestBook);
+    if (!book->open(databaseType, server, problem))
+        return nullptr;
+    return book;
+}
+
+bool TestBook::open(const QString& databaseType, const std::optional<ServerParameters>& server,
+                    QString* problem)
 {
     databaseType_ = databaseType;
     if (databaseType == sqlite) {
@@ -95,7 +105,6 @@ bool TestBook::open(const QString& databaseType, QString* problem)
         modeller_ = RVDataModeller::dataModellerWithConnectionForDatabaseDriver(
             sqlite, url_, databaseName_, RVDatabaseSQLite::createNewUser, QString());
     } else {
-        const std::optional<ServerParameters> server = serverFor(databaseType);
         if (!server) {
             *problem = QStringLiteral("test server for %1 not started (scripts/test-servers start)").arg(databaseType);
             return false;

@@ -40,6 +40,9 @@ public:
     // A new book, or nullptr with *problem saying why (a test server that is
     // not running, or a back end that refused the book).
     static std::unique_ptr<TestBook> create(const QString& databaseType, QString* problem);
+    // The same in a new database on the given server of a server back end.
+    static std::unique_ptr<TestBook> create(const QString& databaseType, const ServerParameters& server,
+                                            QString* problem);
     // Whether the back end needs a test server that is not running (the
     // QUOR_TEST_BOOK_OR_SKIP macro skips then, unless servers are required).
     static bool serverMissing(const QString& databaseType);
@@ -113,7 +116,7 @@ public:
 
 private:
     TestBook() = default;
-    bool open(const QString& databaseType, QString* problem);
+    bool open(const QString& databaseType, const std::optional<ServerParameters>& server, QString* problem);
     bool openServerDatabase(const ServerParameters& server, QString* problem);
     void dropServerDatabase();
 
