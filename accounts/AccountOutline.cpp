@@ -18,7 +18,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSet>
+
+#include <initializer_list>
 
 using namespace platform;
 using namespace AccountKeys;
@@ -137,6 +140,17 @@ void AccountOutline::attach(const Views& views)
     NotificationCenter::defaultCenter().addObserver(
         this, OpenBook::bookReachabilityChangedNotification,
         [this](const Notification&) { followBookReachability(); });
+    // The widgets may go before the outline (a picker's pane goes with its
+    // window while its owner is still being let go): from the first one
+    // gone, the outline searches no more and touches none of them.
+    for (QObject* view : std::initializer_list<QObject*>{views_.outlineView, views_.searchField,
+                                                         views_.btnExpandAll, views_.noOfRowsText,
+                                                         views_.message, views_.progress})
+        if (view)
+            connect(view, &QObject::destroyed, this, [this] {
+                stopSearching();
+                views_ = Views();
+            });
 }
 
 void AccountOutline::stopSearching()
