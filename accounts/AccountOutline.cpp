@@ -135,6 +135,10 @@ void AccountOutline::attach(const Views& views)
     }
     if (views_.btnExpandAll)
         views_.btnExpandAll->setCheckable(true);
+    // A failure names the server and its own reason, which can be long: the
+    // line wraps rather than widening the window past the screen.
+    if (views_.message)
+        views_.message->setWordWrap(true);
     ExpandAllButton::follow(views_.btnExpandAll, views_.outlineView);
     ProgressIndicator::setUp(views_.progress);
     NotificationCenter::defaultCenter().addObserver(

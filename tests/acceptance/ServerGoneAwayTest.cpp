@@ -151,6 +151,7 @@ TEST_P(ServerGoneAway, WindowsSayWhyTheBookCannotBeReadAndReadItOnceItIsBack)
     ASSERT_GT(vouchers, 0);
     general->close();
     settle();
+    const QSize windowSize = shownBefore->window()->size();
 
     stopServer();
     TestResponder<Alert> alerts(QList<int>{});
@@ -197,6 +198,10 @@ TEST_P(ServerGoneAway, WindowsSayWhyTheBookCannotBeReadAndReadItOnceItIsBack)
 
     EXPECT_EQ(shownBefore->acctOutlineView->numberOfRows(), accountsShown);
     EXPECT_EQ(textOf(shownBefore, "message"), "The figures shown are not current: " + unreachable);
+    // However long the server's reason, the window keeps its size: the
+    // message line wraps instead of pushing the window off the screen.
+    EXPECT_EQ(shownBefore->window()->size(), windowSize);
+    EXPECT_EQ(openedWhileDown->window()->size(), windowSize);
     shownBefore->acctOutlineView->selectRowIndexes({0}, false);
     useractions::doubleClickCell(dynamic_cast<QAbstractItemView*>(shownBefore->acctOutlineView), 0, 0);
     settle();
