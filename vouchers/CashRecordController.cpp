@@ -234,7 +234,7 @@ std::shared_ptr<VoucherStore::Journal> CashRecordController::journal() const
 
 void CashRecordController::showReceipt()
 {
-    emit printDocumentRequested(L("Customer Receipt"), voucherFromWindow(),
+    emit printDocumentRequested(L("Customer Receipt"), voucherForDocument(),
                                 voucherDetailsController()->voucherDetails());
 }
 

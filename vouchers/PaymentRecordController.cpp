@@ -429,7 +429,7 @@ void PaymentRecordController::createDebitCreditNotesForOverPayment()
 
 void PaymentRecordController::showReceipt()
 {
-    emit printDocumentRequested(L(PrintViewController::customerReceipt), voucherFromWindow(),
+    emit printDocumentRequested(L(PrintViewController::customerReceipt), voucherForDocument(),
                                 voucherDetailsController()->voucherDetails());
 }
 

@@ -244,6 +244,9 @@ protected:
     void showWriteFailure(const QString& message, const QString& reason);
     // The voucher as the window shows it, read back into a copy.
     Record voucherFromWindow();
+    // The same for a document: it carries the status the voucher has, where
+    // reading the fields back gives a stored voucher the status a save would.
+    Record voucherForDocument();
 
     // Outlets.
     QPointer<QLineEdit> vouKey_, vouJournalType_, vouRefNo_, vouStatus_, vouDescription_, vouYear_, vouMonth_;

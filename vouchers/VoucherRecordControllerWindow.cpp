@@ -515,6 +515,13 @@ Record VoucherRecordController::voucherFromWindow()
     return voucher;
 }
 
+Record VoucherRecordController::voucherForDocument()
+{
+    Record voucher = voucherFromWindow();
+    voucher.setObject(rootObject_.objectForKey(vouStatus), vouStatus);
+    return voucher;
+}
+
 // --- Changes, totals and enabling ----------------------------------------------------
 
 // A field whose end of editing leaves the window showing the voucher as it
@@ -911,7 +918,7 @@ bool VoucherRecordController::eventFilter(QObject* watched, QEvent* event)
 // numbered, no transaction), else the lines as they are.
 void VoucherRecordController::printView()
 {
-    const Record copy = voucherFromWindow();
+    const Record copy = voucherForDocument();
     const Array lines = voucherDetailsController_->voucherDetails();
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
         const QString objection = validatePrint();

@@ -61,8 +61,9 @@ TEST_P(EditorDocument, PrintInTheGeneralEditorOpensTheVoucherDocumentThatPrints)
     EXPECT_EQ(document->title(), QStringLiteral("Print General Voucher %1").arg(refNo));
     for (const QString& shown : {QStringLiteral("General Voucher"), refNo, QStringLiteral("Office <supplies>"),
                                  QStringLiteral("5000 Expenses 100.00"), QStringLiteral("4000 Sales 100.00"),
-                                 QStringLiteral("100.00 100.00")})
+                                 QStringLiteral("100.00 100.00"), QStringLiteral("Status Created")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Modified"))) << text.toStdString();
 }
 
 TEST_P(EditorDocument, ShowInvoiceOpensTheCustomerInvoiceThatPrints)
@@ -211,8 +212,9 @@ TEST_P(PaymentDocument, ThePaymentJournalPrintsTheGainOrLossTheWindowShows)
     }
 }
 
-// The receipt keeps its payer and its cheque number.
-TEST_P(PaymentDocument, AReceiptPrintsItsPayerAndItsChequeNumber)
+// The receipt keeps its payer and its cheque number, and prints the status
+// the receipt has: Created, as its window shows.
+TEST_P(PaymentDocument, AReceiptPrintsItsPayerItsChequeNumberAndItsStoredStatus)
 {
     ASSERT_TRUE(book_);
     PaymentRecordController* editor = openNew(seed("1100", invoice("AR", "1000", "70")));
@@ -225,8 +227,9 @@ TEST_P(PaymentDocument, AReceiptPrintsItsPayerAndItsChequeNumber)
     const QString text = printed(receipt, "btnShowReceipt", QStringLiteral("receipt.pdf"));
     // The payer and then the customer block, beside the description.
     for (const QString& shown : {QStringLiteral("RECEIVED FROM Description Acme Acme Cheque Number 778812"),
-                                 QStringLiteral("Amount Received (USD) 1,070.00")})
+                                 QStringLiteral("Amount Received (USD) 1,070.00"), QStringLiteral("Status Created")})
         EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << " not in\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Modified"))) << text.toStdString();
 }
 
 } // namespace

@@ -107,6 +107,8 @@ TEST_P(CashRecord, ShowReceiptOpensTheReceiptDocumentOfTheVoucherShown)
     EXPECT_EQ(document->documentName(), "Customer Receipt");
     EXPECT_EQ(document->rootObject().objectForKey("vouRefNo").toString(), "R2403/0001");
     EXPECT_EQ(document->rootObject().objectForKey("vouPayorPayee").toString(), "Acme");
+    // The status the voucher has, not the one a save would give it.
+    EXPECT_EQ(document->rootObject().objectForKey("vouStatus").toString(), "Created");
     delete document;
     delete editor;
 }
