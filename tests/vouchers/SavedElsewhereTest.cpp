@@ -159,6 +159,24 @@ TEST_P(SavedElsewhere, ASaveOverAVersionSavedSinceItWasReadWritesNothing)
     }
 }
 
+// One user in two windows, the voucher last saved by them in the second the
+// next save runs in (the book keeps whole seconds): the save from the other
+// window is still refused.
+TEST_P(SavedElsewhere, SavesWithinOneSecondAreToldApart)
+{
+    const QDateTime thisSecond = QDateTime::fromSecsSinceEpoch(VoucherStore::now().toSecsSinceEpoch());
+    book_->execute(
+        QStringLiteral("UPDATE act_vouchers SET `vouIdUpdate` = 'alice', `vouDateUpdate` = %1")
+            .arg(RVDataModeller::quotedStringForDate(thisSecond, "datetime", book_->databaseType())));
+    const Record mine = opened();
+    ASSERT_EQ(saveAs("alice", opened(), lines("12000")), QString());
+
+    const QString refusal = saveAs("alice", mine, lines("10000"));
+    EXPECT_TRUE(refusal.startsWith("The voucher G2403/0001 was changed by alice on "))
+        << refusal.toStdString();
+    EXPECT_EQ(storedLines(key()), QStringList({"0:5000:12000:0", "1:4000:0:12000"}));
+}
+
 // Both read the voucher; the first one's save stops at its first write,
 // holding the month, while the second saves. The second save waits and is
 // refused: the test comes after the locks.
