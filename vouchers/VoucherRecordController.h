@@ -274,6 +274,15 @@ private:
     // Saves the voucher with its lines and, when it has a rule or the rule
     // was changed, its series, through the store.
     bool writeVoucher(const Record& voucher, const Array& details, QString* error);
+    // A save refused because the voucher was saved elsewhere after this
+    // window read it: the message line says who saved it and when, and a
+    // sheet offers Reload (the voucher as stored now, in this window's place;
+    // what was typed here goes) and Keep My Version (after a second question,
+    // this version over the stored one). False when the refusal had another
+    // reason.
+    bool answerChangedElsewhere(const QString& reason);
+    void reloadStoredVoucher();
+    void confirmKeepingThisVersion(const Record& stored);
 
     // What the window shows of the voucher: its fields read back, the lines
     // entered, and what a field shows that the voucher cannot take: the

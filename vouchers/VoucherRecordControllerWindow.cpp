@@ -733,7 +733,8 @@ void VoucherRecordController::saveVoucher(QObject* sender)
     if (progress_)
         progress_->hide();
     if (!saved) {
-        showWriteFailure(L("The voucher was not saved."), error);
+        if (!answerChangedElsewhere(error))
+            showWriteFailure(L("The voucher was not saved."), error);
         return;
     }
     rootObject_ = edited;

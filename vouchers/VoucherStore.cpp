@@ -7,6 +7,7 @@
 #include "book/VoucherKeys.h"
 #include "book/VoucherNotifications.h"
 #include "datakit/TextColumnLength.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/UserDefaults.h"
@@ -133,6 +134,44 @@ bool lockOpenMonth(const Record& voucher, RVDataModeller& modeller, QString* err
         return false;
     }
     return true;
+}
+
+// A stored voucher is written only over the version it was read as. Every
+// save of the voucher holds its month from before this read to its commit,
+// so no other save comes between the test and the write. A row that is gone
+// is refused where the header is written.
+bool isStoredAsRead(const Record& voucher, RVDataModeller& modeller, QString* error)
+{
+    if (voucher.text(vouStatus) == statusCreated)
+        return true;
+    const std::optional<Array> stored = modeller.lookup(
+        VoucherStore::voucherQueryForKey(voucher.text(vouKey), modeller.databaseType()), error);
+    if (!stored)
+        return false;
+    if (stored->isEmpty() || !VoucherStore::isChangedSince(voucher, stored->recordAt(0)))
+        return true;
+    *error = VoucherStore::changedMessage(stored->recordAt(0));
+    return false;
+}
+
+// The second of an update time; none for a voucher never stamped.
+std::optional<qint64> updateSecond(const Record& voucher)
+{
+    const Value time = voucher.objectForKey(vouDateUpdate);
+    if (!time.isDate() || !time.date().isValid())
+        return std::nullopt;
+    return time.date().toSecsSinceEpoch();
+}
+
+// The stamp a save leaves is later than the one it replaces, to the second
+// the book keeps: a save within the same second, or from a machine whose
+// clock is behind, takes the second after the stored one.
+void stampAfter(const Record& stored, Record& saving)
+{
+    const std::optional<qint64> before = updateSecond(stored);
+    const std::optional<qint64> now = updateSecond(saving);
+    if (before && now && *now <= *before)
+        saving.setObject(QDateTime::fromSecsSinceEpoch(*before + 1), vouDateUpdate);
 }
 
 // Whatever an editor posts reaches the book only balanced, each line on an
@@ -281,10 +320,7 @@ bool bookHoldsWrite(const PendingNotifications& written, QString* error)
         return false;
     if (!payload.contains(VoucherNotifications::oldObject))
         return true;
-    const Record row = stored->recordAt(0);
-    return row.text(vouIdUpdate) == voucher.text(vouIdUpdate) &&
-           row.objectForKey(vouDateUpdate).date().toSecsSinceEpoch() ==
-               voucher.objectForKey(vouDateUpdate).date().toSecsSinceEpoch();
+    return !VoucherStore::isChangedSince(voucher, stored->recordAt(0));
 }
 
 } // namespace
@@ -347,6 +383,7 @@ bool VoucherStore::insertRecords(RVDataModeller& modeller, const QString& table,
 bool VoucherStore::updateChangedColumns(const Record& stored, Record& saving, RVDataModeller& modeller,
                                         QString* error)
 {
+    stampAfter(stored, saving);
     const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(stored, saving);
     if (changed.isEmpty())
         return true;
@@ -437,7 +474,7 @@ bool VoucherStore::saveVoucher(const Record& voucher, const Array& details, cons
         *error = noJournalMessage();
         return false;
     }
-    if (!lockOpenMonth(voucher, modeller, error) ||
+    if (!lockOpenMonth(voucher, modeller, error) || !isStoredAsRead(voucher, modeller, error) ||
         !journal_->checkSave(voucher, details, series, modeller, error))
         return false;
     std::optional<Record> saving = createVoucherForSavingFromVoucherObject(voucher, modeller, error);
@@ -719,6 +756,12 @@ QString VoucherStore::linesQueryForKey(const QString& key, const QString& databa
         {RVDataModeller::quotedStringForObject(key, databaseType)});
 }
 
+bool VoucherStore::isChangedSince(const Record& voucher, const Record& stored)
+{
+    return stored.text(vouIdUpdate) != voucher.text(vouIdUpdate) ||
+           updateSecond(stored) != updateSecond(voucher);
+}
+
 std::optional<bool> VoucherStore::isPeriodClosed(const Record& voucher, bool repeating,
                                                  RVDataModeller& modeller, QString* error)
 {
@@ -750,6 +793,22 @@ Array VoucherStore::laterMembers(const QString& repeatKey, const QDateTime& afte
 QString VoucherStore::closedPeriodMessage()
 {
     return L("The accounts are closed for this period.");
+}
+
+QString VoucherStore::changedMessage(const Record& stored)
+{
+    const QString refNo = stored.text(vouRefNo);
+    const QString user = stored.text(vouIdUpdate);
+    const Value time = stored.objectForKey(vouDateUpdate);
+    const QString when =
+        time.isDate()
+            ? platform::DateFormatter(QStringLiteral("yyyy MMM dd HH:mm:ss")).stringFromDate(time.date())
+            : QString();
+    if (user.isEmpty())
+        return platform::format(L("The voucher %@ was changed on %@, after it was opened here."),
+                                {refNo, when});
+    return platform::format(L("The voucher %@ was changed by %@ on %@, after it was opened here."),
+                            {refNo, user, when});
 }
 
 QString VoucherStore::noJournalMessage()

@@ -43,6 +43,13 @@
 //     write counts as done and its notifications are posted.
 //   - A new voucher whose key another process stored first is saved once
 //     more under a new key; the notifications carry the key as written.
+//   - A stored voucher is written only over the version it was read as: the
+//     update stamp it carries (`vouIdUpdate`, `vouDateUpdate` to the second)
+//     must still be the book's, read after the month lock; otherwise nothing
+//     is written and the refusal names who saved it and when. Every save
+//     stamps a second later than the stamp it replaces, even within the same
+//     second or behind another machine's clock, so no two saves of a voucher
+//     leave the same stamp.
 //
 // The forms taking a modeller join the transaction open on it and queue
 // their notifications for the caller to post after its own commit.
@@ -100,8 +107,9 @@ public:
     // without reference number is numbered; one with the status "Created"
     // is inserted, any other updated where it changed, its lines replaced.
     // Refused: a voucher without journal type, a stored voucher whose row is
-    // gone, a closed month, lines that do not balance or lack an account, a
-    // line on a header account, a text longer than its column.
+    // gone or was saved again since it was read (changedMessage), a closed
+    // month, lines that do not balance or lack an account, a line on a header
+    // account, a text longer than its column.
     bool saveVoucher(const Record& voucher, const Array& details, QString* error = nullptr);
     // The same, and then the series: the later members of the old series go
     // (oldest first, each with its notifications), and the occurrences follow
@@ -151,6 +159,9 @@ public:
     // The stored lines of a key in sequence order, each with its account's
     // title as `vouAcctTitle`; a line whose account is gone is left out.
     static QString linesQueryForKey(const QString& vouKey, const QString& databaseType);
+    // Whether the stored row `stored` of a voucher was saved since `voucher`
+    // was read from the book: its update stamp differs.
+    static bool isChangedSince(const Record& voucher, const Record& stored);
     // Whether the voucher's month is closed in act_log; `repeating` asks
     // whether any month from its own on is. std::nullopt with *error.
     static std::optional<bool> isPeriodClosed(const Record& voucher, bool repeating, RVDataModeller& modeller,
@@ -168,7 +179,8 @@ public:
                               QString* error);
     // Updates the act_vouchers row of `saving` in the columns whose values
     // differ from `stored` (none: nothing runs); `saving` takes the kinds of
-    // the stored values (RVDataModeller::getChangesBetweenOldRecord).
+    // the stored values (RVDataModeller::getChangesBetweenOldRecord), and an
+    // update time later than the stored one, to the second.
     static bool updateChangedColumns(const Record& stored, Record& saving, RVDataModeller& modeller,
                                      QString* error);
     // Every text of a header and of its lines fits its column (characters
@@ -180,6 +192,8 @@ public:
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
     static QString noJournalMessage();
+    // Says who saved the stored row of a voucher last and when.
+    static QString changedMessage(const Record& stored);
     // Names the header account a line was posted to.
     static QString headerAccountMessage(const QString& acctCode, const QString& acctTitle);
 

@@ -308,6 +308,93 @@ TEST_P(TwoUsersOnOneInvoice, ADeleteWaitingForTheMonthHoldsNoInvoiceTheReceiptNe
     EXPECT_EQ(billedLinks(), QStringList{"100/7"});
 }
 
+// A stored receipt that Bob saved again after this user read it: this
+// user's save writes nothing over his, links included, and names him and
+// the time. Read again, it saves.
+TEST_P(TwoUsersOnOneInvoice, AReceiptSavedAgainMeanwhileIsNotWrittenOver)
+{
+    const Receipt first = openReceipt();
+    ASSERT_TRUE(save(first).done);
+    const Value key = first.voucher.objectForKey("vouKey");
+    book_->execute(QStringLiteral("UPDATE act_vouchers SET `vouDateUpdate` = %1 WHERE `vouKey` = %2")
+                       .arg(RVDataModeller::quotedStringForDate(QDateTime(QDate(2024, 3, 16), QTime(10, 0)),
+                                                                "datetime", book_->databaseType()),
+                            RVDataModeller::quotedStringForObject(key, book_->databaseType())));
+    const auto reopened = [&] {
+        Receipt receipt{*storedVoucher(key), first.lines};
+        receipt.voucher.setObject("Modified", "vouStatus");
+        return receipt;
+    };
+    Receipt mine = reopened();
+    Receipt bobs = reopened();
+    bobs.voucher.setObject("B-1", "vouChequeNoIn");
+    settings().setObject(QStringLiteral("bob"), SettingKeys::databaseUserName);
+    const Outcome bobSaved = save(bobs);
+    settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
+    ASSERT_TRUE(bobSaved.done) << bobSaved.error.toStdString();
+    // Bob's links gone: a refused save that wrote anything would bring them back.
+    book_->execute("DELETE FROM act_payments");
+
+    mine.voucher.setObject("Mine", "vouDescription");
+    const Outcome saved = save(mine);
+    EXPECT_FALSE(saved.done);
+    EXPECT_EQ(saved.error,
+              "The voucher R2403/0001 was changed by bob on 2024 Mar 16 10:00:01, after it was opened here.");
+    EXPECT_EQ(count("act_payments"), 0);
+    EXPECT_EQ(storedVoucher(key)->text("vouChequeNoIn"), "B-1");
+    EXPECT_EQ(storedVoucher(key)->text("vouDescription"), "");
+
+    Receipt again = reopened();
+    again.voucher.setObject("Mine", "vouDescription");
+    const Outcome savedAgain = save(again);
+    EXPECT_TRUE(savedAgain.done) << savedAgain.error.toStdString();
+    EXPECT_EQ(storedVoucher(key)->text("vouChequeNoIn"), "B-1");
+    EXPECT_EQ(storedVoucher(key)->text("vouDescription"), "Mine");
+    EXPECT_EQ(billedLinks(), QStringList{"100/7"});
+}
+
+// The payment editor open on a stored receipt while Bob saves it: its Save
+// names him, writes nothing, and Reload shows his version, which then saves.
+TEST_P(TwoUsersOnOneInvoice, TheReceiptEditorSaysWhoSavedTheReceiptAndReloadsIt)
+{
+    const Receipt first = openReceipt();
+    ASSERT_TRUE(save(first).done);
+    const Value key = first.voucher.objectForKey("vouKey");
+    book_->execute(QStringLiteral("UPDATE act_vouchers SET `vouDateUpdate` = %1 WHERE `vouKey` = %2")
+                       .arg(RVDataModeller::quotedStringForDate(QDateTime(QDate(2024, 3, 16), QTime(10, 0)),
+                                                                "datetime", book_->databaseType()),
+                            RVDataModeller::quotedStringForObject(key, book_->databaseType())));
+    PaymentRecordController* editor = reopen(key);
+    ASSERT_TRUE(editor);
+    Receipt bobs{*storedVoucher(key), first.lines};
+    bobs.voucher.setObject("Modified", "vouStatus");
+    bobs.voucher.setObject("B-1", "vouChequeNoIn");
+    settings().setObject(QStringLiteral("bob"), SettingKeys::databaseUserName);
+    const Outcome bobSaved = save(bobs);
+    settings().setObject(QStringLiteral("alice"), SettingKeys::databaseUserName);
+    ASSERT_TRUE(bobSaved.done) << bobSaved.error.toStdString();
+
+    typeInto(editor, "vouDescription", "Mine");
+    click(editor, "btnSave");
+    ASSERT_TRUE(isOpen(editor));
+    EXPECT_EQ(message(editor),
+              "The voucher R2403/0001 was changed by bob on 2024 Mar 16 10:00:01, after it was opened here.");
+    EXPECT_EQ(storedVoucher(key)->text("vouDescription"), "");
+    answerSheet(editor->window(), "Reload");
+    EXPECT_FALSE(isOpen(editor));
+
+    auto* reloaded =
+        qobject_cast<PaymentRecordController*>(VoucherRecordController::windowForVoucherKey(key.text()));
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(control(reloaded, "vouChequeNoIn")->text(), "B-1");
+    typeInto(reloaded, "vouDescription", "Mine");
+    EXPECT_EQ(saveAndClose(reloaded), key);
+    EXPECT_EQ(storedVoucher(key)->text("vouDescription"), "Mine");
+    EXPECT_EQ(storedVoucher(key)->text("vouChequeNoIn"), "B-1");
+    EXPECT_EQ(billedLinks(), QStringList{"100/7"});
+    EXPECT_EQ(receipts(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, TwoUsersOnOneInvoice, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 
