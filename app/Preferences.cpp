@@ -292,7 +292,8 @@ void Preferences::tabViewWillSelectTabViewItem(int index)
     } else if (label == L("Special Accounts")) {
         if (acctRoles_)
             acctRoles_->showRecords();
-        if (setupListController_)
+        // A row not stored yet stays on display, as the company's edits do.
+        if (setupListController_ && !setupListController_->hasUnsavedChanges())
             setupListController_->loadContentsOfTable(L("Cost Centres"));
     } else if (label == L("Company")) {
         // The record may have been loaded again meanwhile (a currency saved,

@@ -110,8 +110,8 @@ public:
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again; "Special Accounts" the
-    // roles and the cost centres; "Company" shows the stored record again
-    // unless it holds edits.
+    // roles and the cost centres (unless the list holds a row not stored
+    // yet); "Company" shows the stored record again unless it holds edits.
     void tabViewWillSelectTabViewItem(int index);
 
     // Whether the company record shows edits or a logo change not saved yet,
