@@ -2,6 +2,7 @@
 // saved and reverted, the logo put in, taken out and kept, and the failures
 // and refusals of a save.
 
+#include "../vouchers/TwoUsers.h"
 #include "support/DelegateBook.h"
 #include "support/HostileText.h"
 #include "support/TestImages.h"
@@ -458,6 +459,34 @@ TEST_P(CompanyTab, ASaveOverAChangeMadeMeanwhileIsRefusedAndAsked)
         preferences.closeWithoutAsking();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Two people save the company name at the same moment, both over the row
+// as they read it: the second one's check waits until the first save has
+// ended, finds the name changed and writes nothing.
+TEST_P(CompanyTab, OfTwoSavesAtOnceTheSecondFindsTheRowChangedAndWritesNothing)
+{
+    book_->addCompany(Record{{"comName", "Harbour Trading"}});
+    const Record read = book_->lookup("SELECT * FROM act_company WHERE `comCode` = 'MAIN'").recordAt(0);
+    const Array schema = *book_->newModeller()->schemaArrayForTable("act_company");
+    const auto save = [&](const char* name) {
+        Record record = read.clone();
+        record.setObject(QString::fromLatin1(name), "comName");
+        QString error;
+        const ChangedMeanwhile::Outcome outcome =
+            Preferences::storeCompanyRecord(*book_->newModeller(), record, read, {"comName"}, schema, &error);
+        EXPECT_TRUE(error.isEmpty() || outcome != ChangedMeanwhile::Outcome::Failed) << error.toStdString();
+        return outcome;
+    };
+    ChangedMeanwhile::Outcome first = ChangedMeanwhile::Outcome::Failed;
+    ChangedMeanwhile::Outcome second = ChangedMeanwhile::Outcome::Failed;
+    TwoUsers users(book_->databaseType(), [](const QString& sql) { return sql == "COMMIT"; });
+
+    users.run([&] { first = save("First Ltd"); }, [&] { second = save("Second Ltd"); });
+
+    EXPECT_EQ(first, ChangedMeanwhile::Outcome::Saved);
+    EXPECT_EQ(second, ChangedMeanwhile::Outcome::ChangedMeanwhile);
+    EXPECT_EQ(storedColumn("comName").toString(), "First Ltd");
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, CompanyTab, ::testing::ValuesIn(TestBook::databaseTypes()),
