@@ -43,6 +43,33 @@ bool CostCentreStore::saveRowData(const std::optional<Record>& newRow, const std
     return true;
 }
 
+ChangedMeanwhile::Outcome CostCentreStore::saveRowAsRead(const Record& newRow, const Record& oldRow,
+                                                         QString* error)
+{
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller) {
+        *error = OpenBook::unreachableText();
+        return ChangedMeanwhile::Outcome::Failed;
+    }
+    bool changedMeanwhile = false;
+    const bool saved = modeller->runTransaction(
+        [&](QString* problem) {
+            const std::optional<bool> asRead = ChangedMeanwhile::rowIsAsRead(
+                *modeller, CostCentreKeys::costCentresTable, CostCentreKeys::code,
+                oldRow.objectForKey(CostCentreKeys::code), oldRow, oldRow.allKeys(), problem);
+            if (!asRead)
+                return false;
+            changedMeanwhile = !*asRead;
+            return !changedMeanwhile && storeChange(*modeller, newRow, oldRow, problem);
+        },
+        error);
+    if (!saved)
+        return changedMeanwhile ? ChangedMeanwhile::Outcome::ChangedMeanwhile
+                                : ChangedMeanwhile::Outcome::Failed;
+    announce(newRow, oldRow);
+    return ChangedMeanwhile::Outcome::Saved;
+}
+
 bool CostCentreStore::deleteRow(const Record& row, bool onlyRow, QString* error)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ChangedMeanwhile.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 
 #include <QString>
@@ -26,6 +27,11 @@ public:
     // both, the code carried over. False with *error when it failed.
     bool saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow,
                      QString* error);
+    // The same for an edit of the stored row `oldRow` (as the window read
+    // it), checked in the same transaction: when the book's row of that code
+    // no longer holds what `oldRow` holds, nothing is written
+    // (ChangedMeanwhile).
+    ChangedMeanwhile::Outcome saveRowAsRead(const Record& newRow, const Record& oldRow, QString* error);
     // Deletes the row after its guards (validateDelete), in one transaction.
     // False with the refusal or the failure in *error.
     bool deleteRow(const Record& row, bool onlyRow, QString* error);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -99,13 +100,18 @@ CurrencyTable::CurrencyTable(QWidget* pane, QObject* parent) : QObject(parent), 
     // which the window's own controller would take for its actions. A field
     // applies when editing ends, by Return or by leaving it, so that a value
     // typed just before Save is part of the format saved.
+    const auto edited = [this] { edited_ = true; };
     for (QLineEdit* field : textFields()) {
-        if (field)
-            connect(field, &QLineEdit::editingFinished, this, &CurrencyTable::updateCurrencyFormat);
+        if (!field)
+            continue;
+        connect(field, &QLineEdit::textEdited, this, edited);
+        connect(field, &QLineEdit::editingFinished, this, &CurrencyTable::updateCurrencyFormat);
     }
     for (QCheckBox* box : {negativeInRedCheckBox.data(), alwaysShowsDecimalSeparator.data(), usesGroupingSeparator.data()}) {
-        if (box)
-            connect(box, &QCheckBox::clicked, this, &CurrencyTable::updateCurrencyFormat);
+        if (!box)
+            continue;
+        connect(box, &QCheckBox::clicked, this, edited);
+        connect(box, &QCheckBox::clicked, this, &CurrencyTable::updateCurrencyFormat);
     }
     if (testNumberField)
         connect(testNumberField, &QLineEdit::editingFinished, this, &CurrencyTable::formatAppearanceFields);
@@ -126,18 +132,31 @@ QList<QLineEdit*> CurrencyTable::textFields() const
 }
 
 // 1. One transaction on one connection.
-// 2. The row's DELETE, then its INSERT with the archive made under the code.
-// 3. Commit: a failure anywhere leaves the stored format as it was.
-bool CurrencyTable::storeFormat(RVDataModeller& modeller, const QString& code, RVDecimalNumberFormatter formatter,
-                                QString* error)
+// 2. Unless overwriting, the stored row is still the one read.
+// 3. The row's DELETE, then its INSERT with the archive made under the code.
+// 4. Commit: a failure anywhere leaves the stored format as it was.
+ChangedMeanwhile::Outcome CurrencyTable::storeFormat(RVDataModeller& modeller, const QString& code,
+                                                     RVDecimalNumberFormatter formatter,
+                                                     const std::optional<Record>& read, bool overwrite,
+                                                     QString* error)
 {
     formatter.setCurrencyCode(code);
     const Record row{{codeKey, code}, {formatterKey, formatter.archivedData()}};
-    return modeller.runTransaction(
+    bool changedMeanwhile = false;
+    const bool stored = modeller.runTransaction(
         [&](QString* problem) {
             const std::optional<Array> schema = modeller.schemaArrayForTable(currencyTable);
             if (!schema)
                 return fail(problem, platform::format(L("The table %@ cannot be read."), {currencyTable}));
+            if (!overwrite) {
+                const std::optional<bool> asRead = ChangedMeanwhile::rowIsAsRead(
+                    modeller, currencyTable, codeKey, code, read, {formatterKey}, problem);
+                if (!asRead)
+                    return false;
+                changedMeanwhile = !*asRead;
+                if (changedMeanwhile)
+                    return false;
+            }
             return modeller.execute(platform::format("DELETE FROM `act_currency` WHERE `currencyCode` = %@ ",
                                                      {modeller.quoted(code)}),
                                     problem) &&
@@ -148,6 +167,9 @@ bool CurrencyTable::storeFormat(RVDataModeller& modeller, const QString& code, R
                        problem);
         },
         error);
+    if (stored)
+        return ChangedMeanwhile::Outcome::Saved;
+    return changedMeanwhile ? ChangedMeanwhile::Outcome::ChangedMeanwhile : ChangedMeanwhile::Outcome::Failed;
 }
 
 // 1. The company's base currency is never removed.
@@ -243,7 +265,18 @@ void CurrencyTable::showDefaultCurrencyFormat()
     displayedCode_ = title.left(3);
     currencyFormatter_.setLocaleForCurrencyCode(displayedCode_);
     setText(currencyDisplayNameField, title);
+    readStoredRow();
     showFields();
+}
+
+void CurrencyTable::readStoredRow()
+{
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    const std::optional<Array> rows =
+        modeller ? modeller->lookup(platform::format("SELECT * FROM act_currency WHERE `currencyCode` = %@",
+                                                     {modeller->quoted(displayedCode_)}))
+                 : std::nullopt;
+    readRow_ = rows && !rows->isEmpty() ? std::optional<Record>(rows->recordAt(0)) : std::nullopt;
 }
 
 // 1. The stored row of the chosen code; none, or an empty archive, changes
@@ -276,6 +309,7 @@ void CurrencyTable::showCustomCurrencyFormat()
     }
     currencyFormatter_ = *stored;
     displayedCode_ = code;
+    readRow_ = rows->recordAt(0);
     setText(currencyDisplayNameField, titleOfCurrency(code));
     showFields();
 }
@@ -286,6 +320,7 @@ void CurrencyTable::showCustomCurrencyFormat()
 // 4. The sample formatted.
 void CurrencyTable::showFields()
 {
+    edited_ = false;
     setText(testNumberField, sampleAmount);
     setText(positiveFormat, currencyFormatter_.positiveFormat());
     setText(negativeFormat, currencyFormatter_.negativeFormat());
@@ -367,11 +402,16 @@ void CurrencyTable::formatAppearanceFields()
                                  displayedCode_ == subsetCurrenciesPopUpButton->currentText());
 }
 
+void CurrencyTable::save()
+{
+    store(false);
+}
+
 // 1. Store the format under the code on display.
 // 2. The base currency reloads the shared data (its rounding among them);
 //    another currency only the list of stored currencies.
 // 3. The stored currency selected and shown as stored.
-void CurrencyTable::save()
+void CurrencyTable::store(bool overwrite)
 {
     const QString code = displayedCode_;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -381,9 +421,15 @@ void CurrencyTable::save()
                   OpenBook::unreachableText());
         return;
     }
-    if (!storeFormat(*modeller, code, currencyFormatter_, &error)) {
+    switch (storeFormat(*modeller, code, currencyFormatter_, readRow_, overwrite, &error)) {
+    case ChangedMeanwhile::Outcome::Failed:
         showAlert(platform::format(L("The format of %@ could not be saved."), {code}), error);
         return;
+    case ChangedMeanwhile::Outcome::ChangedMeanwhile:
+        askAboutChangeMeanwhile(code);
+        return;
+    case ChangedMeanwhile::Outcome::Saved:
+        break;
     }
     Launcher* launcher = Launcher::shared();
     const std::optional<Record> company = launcher ? launcher->book().rootObject() : std::nullopt;
@@ -393,6 +439,33 @@ void CurrencyTable::save()
         reloadCurrencyArray(*modeller);
     showStoredCurrencies(code);
     showCustomCurrencyFormat();
+}
+
+void CurrencyTable::askAboutChangeMeanwhile(const QString& code)
+{
+    const QPointer<CurrencyTable> self(this);
+    ChangedMeanwhile::ask(prefsWindow, platform::format(L("The format of %@ was changed meanwhile."), {code}),
+                          [self, code](ChangedMeanwhile::Choice choice) {
+                              if (!self || self->displayedCode_ != code)
+                                  return;
+                              if (choice == ChangedMeanwhile::Choice::KeepMine)
+                                  self->store(true);
+                              else if (choice == ChangedMeanwhile::Choice::Reload)
+                                  self->showWhatIsStored(code);
+                          });
+}
+
+// The stored format of `code`, or its default one when the book holds none.
+void CurrencyTable::showWhatIsStored(const QString& code)
+{
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
+        reloadCurrencyArray(*modeller);
+    showStoredCurrencies(code);
+    if (subsetCurrenciesPopUpButton && subsetCurrenciesPopUpButton->currentText() == code)
+        return showCustomCurrencyFormat();
+    if (currenciesPopUpButton)
+        currenciesPopUpButton->setCurrentIndex(currenciesPopUpButton->findText(titleOfCurrency(code)));
+    showDefaultCurrencyFormat();
 }
 
 void CurrencyTable::reloadCurrencyArray(RVDataModeller& modeller)

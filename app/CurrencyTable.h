@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/ChangedMeanwhile.h"
 #include "datakit/RVDecimalNumberFormatter.h"
+#include "datakit/RVMutableOrderedDictionary.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,10 +64,15 @@ public:
 
     // --- The book ---------------------------------------------------------------
     // Replaces the stored format of `code` (the row's DELETE and INSERT in one
-    // transaction); the formatter is archived under that currency code. False
-    // with *error when it failed: the stored format is then as it was.
-    static bool storeFormat(RVDataModeller& modeller, const QString& code, RVDecimalNumberFormatter formatter,
-                            QString* error);
+    // transaction); the formatter is archived under that currency code.
+    // Unless `overwrite`, the stored row must still be `read` (none: no row
+    // stored), checked in the same transaction, or nothing is written
+    // (ChangedMeanwhile). Failed with *error when it failed: the stored
+    // format is then as it was.
+    static ChangedMeanwhile::Outcome storeFormat(RVDataModeller& modeller, const QString& code,
+                                                 RVDecimalNumberFormatter formatter,
+                                                 const std::optional<Record>& read, bool overwrite,
+                                                 QString* error);
     // Removes the stored format of `code` unless it is the company's base
     // currency or vouchers use it; the guards, read in the same transaction
     // as the DELETE, in that order.
@@ -89,6 +96,9 @@ public:
     const RVDecimalNumberFormatter& currencyFormatter() const { return currencyFormatter_; }
     // The currency code of the format on display.
     QString displayedCurrencyCode() const { return displayedCode_; }
+    // Whether the user typed into a format field or clicked a check box
+    // since the format on display was shown or stored.
+    bool hasUnsavedChanges() const { return edited_; }
     QStringList missingOutlets() const { return missingOutlets_; }
 
     // Outlets.
@@ -126,7 +136,9 @@ public slots:
     // that make no sound format are refused with a message and the formatter
     // stays as it was.
     void updateCurrencyFormat();
-    // Stores the format on display under its currency; a failure is shown.
+    // Stores the format on display under its currency, as long as the
+    // stored row is still the one read when the format was shown; a failure
+    // is shown, a change made meanwhile is asked about (ChangedMeanwhile).
     void save();
     // Removes the stored format of the currency on display after its guards
     // (removeFormat); a refusal or failure comes up as an alert.
@@ -135,11 +147,23 @@ public slots:
 private:
     QList<QLineEdit*> textFields() const;
     void showFields();
+    // `overwrite`: the user chose to write over a change made meanwhile.
+    void store(bool overwrite);
+    // Reload shows what the book holds now for the code; Keep Mine stores the
+    // format on display over it.
+    void askAboutChangeMeanwhile(const QString& code);
+    void showWhatIsStored(const QString& code);
+    // The stored row of the code on display becomes the one read (none when
+    // the book holds none or cannot be read).
+    void readStoredRow();
     void showStoredCurrencies(const QString& selected);
     void reloadCurrencyArray(RVDataModeller& modeller);
     void showAlert(const QString& message, const QString& informative);
 
     RVDecimalNumberFormatter currencyFormatter_;
     QString displayedCode_;
+    // The stored row of displayedCode_ when the format was shown.
+    std::optional<Record> readRow_;
+    bool edited_ = false;
     QStringList missingOutlets_;
 };

@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "accounts/AcctRoles.h"
+#include "app/ChangedMeanwhile.h"
 #include "app/ConnectionPanel.h"
 #include "app/CurrencyTable.h"
 #include "app/Launcher.h"
@@ -262,18 +263,11 @@ void Preferences::windowDidLoad()
     tabViewWillSelectTabViewItem(tabView_->currentIndex());
 }
 
-// Edits that were not saved go with the window: the delegate's record is the
-// one every other window reads.
+// Edits that were not saved go with the window: they were only ever in the
+// window's own copy of the record.
 void Preferences::windowWillClose()
 {
     stopObserving();
-    if (!companyRecordChanged())
-        return;
-    std::optional<Record> record = launcher()->book().rootObject();
-    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
-    if (record && backup)
-        for (const QString& key : backup->allKeys())
-            record->setObject(backup->objectForKey(key), key);
 }
 
 void Preferences::observeNotifications()
@@ -298,7 +292,8 @@ void Preferences::tabViewWillSelectTabViewItem(int index)
     } else if (label == L("Special Accounts")) {
         if (acctRoles_)
             acctRoles_->showRecords();
-        if (setupListController_)
+        // A row not stored yet stays on display, as the company's edits do.
+        if (setupListController_ && !setupListController_->hasUnsavedChanges())
             setupListController_->loadContentsOfTable(L("Cost Centres"));
     } else if (label == L("Company")) {
         // The record may have been loaded again meanwhile (a currency saved,
@@ -322,7 +317,10 @@ void Preferences::showCompanyRecord()
 {
     editedKeys_.clear();
     logoChanged_ = false;
-    const std::optional<Record> record = launcher() ? launcher()->book().rootObject() : std::nullopt;
+    const std::optional<Record> stored = launcher() ? launcher()->book().rootObject() : std::nullopt;
+    companyRead_ = stored ? std::optional<Record>(stored->clone()) : std::nullopt;
+    companyEdit_ = stored ? std::optional<Record>(stored->clone()) : std::nullopt;
+    const std::optional<Record>& record = companyRead_;
     for (const auto& [key, widget] : companyFields_) {
         widget->setEnabled(record.has_value());
         const QString text = record ? fieldText(record->objectForKey(key)) : QString();
@@ -352,18 +350,16 @@ void Preferences::showCompanyRecord()
 
 void Preferences::applyEdits()
 {
-    if (!launcher() || !launcher()->book().rootObject())
+    if (!companyEdit_)
         return;
-    Record record = *launcher()->book().rootObject();
-    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
     for (const auto& [key, widget] : companyFields_) {
         if (!editedKeys_.contains(key))
             continue;
-        const Value loaded = backup ? backup->objectForKey(key) : Value();
+        const Value loaded = companyRead_->objectForKey(key);
         if (auto* field = qobject_cast<QLineEdit*>(widget))
-            record.setObject(valueOfText(field->text(), loaded), key);
+            companyEdit_->setObject(valueOfText(field->text(), loaded), key);
         else if (auto* popUp = qobject_cast<QComboBox*>(widget))
-            record.setObject(popUp->currentText(), key);
+            companyEdit_->setObject(popUp->currentText(), key);
     }
 }
 
@@ -376,19 +372,18 @@ void Preferences::controlTextDidChange()
 bool Preferences::companyRecordChanged()
 {
     applyEdits();
-    const std::optional<Record> record = launcher() ? launcher()->book().rootObject() : std::nullopt;
-    const std::optional<Record> backup = launcher() ? launcher()->book().rootObjectBackup() : std::nullopt;
-    return record && (logoChanged_ || !backup || !record->isEqualToDictionary(*backup));
+    return companyEdit_ && (logoChanged_ || !companyEdit_->isEqualToDictionary(*companyRead_));
 }
 
 bool Preferences::hasUnsavedChanges()
 {
-    return companyRecordChanged();
+    return companyRecordChanged() || (currencyTable_ && currencyTable_->hasUnsavedChanges()) ||
+           (setupListController_ && setupListController_->hasUnsavedChanges());
 }
 
 void Preferences::fieldDidChange()
 {
-    if (!launcher() || !launcher()->book().rootObject())
+    if (!companyEdit_)
         return;
     logoChanged_ = true;
     showMessage(QString());
@@ -397,7 +392,7 @@ void Preferences::fieldDidChange()
 
 void Preferences::clearImage()
 {
-    if (!imageView || !launcher() || !launcher()->book().rootObject())
+    if (!imageView || !companyEdit_)
         return;
     imageView->clear();
     fieldDidChange();
@@ -454,26 +449,32 @@ std::optional<qint64> Preferences::logoCapacity(RVDataModeller& modeller)
     return characters / 2;
 }
 
-// 1. End editing: what is typed reaches the record.
+void Preferences::saveRecord()
+{
+    storeRecord(false);
+}
+
+// 1. End editing: what is typed reaches the window's copy of the record.
 // 2. The edited numeric fields must make sound values.
 // 3. A changed logo becomes PNG bytes (empty for none); an unchanged one keeps
 //    its stored bytes.
-// 4. The changed columns, against the copy taken at load.
+// 4. The changed columns, against the record as the window read it.
 // 5. A logo the column cannot hold is refused.
-// 6. One UPDATE of the changed columns in one transaction; a failure is shown
-//    and the edits stay.
-// 7. The company record, currencies and formatter loaded again.
-void Preferences::saveRecord()
+// 6. One UPDATE of the changed columns in one transaction (storeCompanyRecord);
+//    a failure is shown and the edits stay; a row changed meanwhile is asked
+//    about.
+// 7. The company record, currencies and formatter loaded again: the saved
+//    record becomes the one every window reads.
+void Preferences::storeRecord(bool overwrite)
 {
     window()->setFocus();
     applyEdits();
-    if (!launcher() || !launcher()->book().rootObject()) {
+    if (!companyEdit_) {
         showMessage(L("This book has no company record."));
         platform::beep();
         return;
     }
-    Record record = *launcher()->book().rootObject();
-    const std::optional<Record> backup = launcher()->book().rootObjectBackup();
+    Record record = companyEdit_->clone();
     if (const std::optional<QString> problem = companyFieldProblem(record, editedKeys_.values())) {
         showMessage(*problem);
         platform::beep();
@@ -495,31 +496,78 @@ void Preferences::saveRecord()
     const std::optional<Array> schema = modeller->schemaArrayForTable(CompanyKeys::companyTable);
     if (!schema)
         return fail(platform::format(L("The table %@ cannot be read."), {CompanyKeys::companyTable}));
-    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(backup.value_or(Record()), record);
+    const QStringList changed = RVDataModeller::getChangesBetweenOldRecord(*companyRead_, record);
     if (const std::optional<TextTooLong> tooLong = firstTextTooLong(record, *schema, changed))
         return fail(platform::format(L("%@ must not be longer than %ld characters."),
                                      {companyFieldName(tooLong->column), tooLong->length}));
-    if (!changed.isEmpty()) {
-        if (changed.contains(CompanyKeys::comImage)) {
-            const qint64 size = record.objectForKey(CompanyKeys::comImage).data().size();
-            if (const std::optional<qint64> capacity = logoCapacity(*modeller); capacity && size > *capacity)
-                return fail(platform::format(L("the logo takes %@ bytes as PNG, and this book holds at most %@."),
-                                             {QString::number(size), QString::number(*capacity)}));
-        }
-        const QString sql =
-            platform::format("UPDATE `act_company` SET %@ WHERE `comCode` = %@",
-                             {RVDataModeller::deriveSetClauseFromDictionary(
-                                  record, *schema, modeller->databaseType(), changed),
-                              RVDataModeller::quotedStringForObject(record.objectForKey(CompanyKeys::comCode),
-                                                                    modeller->databaseType())});
-        if (!modeller->runTransaction([&](QString* problem) { return modeller->execute(sql, problem); }, &error))
-            return fail(error);
+    if (changed.contains(CompanyKeys::comImage)) {
+        const qint64 size = record.objectForKey(CompanyKeys::comImage).data().size();
+        if (const std::optional<qint64> capacity = logoCapacity(*modeller); capacity && size > *capacity)
+            return fail(platform::format(L("the logo takes %@ bytes as PNG, and this book holds at most %@."),
+                                         {QString::number(size), QString::number(*capacity)}));
+    }
+    const std::optional<Record> read = overwrite ? std::nullopt : companyRead_;
+    switch (storeCompanyRecord(*modeller, record, read, changed, *schema, &error)) {
+    case ChangedMeanwhile::Outcome::Failed:
+        return fail(error);
+    case ChangedMeanwhile::Outcome::ChangedMeanwhile:
+        return askAboutChangeMeanwhile();
+    case ChangedMeanwhile::Outcome::Saved:
+        break;
     }
     launcher()->book().setUpQuorCoreData();
     showCompanyRecord();
     updatePeriodPreferences();
     showMessage(L("Record has been successfully saved."));
     enableSaveAndRevert(false);
+}
+
+// Reload forgets the edits; Keep Mine saves them over the other change.
+void Preferences::askAboutChangeMeanwhile()
+{
+    showMessage(L("The company record was changed meanwhile."));
+    const QPointer<Preferences> self(this);
+    ChangedMeanwhile::ask(window(), L("The company record was changed meanwhile."),
+                          [self](ChangedMeanwhile::Choice choice) {
+                              if (!self)
+                                  return;
+                              if (choice == ChangedMeanwhile::Choice::Reload)
+                                  self->revertRecord();
+                              else if (choice == ChangedMeanwhile::Choice::KeepMine)
+                                  self->storeRecord(true);
+                          });
+}
+
+ChangedMeanwhile::Outcome Preferences::storeCompanyRecord(RVDataModeller& modeller, const Record& record,
+                                                          const std::optional<Record>& read,
+                                                          const QStringList& changed, const Array& schema,
+                                                          QString* error)
+{
+    if (changed.isEmpty())
+        return ChangedMeanwhile::Outcome::Saved;
+    const Value code = record.objectForKey(CompanyKeys::comCode);
+    const QString sql = platform::format(
+        "UPDATE `act_company` SET %@ WHERE `comCode` = %@",
+        {RVDataModeller::deriveSetClauseFromDictionary(record, schema, modeller.databaseType(), changed),
+         modeller.quoted(code)});
+    bool changedMeanwhile = false;
+    const bool saved = modeller.runTransaction(
+        [&](QString* problem) {
+            if (read) {
+                const std::optional<bool> asRead = ChangedMeanwhile::rowIsAsRead(
+                    modeller, CompanyKeys::companyTable, CompanyKeys::comCode, code, read, changed, problem);
+                if (!asRead)
+                    return false;
+                changedMeanwhile = !*asRead;
+                if (changedMeanwhile)
+                    return false;
+            }
+            return modeller.execute(sql, problem);
+        },
+        error);
+    if (saved)
+        return ChangedMeanwhile::Outcome::Saved;
+    return changedMeanwhile ? ChangedMeanwhile::Outcome::ChangedMeanwhile : ChangedMeanwhile::Outcome::Failed;
 }
 
 void Preferences::revertRecord()

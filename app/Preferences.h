@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ChangedMeanwhile.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 #include "platform/ui/WindowController.h"
 
@@ -85,6 +86,15 @@ public:
     // Empties the voucher tables in one transaction; false with *error when
     // it failed, and then every table is as it was.
     static bool deleteVoucherTables(RVDataModeller& modeller, QString* error);
+    // Writes the columns `changed` of `record` into its company row (schema:
+    // act_company's), one UPDATE in one transaction. With `read` (the row as
+    // the window read it), those columns must still hold what `read` holds,
+    // or nothing is written (ChangedMeanwhile); without, the columns are
+    // written over whatever the row holds. No change writes nothing.
+    static ChangedMeanwhile::Outcome storeCompanyRecord(RVDataModeller& modeller, const Record& record,
+                                                        const std::optional<Record>& read,
+                                                        const QStringList& changed, const Array& schema,
+                                                        QString* error);
 
     QWidget* prefsWindow() { return window(); }
     QTabWidget* tabView() const { return tabView_; }
@@ -100,13 +110,15 @@ public:
 
     // Loads the content of the tab at `index` before it shows, by its label:
     // "Financial Periods" reads the month list again; "Special Accounts" the
-    // roles and the cost centres; "Company" shows the stored record again
-    // unless it holds edits.
+    // roles and the cost centres (unless the list holds a row not stored
+    // yet); "Company" shows the stored record again unless it holds edits.
     void tabViewWillSelectTabViewItem(int index);
 
-    // Whether the company record shows edits or a logo change not saved yet:
-    // closing the window asks first, and a window that closes without saving
-    // them leaves the delegate's record as the book holds it.
+    // Whether the company record shows edits or a logo change not saved yet,
+    // the currency tab a format typed and not saved, or the cost-centre list
+    // a row not stored yet: closing the window asks first. The edits live in
+    // the window's own copies, so a window that closes without saving them
+    // leaves the delegate's record, the one every window reads, as stored.
     bool hasUnsavedChanges() override;
 
     // Brings the connection tab to the front with `text` in its message line
@@ -135,8 +147,10 @@ public:
 
 public slots:
     // Writes the changed columns of the company record in one transaction,
-    // after checking the edited numeric fields and the logo's size; a
-    // failure is shown and the edits stay.
+    // after checking the edited numeric fields and the logo's size, and only
+    // while the stored row still holds in them what the window read; a
+    // failure is shown and the edits stay, a change made meanwhile is asked
+    // about (ChangedMeanwhile).
     void saveRecord();
     // Reads the company row again and shows it.
     void revertRecord();
@@ -171,11 +185,15 @@ private:
     // Shows the delegate's company record in the fields and the well, and
     // forgets edits and logo changes.
     void showCompanyRecord();
-    // Copies the fields the user edited into the delegate's record.
+    // Copies the fields the user edited into the window's copy of the record.
     void applyEdits();
-    // Whether the delegate's record, with the edits applied, differs from
-    // the copy taken when it was loaded, or the logo changed.
+    // Whether the window's copy, with the edits applied, differs from the
+    // record as read, or the logo changed.
     bool companyRecordChanged();
+    // saveRecord(); `overwrite`: the user chose to write over a change made
+    // meanwhile.
+    void storeRecord(bool overwrite);
+    void askAboutChangeMeanwhile();
     void enableSaveAndRevert(bool enabled);
     void showMessage(const QString& text);
     void fillCostCentres();
@@ -197,6 +215,11 @@ private:
     std::unique_ptr<platform::OutletResolver> companyOutlets_;
     // The company fields by column.
     QList<std::pair<QString, QWidget*>> companyFields_;
+    // The company record as the window read it (the delegate's when shown),
+    // and the window's own copy that the fields edit: no other window sees
+    // an edit before it is saved.
+    std::optional<Record> companyRead_;
+    std::optional<Record> companyEdit_;
     // The columns the user edited since the record was shown.
     QSet<QString> editedKeys_;
     // Whether the user put a logo into the well or took it out since the

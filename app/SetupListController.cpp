@@ -14,7 +14,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,6 +88,7 @@ void SetupListController::loadContentsOfTable(const QString& displayName)
         return;
     detailsListView->setTableColumns({});
     records_ = Array();
+    displayName_ = displayName;
     if (displayName.isEmpty()) {
         detailsListView->reloadData();
         return;
@@ -150,6 +155,20 @@ void SetupListController::addRow()
     detailsListView->selectRowIndexes({last}, false);
     detailsListView->scrollRowToVisible(last);
     redisplayNoOfRowsText();
+    detailsListView->editFirstEditableCell(last);
+}
+
+bool SetupListController::hasUnsavedChanges() const
+{
+    for (const Value& row : records_) {
+        if (isUnsaved(row.record()))
+            return true;
+    }
+    // A cell editor lives on the table's viewport while it is open.
+    const QList<QLineEdit*> editors =
+        detailsListView ? detailsListView->viewport()->findChildren<QLineEdit*>() : QList<QLineEdit*>();
+    return std::any_of(editors.cbegin(), editors.cend(),
+                       [](const QLineEdit* editor) { return editor->isVisible(); });
 }
 
 int SetupListController::numberOfRowsInTableView(TableView*)
@@ -164,8 +183,9 @@ Value SetupListController::objectValueForTableColumn(TableView*, const QString& 
 
 // 1. An unchanged value changes nothing.
 // 2. A row not stored yet takes the value; a code stores it (INSERT alone).
-// 3. A stored row is stored again with the value; a failure puts the stored
-//    values back and shows why.
+// 3. A stored row is stored again with the value, as long as the book's row
+//    is still the one the list read; a failure puts the stored values back
+//    and shows why, a change made meanwhile is asked about.
 void SetupListController::setObjectValue(TableView*, const Value& value, const QString& identifier, int row)
 {
     if (row < 0 || row >= records_.count())
@@ -176,23 +196,49 @@ void SetupListController::setObjectValue(TableView*, const Value& value, const Q
     const Record oldRow = record.clone();
     record.setObject(value, identifier);
     QString error;
-    bool saved = true;
+    using Outcome = ChangedMeanwhile::Outcome;
+    Outcome outcome = Outcome::Saved;
     if (isUnsaved(record)) {
-        if (identifier == CostCentreKeys::code) {
-            saved = saveRowData(storedForm(record), std::nullopt, &error);
-            if (saved)
+        if (identifier == CostCentreKeys::code && !value.toString().trimmed().isEmpty()) {
+            outcome =
+                saveRowData(storedForm(record), std::nullopt, &error) ? Outcome::Saved : Outcome::Failed;
+            if (outcome == Outcome::Saved)
                 record.removeObjectForKey(RVDataModeller::changeMarkKey);
         }
     } else {
-        saved = saveRowData(storedForm(record), oldRow, &error);
+        outcome = CostCentreStore(schema_).saveRowAsRead(storedForm(record), oldRow, &error);
     }
-    if (!saved) {
+    const Record edited = storedForm(record);
+    if (outcome != Outcome::Saved) {
         for (const QString& key : oldRow)
             record.setObject(oldRow.objectForKey(key), key);
-        refuse(error);
     }
+    if (outcome == Outcome::Failed)
+        refuse(error);
     if (detailsListView)
         detailsListView->reloadData();
+    if (outcome == Outcome::ChangedMeanwhile)
+        askAboutChangeMeanwhile(edited, oldRow);
+}
+
+void SetupListController::askAboutChangeMeanwhile(const Record& edited, const Record& oldRow)
+{
+    const QString code = oldRow.objectForKey(CostCentreKeys::code).toString();
+    const QString text = platform::format(L("The cost centre %@ was changed meanwhile."), {code});
+    if (message)
+        message->setText(text);
+    const QPointer<SetupListController> self(this);
+    ChangedMeanwhile::ask(detailsListView ? detailsListView->window() : nullptr, text,
+                          [self, edited, oldRow](ChangedMeanwhile::Choice choice) {
+                              if (!self)
+                                  return;
+                              QString error;
+                              if (choice == ChangedMeanwhile::Choice::KeepMine &&
+                                  !self->saveRowData(edited, oldRow, &error))
+                                  return self->refuse(error);
+                              if (choice != ChangedMeanwhile::Choice::Cancel)
+                                  self->loadContentsOfTable(self->displayName_);
+                          });
 }
 
 bool SetupListController::saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow,
@@ -245,9 +291,9 @@ bool SetupListController::textShouldEndEditing(TableView*, const QString& identi
 }
 
 // 1. A text longer than its column holds.
-// 2. For the code: the row's own code again is accepted; an empty one and
-//    one that another cost centre has, case and blanks around it aside,
-//    are refused.
+// 2. For the code: the row's own code again is accepted (a new row's empty
+//    code too, which leaves the row unstored); an empty one and one that
+//    another cost centre has, case and blanks around it aside, are refused.
 QString SetupListController::refusalOfText(const QString& identifier, int row, const QString& text)
 {
     const int length = lengthOfColumn(identifier);
@@ -257,7 +303,7 @@ QString SetupListController::refusalOfText(const QString& identifier, int row, c
     if (identifier != CostCentreKeys::code || row < 0 || row >= records_.count())
         return QString();
     const QString ownCode = records_.recordAt(row).objectForKey(CostCentreKeys::code).toString();
-    if (text == ownCode && !text.isEmpty())
+    if (text == ownCode)
         return QString();
     if (text.trimmed().isEmpty())
         return L("The code cannot be empty.");

@@ -50,6 +50,11 @@ public:
     // with *error when it failed (nothing is written or posted).
     bool saveRowData(const std::optional<Record>& newRow, const std::optional<Record>& oldRow, QString* error);
 
+    // Whether the list shows what the book does not hold: a row added and
+    // not stored yet (no code typed, or one refused), or a cell whose text
+    // was refused and still stands in its editor.
+    bool hasUnsavedChanges() const;
+
     Array records() const { return records_; }
     QStringList missingOutlets() const { return missingOutlets_; }
 
@@ -75,7 +80,7 @@ public:
 
 public slots:
     // Appends a row of the default values with an empty code and
-    // description, selected and scrolled into view.
+    // description, selected and scrolled into view, its code being edited.
     void addRow();
     // Deletes the selected row after its guards, in one transaction
     // (CostCentreStore::deleteRow); a refusal or failure is shown with a
@@ -88,7 +93,11 @@ private:
     // The refusal of a typed text for a column; empty when it is accepted.
     QString refusalOfText(const QString& identifier, int row, const QString& text);
     void refuse(const QString& text);
+    // An edit of a stored row that another window or user changed meanwhile:
+    // Reload reads the list again; Keep Mine stores the edit over it.
+    void askAboutChangeMeanwhile(const Record& edited, const Record& oldRow);
 
+    QString displayName_;
     QString tableName_;
     Array schema_;
     Array records_;

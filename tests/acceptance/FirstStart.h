@@ -7,6 +7,7 @@
 #include "RunningWindows.h"
 
 #include "app/Launcher.h"
+#include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
 
 #include <memory>
@@ -23,6 +24,10 @@ protected:
 
     void TearDown() override
     {
+        // What a test left typed goes with its windows, unasked: the next
+        // test starts without windows.
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            window->closeWithoutAsking();
         platform::WindowRegistry::closeAll();
         settle(50);
         if (launcher_)

@@ -2,6 +2,7 @@
 // saved and reverted, the logo put in, taken out and kept, and the failures
 // and refusals of a save.
 
+#include "../vouchers/TwoUsers.h"
 #include "support/DelegateBook.h"
 #include "support/HostileText.h"
 #include "support/TestImages.h"
@@ -60,6 +61,9 @@ protected:
 
     void TearDown() override
     {
+        // Edits a test leaves are let go, so that no window outlives the test.
+        platform::TestResponder<platform::Alert> dontSave(
+            [](platform::Alert&) { return platform::Alert::SecondButton; });
         platform::WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DelegateBook::TearDown();
@@ -392,6 +396,97 @@ TEST_P(CompanyTab, HostileTextsAreSavedAndShownAsTypedAndOverLongOnesAreRefused)
     EXPECT_EQ(messageText(), "The record has not been saved: Address line 2 must not be longer than 255 characters.");
     EXPECT_EQ(storedColumn("comAddressLine2").toString(), quor::test::hostileTexts().last().text);
     EXPECT_TRUE(saveAndRevertEnabled());
+}
+
+// Two people save the company record: the tab writes its changed columns
+// only while the book still holds in them what the tab read. Another
+// connection changed the name meanwhile: nothing is written and the tab
+// asks; Reload shows the stored record, Keep Mine (confirmed a second time)
+// writes the name on display over it, Cancel leaves both.
+TEST_P(CompanyTab, ASaveOverAChangeMadeMeanwhileIsRefusedAndAsked)
+{
+    using platform::Alert;
+    book_->addCompany(Record{{"comName", "Harbour Trading"}});
+    const struct {
+        const char* name;
+        QList<int> answers;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"Reload", {Alert::FirstButton}, "Quayside Ltd", "Quayside Ltd"},
+        {"Keep Mine",
+         {Alert::SecondButton, Alert::SecondButton},
+         "Harbour Trading Ltd",
+         "Harbour Trading Ltd"},
+        {"Keep Mine, not confirmed",
+         {Alert::SecondButton, Alert::FirstButton},
+         "Quayside Ltd",
+         "Harbour Trading Ltd"},
+        {"Cancel", {Alert::ThirdButton}, "Quayside Ltd", "Harbour Trading Ltd"},
+    };
+    for (const auto& each : cases) {
+        book_->execute("UPDATE act_company SET `comName` = 'Harbour Trading' WHERE `comCode` = 'MAIN'");
+        Preferences& preferences = openTab();
+        type("comName", "Harbour Trading Ltd");
+        book_->execute("UPDATE act_company SET `comName` = 'Quayside Ltd' WHERE `comCode` = 'MAIN'");
+        platform::TestResponder<Alert> alerts(each.answers);
+
+        preferences.btnSave->click();
+        // Each answer arrives from the event loop, the confirmation after the question.
+        QTest::qWaitFor([&] { return alerts.shown().size() >= each.answers.size(); }, 2000);
+        QCoreApplication::processEvents();
+
+        ASSERT_GE(alerts.shown().size(), 1) << each.name;
+        EXPECT_EQ(alerts.shown().at(0),
+                  (Alert::Shown{
+                      "The company record was changed meanwhile.",
+                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
+                      "version over the other change.",
+                      {"Reload", "Keep Mine", "Cancel"},
+                      "Quor Preferences",
+                      true}))
+            << each.name;
+        if (each.answers.size() == 2)
+            EXPECT_EQ(alerts.shown().at(1), (Alert::Shown{"Save your version over the other change?",
+                                                          "What the other change wrote will be lost.",
+                                                          {"Cancel", "Save Mine"},
+                                                          "Quor Preferences",
+                                                          true}))
+                << each.name;
+        EXPECT_EQ(alerts.shown().size(), each.answers.size()) << each.name;
+        EXPECT_EQ(storedColumn("comName").toString(), each.stored) << each.name;
+        EXPECT_EQ(field("comName")->text(), each.shown) << each.name;
+        preferences.closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Two people save the company name at the same moment, both over the row
+// as they read it: the second one's check waits until the first save has
+// ended, finds the name changed and writes nothing.
+TEST_P(CompanyTab, OfTwoSavesAtOnceTheSecondFindsTheRowChangedAndWritesNothing)
+{
+    book_->addCompany(Record{{"comName", "Harbour Trading"}});
+    const Record read = book_->lookup("SELECT * FROM act_company WHERE `comCode` = 'MAIN'").recordAt(0);
+    const Array schema = *book_->newModeller()->schemaArrayForTable("act_company");
+    const auto save = [&](const char* name) {
+        Record record = read.clone();
+        record.setObject(QString::fromLatin1(name), "comName");
+        QString error;
+        const ChangedMeanwhile::Outcome outcome =
+            Preferences::storeCompanyRecord(*book_->newModeller(), record, read, {"comName"}, schema, &error);
+        EXPECT_TRUE(error.isEmpty() || outcome != ChangedMeanwhile::Outcome::Failed) << error.toStdString();
+        return outcome;
+    };
+    ChangedMeanwhile::Outcome first = ChangedMeanwhile::Outcome::Failed;
+    ChangedMeanwhile::Outcome second = ChangedMeanwhile::Outcome::Failed;
+    TwoUsers users(book_->databaseType(), [](const QString& sql) { return sql == "COMMIT"; });
+
+    users.run([&] { first = save("First Ltd"); }, [&] { second = save("Second Ltd"); });
+
+    EXPECT_EQ(first, ChangedMeanwhile::Outcome::Saved);
+    EXPECT_EQ(second, ChangedMeanwhile::Outcome::ChangedMeanwhile);
+    EXPECT_EQ(storedColumn("comName").toString(), "First Ltd");
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, CompanyTab, ::testing::ValuesIn(TestBook::databaseTypes()),

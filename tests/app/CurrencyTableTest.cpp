@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -364,6 +365,64 @@ TEST_P(CurrencyTab, AStoredFormatThatCannotBeReadIsReported)
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().value(0).messageText, "The stored format of EUR cannot be read.");
     EXPECT_EQ(tab.displayedCurrencyCode(), "GBP");
+}
+
+// Two people save one currency's format: the tab stores a format only over
+// the row it read when it showed the format. Another connection stored that
+// currency's format meanwhile: nothing is written and the tab asks; Reload
+// shows the stored format, Keep Mine (confirmed) stores the one on display,
+// Cancel leaves both.
+TEST_P(CurrencyTab, ASaveOverAFormatStoredMeanwhileIsRefusedAndAsked)
+{
+    CurrencyTable& tab = openTab();
+    const struct {
+        const char* name;
+        QString code;
+        bool stored; // the currency's format is stored when the tab shows it
+        QList<int> answers;
+        int storedDigits;
+        QString shownDigits;
+    } cases[] = {
+        {"a stored format, Reload", "USD", true, {Alert::FirstButton}, 3, "3"},
+        {"a stored format, Keep Mine", "USD", true, {Alert::SecondButton, Alert::SecondButton}, 5, "5"},
+        {"a stored format, Cancel", "USD", true, {Alert::ThirdButton}, 3, "5"},
+        {"a new format, Reload", "EUR", false, {Alert::FirstButton}, 3, "3"},
+        {"a new format, Keep Mine", "EUR", false, {Alert::SecondButton, Alert::SecondButton}, 5, "5"},
+    };
+    for (const auto& each : cases) {
+        book_->execute(QStringLiteral("DELETE FROM act_currency WHERE `currencyCode` = '%1'").arg(each.code));
+        if (each.stored) {
+            storeRow(each.code, formatWithDigits(2));
+            chooseStored(tab, each.code);
+        } else {
+            chooseCurrency(tab, each.code);
+        }
+        book_->execute(QStringLiteral("DELETE FROM act_currency WHERE `currencyCode` = '%1'").arg(each.code));
+        storeRow(each.code, formatWithDigits(3));
+        AlertResponder alerts(each.answers);
+        type(tab.maximumFractionDigits, "5");
+
+        click(saveButton(tab));
+        // Each answer arrives from the event loop, the confirmation after the question.
+        QTest::qWaitFor([&] { return alerts.shown().size() >= each.answers.size(); }, 2000);
+        QCoreApplication::processEvents();
+
+        ASSERT_GE(alerts.shown().size(), 1) << each.name;
+        EXPECT_EQ(alerts.shown().at(0),
+                  (Alert::Shown{
+                      QStringLiteral("The format of %1 was changed meanwhile.").arg(each.code),
+                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
+                      "version over the other change.",
+                      {"Reload", "Keep Mine", "Cancel"},
+                      "Quor Preferences",
+                      true}))
+            << each.name;
+        EXPECT_EQ(alerts.shown().size(), each.answers.size()) << each.name;
+        ASSERT_TRUE(storedFormat(each.code)) << each.name;
+        EXPECT_EQ(storedFormat(each.code)->maximumFractionDigits(), each.storedDigits) << each.name;
+        EXPECT_EQ(tab.maximumFractionDigits->text(), each.shownDigits) << each.name;
+        EXPECT_EQ(tab.displayedCurrencyCode(), each.code) << each.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, CurrencyTab, ::testing::ValuesIn(TestBook::databaseTypes()),

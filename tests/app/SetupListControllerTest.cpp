@@ -7,8 +7,10 @@
 #include "app/Preferences.h"
 #include "app/SetupListController.h"
 #include "book/AccountNotifications.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TestResponder.h"
 #include "platform/ui/UserActions.h"
 #include "platform/ui/WindowRegistry.h"
 
@@ -16,10 +18,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
+using platform::Alert;
 using platform::TableView;
+using AlertResponder = platform::TestResponder<Alert>;
 using quor::test::TestBook;
 
 class CostCentreList : public DelegateBook {
@@ -46,6 +51,9 @@ protected:
     void TearDown() override
     {
         center().removeObserver(this);
+        // A row left without a code is let go, so that no window outlives the test.
+        platform::TestResponder<platform::Alert> dontSave(
+            [](platform::Alert&) { return platform::Alert::SecondButton; });
         platform::WindowRegistry::closeAll();
         DelegateBook::TearDown();
     }
@@ -324,6 +332,93 @@ TEST_P(CostCentreList, ARenameThatFailsLeavesBookListAndObserversAsTheyWere)
     EXPECT_TRUE(posts_.isEmpty());
     EXPECT_FALSE(list.message->text().isEmpty());
     EXPECT_EQ(beeps.count(), 1);
+}
+
+// Two people edit one cost centre: the list stores an edit only over the row
+// it read. Another connection changed or deleted the row meanwhile: nothing
+// is written and the list asks; Reload shows the book's rows, Keep Mine
+// (confirmed) stores the edit over the other change, Cancel leaves both.
+TEST_P(CostCentreList, AnEditOfARowChangedMeanwhileIsRefusedAndAsked)
+{
+    SetupListController& list = openList();
+    const char* const otherDescription =
+        "UPDATE act_costcentre SET `description` = 'Sales by phone' WHERE `code` = 'SALES'";
+    const char* const otherDeletion = "DELETE FROM act_costcentre WHERE `code` = 'SALES'";
+    const struct {
+        const char* name;
+        const char* other;
+        const char* column;
+        const char* text;
+        QList<int> answers;
+        QStringList stored;
+        QStringList shown;
+    } cases[] = {
+        {"description changed, Reload",
+         otherDescription,
+         "description",
+         "Showroom",
+         {Alert::FirstButton},
+         {"HQ Head office 1", "SALES Sales by phone 1", "WORKS Workshop 2"},
+         {"HQ Head office", "SALES Sales by phone", "WORKS Workshop"}},
+        {"description changed, Keep Mine",
+         otherDescription,
+         "description",
+         "Showroom",
+         {Alert::SecondButton, Alert::SecondButton},
+         {"HQ Head office 1", "SALES Showroom 1", "WORKS Workshop 2"},
+         {"HQ Head office", "SALES Showroom", "WORKS Workshop"}},
+        {"description changed, Keep Mine not confirmed",
+         otherDescription,
+         "description",
+         "Showroom",
+         {Alert::SecondButton, Alert::FirstButton},
+         {"HQ Head office 1", "SALES Sales by phone 1", "WORKS Workshop 2"},
+         {"HQ Head office", "SALES Sales floor", "WORKS Workshop"}},
+        {"row deleted, Reload",
+         otherDeletion,
+         "code",
+         "SHOP",
+         {Alert::FirstButton},
+         {"HQ Head office 1", "WORKS Workshop 2"},
+         {"HQ Head office", "WORKS Workshop"}},
+        {"row deleted, Cancel",
+         otherDeletion,
+         "code",
+         "SHOP",
+         {Alert::ThirdButton},
+         {"HQ Head office 1", "WORKS Workshop 2"},
+         {"HQ Head office", "SALES Sales floor", "WORKS Workshop"}},
+    };
+    for (const auto& each : cases) {
+        book_->execute("DELETE FROM act_costcentre WHERE `code` IN ('SALES', 'SHOP')");
+        book_->addCostCentre("SALES", "Sales floor");
+        list.loadContentsOfTable("Cost Centres");
+        posts_.clear();
+        book_->execute(each.other);
+        AlertResponder alerts(each.answers);
+
+        EXPECT_TRUE(edit(list, each.column, 1, each.text)) << each.name;
+        // Each answer arrives from the event loop, the confirmation after the question.
+        QTest::qWaitFor([&] { return alerts.shown().size() >= each.answers.size(); }, 2000);
+        QCoreApplication::processEvents();
+
+        ASSERT_GE(alerts.shown().size(), 1) << each.name;
+        EXPECT_EQ(alerts.shown().at(0),
+                  (Alert::Shown{
+                      "The cost centre SALES was changed meanwhile.",
+                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
+                      "version over the other change.",
+                      {"Reload", "Keep Mine", "Cancel"},
+                      "Quor Preferences",
+                      true}))
+            << each.name;
+        EXPECT_EQ(alerts.shown().size(), each.answers.size()) << each.name;
+        EXPECT_EQ(stored(), each.stored) << each.name;
+        EXPECT_EQ(shown(list), each.shown) << each.name;
+        EXPECT_EQ(posts_,
+                  each.stored.contains("SALES Showroom 1") ? QStringList{"SALES>SALES"} : QStringList())
+            << each.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, CostCentreList, ::testing::ValuesIn(TestBook::databaseTypes()),

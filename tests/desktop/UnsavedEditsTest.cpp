@@ -9,19 +9,27 @@
 
 #include "OnTheDesktop.h"
 
+#include "app/CurrencyTable.h"
+#include "app/Preferences.h"
+#include "app/SetupListController.h"
 #include "book/OpenBook.h"
 #include "datakit/RVDataModeller.h"
+#include "datakit/RVDecimalNumberFormatter.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/JournalListController.h"
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/VoucherRecordController.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +61,33 @@ std::string stored(const QString& refNo)
     return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
+// The currency symbol of the book's stored format of `code`.
+QString storedSymbol(const QString& code)
+{
+    const std::shared_ptr<RVDataModeller> book = OpenBook::dataModeller();
+    const Array rows =
+        book->lookup(QStringLiteral("SELECT `currencyFormatter` FROM act_currency WHERE `currencyCode` = %1")
+                         .arg(RVDataModeller::quotedStringForObject(code, book->databaseType())))
+            .value_or(Array());
+    const std::optional<RVDecimalNumberFormatter> format =
+        rows.isEmpty() ? std::nullopt
+                       : RVDecimalNumberFormatter::formatterWithArchivedData(
+                             rows.recordAt(0).objectForKey(QStringLiteral("currencyFormatter")).data());
+    return format ? format->currencySymbol() : QStringLiteral("no format of ") + code;
+}
+
+// The book's cost centres, "code description" each, by code.
+QStringList storedCostCentres()
+{
+    QStringList rows;
+    for (const Value& row : OpenBook::dataModeller()
+                                ->lookup(QStringLiteral("SELECT * FROM act_costcentre ORDER BY `code`"))
+                                .value_or(Array()))
+        rows.append(row.record().text(QStringLiteral("code")) + " " +
+                    row.record().text(QStringLiteral("description")));
+    return rows;
+}
+
 class UnsavedEdits : public OnTheDesktop {
 protected:
     // Tab until the control named has the keyboard.
@@ -71,9 +106,9 @@ protected:
     }
 
     // "row identifier" of the line cell being edited; empty when none is.
-    static QString editedCell(VoucherRecordController* editor)
+    static QString editedCell(VoucherRecordController* editor) { return editedCell(lines(editor)); }
+    static QString editedCell(platform::TableView* table)
     {
-        platform::TableView* table = lines(editor);
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus->parentWidget() != table->viewport())
             return QString();
@@ -257,6 +292,120 @@ TEST_F(UnsavedEdits, QuitAsksBeforeItClosesAnyWindowAndCancelLeavesThemAll)
     ASSERT_TRUE(hasTheKeyboard(capital->window())) << "active: " << activeTitle();
     EXPECT_EQ(QApplication::focusWidget(), description);
     EXPECT_EQ(static_cast<QLineEdit*>(description)->text(), QStringLiteral("Opening share capital EDITED"));
+}
+
+// Preferences shows what the book does not hold: the stored USD format with
+// USX typed as its currency symbol, or a cost centre added with a
+// description and no code, the keyboard still in the field or the cell.
+// Ctrl+W, Quit and a switch of books (which asks every window before any
+// closes) ask; Cancel leaves the window as it was, the keyboard where it was;
+// Don't Save lets the typing go and the book holds what it held.
+TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
+{
+    const QString symbol = storedSymbol(QStringLiteral("USD"));
+    ASSERT_EQ(symbol, QStringLiteral("US$"));
+    const QStringList costCentres = storedCostCentres();
+    const auto showTab = [](Preferences* preferences, const char* pane) {
+        QWidget* page = preferences->window()->findChild<QWidget*>(QLatin1String(pane));
+        while (page && preferences->tabView()->indexOf(page) < 0)
+            page = page->parentWidget();
+        preferences->tabView()->setCurrentWidget(page);
+        settle(50);
+    };
+    // Each edit types into Preferences and says what it shows once typed.
+    const struct {
+        const char* name;
+        std::function<void(Preferences*)> typeIt;
+        std::function<QString(Preferences*)> shown;
+        // The control that has the keyboard once a question is cancelled.
+        std::function<QWidget*(Preferences*)> keyboard;
+    } edits[] = {
+        {"a currency symbol",
+         [&](Preferences* preferences) {
+             showTab(preferences, "currencyFormatsTab");
+             CurrencyTable* formats = preferences->currencyTable();
+             QComboBox* stored = formats->subsetCurrenciesPopUpButton;
+             stored->setCurrentIndex(stored->findText(QStringLiteral("USD")));
+             emit stored->activated(stored->currentIndex());
+             click(formats->currencySymbol, formats->currencySymbol->rect());
+             press(QStringLiteral("ctrl+a"));
+             type(QStringLiteral("USX"));
+         },
+         [](Preferences* preferences) { return preferences->currencyTable()->currencySymbol->text(); },
+         [](Preferences* preferences) -> QWidget* { return preferences->currencyTable()->currencySymbol; }},
+        {"a cost centre without a code",
+         [&](Preferences* preferences) {
+             showTab(preferences, "costCentresPane");
+             SetupListController* list = preferences->setupListController();
+             click(list->addButton, list->addButton->rect());
+             // Add starts editing the new row's code; Tab leaves it empty.
+             const QString code = QString::number(list->records().count() - 1) + " code";
+             ASSERT_TRUE(QTest::qWaitFor([&] { return editedCell(list->detailsListView) == code; }, 3000))
+                 << "Add did not start editing the code: " << editedCell(list->detailsListView).toStdString();
+             press(QStringLiteral("Tab"));
+             type(QStringLiteral("NoCode desc"));
+         },
+         // The description being edited, else the one in the new row, and
+         // the cell the keyboard is on.
+         [](Preferences* preferences) {
+             SetupListController* list = preferences->setupListController();
+             platform::TableView* table = list->detailsListView;
+             const int row = list->records().count() - 1;
+             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             const QString text = !editedCell(table).isEmpty() && editor
+                                      ? editor->text()
+                                      : table->stringValue(QStringLiteral("description"), row);
+             return text + " at " + QString::number(table->currentIndex().row()) + " " +
+                    table->tableColumns()
+                        .value(table->horizontalHeader()->visualIndex(table->currentIndex().column()))
+                        .identifier;
+         },
+         [](Preferences* preferences) -> QWidget* {
+             return preferences->setupListController()->detailsListView;
+         }},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> closeIt;
+    } closings[] = {
+        {"Ctrl+W", [] { press(QStringLiteral("ctrl+w")); }},
+        {"Ctrl+Q", [] { press(QStringLiteral("ctrl+q")); }},
+        {"a switch of books", [this] { launcher_->closeAllWindows([](bool) {}); }},
+    };
+    for (const auto& edit : edits) {
+        for (const auto& closing : closings) {
+            SCOPED_TRACE(std::string(edit.name) + ", " + closing.name);
+            auto* preferences = qobject_cast<Preferences*>(chosen("actionPreferences"));
+            ASSERT_TRUE(preferences && hasTheKeyboard(preferences->window())) << "active: " << activeTitle();
+            edit.typeIt(preferences);
+            if (HasFatalFailure())
+                return;
+            const QString typed = edit.shown(preferences);
+            const auto asked = [&] {
+                closing.closeIt();
+                QMessageBox* question = nullptr;
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return (question = alertOn(preferences->window())) != nullptr; }, 3000))
+                    << "nothing was asked";
+                return question && hasTheKeyboard(question) &&
+                       question->text() == "Do you want to save the changes made?";
+            };
+
+            ASSERT_TRUE(asked());
+            press(QStringLiteral("Escape"));
+            ASSERT_TRUE(WindowRegistry::windows().contains(preferences));
+            ASSERT_TRUE(hasTheKeyboard(preferences->window())) << "active: " << activeTitle();
+            EXPECT_EQ(QApplication::focusWidget(), edit.keyboard(preferences));
+            EXPECT_EQ(edit.shown(preferences), typed);
+
+            ASSERT_TRUE(asked());
+            dontSave();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(preferences); }, 3000));
+            EXPECT_EQ(storedSymbol(QStringLiteral("USD")), symbol);
+            EXPECT_EQ(storedCostCentres(), costCentres);
+        }
+    }
 }
 
 } // namespace

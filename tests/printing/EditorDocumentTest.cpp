@@ -2,8 +2,16 @@
 #include "vouchers/PaymentBook.h"
 #include "vouchers/VoucherWindow.h"
 
+#include "app/Preferences.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/TestResponder.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/ServiceRecordController.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +134,67 @@ TEST_P(EditorDocument, ShowInvoicePrintsTheStoredStatusAndTheCustomerOnce)
     EXPECT_EQ(text.count(QStringLiteral("Harbour Traders")), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cheque Number"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Modified"))) << text.toStdString();
+}
+
+// A name typed into the company record is printed nowhere until it is
+// saved: Show Invoice prints the stored name while the edit is on the
+// company tab and after Don't Save, and the new name once it is saved.
+TEST_P(EditorDocument, ShowInvoicePrintsTheStoredCompanyRecordNotTheOneBeingEdited)
+{
+    ASSERT_TRUE(book_);
+    book_->addAccount("1100", "Debtors", "Chart of Accounts", "Assets", "Debit", "Detail",
+                      Record{{"acctDebtorCreditor", "Debtor"}});
+    const Record stored = book_->addVoucher("AR", QDate(2024, 3, 15),
+                                            Record{{"vouType", "J"},
+                                                   {"vouArapCode", "1100"},
+                                                   {"vouPayorPayee", "Debtors"},
+                                                   {"vouInvoiceNo", "INV-9"},
+                                                   {"vouAmt", Decimal(100)},
+                                                   {"vouAmtTax", Decimal(0)}});
+    book_->addLine(stored, "1100", "100", "0");
+    book_->addLine(stored, "4000", "0", "100", Record{{"vouDescription", "Consulting"}});
+    auto* editor =
+        qobject_cast<ServiceRecordController*>(VoucherRecordController::showVoucherRecordWindow(stored));
+    ASSERT_TRUE(editor);
+    settle();
+    // The company tab with " UNSAVED" typed at the end of the name.
+    const auto editName = [] {
+        auto* preferences = new Preferences;
+        preferences->showWindow();
+        QTabWidget* tabs = preferences->tabView();
+        for (int index = 0; index < tabs->count(); ++index) {
+            if (tabs->tabText(index) == QLatin1String("Company"))
+                tabs->setCurrentIndex(index);
+        }
+        auto* name = preferences->window()->findChild<QLineEdit*>(QStringLiteral("comName"));
+        name->setFocus();
+        name->end(false);
+        QTest::keyClicks(name, QStringLiteral(" UNSAVED"));
+        return preferences;
+    };
+    const auto printedName = [&](const char* file) {
+        const QString text = printed(editor, "btnShowInvoice", QString::fromLatin1(file));
+        EXPECT_TRUE(text.contains(QStringLiteral("Test Company"))) << text.toStdString();
+        return text.contains(QStringLiteral("Test Company UNSAVED")) ? "Test Company UNSAVED"
+                                                                     : "Test Company";
+    };
+    using AlertResponder = platform::TestResponder<platform::Alert>;
+
+    Preferences* preferences = editName();
+    EXPECT_STREQ(printedName("while-edited.pdf"), "Test Company");
+    {
+        AlertResponder dontSave({platform::Alert::SecondButton});
+        preferences->close();
+        EXPECT_EQ(dontSave.shown().size(), 1);
+    }
+    settle();
+    EXPECT_STREQ(printedName("after-dont-save.pdf"), "Test Company");
+
+    preferences = editName();
+    preferences->btnSave->click();
+    EXPECT_EQ(preferences->message->text(), QStringLiteral("Record has been successfully saved."));
+    EXPECT_STREQ(printedName("after-save.pdf"), "Test Company UNSAVED");
+    preferences->close();
 }
 
 // Payments and receipts saved through their window, reopened and printed.
