@@ -214,10 +214,9 @@ QString AcctRoles::headerHolderMessage(const Record& row)
 {
     if (!isHeader(row))
         return QString();
-    return platform::format(
-        L("The account %@ %@ is a header account and cannot perform the role %@. Select the "
-          "role and double-click a detail account to give the role to it."),
-        {row.text(acctCode), row.text(acctTitle), row.text(roleDescription)});
+    return platform::format(L("The header account %@ %@ cannot perform a role. Select its role and "
+                              "double-click a detail account."),
+                            {row.text(acctCode), row.text(acctTitle)});
 }
 
 QString AcctRoles::headerHolderMessage(const Array& rows)

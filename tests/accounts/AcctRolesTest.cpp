@@ -344,9 +344,8 @@ TEST_P(AcctRolesWindow, AHeaderInThePickerIsNeverTakenAndTheMessageLineSaysWhy)
 TEST_P(AcctRolesWindow, ARoleHeldByAHeaderIsNamedOnTheMessageLineUntilADetailAccountTakesIt)
 {
     const char* const named =
-        "The account 3500 Equity Reserves is a header account and cannot perform the role "
-        "Retained Earnings Account. Select the role and double-click a detail account to "
-        "give the role to it.";
+        "The header account 3500 Equity Reserves cannot perform a role. Select its role and double-click a "
+        "detail account.";
     account("3500", "Equity Reserves", chartRoot, "Equity", credit, header);
     book_->execute("UPDATE `act_accounts` SET `acctRole` = '' WHERE `acctCode` = '3000'");
     book_->execute("UPDATE `act_accounts` SET `acctRole` = 'PandLAcct' WHERE `acctCode` = '3500'");
