@@ -22,4 +22,8 @@ public:
     // The account row of the outline's selected row; none without a
     // selection, and then the host does nothing.
     static std::optional<Record> chosenAccount(platform::OutlineView* outlineView);
+    // A header account only adds up the accounts below it and is never
+    // taken: the double action on it opens or closes it in the outline, and
+    // the answer is true. False for any other account, which the host takes.
+    static bool openOrCloseHeader(platform::OutlineView* outlineView, const Record& account);
 };

@@ -280,6 +280,12 @@ AccountStore::Code AccountStore::validateAccount(const Record& account, bool byp
                 return parentBelowAccount;
         }
     }
+    // A role goes to a detail account only: a header takes no postings. A
+    // header of an older book that holds its role already may be edited.
+    if (account.text(acctHeaderDetail) == header && !account.text(acctRole).isEmpty() &&
+        (!stored || stored->text(acctHeaderDetail) != header ||
+         stored->text(acctRole) != account.text(acctRole)))
+        return roleOnHeader;
     if (!stored)
         return saved;
     const QString storedCode = stored->text(acctCode);
@@ -419,6 +425,8 @@ QString AccountStore::messageForCode(int code) const
         return L("An account cannot be placed below itself or one of its sub-accounts.");
     case moveRefused:
         return L("The account cannot be moved there.");
+    case roleOnHeader:
+        return L("An account that performs a special role must be a Detail account.");
     default:
         return QString();
     }

@@ -50,6 +50,7 @@ public:
         parentMissing = 14,
         parentBelowAccount = 15,
         moveRefused = 16,
+        roleOnHeader = 17,
     };
 
     // --- Seeds -------------------------------------------------------------------

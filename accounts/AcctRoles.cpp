@@ -47,6 +47,18 @@ QString roleAssignedMessage(const QString& code)
         {code});
 }
 
+QString headerRefusedMessage(const Record& account)
+{
+    return platform::format(L("The account %@ %@ is a header account. A role can be performed by a detail "
+                              "account only."),
+                            {account.text(acctCode), account.text(acctTitle)});
+}
+
+bool isHeader(const Record& account)
+{
+    return account.text(acctHeaderDetail) == header;
+}
+
 QString usedInCashVouchersMessage(const QString& code)
 {
     return platform::format(
@@ -178,11 +190,13 @@ std::optional<Array> AcctRoles::getRoleRecords(RVDataModeller& modeller, QString
     for (const QString& role : listedRoles())
         roles << modeller.quoted(role);
     return modeller.lookup(
-        QStringLiteral("SELECT b.`%1` AS `%1`, a.`%2` AS `%2`, b.`%3` AS `%3`, b.`%4` AS `%4`, b.`%5` AS `%5`, "
-                       "b.`%6` AS `%6` FROM `%7` a, `%8` b WHERE a.`%9` = b.`%1` AND b.`%1` IN (%10)")
-            .arg(acctRole, roleDescription, acctCode, acctTitle, acctGroup, acctDebitCredit, rolesTable,
-                 accountsTable, roleCode)
-            .arg(roles.join(QLatin1Char(','))),
+        QStringLiteral(
+            "SELECT b.`%1` AS `%1`, a.`%2` AS `%2`, b.`%3` AS `%3`, b.`%4` AS `%4`, b.`%5` AS `%5`, "
+            "b.`%6` AS `%6`, b.`%7` AS `%7` FROM `%8` a, `%9` b WHERE a.`%10` = b.`%1` AND b.`%1` IN "
+            "(%11)")
+            .arg(acctRole, roleDescription, acctCode, acctTitle, acctGroup, acctDebitCredit, acctHeaderDetail,
+                 rolesTable, accountsTable)
+            .arg(roleCode, roles.join(QLatin1Char(','))),
         error);
 }
 
@@ -194,6 +208,23 @@ Record AcctRoles::newBankRow()
                   {acctTitle, QString()},
                   {acctGroup, groups.first()},
                   {acctDebitCredit, debit}};
+}
+
+QString AcctRoles::headerHolderMessage(const Record& row)
+{
+    if (!isHeader(row))
+        return QString();
+    return platform::format(L("The header account %@ %@ cannot perform a role. Select its role and "
+                              "double-click a detail account."),
+                            {row.text(acctCode), row.text(acctTitle)});
+}
+
+QString AcctRoles::headerHolderMessage(const Array& rows)
+{
+    for (const Value& row : rows)
+        if (isHeader(row.record()))
+            return headerHolderMessage(row.record());
+    return QString();
 }
 
 int AcctRoles::bankRowsWithAccount(const Array& rows)
@@ -216,6 +247,8 @@ bool AcctRoles::loadRows()
         return false;
     }
     acctRolesArray_ = *rows;
+    if (message && !selectedRoleRow())
+        message->setText(headerHolderMessage(acctRolesArray_));
     return true;
 }
 
@@ -271,7 +304,7 @@ std::optional<Record> AcctRoles::selectedRoleRow() const
 
 // --- Selection and the picker --------------------------------------------------------------
 
-// 1. Remove off, message cleared.
+// 1. Remove off; the message line names a role held by a header, if any.
 // 2. No selection: the picker closes.
 // 3. A bank account named by cash vouchers is refused: it keeps its role.
 // 4. Otherwise the picker lists the accounts fit for the role beside the row.
@@ -282,7 +315,7 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
     if (removeButton)
         removeButton->setEnabled(false);
     if (message)
-        message->clear();
+        message->setText(headerHolderMessage(acctRolesArray_));
     const std::optional<Record> row = selectedRoleRow();
     if (!row) {
         closePopover();
@@ -302,17 +335,19 @@ void AcctRoles::tableViewSelectionDidChange(platform::TableView*)
             return;
         }
     }
-    openPicker(role);
+    openPicker(*row);
     if (removeButton && role == checkingAccountRole)
         removeButton->setEnabled(code.isEmpty() || bankRowsWithAccount(acctRolesArray_) > 1);
 }
 
-void AcctRoles::openPicker(const QString& role)
+// A role held by a header says so instead of the usual hint.
+void AcctRoles::openPicker(const Record& roleRow)
 {
     if (message)
-        message->setText(
-            L("Double-click on any one of the accounts listed to make that account perform the selected role."));
-    accountsDataSource_->doSearch(QString(), role);
+        message->setText(isHeader(roleRow) ? headerHolderMessage(roleRow)
+                                           : L("Double-click on any one of the accounts listed to make that "
+                                               "account perform the selected role."));
+    accountsDataSource_->doSearch(QString(), roleRow.text(acctRole));
     closePopover();
     if (!accountsView || !acctRolesTableView)
         return;
@@ -329,12 +364,19 @@ void AcctRoles::closePopover()
     customPopover_.reset();
 }
 
+// A header opens or closes in the picker, which stays, and the message line
+// says why it is not taken.
 void AcctRoles::handleDoubleClickAcctDataSource(platform::OutlineView* outlineView)
 {
     const std::optional<Record> picked = chosenAccount(outlineView);
     const std::optional<Record> row = selectedRoleRow();
     if (!picked || !row)
         return;
+    if (openOrCloseHeader(outlineView, *picked)) {
+        if (message)
+            message->setText(headerRefusedMessage(*picked));
+        return;
+    }
     const Outcome outcome = assignRole(row->clone(), picked->clone());
     if (!outcome.done && message)
         message->setText(outcome.message);
@@ -342,7 +384,8 @@ void AcctRoles::handleDoubleClickAcctDataSource(platform::OutlineView* outlineVi
 
 // --- Writing --------------------------------------------------------------------------------
 
-// 1. The picked account is read again: one that holds a role by now is refused.
+// 1. The picked account is read again: a header, or one that holds a role by
+//    now, is refused.
 // 2. The previous holder, read again, gives the role up when it still holds it.
 // 3. The picked account takes the role. Its "AccountSaved" follows the
 //    previous holder's.
@@ -350,6 +393,8 @@ AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& pi
 {
     const QString role = roleRow.text(acctRole);
     const QString pickedCode = picked.text(acctCode);
+    if (isHeader(picked))
+        return {false, headerRefusedMessage(picked)};
     if (!picked.text(acctRole).isEmpty())
         return {false, roleAssignedMessage(pickedCode)};
     return runAction([&](RVDataModeller& modeller, PendingNotifications& notifications, QString* error) {
@@ -358,6 +403,10 @@ AcctRoles::Outcome AcctRoles::assignRole(const Record& roleRow, const Record& pi
             return false;
         if (stored->isEmpty()) {
             *error = platform::format(L("The account %@ is no longer in the book."), {pickedCode});
+            return false;
+        }
+        if (isHeader(*stored)) {
+            *error = headerRefusedMessage(*stored);
             return false;
         }
         if (!stored->text(acctRole).isEmpty()) {

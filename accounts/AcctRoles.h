@@ -62,16 +62,22 @@ public:
     platform::Popover* customPopover() const { return customPopover_.get(); }
 
     // The roles with their holders: acctRole, description, acctCode,
-    // acctTitle, acctGroup and acctDebitCredit, in the back end's order. A
-    // role that no account holds has no row. None, with *error, when the book
-    // cannot be read.
+    // acctTitle, acctGroup, acctDebitCredit and acctHeaderDetail, in the
+    // back end's order. A role that no account holds has no row. None, with
+    // *error, when the book cannot be read.
     static std::optional<Array> getRoleRecords(RVDataModeller& modeller, QString* error);
     // A bank row waiting for its account.
     static Record newBankRow();
+    // What the tab says of a role row whose account is a header (a book
+    // written before roles were kept to detail accounts); empty for any other.
+    static QString headerHolderMessage(const Record& row);
+    // The same for the first such row.
+    static QString headerHolderMessage(const Array& rows);
     // The number of rows of the bank role that name an account.
     static int bankRowsWithAccount(const Array& rows);
     // Gives the role of `roleRow` to the account `picked`, taking it from the
-    // row's account when there is one.
+    // row's account when there is one. A header account is refused: it only
+    // adds up the accounts below it and takes no postings.
     static Outcome assignRole(const Record& roleRow, const Record& picked);
     // Takes the bank role off the account of `roleRow`.
     static Outcome removeBankRole(const Record& roleRow);
@@ -99,7 +105,7 @@ private:
     bool loadRows();
     void handleAccountSavedNotification(const platform::Notification& notification);
     std::optional<Record> selectedRoleRow() const;
-    void openPicker(const QString& role);
+    void openPicker(const Record& roleRow);
 
     QPointer<QWidget> view_;
     platform::TableView* acctRolesTableView = nullptr;

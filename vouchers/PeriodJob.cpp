@@ -1,6 +1,7 @@
 #include "vouchers/PeriodJob.h"
 
 #include "vouchers/VoucherNumbering.h"
+#include "vouchers/VoucherStore.h"
 
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
@@ -98,6 +99,13 @@ qint64 PeriodJob::nextRunningNo(const QString& numberingType, qint64 year, qint6
     if (!runningNo)
         fail(error);
     return runningNo.value_or(1);
+}
+
+void PeriodJob::postsToDetailAccounts(const Array& lines)
+{
+    QString error;
+    if (!failed() && !VoucherStore::postsToDetailAccounts(lines, modeller_, &error))
+        fail(error);
 }
 
 void PeriodJob::lockMonth(qint64 year, qint64 month)

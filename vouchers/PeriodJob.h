@@ -54,6 +54,13 @@ public:
     // this job's transaction; 1 once the job has failed.
     qint64 nextRunningNo(const QString& numberingType, qint64 year, qint64 month);
 
+    // Fails the job unless every line (records with `vouAcctCode`) is on a
+    // detail account: a header only adds up the accounts below it.
+    void postsToDetailAccounts(const Array& lines);
+
+    // Ends the job with a refusal or an error; the first one is kept.
+    void fail(const QString& error);
+
     // Holds the month against voucher saves until the job ends
     // (VoucherNumbering::lockMonth); taken before anything else of the month.
     void lockMonth(qint64 year, qint64 month);
@@ -62,8 +69,6 @@ public:
     void post(const QString& name, const QVariant& object);
 
 private:
-    // Records a failure; the first one is kept.
-    void fail(const QString& error);
     bool failed() const { return !failure_.isEmpty(); }
 
     RVDataModeller& modeller_;

@@ -213,12 +213,27 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
     return sums;
 }
 
-// The code of the first account holding the role "PandLAcct"; empty when none does.
+// The code of the first account holding the role "PandLAcct". The job fails
+// when no account holds it or the first is a header: the year's result is
+// never posted to no account, nor to one that only adds up others.
 QString profitAndLossAccount(PeriodJob& job)
 {
-    const Array rows = job.lookup(QStringLiteral(
-        "SELECT `acctCode` FROM act_accounts WHERE `acctRole` = 'PandLAcct' ORDER BY `acctCode`"));
-    return rows.isEmpty() ? QString() : rows.recordAt(0).objectForKey(AccountKeys::acctCode).toString();
+    const Array rows =
+        job.lookup(QStringLiteral("SELECT `acctCode`, `acctTitle`, `acctHeaderDetail` FROM act_accounts "
+                                  "WHERE `acctRole` = 'PandLAcct' ORDER BY `acctCode`"));
+    if (rows.isEmpty()) {
+        job.fail(
+            L("No account performs the role Retained Earnings Account, so the year's result cannot be "
+              "carried over. Give the role to a detail account on the Special Accounts tab of Preferences."));
+        return QString();
+    }
+    const Record holder = rows.recordAt(0);
+    if (holder.text(AccountKeys::acctHeaderDetail) == AccountKeys::header)
+        job.fail(platform::format(L("The Retained Earnings Account %@ %@ is a header account, so the year's "
+                                    "result cannot be carried over. Give the role to a detail account "
+                                    "on the Special Accounts tab of Preferences."),
+                                  {holder.text(AccountKeys::acctCode), holder.text(AccountKeys::acctTitle)}));
+    return holder.text(AccountKeys::acctCode);
 }
 
 // A system voucher's header with its running number, stamped "SYS" and now,
@@ -267,8 +282,10 @@ Record detailLine(const Record& voucher, qsizetype sequenceNo, const QString& ac
                   {vouCostCentre3, centres.level3}};
 }
 
+// A system voucher, like any other, posts to detail accounts only.
 void insertVoucher(const Record& voucher, const Array& lines, PeriodJob& job)
 {
+    job.postsToDetailAccounts(lines);
     job.insert(vouchersTable, voucher);
     job.insert(linesTable, lines);
 }

@@ -23,6 +23,9 @@
 // A month ends a financial year when the month after it (January after
 // December) is the company's `comFYClosingMonth`; 0 makes no month a year end.
 //
+// A system voucher posts to detail accounts only: a job that would put a line
+// on a header account fails and names it.
+//
 // Every job (close, re-open, conversion, batch regeneration) is all or
 // nothing: it runs in one transaction on one connection, where it also reads
 // its running numbers and everything else it decides on. A failure leaves the
@@ -104,7 +107,8 @@ public:
     // Its lines from the profit-and-loss sums (rows of `vouAcctCode` and
     // `vouNetTrans`, debit minus credit): each non-zero net reversed on its
     // account, then, when the nets do not add up to zero, one balancing line
-    // on the "PandLAcct" account (the empty code when no account holds it).
+    // on the "PandLAcct" account. That line needs a detail account holding
+    // the role: without one the job fails and says so.
     static Array createRetainedEarningVoucherDetails(const Array& sums, const Record& voucher,
                                                      const QString& costCentre1, const QString& costCentre2,
                                                      const QString& costCentre3, PeriodJob& job);

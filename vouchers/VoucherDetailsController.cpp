@@ -380,14 +380,8 @@ void VoucherDetailsController::handleDoubleClickAcctDataSource(platform::Outline
         closePopover();
         return;
     }
-    if (account->text(AccountKeys::acctHeaderDetail) != AccountKeys::header) {
+    if (!openOrCloseHeader(outlineView, *account))
         handleDoubleClickAcctDataSource(*account);
-        return;
-    }
-    if (outlineView->isItemExpanded(*account))
-        outlineView->collapseItem(*account);
-    else
-        outlineView->expandItem(*account);
 }
 
 // The keyboard goes back to the line's account cell, from where Tab goes on.

@@ -196,10 +196,12 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
     return true;
 }
 
+} // namespace
+
 // A header account only adds up the accounts below it: a line posted to it
 // would set its figures apart from the sum of theirs in every report. The
 // first line on a header account, in line order, is named.
-bool postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller, QString* error)
+bool VoucherStore::postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller, QString* error)
 {
     QStringList codes;
     for (const Value& item : savingDetails)
@@ -223,6 +225,8 @@ bool postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller,
             }
     return true;
 }
+
+namespace {
 
 // Inserts a new header, or updates a stored one where it changed and deletes
 // its lines; the payload of "VoucherSaved" receives the stored row and the

@@ -189,6 +189,10 @@ public:
     static bool fitsColumns(const Record& savingVoucher, const Array& savingDetails, RVDataModeller& modeller,
                             QString* error);
 
+    // Every line is on a detail account; else false with the first line on
+    // a header account named (headerAccountMessage), or the back end's error.
+    static bool postsToDetailAccounts(const Array& savingDetails, RVDataModeller& modeller, QString* error);
+
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
     static QString noJournalMessage();

@@ -223,6 +223,20 @@ TEST_P(AccountSheet, ARefusedSaveBeepsAndShowsItsMessageInTheOpenSheet)
     EXPECT_TRUE(heard_.isEmpty());
 }
 
+TEST_P(AccountSheet, AnAccountPerformingARoleCannotBecomeAHeader)
+{
+    select(QStringLiteral("1110"));
+    controller_.modifyAccount();
+    control<QRadioButton>("acctHeader")->click();
+    clickSave();
+    EXPECT_TRUE(sheetIsUp());
+    EXPECT_EQ(control<QLabel>("accSheetMessage")->text(),
+              QStringLiteral("An account that performs a special role must be a Detail account."));
+    EXPECT_EQ(beeps_.count(), 1);
+    EXPECT_EQ(stored(QStringLiteral("1110")).objectForKey(acctHeaderDetail).text(), detail);
+    EXPECT_TRUE(heard_.isEmpty());
+}
+
 TEST_P(AccountSheet, AWarningAsksFirstDontSaveKeepsTheSheetAndItsInputSaveWritesAndCloses)
 {
     select(QStringLiteral("5100"));

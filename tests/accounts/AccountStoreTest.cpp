@@ -90,6 +90,10 @@ TEST_P(AccountMaintenance, ValidatesInOrderAndTheFirstTestThatHitsGivesItsCode)
         {"code of an account with budgets", "5120", {{acctCode, QStringLiteral("5121")}}, false, Code::hasBudgets},
         {"code of an account nothing uses", "5110", {{acctCode, QStringLiteral("5111")}}, false, Code::saved},
         {"detail made a header", "5110", {{acctHeaderDetail, header}}, false, Code::saved},
+        {"role holder made a header", "2100", {{acctHeaderDetail, header}}, true, Code::roleOnHeader},
+        {"new header holding a role", "",
+         {{acctCode, QStringLiteral("3000")}, {acctHeaderDetail, header}, {acctRole, checkingAccountRole}},
+         false, Code::roleOnHeader},
     };
     for (const ValidationCase& given : cases) {
         const QString code = QString::fromLatin1(given.code);
@@ -102,6 +106,8 @@ TEST_P(AccountMaintenance, ValidatesInOrderAndTheFirstTestThatHitsGivesItsCode)
     }
     EXPECT_EQ(store_.messageForCode(Code::codeTooLong),
               QStringLiteral("Account Code must not be longer than 50 characters."));
+    EXPECT_EQ(store_.messageForCode(Code::roleOnHeader),
+              QStringLiteral("An account that performs a special role must be a Detail account."));
 }
 
 TEST_P(AccountMaintenance, RefusalsLeaveTheBookAsItWasAndPostNothing)

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 using namespace AccountKeys;
@@ -162,6 +164,37 @@ TEST_P(AcctRolesTab, TheBankRoleComesOffOnlyWhileTheBookAllowsIt)
     EXPECT_EQ(roleChanges(), QStringList({"1120:CheckingAcct -> 1120:"}));
 }
 
+TEST_P(AcctRolesTab, AHeaderAccountIsRefusedAlsoWhenItBecameOneAfterItWasListed)
+{
+    const struct {
+        Record roleRow;
+        const char* picked;
+        bool madeHeaderMeanwhile;
+        const char* refusal;
+    } cases[] = {
+        {AcctRoles::newBankRow(), "1100", false,
+         "The account 1100 Current Assets is a header account. A role can be performed by a detail account "
+         "only."},
+        {roleRow(pandL, "3000"), "3100", true,
+         "The account 3100 Reserves is a header account. A role can be performed by a detail account only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        const Record picked = stored(c.picked);
+        if (c.madeHeaderMeanwhile)
+            book_->execute(
+                QStringLiteral(
+                    "UPDATE `act_accounts` SET `acctHeaderDetail` = 'Header' WHERE `acctCode` = '%1'")
+                    .arg(c.picked));
+        const AcctRoles::Outcome outcome = AcctRoles::assignRole(c.roleRow, picked);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_EQ(outcome.message.toStdString(), c.refusal);
+        EXPECT_EQ(roleOf(c.picked), "");
+        EXPECT_TRUE(heard_.isEmpty());
+    }
+    EXPECT_EQ(rolesAsRead(), QStringList({"CheckingAcct 1110", "PandLAcct 3000", "TaxPayableAcct 2100"}));
+}
+
 TEST(AcctRolesRows, OnlyBankRowsNamingAnAccountCount)
 {
     const Record bank{{acctRole, checking}, {acctCode, QStringLiteral("1110")}};
@@ -263,6 +296,73 @@ TEST_P(AcctRolesWindow, AnAccountHoldingARoleIsRefusedInTheMessageLine)
                                 "role to the account.");
     EXPECT_EQ(roleOf("3000"), pandL);
     EXPECT_TRUE(heard_.isEmpty());
+}
+
+TEST_P(AcctRolesWindow, AHeaderInThePickerIsNeverTakenAndTheMessageLineSaysWhy)
+{
+    account("3500", "Equity Reserves", chartRoot, "Equity", credit, header);
+    account("3510", "General Reserve", "3500", "Equity", credit);
+    select(rowOf(pandL));
+    ASSERT_TRUE(pickerShown());
+    platform::OutlineView* outline = roles_->accountsDataSource()->acctOutlineView;
+    const auto rowOfAccount = [outline](const char* code) {
+        for (int row = 0; row < outline->numberOfRows(); ++row)
+            if (outline->itemAtRow(row)->text(acctCode) == code)
+                return row;
+        return -1;
+    };
+    ASSERT_GE(rowOfAccount("3500"), 0);
+
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+    } cases[] = {
+        {"double-click", [&] { useractions::doubleClickCell(outline, 0, rowOfAccount("3500")); }},
+        {"Return",
+         [&] {
+             outline->setFocus();
+             QTest::keyClick(outline, Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.choose();
+        useractions::settle();
+        EXPECT_TRUE(pickerShown());
+        EXPECT_EQ(roleOf("3500"), "");
+        EXPECT_EQ(roleOf("3000"), pandL);
+        EXPECT_EQ(message_->text(), "The account 3500 Equity Reserves is a header account. A role can be "
+                                    "performed by a detail account only.");
+        EXPECT_TRUE(heard_.isEmpty());
+    }
+
+    pick("3510");
+    EXPECT_EQ(roleOf("3510"), pandL);
+    EXPECT_FALSE(pickerShown());
+}
+
+TEST_P(AcctRolesWindow, ARoleHeldByAHeaderIsNamedOnTheMessageLineUntilADetailAccountTakesIt)
+{
+    const char* const named =
+        "The header account 3500 Equity Reserves cannot perform a role. Select its role and double-click a "
+        "detail account.";
+    account("3500", "Equity Reserves", chartRoot, "Equity", credit, header);
+    book_->execute("UPDATE `act_accounts` SET `acctRole` = '' WHERE `acctCode` = '3000'");
+    book_->execute("UPDATE `act_accounts` SET `acctRole` = 'PandLAcct' WHERE `acctCode` = '3500'");
+    roles_->showRecords();
+    EXPECT_EQ(message_->text(), named);
+
+    select(rowOf(pandL));
+    EXPECT_EQ(message_->text(), named);
+    EXPECT_TRUE(pickerShown());
+    select(rowOf(checking));
+    EXPECT_EQ(message_->text(), handOverHint);
+
+    select(rowOf(pandL));
+    pick("3100");
+    EXPECT_EQ(roleOf("3500"), "");
+    EXPECT_EQ(roleOf("3100"), pandL);
+    EXPECT_EQ(message_->text(), "");
 }
 
 TEST_P(AcctRolesWindow, AddRemoveAndTheRemoveButtonFollowTheBankRows)

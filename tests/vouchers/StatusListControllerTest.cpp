@@ -523,6 +523,28 @@ TEST_P(YearEndCloseTabTest, ClosingTheFinancialYearLeavesNoProfitOrLossInAnyCost
               (std::vector<std::string>{"S2412/0001 EAST/P1/", "S2412/0002 EAST//", "S2412/0003 GONE//"}));
 }
 
+// No account of this book performs the role "PandLAcct".
+TEST_P(YearEndCloseTabTest, ClosingTheFinancialYearWithoutARetainedEarningsAccountSaysWhyAndWritesNothing)
+{
+    quor::test::post(*book_, QDate(2024, 12, 20), QStringLiteral("1000"), QStringLiteral("4000"),
+                     QStringLiteral("100.00"));
+    const qint64 vouchers = count(QStringLiteral("act_vouchers"));
+    const qint64 lines = count(QStringLiteral("act_v_details"));
+    tab_->showLogRecords();
+    confirm({2024, 12}, tab_->btnCloseFinYear);
+    tab_->waitUntilJobsAreFinished();
+
+    EXPECT_EQ(
+        tab_->message->text(),
+        QStringLiteral("No account performs the role Retained Earnings Account, so the year's result cannot "
+                       "be carried over. Give the role to a detail account on the Special Accounts tab of "
+                       "Preferences."));
+    EXPECT_EQ(logStatus(2024, 12), QStringLiteral("(none)"));
+    EXPECT_EQ(count(QStringLiteral("act_vouchers")), vouchers);
+    EXPECT_EQ(count(QStringLiteral("act_v_details")), lines);
+    EXPECT_EQ(logPosts_, QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, YearEndCloseTabTest,
                          ::testing::ValuesIn(quor::test::TestBook::databaseTypes()),
                          quor::test::TestBook::databaseTypeName);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,17 @@ Lines statusesOf(TestBook& book)
                                     fieldText(row.record(), "vouType"), fieldText(row.record(), "vouStatus"))
                                .toStdString());
     return statuses;
+}
+
+// The rows of every table a closing job writes, as "table count".
+Lines rowCounts(TestBook& book)
+{
+    Lines counts;
+    for (const char* table : {"act_vouchers", "act_v_details", "act_log", "act_consacct", "act_company"}) {
+        const Array rows = book.lookup(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        counts.push_back(table + (" " + std::to_string(rows.count())));
+    }
+    return counts;
 }
 
 // What a main-thread observer of "LogStatusChanged" hears: the payload, the
@@ -641,6 +653,94 @@ TEST_P(UtilityJobsTest, AFailingCloseLeavesTheBookAsItWasAndPostsNothing)
     EXPECT_EQ(linesOf(*book_, oldRetained), oldLines);
     EXPECT_EQ(logOf(*book_), (Lines{"2024/12 ReOpened carol"}));
     EXPECT_TRUE(observer.heard.empty());
+}
+
+TEST_P(UtilityJobsTest, AYearEndWithoutADetailAccountForRetainedEarningsIsRefusedAndWritesNothing)
+{
+    book_->addAccount("3900", "Equity", "Chart of Accounts", "Equity", "Credit", "Header");
+    post(*book_, QDate(2024, 3, 5), "1000", "4000", "100.00");
+    book_->insert("act_log", Record{{"logYear", 2024}, {"logMonth", 12}, {"logStatus", "ReOpened"}});
+    const Lines counts = rowCounts(*book_);
+    const Lines statuses = statusesOf(*book_);
+    LogObserver observer(*book_);
+
+    const struct {
+        const char* holder; // of the role "PandLAcct"; empty for none
+        const char* refusal;
+    } holders[] = {
+        {"", "No account performs the role Retained Earnings Account, so the year's result cannot be carried "
+             "over. Give the role to a detail account on the Special Accounts tab of Preferences."},
+        {"3900",
+         "The Retained Earnings Account 3900 Equity is a header account, so the year's result cannot be "
+         "carried over. Give the role to a detail account on the Special Accounts tab of Preferences."},
+    };
+    const struct {
+        const char* name;
+        std::function<bool(QString*)> run;
+    } jobs[] = {
+        {"close", [](QString* error) { return UtilityJobs::closeAccountForYear(2024, 12, "alice", error); }},
+        {"batch regeneration",
+         [this](QString* error) {
+             return UtilityJobs::batchGenerateRetainedEarningsVoucher(book_->modeller(), error);
+         }},
+    };
+    for (const auto& holder : holders) {
+        ASSERT_TRUE(book_->execute("UPDATE act_accounts SET `acctRole` = ''"));
+        ASSERT_TRUE(book_->execute(
+            QStringLiteral("UPDATE act_accounts SET `acctRole` = 'PandLAcct' WHERE `acctCode` = '%1'")
+                .arg(holder.holder)));
+        for (const auto& job : jobs) {
+            SCOPED_TRACE(std::string(job.name) + " with the role on '" + holder.holder + "'");
+            QString error;
+            EXPECT_FALSE(job.run(&error));
+            EXPECT_EQ(error.toStdString(), holder.refusal);
+            EXPECT_EQ(rowCounts(*book_), counts);
+            EXPECT_EQ(statusesOf(*book_), statuses);
+            EXPECT_EQ(logOf(*book_), (Lines{"2024/12 ReOpened "}));
+            EXPECT_TRUE(observer.heard.empty());
+        }
+    }
+}
+
+TEST_P(UtilityJobsTest, NoClosingJobWritesALineOnAHeaderAccountAndTheRefusalNamesIt)
+{
+    // An older book: profit and loss posted to a header account, and an
+    // opening balance kept on another.
+    book_->addAccount("4900", "Other Income", "Chart of Accounts", "Profit and Loss", "Credit", "Header");
+    post(*book_, QDate(2024, 5, 1), "1000", "4900", "20.00");
+    book_->addAccount("1900", "Fixed Assets", "Chart of Accounts", "Assets", "Debit", "Header");
+    book_->insert("act_consacct", Record{{"consYearMonth", "202401"},
+                                         {"consAcctCode", "1900"},
+                                         {"consCostCentre1", ""},
+                                         {"consOpeningBalance", Decimal(500)},
+                                         {"consBudget", Decimal(0)}});
+    const Lines counts = rowCounts(*book_);
+    const Lines statuses = statusesOf(*book_);
+    LogObserver observer(*book_);
+
+    const struct {
+        const char* name;
+        std::function<bool(QString*)> run;
+        const char* refusal;
+    } jobs[] = {
+        {"year-end close",
+         [](QString* error) { return UtilityJobs::closeAccountForYear(2024, 12, "alice", error); },
+         "The account 4900 Other Income is a header account. A line can be posted to a detail account only."},
+        {"opening-balance conversion",
+         [this](QString* error) {
+             return UtilityJobs::transferHistoricalOpeningBalances(book_->modeller(), error);
+         },
+         "The account 1900 Fixed Assets is a header account. A line can be posted to a detail account only."},
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        QString error;
+        EXPECT_FALSE(job.run(&error));
+        EXPECT_EQ(error.toStdString(), job.refusal);
+        EXPECT_EQ(rowCounts(*book_), counts);
+        EXPECT_EQ(statusesOf(*book_), statuses);
+        EXPECT_TRUE(observer.heard.empty());
+    }
 }
 
 TEST_P(UtilityJobsTest, AMonthOutsideTheCalendarIsRefused)
