@@ -56,11 +56,16 @@ QString yearMonthText(qint64 year, qint64 month)
     return platform::format(QStringLiteral("%04ld%02ld"), {year, month});
 }
 
-// Sums computed by the back end (SQLite adds binary floating point) are
-// rounded to the base currency's digits before they are compared with zero.
+int fractionDigits()
+{
+    return Decimal::roundingScale().value_or(2);
+}
+
+// Sums computed by the back end are rounded to the base currency's digits
+// before they are compared with zero.
 Decimal roundedAmount(const Value& sum)
 {
-    return sum.toDecimal().rounded(Decimal::roundingScale().value_or(2));
+    return sum.toDecimal().rounded(fractionDigits());
 }
 
 // The company row "MAIN" with the columns asked for; an empty record without one.
@@ -182,20 +187,24 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
     // A constant cannot stand in GROUP BY on PostgreSQL.
     if (years.size() > 1)
         grouped.prepend(yearOfLine);
+    const auto amountSum = [&job](const QString& amount) {
+        return RVDataModeller::exactSum(amount, fractionDigits(), job.databaseType());
+    };
     const auto [earliest, latest] =
         std::minmax_element(years.begin(), years.end(),
                             [](const FinancialYear& a, const FinancialYear& b) { return a.last < b.last; });
     const Array rows = job.lookup(
         QStringLiteral(
             "SELECT %1 AS `yearEnd`, %2 AS `vouCostCentre1`, %3 AS `vouCostCentre2`, %4 AS `vouCostCentre3`, "
-            "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
-            "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
-            "FROM %5 WHERE %6 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
-            "AND v.`vouType` <> %7 AND v.`vouYearMonth` >= %8 AND v.`vouYearMonth` <= %9 "
-            "GROUP BY %10, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
-            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
-                 job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last))
-            .arg(grouped.join(QStringLiteral(", "))));
+            "d.`vouAcctCode` AS `vouAcctCode`, %5 AS `vouDebit`, %6 AS `vouCredit`, %7 AS `vouNetTrans` "
+            "FROM %8 WHERE %9 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') ")
+            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), amountSum(QStringLiteral("d.`vouDebit`")),
+                 amountSum(QStringLiteral("d.`vouCredit`")), amountSum(QStringLiteral("d.`vouDebit` - d.`vouCredit`")),
+                 lines.tables, lines.accountColumn) +
+        QStringLiteral("AND v.`vouType` <> %1 AND v.`vouYearMonth` >= %2 AND v.`vouYearMonth` <= %3 "
+                       "GROUP BY %4, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last),
+                 grouped.join(QStringLiteral(", "))));
     const CombinationOrder order(job);
     std::map<QString, CombinationSums> sums;
     for (const FinancialYear& each : years)
