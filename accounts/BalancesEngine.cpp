@@ -184,12 +184,14 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
     QString sql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `consOpeningBalance`, %2 AS `consDebit`, "
                        "%3 AS `consCredit`, %4 AS `consNetTransaction` ")
-            .arg(sum(QStringLiteral("CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END")
-                         .arg(from)),
-                 sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`"))),
-                 sum(inPeriodAmount.arg(QStringLiteral("d.`vouCredit`"))),
-                 sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
-        QStringLiteral("FROM %1 WHERE (v.`vouYearMonth`<%2 OR v.`vouYearMonth`<=%3)").arg(lines.tables, from, to);
+            .arg(
+                sum(QStringLiteral("CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END")
+                        .arg(from)),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`"))),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouCredit`"))),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
+        QStringLiteral("FROM %1 WHERE (v.`vouYearMonth`<%2 OR v.`vouYearMonth`<=%3)")
+            .arg(lines.tables, from, to);
     sql += lineCentreCondition({period_.costCentre});
     sql += codeCondition(lines.accountColumn, codes);
     return sql + QStringLiteral(" GROUP BY d.`vouAcctCode`");
@@ -257,7 +259,8 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
                  sum(movementAmount.arg(QStringLiteral("d.`vouDebit`"))),
                  sum(movementAmount.arg(QStringLiteral("d.`vouCredit`"))),
                  sum(movementAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
-        QStringLiteral("FROM %1 WHERE v.`vouYearMonth`<=%2").arg(lines.tables, modeller_.quoted(months.last())) +
+        QStringLiteral("FROM %1 WHERE v.`vouYearMonth`<=%2")
+            .arg(lines.tables, modeller_.quoted(months.last())) +
         lineCentreCondition(centres) + codeCondition(lines.accountColumn, codes) +
         QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`")
             .arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());

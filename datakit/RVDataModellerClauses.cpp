@@ -316,11 +316,13 @@ QString RVDataModeller::exactSum(const QString& expression, int fractionDigits, 
     qint64 unit = 1;
     for (int i = 0; i < digits; ++i)
         unit *= 10;
-    const QString units = QStringLiteral("SUM(CAST(ROUND((%1)*%2) AS INTEGER))").arg(expression, QString::number(unit));
+    const QString units =
+        QStringLiteral("SUM(CAST(ROUND((%1)*%2) AS INTEGER))").arg(expression, QString::number(unit));
     if (digits == 0)
         return units;
     // One pass of arg(): the expression's own text is never read for markers.
-    return QStringLiteral("(CASE WHEN %1<0 THEN '-' ELSE '' END||(ABS(%1)/%2)||'.'||SUBSTR('%3'||(ABS(%1)%%2),-%4))")
+    return QStringLiteral(
+               "(CASE WHEN %1<0 THEN '-' ELSE '' END||(ABS(%1)/%2)||'.'||SUBSTR('%3'||(ABS(%1)%%2),-%4))")
         .arg(units, QString::number(unit), QString(digits, QLatin1Char('0')), QString::number(digits));
 }
 

@@ -101,9 +101,10 @@ QString JournalListController::conditionForJournalType(const QString& journalTyp
 {
     const auto quoted = [&](const QString& text) { return RVDataModeller::quotedStringForObject(text, databaseType); };
     const QString month = qualifier + QStringLiteral("`vouYearMonth`");
-    QString where = periodFrom == periodTo
-                        ? QStringLiteral("%1=%2").arg(month, quoted(periodFrom))
-                        : QStringLiteral("%1>=%2 AND %1<=%3").arg(month, quoted(periodFrom), quoted(periodTo));
+    QString where =
+        periodFrom == periodTo
+            ? QStringLiteral("%1=%2").arg(month, quoted(periodFrom))
+            : QStringLiteral("%1>=%2 AND %1<=%3").arg(month, quoted(periodFrom), quoted(periodTo));
     if (!journalType.isEmpty())
         where += QStringLiteral(" AND %1`vouJournalType`=%2").arg(qualifier, quoted(journalType));
     return where;

@@ -197,10 +197,12 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
         QStringLiteral(
             "SELECT %1 AS `yearEnd`, %2 AS `vouCostCentre1`, %3 AS `vouCostCentre2`, %4 AS `vouCostCentre3`, "
             "d.`vouAcctCode` AS `vouAcctCode`, %5 AS `vouDebit`, %6 AS `vouCredit`, %7 AS `vouNetTrans` "
-            "FROM %8 WHERE %9 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') ")
-            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), amountSum(QStringLiteral("d.`vouDebit`")),
-                 amountSum(QStringLiteral("d.`vouCredit`")), amountSum(QStringLiteral("d.`vouDebit` - d.`vouCredit`")),
-                 lines.tables, lines.accountColumn) +
+            "FROM %8 WHERE %9 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and "
+            "Loss') ")
+            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3),
+                 amountSum(QStringLiteral("d.`vouDebit`")), amountSum(QStringLiteral("d.`vouCredit`")),
+                 amountSum(QStringLiteral("d.`vouDebit` - d.`vouCredit`")), lines.tables,
+                 lines.accountColumn) +
         QStringLiteral("AND v.`vouType` <> %1 AND v.`vouYearMonth` >= %2 AND v.`vouYearMonth` <= %3 "
                        "GROUP BY %4, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
             .arg(job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last),

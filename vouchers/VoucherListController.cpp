@@ -166,16 +166,19 @@ bool VoucherListController::formatVoucherDetails(Record& header, RVDataModeller&
 QString VoucherListController::lineTotalsQuery(const QString& condition, const QString& databaseType)
 {
     const int digits = BalancesEngine::fractionDigits();
-    return QStringLiteral("SELECT d.`vouKey` AS `vouKey`, %1 AS `%2`, %3 AS `%4` FROM %5 WHERE %6 GROUP BY d.`vouKey`")
+    return QStringLiteral(
+               "SELECT d.`vouKey` AS `vouKey`, %1 AS `%2`, %3 AS `%4` FROM %5 WHERE %6 GROUP BY d.`vouKey`")
         .arg(RVDataModeller::exactSum(QStringLiteral("d.`vouDebit`"), digits, databaseType), linesDebitKey,
              RVDataModeller::exactSum(QStringLiteral("d.`vouCredit`"), digits, databaseType), linesCreditKey,
-             BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, databaseType).tables, condition);
+             BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, databaseType).tables,
+             condition);
 }
 
-bool VoucherListController::readLineTotals(const Array& headers, const QString& condition, RVDataModeller& modeller,
-                                           QString* error)
+bool VoucherListController::readLineTotals(const Array& headers, const QString& condition,
+                                           RVDataModeller& modeller, QString* error)
 {
-    const std::optional<Array> sums = modeller.lookup(lineTotalsQuery(condition, modeller.databaseType()), error);
+    const std::optional<Array> sums =
+        modeller.lookup(lineTotalsQuery(condition, modeller.databaseType()), error);
     if (!sums)
         return false;
     QHash<QString, Record> byKey;
@@ -215,7 +218,8 @@ void VoucherListController::readLineTotalsOfSavedVoucher(const Record& header)
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
     QString error = modeller ? QString() : OpenBook::unreachableText();
     if (modeller &&
-        readLineTotals(Array{header}, QStringLiteral("v.`vouKey`=") + modeller->quoted(header.objectForKey(vouKey)),
+        readLineTotals(Array{header},
+                       QStringLiteral("v.`vouKey`=") + modeller->quoted(header.objectForKey(vouKey)),
                        *modeller, &error))
         return;
     showLinesUnread(error);

@@ -212,8 +212,9 @@ TEST_P(BalanceWindow, SumsOfTheLargestAmountsAreExactToTheCent)
     EXPECT_EQ(figure(report, "1110", "acctDebit"), "110,000,000,000,499.89");
     EXPECT_EQ(figure(report, "2100", "acctCredit"), "110,000,000,000,499.89");
     EXPECT_EQ(figure(report, "1000", "acctClosingDebit"), "110,000,000,001,049.89");
-    EXPECT_EQ(totals(report), (QStringList{"50.00", "50.00", "110,000,000,001,599.89", "110,000,000,001,599.89",
-                                           "110,000,000,001,349.89", "110,000,000,001,349.89"}));
+    EXPECT_EQ(totals(report),
+              (QStringList{"50.00", "50.00", "110,000,000,001,599.89", "110,000,000,001,599.89",
+                           "110,000,000,001,349.89", "110,000,000,001,349.89"}));
 }
 
 // Down to an account and Return, keys through the window system, open its

@@ -389,11 +389,12 @@ TEST_P(ClauseExecution, ExactSumsAddAmountsOfAnySizeToTheLastDecimal)
     for (const auto& each : cases) {
         int sequence = 0;
         for (const QString& amount : each.amounts)
-            book->execute(QStringLiteral("INSERT INTO act_v_details (`vouKey`, `vouSequenceNo`, `vouAcctCode`, "
-                                         "`vouDebit`, `vouCredit`) VALUES ('%1', %2, '1000', %3, 0)")
-                              .arg(QLatin1String(each.group))
-                              .arg(sequence++)
-                              .arg(amount));
+            book->execute(
+                QStringLiteral("INSERT INTO act_v_details (`vouKey`, `vouSequenceNo`, `vouAcctCode`, "
+                               "`vouDebit`, `vouCredit`) VALUES ('%1', %2, '1000', %3, 0)")
+                    .arg(QLatin1String(each.group))
+                    .arg(sequence++)
+                    .arg(amount));
         const Array rows = book->lookup(
             QStringLiteral("SELECT %1 AS `total` FROM act_v_details WHERE `vouKey`='%2'")
                 .arg(book->modeller().exactSum(QStringLiteral("`vouDebit`-`vouCredit`"), each.fractionDigits),

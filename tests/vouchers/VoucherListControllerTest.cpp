@@ -340,7 +340,8 @@ TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished());
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+620\\.50\\s+620\\.50"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+620\\.50\\s+620\\.50")))
+        << printed.toStdString();
 
     int turn = 0;
     TestResponder<platform::SavePanel> saver([&](platform::SavePanel& shown) {
@@ -445,7 +446,8 @@ TEST_P(VoucherListByHandTest, TheTotalIsEveryListedVouchersAndASearchNarrowsIt)
     const QString printed = quor::test::printedText(dir.filePath("found.pdf"), [&] {
         useractions::click(list->window()->findChild<QPushButton*>("btnPrint"));
     });
-    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00")))
+        << printed.toStdString();
 
     list->searchField->selectAll();
     QTest::keyClick(list->searchField, Qt::Key_Backspace);
