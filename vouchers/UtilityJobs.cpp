@@ -6,6 +6,7 @@
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "vouchers/VoucherNumbering.h"
@@ -315,13 +316,29 @@ Array openingBalances(const QString& startPeriod, const Value& costCentre1, Peri
 
 // The retained-earnings vouchers of a year-end month made anew from the
 // year's sums.
+// The accounts of the month's retained-earnings lines as stored now.
+QStringList retainedEarningsAccounts(qint64 year, qint64 month, PeriodJob& job)
+{
+    QStringList codes;
+    for (const Value& row : job.lookup(
+             QStringLiteral("SELECT DISTINCT d.`vouAcctCode` AS `vouAcctCode` FROM act_vouchers v "
+                            "JOIN act_v_details d ON d.`vouKey`=v.`vouKey` WHERE v.`vouType`=%1 "
+                            "AND v.`vouYear`=%2 AND v.`vouMonth`=%3")
+                 .arg(job.quoted(retainedEarningsType), QString::number(year), QString::number(month))))
+        codes.append(row.record().objectForKey(vouAcctCode).toString());
+    return codes;
+}
+
+// 1. The new vouchers are numbered above every old one of the month, which
+//    then all go, whatever their cost centres.
+// 2. Each combination whose accounts moved gets its voucher.
+// 3. The windows that show figures hear of the lines that went and came as
+//    of a saved voucher's, once the job has committed.
 void replaceRetainedEarnings(qint64 year, qint64 month, const CombinationSums& sums, PeriodJob& job)
 {
-    // 1. The new vouchers are numbered above every old one of the month,
-    //    which then all go, whatever their cost centres.
     qint64 runningNo = job.nextRunningNo(retainedEarningsType, year, month);
+    QStringList codes = retainedEarningsAccounts(year, month, job);
     deleteRetainedEarnings(year, month, job);
-    // 2. Each combination whose accounts moved gets its voucher.
     for (const auto& [centres, accounts] : sums) {
         const Record voucher = UtilityJobs::createRetainedEarningVoucherforYear(
             year, month, centres.level1, centres.level2, centres.level3, runningNo, job);
@@ -331,7 +348,19 @@ void replaceRetainedEarnings(qint64 year, qint64 month, const CombinationSums& s
             continue;
         insertVoucher(voucher, lines, job);
         ++runningNo;
+        for (const Value& line : lines)
+            codes.append(line.record().objectForKey(vouAcctCode).toString());
     }
+    codes.removeDuplicates();
+    if (codes.isEmpty())
+        return;
+    Array changed;
+    for (const QString& code : codes)
+        changed.append(code);
+    const Record period{{VoucherNotifications::yearMonth, yearMonthText(year, month)},
+                        {VoucherNotifications::accountCodes, changed}};
+    job.post(VoucherNotifications::voucherDetailSaved, QVariant::fromValue(period));
+    job.post(VoucherNotifications::periodSaved, QVariant::fromValue(period));
 }
 
 bool runJob(RVDataModeller& modeller, const std::function<void(PeriodJob&)>& steps, QString* error)
