@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
+#include <QSizePolicy>
 
 #include <initializer_list>
 
@@ -136,9 +137,16 @@ void AccountOutline::attach(const Views& views)
     if (views_.btnExpandAll)
         views_.btnExpandAll->setCheckable(true);
     // A failure names the server and its own reason, which can be long: the
-    // line wraps rather than widening the window past the screen.
-    if (views_.message)
+    // line wraps rather than widening the window past the screen, and takes
+    // the window's width before it wraps (a wrapping label alone asks for
+    // a narrow column).
+    if (views_.message) {
         views_.message->setWordWrap(true);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHorizontalStretch(1);
+        policy.setHeightForWidth(true);
+        views_.message->setSizePolicy(policy);
+    }
     ExpandAllButton::follow(views_.btnExpandAll, views_.outlineView);
     ProgressIndicator::setUp(views_.progress);
     NotificationCenter::defaultCenter().addObserver(

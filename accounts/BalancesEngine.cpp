@@ -54,7 +54,17 @@ Decimal BalancesEngine::figureOf(const Value& value)
         figure = value.toDecimal();
     if (figure.isNaN())
         return Decimal();
-    return figure.rounded(Decimal::roundingScale().value_or(2));
+    return figure.rounded(fractionDigits());
+}
+
+int BalancesEngine::fractionDigits()
+{
+    return Decimal::roundingScale().value_or(2);
+}
+
+QString BalancesEngine::sum(const QString& expression) const
+{
+    return modeller_.exactSum(expression, fractionDigits());
 }
 
 QString BalancesEngine::codeCondition(const QString& column, const QStringList& codes) const
@@ -170,15 +180,18 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
     if (!period_.showEquityTransfers)
         inPeriod += QStringLiteral(" AND v.`vouType`<>'S'");
     const LineSource lines = lineSource(codes);
+    const QString inPeriodAmount = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(inPeriod);
     QString sql =
-        QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, "
-                       "SUM(CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS "
-                       "`consOpeningBalance`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouDebit` ELSE 0 END) AS `consDebit`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
-                       "FROM %3 WHERE (v.`vouYearMonth`<%1 OR v.`vouYearMonth`<=%4)")
-            .arg(from, inPeriod, lines.tables, to);
+        QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `consOpeningBalance`, %2 AS `consDebit`, "
+                       "%3 AS `consCredit`, %4 AS `consNetTransaction` ")
+            .arg(
+                sum(QStringLiteral("CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END")
+                        .arg(from)),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`"))),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouCredit`"))),
+                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
+        QStringLiteral("FROM %1 WHERE (v.`vouYearMonth`<%2 OR v.`vouYearMonth`<=%3)")
+            .arg(lines.tables, from, to);
     sql += lineCentreCondition({period_.costCentre});
     sql += codeCondition(lines.accountColumn, codes);
     return sql + QStringLiteral(" GROUP BY d.`vouAcctCode`");
@@ -186,8 +199,9 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
 
 QString BalancesEngine::budgetStatement(const QStringList& codes) const
 {
-    QString sql = QStringLiteral("SELECT `consAcctCode` AS `acctCode`, SUM(`consBudget`) AS `consBudget` "
-                                 "FROM act_consacct WHERE `consYearMonth`=") +
+    QString sql = QStringLiteral("SELECT `consAcctCode` AS `acctCode`, %1 AS `consBudget` "
+                                 "FROM act_consacct WHERE `consYearMonth`=")
+                      .arg(sum(QStringLiteral("`consBudget`"))) +
                   modeller_.quoted(period_.periodTo);
     if (period_.costCentre != allCostCentres())
         sql += QStringLiteral(" AND `consCostCentre1`=") + modeller_.quoted(period_.costCentre);
@@ -237,14 +251,16 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
     // 1. Per account, centre and month of the history up to the last month:
     // the net of all lines (for the openings) and the movement sums.
     const LineSource lines = lineSource(codes);
+    const QString movementAmount = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(movement);
     const QString linesSql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `centre`, v.`vouYearMonth` AS `month`, "
-                       "SUM(d.`vouDebit`-d.`vouCredit`) AS `allNet`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouDebit` ELSE 0 END) AS `consDebit`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouCredit` ELSE 0 END) AS `consCredit`, "
-                       "SUM(CASE WHEN %2 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END) AS `consNetTransaction` "
-                       "FROM %3 WHERE v.`vouYearMonth`<=%4")
-            .arg(centreColumn, movement, lines.tables, modeller_.quoted(months.last())) +
+                       "%2 AS `allNet`, %3 AS `consDebit`, %4 AS `consCredit`, %5 AS `consNetTransaction` ")
+            .arg(centreColumn, sum(QStringLiteral("d.`vouDebit`-d.`vouCredit`")),
+                 sum(movementAmount.arg(QStringLiteral("d.`vouDebit`"))),
+                 sum(movementAmount.arg(QStringLiteral("d.`vouCredit`"))),
+                 sum(movementAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
+        QStringLiteral("FROM %1 WHERE v.`vouYearMonth`<=%2")
+            .arg(lines.tables, modeller_.quoted(months.last())) +
         lineCentreCondition(centres) + codeCondition(lines.accountColumn, codes) +
         QStringLiteral(" GROUP BY d.`vouAcctCode`, %1v.`vouYearMonth`")
             .arg(byCentre ? centreColumn + QStringLiteral(", ") : QString());
@@ -258,9 +274,10 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
     const QString budgetCentre = byCentre ? QStringLiteral("`consCostCentre1`") : QStringLiteral("''");
     QString budgetSql =
         QStringLiteral("SELECT `consAcctCode` AS `acctCode`, %1 AS `centre`, `consYearMonth` AS `month`, "
-                       "SUM(`consBudget`) AS `consBudget` FROM act_consacct "
-                       "WHERE `consYearMonth`>=%2 AND `consYearMonth`<=%3")
-            .arg(budgetCentre, modeller_.quoted(months.first()), modeller_.quoted(months.last()));
+                       "%2 AS `consBudget` FROM act_consacct "
+                       "WHERE `consYearMonth`>=%3 AND `consYearMonth`<=%4")
+            .arg(budgetCentre, sum(QStringLiteral("`consBudget`")), modeller_.quoted(months.first()),
+                 modeller_.quoted(months.last()));
     if (byCentre)
         budgetSql += codeCondition(QStringLiteral("`consCostCentre1`"), centres);
     budgetSql += codeCondition(QStringLiteral("`consAcctCode`"), codes)

@@ -140,14 +140,17 @@ public:
     static LineSource lineSource(LinePlan plan, const QString& databaseType);
 
     // A figure read back from a sum: a NULL sum (SQLite hands it back as the
-    // empty text) is zero; sums are rounded to the base currency's digits
-    // (SQLite sums in binary floating point).
+    // empty text) is zero; sums are rounded to the base currency's digits.
     static Decimal figureOf(const Value& value);
+    // The decimals of the base currency, to which every figure is rounded.
+    static int fractionDigits();
 
 private:
     QString figuresStatement(const QStringList& codes) const;
     QString budgetStatement(const QStringList& codes) const;
     QString codeCondition(const QString& column, const QStringList& codes) const;
+    // The exact sum of an amount expression (RVDataModeller::exactSum).
+    QString sum(const QString& expression) const;
     LineSource lineSource(const QStringList& codes) const;
     QString lineCentreCondition(const QStringList& centres) const;
 

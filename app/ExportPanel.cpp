@@ -29,6 +29,16 @@ QString valueOf(const QVariantMap& record, const QString& key)
     return record.value(key).toString();
 }
 
+// Why a target without location or name cannot be tried; empty when it has both.
+QString missingField(const QString& url, const QString& name)
+{
+    if (url.isEmpty())
+        return L("The database has no location: type the server's host or choose the folder.");
+    if (name.isEmpty())
+        return L("The database has no name: type it under Name.");
+    return QString();
+}
+
 } // namespace
 
 ExportPanel::ExportPanel(ConnectionPanel* connections, QWidget* prefsWindow, QObject* parent)
@@ -147,9 +157,9 @@ void ExportPanel::export_(QObject* sender)
     const QString url = valueOf(target, SettingKeys::databaseURL);
     const QString name = valueOf(target, SettingKeys::databaseName);
     std::shared_ptr<RVDataModeller> modeller;
-    QString refusal = url.isEmpty() || name.isEmpty() ? L("Connection Fail") : BookCopy::nameProblem(driver, name);
-    QString reason;
-    if (refusal.isEmpty())
+    QString reason = missingField(url, name);
+    const QString refusal = reason.isEmpty() ? BookCopy::nameProblem(driver, name) : QString();
+    if (refusal.isEmpty() && reason.isEmpty())
         modeller = RVDataModeller::dataModellerForDriver(
             driver, url, driver == DriverNames::sqlite ? name : QString(),
             valueOf(target, SettingKeys::databaseUserName), valueOf(target, SettingKeys::databasePassword),

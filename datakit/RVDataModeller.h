@@ -185,6 +185,14 @@ public:
     QString quoted(const Value& value) const;
     // The literals of the texts joined by commas, for an IN (...) list.
     static QString quotedListForStrings(const QStringList& texts, const QString& databaseType);
+    // The SQL of the exact sum of an amount expression over a group, whatever
+    // its size, read back as an exact decimal (NULL over no rows). The servers
+    // add their DECIMAL columns exactly; SQLite, which keeps amounts as
+    // binary floating point, adds each amount as a whole number of units of
+    // `fractionDigits` decimals (rounded there) and writes the total as
+    // decimal text, so that no digit of a large sum is lost.
+    static QString exactSum(const QString& expression, int fractionDigits, const QString& databaseType);
+    QString exactSum(const QString& expression, int fractionDigits) const;
     // The literal of a date for a column of the given "Type": its date text
     // between single quotes, or NULL for the distant-past date. The form for
     // dates in hand-written statements.

@@ -9,6 +9,7 @@
 #include "datakit/HexData.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -300,6 +301,34 @@ QString RVDataModeller::quotedListForStrings(const QStringList& texts, const QSt
     for (const QString& text : texts)
         literals.append(quotedText(text, dialect));
     return literals.join(QLatin1Char(','));
+}
+
+// 1. Each amount becomes its whole number of units (exact below 2^53
+//    units: amounts under 10^13 with up to two decimals), and SQLite adds
+//    whole numbers exactly in 64 bits.
+// 2. The total is written back as sign, whole part, point and decimals,
+//    one aggregate that SQLite computes once however often it is named.
+QString RVDataModeller::exactSum(const QString& expression, int fractionDigits, const QString& databaseType)
+{
+    if (dialectOf(databaseType) != Dialect::SQLite)
+        return QStringLiteral("SUM(%1)").arg(expression);
+    const int digits = std::clamp(fractionDigits, 0, 6);
+    qint64 unit = 1;
+    for (int i = 0; i < digits; ++i)
+        unit *= 10;
+    const QString units =
+        QStringLiteral("SUM(CAST(ROUND((%1)*%2) AS INTEGER))").arg(expression, QString::number(unit));
+    if (digits == 0)
+        return units;
+    // One pass of arg(): the expression's own text is never read for markers.
+    return QStringLiteral(
+               "(CASE WHEN %1<0 THEN '-' ELSE '' END||(ABS(%1)/%2)||'.'||SUBSTR('%3'||(ABS(%1)%%2),-%4))")
+        .arg(units, QString::number(unit), QString(digits, QLatin1Char('0')), QString::number(digits));
+}
+
+QString RVDataModeller::exactSum(const QString& expression, int fractionDigits) const
+{
+    return exactSum(expression, fractionDigits, databaseType());
 }
 
 QString RVDataModeller::quoted(const Value& value) const

@@ -91,13 +91,23 @@ QString JournalListController::queryStringForJournalType(const QString& journalT
                                                          const QString& periodTo, const QString&,
                                                          const QString& databaseType)
 {
+    return QStringLiteral("SELECT * FROM act_vouchers WHERE %1 ORDER BY `vouTransDate`, `vouRefNo`")
+        .arg(conditionForJournalType(journalType, periodFrom, periodTo, databaseType, QString()));
+}
+
+QString JournalListController::conditionForJournalType(const QString& journalType, const QString& periodFrom,
+                                                       const QString& periodTo, const QString& databaseType,
+                                                       const QString& qualifier)
+{
     const auto quoted = [&](const QString& text) { return RVDataModeller::quotedStringForObject(text, databaseType); };
-    QString where = periodFrom == periodTo
-                        ? QStringLiteral("`vouYearMonth`=%1").arg(quoted(periodFrom))
-                        : QStringLiteral("`vouYearMonth`>=%1 AND `vouYearMonth`<=%2").arg(quoted(periodFrom), quoted(periodTo));
+    const QString month = qualifier + QStringLiteral("`vouYearMonth`");
+    QString where =
+        periodFrom == periodTo
+            ? QStringLiteral("%1=%2").arg(month, quoted(periodFrom))
+            : QStringLiteral("%1>=%2 AND %1<=%3").arg(month, quoted(periodFrom), quoted(periodTo));
     if (!journalType.isEmpty())
-        where += QStringLiteral(" AND `vouJournalType`=%1").arg(quoted(journalType));
-    return QStringLiteral("SELECT * FROM act_vouchers WHERE %1 ORDER BY `vouTransDate`, `vouRefNo`").arg(where);
+        where += QStringLiteral(" AND %1`vouJournalType`=%2").arg(qualifier, quoted(journalType));
+    return where;
 }
 
 QString JournalListController::journalNameForType(const QString& journalType)
@@ -247,11 +257,13 @@ void JournalListController::loadRecords()
     QString error;
     std::optional<Array> rows;
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (modeller)
+    if (modeller) {
         rows = modeller->lookup(queryStringForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_,
                                                           modeller->databaseType()),
                                 &error);
-    else
+        if (rows && !readRowFigures(*rows, *modeller, &error))
+            rows.reset();
+    } else
         error = OpenBook::unreachableText();
     setTitle(windowTitleForJournalType(journalType_, periodFrom_, periodTo_, costCentre1_));
     readFailed_ = !rows;
@@ -273,6 +285,11 @@ void JournalListController::loadRecords()
         alert.setInformativeText(error);
         alert.beginSheetModalForWindow(window(), [](int) {});
     }
+}
+
+bool JournalListController::readRowFigures(Array&, RVDataModeller&, QString*)
+{
+    return true;
 }
 
 void JournalListController::formatRecord(Record& record) const

@@ -19,6 +19,7 @@
 class DebtorsCreditorsDataSource;
 class ExportTableView;
 class PrintHandler;
+class RVDataModeller;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -71,6 +72,11 @@ public:
     static QString queryStringForJournalType(const QString& journalType, const QString& periodFrom,
                                              const QString& periodTo, const QString& costCentre,
                                              const QString& databaseType);
+    // The condition of that query on act_vouchers, its columns named with the
+    // qualifier ("v." for a join, empty for the table alone).
+    static QString conditionForJournalType(const QString& journalType, const QString& periodFrom,
+                                           const QString& periodTo, const QString& databaseType,
+                                           const QString& qualifier);
     // "<journal name> for the Period <from>", or "... <from> to <to>".
     static QString windowTitleForJournalType(const QString& journalType, const QString& periodFrom,
                                              const QString& periodTo, const QString& costCentre);
@@ -191,6 +197,9 @@ protected:
     // an editor beeps.
     void openNewVoucher(const Record& seed);
     void openVoucher(const Record& row, const QString& journalType);
+    // Adds to the rows just read what the list reads besides, on the same
+    // connection; false with *error when it cannot be read. Nothing here.
+    virtual bool readRowFigures(Array& rows, RVDataModeller& modeller, QString* error);
     // The window's export object: a table's export here.
     virtual std::unique_ptr<ExportTableView> makeExportView() const;
     // Hands the chosen file to the export object.

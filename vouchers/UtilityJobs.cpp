@@ -6,6 +6,7 @@
 #include "book/OpenBook.h"
 #include "book/RecordKey.h"
 #include "book/VoucherKeys.h"
+#include "book/VoucherNotifications.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "vouchers/VoucherNumbering.h"
@@ -56,11 +57,16 @@ QString yearMonthText(qint64 year, qint64 month)
     return platform::format(QStringLiteral("%04ld%02ld"), {year, month});
 }
 
-// Sums computed by the back end (SQLite adds binary floating point) are
-// rounded to the base currency's digits before they are compared with zero.
+int fractionDigits()
+{
+    return Decimal::roundingScale().value_or(2);
+}
+
+// Sums computed by the back end are rounded to the base currency's digits
+// before they are compared with zero.
 Decimal roundedAmount(const Value& sum)
 {
-    return sum.toDecimal().rounded(Decimal::roundingScale().value_or(2));
+    return sum.toDecimal().rounded(fractionDigits());
 }
 
 // The company row "MAIN" with the columns asked for; an empty record without one.
@@ -182,20 +188,26 @@ std::map<QString, CombinationSums> profitAndLossSums(const QList<FinancialYear>&
     // A constant cannot stand in GROUP BY on PostgreSQL.
     if (years.size() > 1)
         grouped.prepend(yearOfLine);
+    const auto amountSum = [&job](const QString& amount) {
+        return RVDataModeller::exactSum(amount, fractionDigits(), job.databaseType());
+    };
     const auto [earliest, latest] =
         std::minmax_element(years.begin(), years.end(),
                             [](const FinancialYear& a, const FinancialYear& b) { return a.last < b.last; });
     const Array rows = job.lookup(
         QStringLiteral(
             "SELECT %1 AS `yearEnd`, %2 AS `vouCostCentre1`, %3 AS `vouCostCentre2`, %4 AS `vouCostCentre3`, "
-            "d.`vouAcctCode` AS `vouAcctCode`, SUM(d.`vouDebit`) AS `vouDebit`, "
-            "SUM(d.`vouCredit`) AS `vouCredit`, SUM(d.`vouDebit` - d.`vouCredit`) AS `vouNetTrans` "
-            "FROM %5 WHERE %6 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and Loss') "
-            "AND v.`vouType` <> %7 AND v.`vouYearMonth` >= %8 AND v.`vouYearMonth` <= %9 "
-            "GROUP BY %10, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
-            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3), lines.tables, lines.accountColumn,
-                 job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last))
-            .arg(grouped.join(QStringLiteral(", "))));
+            "d.`vouAcctCode` AS `vouAcctCode`, %5 AS `vouDebit`, %6 AS `vouCredit`, %7 AS `vouNetTrans` "
+            "FROM %8 WHERE %9 IN (SELECT `acctCode` FROM act_accounts WHERE `acctGroup` = 'Profit and "
+            "Loss') ")
+            .arg(yearOfLine, lineCentre(1), lineCentre(2), lineCentre(3),
+                 amountSum(QStringLiteral("d.`vouDebit`")), amountSum(QStringLiteral("d.`vouCredit`")),
+                 amountSum(QStringLiteral("d.`vouDebit` - d.`vouCredit`")), lines.tables,
+                 lines.accountColumn) +
+        QStringLiteral("AND v.`vouType` <> %1 AND v.`vouYearMonth` >= %2 AND v.`vouYearMonth` <= %3 "
+                       "GROUP BY %4, d.`vouAcctCode` ORDER BY d.`vouAcctCode`")
+            .arg(job.quoted(retainedEarningsType), job.quoted(earliest->first), job.quoted(latest->last),
+                 grouped.join(QStringLiteral(", "))));
     const CombinationOrder order(job);
     std::map<QString, CombinationSums> sums;
     for (const FinancialYear& each : years)
@@ -321,13 +333,29 @@ Array openingBalances(const QString& startPeriod, const Value& costCentre1, Peri
 
 // The retained-earnings vouchers of a year-end month made anew from the
 // year's sums.
+// The accounts of the month's retained-earnings lines as stored now.
+QStringList retainedEarningsAccounts(qint64 year, qint64 month, PeriodJob& job)
+{
+    QStringList codes;
+    for (const Value& row : job.lookup(
+             QStringLiteral("SELECT DISTINCT d.`vouAcctCode` AS `vouAcctCode` FROM act_vouchers v "
+                            "JOIN act_v_details d ON d.`vouKey`=v.`vouKey` WHERE v.`vouType`=%1 "
+                            "AND v.`vouYear`=%2 AND v.`vouMonth`=%3")
+                 .arg(job.quoted(retainedEarningsType), QString::number(year), QString::number(month))))
+        codes.append(row.record().objectForKey(vouAcctCode).toString());
+    return codes;
+}
+
+// 1. The new vouchers are numbered above every old one of the month, which
+//    then all go, whatever their cost centres.
+// 2. Each combination whose accounts moved gets its voucher.
+// 3. The windows that show figures hear of the lines that went and came as
+//    of a saved voucher's, once the job has committed.
 void replaceRetainedEarnings(qint64 year, qint64 month, const CombinationSums& sums, PeriodJob& job)
 {
-    // 1. The new vouchers are numbered above every old one of the month,
-    //    which then all go, whatever their cost centres.
     qint64 runningNo = job.nextRunningNo(retainedEarningsType, year, month);
+    QStringList codes = retainedEarningsAccounts(year, month, job);
     deleteRetainedEarnings(year, month, job);
-    // 2. Each combination whose accounts moved gets its voucher.
     for (const auto& [centres, accounts] : sums) {
         const Record voucher = UtilityJobs::createRetainedEarningVoucherforYear(
             year, month, centres.level1, centres.level2, centres.level3, runningNo, job);
@@ -337,7 +365,19 @@ void replaceRetainedEarnings(qint64 year, qint64 month, const CombinationSums& s
             continue;
         insertVoucher(voucher, lines, job);
         ++runningNo;
+        for (const Value& line : lines)
+            codes.append(line.record().objectForKey(vouAcctCode).toString());
     }
+    codes.removeDuplicates();
+    if (codes.isEmpty())
+        return;
+    Array changed;
+    for (const QString& code : codes)
+        changed.append(code);
+    const Record period{{VoucherNotifications::yearMonth, yearMonthText(year, month)},
+                        {VoucherNotifications::accountCodes, changed}};
+    job.post(VoucherNotifications::voucherDetailSaved, QVariant::fromValue(period));
+    job.post(VoucherNotifications::periodSaved, QVariant::fromValue(period));
 }
 
 bool runJob(RVDataModeller& modeller, const std::function<void(PeriodJob&)>& steps, QString* error)

@@ -1,5 +1,6 @@
 #include "vouchers/VoucherListController.h"
 
+#include "accounts/BalancesEngine.h"
 #include "accounts/RecordRows.h"
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
@@ -34,6 +35,9 @@ const QString vouHiddenJournalTypeKey = QStringLiteral("vouHiddenJournalType");
 const QString vouHeaderKey = QStringLiteral("vouHeader");
 const QString vouRemarksKey = QStringLiteral("vouRemarks");
 const QString vouDetailsKey = QStringLiteral("vouDetails");
+// A header's sums of its lines.
+const QString linesDebitKey = QStringLiteral("linesDebit");
+const QString linesCreditKey = QStringLiteral("linesCredit");
 const QString headerMark = QStringLiteral("Header");
 
 bool isHeader(const Record& item)
@@ -159,6 +163,43 @@ bool VoucherListController::formatVoucherDetails(Record& header, RVDataModeller&
     return true;
 }
 
+QString VoucherListController::lineTotalsQuery(const QString& condition, const QString& databaseType)
+{
+    const int digits = BalancesEngine::fractionDigits();
+    return QStringLiteral(
+               "SELECT d.`vouKey` AS `vouKey`, %1 AS `%2`, %3 AS `%4` FROM %5 WHERE %6 GROUP BY d.`vouKey`")
+        .arg(RVDataModeller::exactSum(QStringLiteral("d.`vouDebit`"), digits, databaseType), linesDebitKey,
+             RVDataModeller::exactSum(QStringLiteral("d.`vouCredit`"), digits, databaseType), linesCreditKey,
+             BalancesEngine::lineSource(BalancesEngine::LinePlan::PeriodVouchers, databaseType).tables,
+             condition);
+}
+
+bool VoucherListController::readLineTotals(const Array& headers, const QString& condition,
+                                           RVDataModeller& modeller, QString* error)
+{
+    const std::optional<Array> sums =
+        modeller.lookup(lineTotalsQuery(condition, modeller.databaseType()), error);
+    if (!sums)
+        return false;
+    QHash<QString, Record> byKey;
+    for (const Value& row : *sums)
+        byKey.insert(row.record().objectForKey(vouKey).toString(), row.record());
+    for (const Value& row : headers) {
+        Record header = row.record();
+        const Record sum = byKey.value(header.objectForKey(vouKey).toString());
+        for (const QString& key : {linesDebitKey, linesCreditKey})
+            header.setObject(BalancesEngine::figureOf(sum.objectForKey(key)), key);
+    }
+    return true;
+}
+
+bool VoucherListController::readRowFigures(Array& rows, RVDataModeller& modeller, QString* error)
+{
+    const QString condition = conditionForJournalType(journalType(), periodFrom(), periodTo(),
+                                                      modeller.databaseType(), QStringLiteral("v."));
+    return readLineTotals(rows, condition, modeller, error);
+}
+
 Array VoucherListController::detailsOf(Record& header)
 {
     const Value read = header.objectForKey(vouDetailsKey);
@@ -168,11 +209,28 @@ Array VoucherListController::detailsOf(Record& header)
     QString error = modeller ? QString() : OpenBook::unreachableText();
     if (modeller && formatVoucherDetails(header, *modeller, &error))
         return header.objectForKey(vouDetailsKey).array();
+    showLinesUnread(error);
+    return {};
+}
+
+void VoucherListController::readLineTotalsOfSavedVoucher(const Record& header)
+{
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    QString error = modeller ? QString() : OpenBook::unreachableText();
+    if (modeller &&
+        readLineTotals(Array{header},
+                       QStringLiteral("v.`vouKey`=") + modeller->quoted(header.objectForKey(vouKey)),
+                       *modeller, &error))
+        return;
+    showLinesUnread(error);
+}
+
+void VoucherListController::showLinesUnread(const QString& error)
+{
     platform::Alert alert;
     alert.setMessageText(L("The lines of the voucher could not be read."));
     alert.setInformativeText(error);
     alert.beginSheetModalForWindow(window(), [](int) {});
-    return {};
 }
 
 // --- Outline data source -----------------------------------------------------------
@@ -264,13 +322,8 @@ void VoucherListController::redisplayTotals()
     Decimal debit;
     Decimal credit;
     for (const Value& row : records()) {
-        const Value details = row.record().objectForKey(vouDetailsKey);
-        if (!details.isArray())
-            continue;
-        for (const Value& line : details.array()) {
-            debit += amountOf(line.record(), vouDebit);
-            credit += amountOf(line.record(), vouCredit);
-        }
+        debit += amountOf(row.record(), linesDebitKey);
+        credit += amountOf(row.record(), linesCreditKey);
     }
     ttlDebit->setText(baseCurrencyFormatter->stringFromNumber(debit));
     ttlCredit->setText(baseCurrencyFormatter->stringFromNumber(credit));
@@ -321,6 +374,7 @@ void VoucherListController::handleVoucherSavedNotification(const platform::Notif
             wasExpanded = outline->isItemExpanded(row.record());
     const std::optional<Record> header = acceptSavedVoucher(notification);
     if (header) {
+        readLineTotalsOfSavedVoucher(*header);
         outline->reloadData();
         if (wasExpanded || btnExpandAll->isChecked())
             outline->expandItem(*header);

@@ -19,7 +19,10 @@ class OutlineView;
 // outline. Each voucher header is a top-level item; expanding it shows the
 // voucher's lines (read from the book the first time they are needed, then
 // kept) with debit and credit in columns of their own, then a blank row. The
-// totals cover the lines read so far, in the base currency's format.
+// totals are those of every voucher listed (of the search's, while one is in
+// force), expanded or not, in the base currency's format: each header carries
+// the exact sums of its lines, read for the whole period in one grouped
+// statement with the list, and again for a voucher saved.
 //
 // Loading, the period sheet, New, the search and column menus and deleted
 // vouchers are the journal list's. A header row is the voucher as read with
@@ -48,10 +51,14 @@ public:
     // `vouDetails`. False with *error (the header left without lines) when
     // the lines cannot be read.
     static bool formatVoucherDetails(Record& header, RVDataModeller& modeller, QString* error);
+    // The debit and credit sums of the lines of every voucher meeting the
+    // condition on its header (act_vouchers' columns unqualified), one row a
+    // voucher: `vouKey`, `linesDebit`, `linesCredit`.
+    static QString lineTotalsQuery(const QString& condition, const QString& databaseType);
 
     void formatRecord(Record& record) const override;
     void redisplayNoOfRowsText() override;
-    // Adds up the debit and credit of every line read.
+    // Adds up the line sums of every voucher listed.
     void redisplayTotals();
     void handleDoubleClick() override;
 
@@ -86,6 +93,7 @@ public slots:
 
 protected:
     void awakeFromNib() override;
+    bool readRowFigures(Array& rows, RVDataModeller& modeller, QString* error) override;
     std::unique_ptr<ExportTableView> makeExportView() const override;
     void savePanelDidEnd(int returnCode) override;
     void handleLogStatusChangedNotification(const platform::Notification& notification) override;
@@ -96,6 +104,13 @@ private:
     // The header's lines, read now when they are not yet; an empty list (and
     // an alert) when they cannot be read, and then they are read again next time.
     Array detailsOf(Record& header);
+    // Reads the line sums of the headers meeting the condition into them (a
+    // header without lines gets zero); false with *error.
+    static bool readLineTotals(const Array& headers, const QString& condition, RVDataModeller& modeller,
+                               QString* error);
+    // The same for one saved voucher; a failure is shown.
+    void readLineTotalsOfSavedVoucher(const Record& header);
+    void showLinesUnread(const QString& error);
     ColumnTexts totalLabel() const;
     ColumnTexts totalColumns() const;
 

@@ -174,8 +174,24 @@ void stampAfter(const Record& stored, Record& saving)
         saving.setObject(QDateTime::fromSecsSinceEpoch(*before + 1), vouDateUpdate);
 }
 
+// An amount in the base currency below 10^13, as a typed one: the sums of
+// the reports are exact only for such amounts.
+bool withinLargestAmount(const Record& line, QString* error)
+{
+    static const Decimal limit = Decimal::fromString(u"10000000000000");
+    for (const QString& key : {vouDebit, vouCredit}) {
+        const Decimal amount = line.objectForKey(key).toDecimal();
+        if (!amount.isNaN() && amount.abs().compare(limit) >= 0) {
+            *error = VoucherStore::largestAmountMessage(line.text(vouAcctCode), amount);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Whatever an editor posts reaches the book only balanced, each line on an
-// account: a posting that does not balance would corrupt every report.
+// account and below the largest amount: a posting that does not balance
+// would corrupt every report.
 bool isBalancedPosting(const Array& savingDetails, QString* error)
 {
     Decimal debit;
@@ -186,6 +202,8 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
             *error = L("Every line of the voucher needs an account.");
             return false;
         }
+        if (!withinLargestAmount(line, error))
+            return false;
         debit += line.objectForKey(vouDebit).toDecimal();
         credit += line.objectForKey(vouCredit).toDecimal();
     }
@@ -825,6 +843,14 @@ QString VoucherStore::headerAccountMessage(const QString& acctCode, const QStrin
     return platform::format(
         L("The account %@ %@ is a header account. A line can be posted to a detail account only."),
         {acctCode, acctTitle});
+}
+
+QString VoucherStore::largestAmountMessage(const QString& acctCode, const Decimal& amount)
+{
+    return platform::format(
+        L("The line on account %@ comes to %@ in the base currency: a line's amount must be "
+          "less than 10,000,000,000,000. Lower the amount or the exchange rate."),
+        {acctCode, amount.abs().toString()});
 }
 
 QString VoucherStore::unbalancedMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "book/PendingNotifications.h"
+#include "datakit/Decimal.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVMutableOrderedDictionary.h"
 
@@ -31,8 +32,9 @@
 //   - Every voucher belongs to a journal: one without `vouJournalType` is
 //     refused.
 //   - Only balanced posting lines, each on a detail account (a header
-//     account only adds up the accounts below it), and only texts that fit
-//     their columns reach the book.
+//     account only adds up the accounts below it) and each below 10^13 in
+//     the base currency (as a typed amount; an exchange rate may take it
+//     past), and only texts that fit their columns reach the book.
 //   - The columns of the tables written are read before the transaction, so
 //     no catalogue is read while the month is held.
 //   - Notifications are queued in order and posted after the commit: the
@@ -195,6 +197,8 @@ public:
 
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
+    // Names a line whose base-currency amount is 10^13 or more.
+    static QString largestAmountMessage(const QString& acctCode, const Decimal& amount);
     static QString noJournalMessage();
     // Says who saved the stored row of a voucher last and when.
     static QString changedMessage(const Record& stored);

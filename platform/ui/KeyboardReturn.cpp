@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -87,6 +89,32 @@ void handBack(QWidget* window, QWidget* control, const QList<QPointer<QWidget>>&
     target->activateWindow();
 }
 
+// Runs a job once a window has been shown and its showing handled; the job
+// goes with its owner when the owner goes first.
+class WhenShown : public QObject {
+public:
+    static void run(QWidget* window, QObject* owner, std::function<void()> job)
+    {
+        window->installEventFilter(new WhenShown(owner, std::move(job)));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::move(job_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    WhenShown(QObject* owner, std::function<void()> job) : QObject(owner), job_(std::move(job)) {}
+
+    std::function<void()> job_;
+};
+
 } // namespace
 
 KeyboardReturn::KeyboardReturn(QWidget* window) : window_(window), shownWindows_(shownWindows())
@@ -104,17 +132,27 @@ void KeyboardReturn::giveBack() const
     });
 }
 
+// A window that is not shown yet (a list saying from its load that it cannot
+// read the book) would come up over a dialog opened now and take the
+// keyboard: the dialog opens once the window has been shown, in front of it.
 void KeyboardReturn::openDialog(QDialog* dialog, QWidget* window, std::function<void(int)> finished)
 {
-    const KeyboardReturn keyboard(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [keyboard, finished = std::move(finished)](int result) {
-        if (finished)
-            finished(result);
-        keyboard.giveBack();
-    });
-    dialog->open();
+    auto open = [dialog, window = QPointer<QWidget>(window), finished = std::move(finished)]() mutable {
+        const KeyboardReturn keyboard(window);
+        QObject::connect(dialog, &QDialog::finished, dialog,
+                         [keyboard, finished = std::move(finished)](int result) {
+                             if (finished)
+                                 finished(result);
+                             keyboard.giveBack();
+                         });
+        dialog->open();
+    };
+    if (window && !window->window()->isVisible())
+        WhenShown::run(window->window(), dialog, std::move(open));
+    else
+        open();
 }
 
 // The least gap on the window between the control and a field of its

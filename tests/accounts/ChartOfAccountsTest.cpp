@@ -261,6 +261,29 @@ TEST_P(ChartOfAccounts, AfterMoveTheDropIsCheckedAgainstTheBookAndARefusalIsShow
     EXPECT_TRUE(heard_.isEmpty());
 }
 
+// The message line runs along the window: a refusal that fits the window's
+// width reads as one line, not wrapped into a narrow column beside the count.
+TEST_P(ChartOfAccounts, TheMessageLineUsesTheWindowsWidth)
+{
+    ChartOfAccountsController* window = openWindow();
+    window->window()->resize(1000, 600);
+    QApplication::processEvents();
+    const std::unique_ptr<QMimeData> data = drag(window, QStringLiteral("1200"));
+    TestResponder<Alert> alerts([this](Alert&) {
+        book_->execute(QStringLiteral("DELETE FROM act_accounts WHERE `acctCode` = '1300'"));
+        return int(Alert::FirstButton);
+    });
+    ASSERT_TRUE(
+        window->acctOutlineView->drop(DraggingInfo{data.get(), true}, row(window, QStringLiteral("1300"))));
+    QApplication::processEvents();
+
+    QLabel* message = window->message;
+    ASSERT_EQ(message->text(),
+              QStringLiteral("The parent account does not exist. It may have been deleted or changed."));
+    EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(message->text()));
+    EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing());
+}
+
 TEST_P(ChartOfAccounts, AConfirmedMoveShowsInEveryOpenWindowAndCancelWritesNothing)
 {
     ChartOfAccountsController* first = openWindow();

@@ -197,6 +197,26 @@ TEST_P(BalanceWindow, FirstSearchShowsTheTopLevelAccountsWithTheirTotals)
     EXPECT_EQ(text(report, "ttlDebit"), "1,600.00");
 }
 
+// The largest amount a cell takes, eleven times on each side: every figure
+// and total is exact to the cent, however many digits the sums have.
+TEST_P(BalanceWindow, SumsOfTheLargestAmountsAreExactToTheCent)
+{
+    QList<Line> lines;
+    for (int i = 0; i < 11; ++i)
+        lines << Line{"1110", "9999999999999.99", "0"} << Line{"2100", "0", "9999999999999.99"};
+    voucher(QDate(2024, 1, 25), "Large", lines);
+
+    TrialBalanceController* report = open("Trial Balance");
+    report->btnExpandAll->click();
+    settle(report);
+    EXPECT_EQ(figure(report, "1110", "acctDebit"), "110,000,000,000,499.89");
+    EXPECT_EQ(figure(report, "2100", "acctCredit"), "110,000,000,000,499.89");
+    EXPECT_EQ(figure(report, "1000", "acctClosingDebit"), "110,000,000,001,049.89");
+    EXPECT_EQ(totals(report),
+              (QStringList{"50.00", "50.00", "110,000,000,001,599.89", "110,000,000,001,599.89",
+                           "110,000,000,001,349.89", "110,000,000,001,349.89"}));
+}
+
 // Down to an account and Return, keys through the window system, open its
 // ledger as a double-click does.
 TEST_P(BalanceWindow, ReturnOnAnAccountOpensItsLedger)

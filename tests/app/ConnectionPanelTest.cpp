@@ -996,6 +996,8 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
     badName.insert(SettingKeys::databaseName, "books; DROP");
     QVariantMap noName = connectionTo(*mysql);
     noName.insert(SettingKeys::databaseName, "");
+    QVariantMap noLocation = connectionTo(*postgresql);
+    noLocation.insert(SettingKeys::databaseURL, "");
     const struct {
         const char* what;
         QVariantMap target;
@@ -1007,7 +1009,9 @@ TEST_F(ConnectionPanelTest, TheCopySheetTestsTargetsAsATable)
          QStringLiteral("Connection Fail\nSQLite database at path %1/Missing.sqlite not found.")
              .arg(folder_.path())},
         {"a server database not made yet", missingDatabase, "Connection OK"},
-        {"no database name", noName, "Connection Fail"},
+        {"no database name", noName, "Connection Fail\nThe database has no name: type it under Name."},
+        {"no location", noLocation,
+         "Connection Fail\nThe database has no location: type the server's host or choose the folder."},
         {"a wrong password", wrongPassword,
          QStringLiteral(
              "Connection Fail\nPostgreSQL connection to 127.0.0.1 failed: connection to server at "

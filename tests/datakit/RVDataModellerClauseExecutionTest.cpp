@@ -368,6 +368,43 @@ TEST_P(ClauseExecution, LiteralsReadBackAsTheirValues)
     }
 }
 
+// Amounts of the largest size a cell takes, and sums around zero, add up to
+// the cent on every back end, however many digits the total has.
+TEST_P(ClauseExecution, ExactSumsAddAmountsOfAnySizeToTheLastDecimal)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    const struct {
+        const char* group;
+        QStringList amounts;
+        int fractionDigits;
+        const char* total;
+    } cases[] = {
+        {"largest", QStringList(11, QStringLiteral("9999999999999.99")), 2, "109999999999999.89"},
+        {"below zero", {"-0.05"}, 2, "-0.05"},
+        {"tenths to nothing", QStringList(10, QStringLiteral("0.10")) << "-1.00", 2, "0"},
+        {"largest less a cent", {"-9999999999999.99", "0.01"}, 2, "-9999999999999.98"},
+        {"whole units", {"1500", "-2", "7"}, 0, "1505"},
+        {"three decimals", {"1.005", "2.001", "-0.003"}, 3, "3.003"},
+    };
+    for (const auto& each : cases) {
+        int sequence = 0;
+        for (const QString& amount : each.amounts)
+            book->execute(
+                QStringLiteral("INSERT INTO act_v_details (`vouKey`, `vouSequenceNo`, `vouAcctCode`, "
+                               "`vouDebit`, `vouCredit`) VALUES ('%1', %2, '1000', %3, 0)")
+                    .arg(QLatin1String(each.group))
+                    .arg(sequence++)
+                    .arg(amount));
+        const Array rows = book->lookup(
+            QStringLiteral("SELECT %1 AS `total` FROM act_v_details WHERE `vouKey`='%2'")
+                .arg(book->modeller().exactSum(QStringLiteral("`vouDebit`-`vouCredit`"), each.fractionDigits),
+                     QLatin1String(each.group)));
+        ASSERT_EQ(rows.count(), 1) << each.group;
+        const Decimal total = rows.recordAt(0).objectForKey(QStringLiteral("total")).toDecimal();
+        EXPECT_EQ(total.toString(), QString::fromLatin1(each.total)) << each.group;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, ClauseExecution, ::testing::ValuesIn(TestBook::databaseTypes()),
                          TestBook::databaseTypeName);
 

@@ -1,6 +1,8 @@
 #include "CashWindow.h"
 
 #include "book/AccountNotifications.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "printing/PrintViewController.h"
 #include "vouchers/CashRecordController.h"
@@ -169,6 +171,30 @@ TEST_P(CashRecord, RefusesAnAmountOtherThanItsLinesAndAMissingCheckingAccount)
     EXPECT_EQ(beeps.count(), 2);
     typeInto(editor, "vouExchangeRate", "0");
     EXPECT_EQ(editor->validateVoucher(), 14);
+}
+
+// An amount a cell takes, at a rate that takes it past the largest amount in
+// the base currency, is refused with the reason and nothing is written.
+TEST_P(CashRecord, ARateThatTakesALinePastTheLargestAmountIsRefusedAndNothingIsWritten)
+{
+    VoucherRecordController* editor = openNewCash("CP");
+    typeInto(editor, "vouPayorPayee", "Acme");
+    chooseChecking(editor, "1100");
+    typeInto(editor, "vouExchangeRate", "1000000");
+    typeInto(editor, "vouAmount", "9999999999999.99");
+    addAmountLine(editor, "5000", "9999999999999.99");
+    const Value key = editor->rootObject().objectForKey("vouKey");
+    platform::TestResponder<platform::Alert> alerts(QList<int>{platform::Alert::FirstButton});
+    click(editor, "btnSave");
+
+    EXPECT_TRUE(isOpen(editor));
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().at(0).messageText, "The voucher was not saved.");
+    EXPECT_EQ(
+        alerts.shown().at(0).informativeText,
+        "The line on account 5000 comes to 9999999999999990000 in the base currency: a line's amount must be "
+        "less than 10,000,000,000,000. Lower the amount or the exchange rate.");
+    EXPECT_FALSE(storedVoucher(key));
 }
 
 TEST_P(CashRecord, ShiftPrintObjectsToAnAmountOtherThanItsLines)

@@ -6,6 +6,11 @@
 // financial year on every back end.
 
 #include "vouchers/StatusListController.h"
+#include "accounts/BalancesEngine.h"
+#include "accounts/LedgerRecordController.h"
+#include "accounts/TrialBalanceController.h"
+#include "book/SettingKeys.h"
+#include "platform/ui/OutlineView.h"
 
 #include "ClosingSupport.h"
 #include "VoucherBook.h"
@@ -543,6 +548,80 @@ TEST_P(YearEndCloseTabTest, ClosingTheFinancialYearWithoutARetainedEarningsAccou
     EXPECT_EQ(count(QStringLiteral("act_vouchers")), vouchers);
     EXPECT_EQ(count(QStringLiteral("act_v_details")), lines);
     EXPECT_EQ(logPosts_, QStringList());
+}
+
+// Every figure an open window shows, row by row: the account and its amounts.
+QStringList shownFigures(AcctOverviewController* window)
+{
+    platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
+    QApplication::processEvents();
+    QStringList figures;
+    platform::OutlineView* outline = window->acctOutlineView;
+    for (int row = 0; row < outline->numberOfRows(); ++row) {
+        QStringList amounts{outline->itemAtRow(row)->objectForKey(QStringLiteral("acctCode")).toString()};
+        for (const QString& key : BalancesEngine::amountKeys())
+            amounts << outline->stringValue(key, row);
+        figures << amounts.join(QLatin1Char(' '));
+    }
+    return figures;
+}
+
+// A trial balance and an account's ledger open while the year is closed,
+// re-opened and closed again read their figures anew each time: they show
+// what windows opened afterwards show.
+TEST_P(YearEndCloseTabTest, OpenWindowsFollowTheCloseAndReOpenOfTheYear)
+{
+    book_->addAccount(QStringLiteral("3000"), QStringLiteral("Retained Earnings"),
+                      QStringLiteral("Chart of Accounts"), QStringLiteral("Equity"), QStringLiteral("Credit"),
+                      QStringLiteral("Detail"),
+                      Record{{QStringLiteral("acctRole"), QStringLiteral("PandLAcct")}});
+    quor::test::post(*book_, QDate(2024, 6, 3), QStringLiteral("1000"), QStringLiteral("4000"),
+                     QStringLiteral("100.00"));
+    quor::test::post(*book_, QDate(2024, 12, 20), QStringLiteral("5000"), QStringLiteral("1000"),
+                     QStringLiteral("25.00"));
+    for (const auto& [key, value] : {std::pair{SettingKeys::fromYear, "2024"},
+                                     {SettingKeys::fromMonth, "01"},
+                                     {SettingKeys::toYear, "2024"},
+                                     {SettingKeys::toMonth, "12"},
+                                     {SettingKeys::costCentre1, "ALL"}})
+        settings().setObject(QString::fromLatin1(value), key);
+    settings().setObject(true, SettingKeys::showRetainedEarnings);
+    const auto openWindows = [] {
+        auto* trialBalance = new TrialBalanceController;
+        trialBalance->setReportName(QStringLiteral("Trial Balance"));
+        trialBalance->showWindow();
+        AcctOverviewController* ledger =
+            LedgerRecordController::showLedger(QStringLiteral("4000"), QStringLiteral("ALL"),
+                                               QStringLiteral("202401"), QStringLiteral("202412"), true);
+        return std::pair<AcctOverviewController*, AcctOverviewController*>{trialBalance, ledger};
+    };
+    // Windows of one title are one window: each job's windows are closed
+    // once read, and the fresh ones stay open through the next job.
+    auto [trialBalance, ledger] = openWindows();
+    const QStringList before = shownFigures(trialBalance);
+    tab_->showLogRecords();
+    const struct {
+        const char* job;
+        QPushButton* button;
+    } jobs[] = {{"close", tab_->btnCloseFinYear},
+                {"re-open", tab_->btnReopenAccount},
+                {"close again", tab_->btnCloseFinYear}};
+    for (const auto& each : jobs) {
+        SCOPED_TRACE(each.job);
+        confirm({2024, 12}, each.button);
+        tab_->waitUntilJobsAreFinished();
+        const QStringList followedTrialBalance = shownFigures(trialBalance);
+        const QStringList followedLedger = shownFigures(ledger);
+        trialBalance->closeWithoutAsking();
+        ledger->closeWithoutAsking();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::tie(trialBalance, ledger) = openWindows();
+        EXPECT_EQ(followedTrialBalance, shownFigures(trialBalance));
+        EXPECT_EQ(followedLedger, shownFigures(ledger));
+    }
+    EXPECT_NE(shownFigures(trialBalance), before) << "the close changed the figures";
+    trialBalance->closeWithoutAsking();
+    ledger->closeWithoutAsking();
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, YearEndCloseTabTest,

@@ -1,6 +1,6 @@
 // The voucher list: every journal's vouchers as an outline whose headers
-// expand into their lines, read once in one joined query, with totals of the
-// lines read; saves, renamed accounts, printing and export.
+// expand into their lines, read once in one joined query, with the totals of
+// every voucher listed; saves, renamed accounts, printing and export.
 
 #include "JournalListTest.h"
 
@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -127,7 +128,7 @@ TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals
     EXPECT_EQ(list->missingActions(), QStringList());
     EXPECT_EQ(list->title(), "Voucher List for the Period 202403");
     EXPECT_EQ(list->noOfRowsText->text(), "2 rows displayed");
-    EXPECT_EQ(totals(list), "0.00 / 0.00");
+    EXPECT_EQ(totals(list), "620.50 / 620.50");
     const Record rent = headerOf(list, rent_);
     EXPECT_TRUE(list->isItemExpandable(outline(list), rent));
 
@@ -136,7 +137,7 @@ TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals
                                        "||||", refNo(sale_) + "||||"}));
     EXPECT_FALSE(list->isItemExpandable(outline(list), rent.objectForKey("vouDetails").array().recordAt(0)));
     EXPECT_EQ(list->noOfRowsText->text(), "5 rows displayed");
-    EXPECT_EQ(totals(list), "500.00 / 500.00");
+    EXPECT_EQ(totals(list), "620.50 / 620.50");
 
     // Read once: lines gone from the book still show.
     book_->execute("DELETE FROM act_v_details");
@@ -146,10 +147,10 @@ TEST_P(VoucherListWindowTest, HeadersExpandIntoTheirLinesReadOnceWithTheirTotals
 
     list->btnExpandAll->click();
     EXPECT_EQ(list->noOfRowsText->text(), "6 rows displayed") << "the cash voucher's lines were read after their deletion";
-    EXPECT_EQ(totals(list), "500.00 / 500.00");
+    EXPECT_EQ(totals(list), "620.50 / 620.50") << "the totals are those read with the list";
     list->btnExpandAll->click();
     EXPECT_EQ(list->noOfRowsText->text(), "2 rows displayed");
-    EXPECT_EQ(totals(list), "500.00 / 500.00");
+    EXPECT_EQ(totals(list), "620.50 / 620.50");
 }
 
 // The totals stand under the debit and credit columns, their label under the
@@ -220,7 +221,7 @@ TEST_P(VoucherListWindowTest, ASavedVoucherComesBackExpandedWithFreshLinesAndThe
     const Record header = headerOf(list, rent_);
     EXPECT_TRUE(outline(list)->isItemExpanded(header));
     EXPECT_EQ(rows(list).at(1), "|  Expenses|600.00||March rent");
-    EXPECT_EQ(totals(list), "600.00 / 600.00");
+    EXPECT_EQ(totals(list), "720.50 / 720.50");
     EXPECT_EQ(list->tableListView->selectedRow(), 0);
 
     // With expand-all on, a voucher saved while collapsed comes back expanded too.
@@ -339,7 +340,8 @@ TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
     text.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished());
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+620\\.50\\s+620\\.50")))
+        << printed.toStdString();
 
     int turn = 0;
     TestResponder<platform::SavePanel> saver([&](platform::SavePanel& shown) {
@@ -365,7 +367,7 @@ TEST_P(VoucherListWindowTest, PrintsAndExportsTheTotalsUnderTheirLabel)
     ASSERT_TRUE(withTotals.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(plain.readAll()), rows);
     EXPECT_EQ(QString::fromUtf8(withTotals.readAll()),
-              rows + "\"\",\"\",\"\",\"\",\"Total\",\"500.00\",\"500.00\",\"\",\"\"\n"
+              rows + "\"\",\"\",\"\",\"\",\"Total\",\"620.50\",\"620.50\",\"\",\"\"\n"
                      "\"\",\"\",\"\",\"\",\"\",\"Debit\",\"Credit\",\"\",\"\"\n");
 }
 
@@ -384,21 +386,20 @@ TEST_P(VoucherListByHandTest, OpeningAndClosingVouchersByHandRedrawsTheCountAndT
     VoucherListController* list = openVoucherList();
     useractions::show(list->window());
     OutlineView* view = outline(list);
-    EXPECT_EQ(figures(list), "2 rows displayed, 0.00 / 0.00");
+    EXPECT_EQ(figures(list), "2 rows displayed, 620.50 / 620.50");
     const struct {
         const char* step;
         std::function<void()> act;
         const char* figures;
     } steps[] = {
         {"the rent voucher's triangle", [&] { useractions::clickDisclosure(view, 0); },
-         "5 rows displayed, 500.00 / 500.00"},
+         "5 rows displayed, 620.50 / 620.50"},
         {"Right on the cash voucher",
          [&] {
              useractions::clickCell(view, 1, 4);
              useractions::press(view, Qt::Key_Right);
          },
          "8 rows displayed, 620.50 / 620.50"},
-        // Lines once read stay in the totals.
         {"Left on the cash voucher", [&] { useractions::press(view, Qt::Key_Left); },
          "5 rows displayed, 620.50 / 620.50"},
         {"the rent voucher's triangle again", [&] { useractions::clickDisclosure(view, 0); },
@@ -413,7 +414,7 @@ TEST_P(VoucherListByHandTest, OpeningAndClosingVouchersByHandRedrawsTheCountAndT
     }
 }
 
-TEST_P(VoucherListByHandTest, ThePrintedTotalIsTheTotalOfTheVoucherOpenedByHand)
+TEST_P(VoucherListByHandTest, ThePrintedTotalIsTheListsTotalWhateverIsOpen)
 {
     quor::test::TempDir dir;
     VoucherListController* list = openVoucherList();
@@ -425,8 +426,43 @@ TEST_P(VoucherListByHandTest, ThePrintedTotalIsTheTotalOfTheVoucherOpenedByHand)
     });
 
     EXPECT_TRUE(printed.contains("Expenses")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+620\\.50\\s+620\\.50")))
+        << printed.toStdString();
+}
+
+// With no voucher opened, the total is that of every voucher listed; a
+// search narrows it to the vouchers found, on screen, on paper and in the
+// export alike.
+TEST_P(VoucherListByHandTest, TheTotalIsEveryListedVouchersAndASearchNarrowsIt)
+{
+    quor::test::TempDir dir;
+    VoucherListController* list = openVoucherList();
+    useractions::show(list->window());
+    EXPECT_EQ(figures(list), "2 rows displayed, 620.50 / 620.50");
+
+    QTest::keyClicks(list->searchField, refNo(rent_));
+    QTest::keyClick(list->searchField, Qt::Key_Return);
+    EXPECT_EQ(figures(list), "1 rows displayed, 500.00 / 500.00");
+    const QString printed = quor::test::printedText(dir.filePath("found.pdf"), [&] {
+        useractions::click(list->window()->findChild<QPushButton*>("btnPrint"));
+    });
     EXPECT_TRUE(printed.contains(QRegularExpression("Total\\s+500\\.00\\s+500\\.00")))
         << printed.toStdString();
+
+    list->searchField->selectAll();
+    QTest::keyClick(list->searchField, Qt::Key_Backspace);
+    QTest::keyClick(list->searchField, Qt::Key_Return);
+    EXPECT_EQ(figures(list), "2 rows displayed, 620.50 / 620.50");
+    TestResponder<platform::SavePanel> saver([&](platform::SavePanel& shown) {
+        shown.setDirectory(dir.path());
+        shown.setNameFieldStringValue(QStringLiteral("list"));
+        return int(platform::SavePanel::OK);
+    });
+    list->exportTotals->setChecked(true);
+    useractions::click(list->window()->findChild<QPushButton*>("btnExport"));
+    QFile exported(dir.filePath("list.csv"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(exported.readAll()).contains("\"Total\",\"620.50\",\"620.50\""));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, VoucherListByHandTest,
