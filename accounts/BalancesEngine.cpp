@@ -181,15 +181,14 @@ QString BalancesEngine::figuresStatement(const QStringList& codes) const
         inPeriod += QStringLiteral(" AND v.`vouType`<>'S'");
     const LineSource lines = lineSource(codes);
     const QString inPeriodAmount = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(inPeriod);
+    // The net movement is the exact debit less the exact credit: no sum of its own.
     QString sql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `consOpeningBalance`, %2 AS `consDebit`, "
-                       "%3 AS `consCredit`, %4 AS `consNetTransaction` ")
-            .arg(
-                sum(QStringLiteral("CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END")
-                        .arg(from)),
-                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`"))),
-                sum(inPeriodAmount.arg(QStringLiteral("d.`vouCredit`"))),
-                sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
+                       "%3 AS `consCredit` ")
+            .arg(sum(QStringLiteral("CASE WHEN v.`vouYearMonth`<%1 THEN d.`vouDebit`-d.`vouCredit` ELSE 0 END")
+                         .arg(from)),
+                 sum(inPeriodAmount.arg(QStringLiteral("d.`vouDebit`"))),
+                 sum(inPeriodAmount.arg(QStringLiteral("d.`vouCredit`")))) +
         QStringLiteral("FROM %1 WHERE (v.`vouYearMonth`<%2 OR v.`vouYearMonth`<=%3)")
             .arg(lines.tables, from, to);
     sql += lineCentreCondition({period_.costCentre});
@@ -224,7 +223,7 @@ std::optional<QHash<QString, AccountFigures>> BalancesEngine::ownFigures(const Q
         account.opening = figureOf(sum.objectForKey(QStringLiteral("consOpeningBalance")));
         account.debit = figureOf(sum.objectForKey(QStringLiteral("consDebit")));
         account.credit = figureOf(sum.objectForKey(QStringLiteral("consCredit")));
-        account.net = figureOf(sum.objectForKey(QStringLiteral("consNetTransaction")));
+        account.net = account.debit - account.credit;
     }
     const std::optional<Array> budgets = modeller_.lookup(budgetStatement(codes), &failure);
     if (!budgets) {
@@ -254,11 +253,10 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
     const QString movementAmount = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(movement);
     const QString linesSql =
         QStringLiteral("SELECT d.`vouAcctCode` AS `acctCode`, %1 AS `centre`, v.`vouYearMonth` AS `month`, "
-                       "%2 AS `allNet`, %3 AS `consDebit`, %4 AS `consCredit`, %5 AS `consNetTransaction` ")
+                       "%2 AS `allNet`, %3 AS `consDebit`, %4 AS `consCredit` ")
             .arg(centreColumn, sum(QStringLiteral("d.`vouDebit`-d.`vouCredit`")),
                  sum(movementAmount.arg(QStringLiteral("d.`vouDebit`"))),
-                 sum(movementAmount.arg(QStringLiteral("d.`vouCredit`"))),
-                 sum(movementAmount.arg(QStringLiteral("d.`vouDebit`-d.`vouCredit`")))) +
+                 sum(movementAmount.arg(QStringLiteral("d.`vouCredit`")))) +
         QStringLiteral("FROM %1 WHERE v.`vouYearMonth`<=%2")
             .arg(lines.tables, modeller_.quoted(months.last())) +
         lineCentreCondition(centres) + codeCondition(lines.accountColumn, codes) +
@@ -313,7 +311,7 @@ std::optional<QHash<QString, BalancesEngine::MonthFigures>> BalancesEngine::mont
                 if (sum != account.value().end() && sum.key() == month) {
                     own.debit = figureOf(sum.value().objectForKey(QStringLiteral("consDebit")));
                     own.credit = figureOf(sum.value().objectForKey(QStringLiteral("consCredit")));
-                    own.net = figureOf(sum.value().objectForKey(QStringLiteral("consNetTransaction")));
+                    own.net = own.debit - own.credit;
                 }
             }
         }
