@@ -6,15 +6,15 @@
 // financial year on every back end.
 
 #include "vouchers/StatusListController.h"
+
+#include "ClosingSupport.h"
+#include "VoucherBook.h"
 #include "accounts/BalancesEngine.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/TrialBalanceController.h"
 #include "book/SettingKeys.h"
-#include "platform/ui/OutlineView.h"
-
-#include "ClosingSupport.h"
-#include "VoucherBook.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/OutlineView.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/WindowController.h"
