@@ -237,8 +237,8 @@ AccountStore::Code AccountStore::validateAccount(const Record& account, bool byp
                                                  RVDataModeller& modeller, QString* error)
 {
     const QString code = account.text(acctCode);
-    // 1. Code empty, too long; title too long.
-    if (code.isEmpty())
+    // 1. Code empty or only blanks, too long; title too long.
+    if (code.trimmed().isEmpty())
         return codeEmpty;
     Array schema;
     if (!readSchema(modeller, accountsTable, &schema, error))
@@ -464,11 +464,15 @@ AccountStore::Code AccountStore::runInTransaction(const Work& work, QString* err
     return failed;
 }
 
+// The blanks typed around a code are no part of it: the code is saved,
+// compared and carried to the book's other tables without them.
 AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error)
 {
+    Record trimmed = account.clone();
+    trimmed.setObject(account.text(acctCode).trimmed(), acctCode);
     return runInTransaction(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
-            return saveAccount(account, bypassWarning, modeller, notifications, failure);
+            return saveAccount(trimmed, bypassWarning, modeller, notifications, failure);
         },
         error);
 }

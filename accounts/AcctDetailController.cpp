@@ -260,15 +260,22 @@ void AcctDetailController::openSheetForStoredAccount(const QString& code, const 
     showSheet();
 }
 
+// A blank code (empty or only blanks) keeps Save off, with a beep and the
+// reason on the message line, which clears once a code is typed.
 void AcctDetailController::fieldDidChange()
 {
     if (!acctCode_ || !btnAccSheetSave_)
         return;
-    if (acctCode_->text().isEmpty()) {
+    const QString blankCode = store_.messageForCode(AccountStore::codeEmpty);
+    if (acctCode_->text().trimmed().isEmpty()) {
         platform::beep();
         btnAccSheetSave_->setEnabled(false);
+        if (accSheetMessage_)
+            accSheetMessage_->setText(blankCode);
         return;
     }
+    if (accSheetMessage_ && accSheetMessage_->text() == blankCode)
+        accSheetMessage_->clear();
     recordDidChange_ = true;
     btnAccSheetSave_->setEnabled(true);
 }

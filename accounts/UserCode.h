@@ -11,7 +11,8 @@ class RVDataModeller;
 // they read alike in every list and picker. The comparison is made here,
 // not by the back end, so that every back end finds the same codes taken
 // (MySQL's collations ignore case and trailing blanks, SQLite and
-// PostgreSQL compare exactly). Stored codes are kept as they were typed.
+// PostgreSQL compare exactly). Stored codes keep the letter case they were
+// typed in; an account's code is saved without the blanks around it.
 class UserCode {
 public:
     static bool same(const QString& a, const QString& b);

@@ -1,5 +1,8 @@
 #include "vouchers/RepeatRule.h"
 
+#include "platform/core/Format.h"
+#include "platform/core/Localization.h"
+
 std::optional<QDate> RepeatRule::nextDate(const QDate& previous, const QString& frequency, int interval,
                                           int position)
 {
@@ -23,4 +26,26 @@ std::optional<QDate> RepeatRule::nextDate(const QDate& previous, const QString& 
     while (month.daysInMonth() < previous.day())
         month = month.addMonths(1);
     return QDate(month.year(), month.month(), previous.day());
+}
+
+std::optional<QList<QDate>> RepeatRule::datesAfter(const QDate& first, const QString& frequency, int interval,
+                                                   int position, qint64 count, QString* error)
+{
+    QList<QDate> dates;
+    QDate day = first;
+    for (qint64 index = 0; index < count; ++index) {
+        const std::optional<QDate> next = nextDate(day, frequency, interval, position);
+        if (!next) {
+            *error = L("The repeat rule of this voucher is not valid. Choose Edit... to set it again.");
+            return std::nullopt;
+        }
+        if (next->year() > lastYear) {
+            *error = platform::format(L("The series would run past %ld, the last year a book can hold."),
+                                      {qint64(lastYear)});
+            return std::nullopt;
+        }
+        day = *next;
+        dates.append(day);
+    }
+    return dates;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,15 @@ public:
     // None for another frequency or an interval below 1.
     static std::optional<QDate> nextDate(const QDate& previous, const QString& frequency, int interval,
                                          int position);
+    // The dates of the `count` occurrences after `first`, each the next date
+    // from the one before: the dates a save writes. None, with *error in
+    // words, for an unusable rule or a date after the last year a book can
+    // hold.
+    static std::optional<QList<QDate>> datesAfter(const QDate& first, const QString& frequency, int interval,
+                                                  int position, qint64 count, QString* error);
+
+    // The last year a book can hold: it keeps a voucher's month as "yyyyMM".
+    static constexpr int lastYear = 9999;
 
     // The most occurrences a series may have, this voucher included, and the
     // largest interval: a series is written at once on the main thread.

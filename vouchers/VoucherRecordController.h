@@ -239,6 +239,12 @@ protected:
     QWidget* repeatPanel();
     // Shows the panel's controls for its chosen frequency.
     void setRepeatPanelDisplay();
+    // Lists the dates of the series the panel's rule gives.
+    void showRepeatDates();
+    // Those dates, this voucher's first: none while the rule or the
+    // voucher's date is incomplete, or with *error when the series would
+    // run past the last year a book can hold.
+    std::optional<QList<QDate>> repeatPanelDates(QString* error);
     // A write that failed: the window stays with the user's input and an
     // alert sheet gives the reason.
     void showWriteFailure(const QString& message, const QString& reason);

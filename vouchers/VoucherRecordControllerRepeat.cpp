@@ -5,6 +5,7 @@
 
 #include "book/OpenBook.h"
 #include "book/VoucherKeys.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
 
@@ -60,6 +62,28 @@ std::optional<int> wholeNumberIn(const QLineEdit* field, int maximum)
     if (!ok || number < 1 || number > maximum)
         return std::nullopt;
     return number;
+}
+
+// The rule the panel shows; interval and count none while they are not
+// whole numbers in their ranges.
+struct PanelRule {
+    QString frequency;
+    std::optional<int> interval;
+    std::optional<int> count;
+    int position = 0;
+};
+
+PanelRule ruleIn(const QWidget* panel)
+{
+    const auto* lastDay = panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"));
+    return PanelRule{
+        panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"))->currentData().toString(),
+        wholeNumberIn(panel->findChild<QLineEdit*>(QStringLiteral("repeatIntervalField")),
+                      RepeatRule::maximumInterval),
+        wholeNumberIn(panel->findChild<QLineEdit*>(QStringLiteral("repeatCountField")),
+                      RepeatRule::maximumCount),
+        lastDay->isVisibleTo(panel) && lastDay->isChecked() ? -1 : 0,
+    };
 }
 
 } // namespace
@@ -171,6 +195,11 @@ QWidget* VoucherRecordController::repeatPanel()
     auto* menu = panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"));
     for (const QString& frequency : frequencies())
         menu->addItem(localizedFrequency(frequency), frequency);
+    for (const char* field : {"repeatIntervalField", "repeatCountField"})
+        connect(panel->findChild<QLineEdit*>(QString::fromLatin1(field)), &QLineEdit::textChanged, this,
+                &VoucherRecordController::showRepeatDates);
+    connect(panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox")), &QCheckBox::toggled, this,
+            &VoucherRecordController::showRepeatDates);
     repeatPanel_ = panel;
     return panel;
 }
@@ -208,8 +237,9 @@ void VoucherRecordController::setRepeatPanelDisplay()
     const QString frequency =
         panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"))->currentData().toString();
     const bool repeats = frequency != noRepeat;
-    for (const char* name : {"repeatIntervalLabel", "repeatIntervalField", "repeatIntervalText", "repeatCountLabel",
-                             "repeatCountField", "repeatCountText1", "repeatCountText2"})
+    for (const char* name :
+         {"repeatIntervalLabel", "repeatIntervalField", "repeatIntervalText", "repeatCountLabel",
+          "repeatCountField", "repeatCountText1", "repeatCountText2", "repeatDatesLabel", "repeatDatesList"})
         panel->findChild<QWidget*>(QString::fromLatin1(name))->setVisible(repeats);
     panel->findChild<QLabel*>(QStringLiteral("repeatIntervalText"))->setText(intervalUnit(frequency));
     panel->findChild<QWidget*>(QStringLiteral("repeatLastDayCheckbox"))
@@ -220,6 +250,38 @@ void VoucherRecordController::setRepeatPanelDisplay()
         closed = VoucherStore::isPeriodClosed(rootObject_, true, *modeller, &error).value_or(true);
     }
     panel->findChild<QPushButton*>(QStringLiteral("btnRepeatOKButton"))->setEnabled(!closed);
+    showRepeatDates();
+}
+
+// The dates as the user types the rule: a day a month lacks is seen passed
+// over before the series is written.
+void VoucherRecordController::showRepeatDates()
+{
+    QWidget* panel = repeatPanel_;
+    if (!panel)
+        return;
+    auto* list = panel->findChild<QListWidget*>(QStringLiteral("repeatDatesList"));
+    list->clear();
+    QString error;
+    const std::optional<QList<QDate>> dates = repeatPanelDates(&error);
+    panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"))->setText(error);
+    const platform::DateFormatter formatter(QStringLiteral("yyyy MMM dd"));
+    for (const QDate& day : dates.value_or(QList<QDate>()))
+        list->addItem(formatter.stringFromDate(QDateTime(day, QTime(0, 0))));
+}
+
+// Computed as the save computes them, from the date the window shows.
+std::optional<QList<QDate>> VoucherRecordController::repeatPanelDates(QString* error)
+{
+    const PanelRule rule = ruleIn(repeatPanel_);
+    const QDate first = voucherFromWindow().objectForKey(vouTransDate).date().toLocalTime().date();
+    if (rule.frequency == noRepeat || !rule.interval || !rule.count || !first.isValid())
+        return std::nullopt;
+    std::optional<QList<QDate>> dates =
+        RepeatRule::datesAfter(first, rule.frequency, *rule.interval, rule.position, *rule.count - 1, error);
+    if (dates)
+        dates->prepend(first);
+    return dates;
 }
 
 void VoucherRecordController::repeatRulesDidChange(QObject* sender)
@@ -229,37 +291,36 @@ void VoucherRecordController::repeatRulesDidChange(QObject* sender)
 }
 
 // The interval and the count are whole numbers of at least 1 (and bounded,
-// since a series is written at once); anything else is refused with a
-// message and the panel stays. Accepting counts as a change.
+// since a series is written at once), and the series ends by the last year
+// a book can hold; anything else is refused with a message and the panel
+// stays. Accepting counts as a change.
 void VoucherRecordController::acceptRepeatVoucherPanel()
 {
     QWidget* panel = repeatPanel_;
     if (!panel)
         return;
-    const QString frequency =
-        panel->findChild<QComboBox*>(QStringLiteral("repeatFreqMenu"))->currentData().toString();
+    const PanelRule rule = ruleIn(panel);
+    const QString frequency = rule.frequency;
     qint64 interval = 1;
     qint64 count = 1;
     qint64 position = 0;
     if (frequency != noRepeat) {
-        auto* message = panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"));
-        const std::optional<int> typedInterval = wholeNumberIn(
-            panel->findChild<QLineEdit*>(QStringLiteral("repeatIntervalField")), RepeatRule::maximumInterval);
-        const std::optional<int> typedCount =
-            wholeNumberIn(panel->findChild<QLineEdit*>(QStringLiteral("repeatCountField")), RepeatRule::maximumCount);
-        if (!typedInterval || !typedCount) {
-            message->setText(!typedInterval
-                                 ? platform::format(L("The interval must be a whole number from 1 to %ld."),
-                                                    {qint64(RepeatRule::maximumInterval)})
-                                 : platform::format(L("The count must be a whole number from 1 to %ld."),
-                                                    {qint64(RepeatRule::maximumCount)}));
+        QString refusal =
+            !rule.interval ? platform::format(L("The interval must be a whole number from 1 to %ld."),
+                                              {qint64(RepeatRule::maximumInterval)})
+            : !rule.count  ? platform::format(L("The count must be a whole number from 1 to %ld."),
+                                              {qint64(RepeatRule::maximumCount)})
+                           : QString();
+        if (refusal.isEmpty())
+            repeatPanelDates(&refusal);
+        if (!refusal.isEmpty()) {
+            panel->findChild<QLabel*>(QStringLiteral("repeatPanelMessage"))->setText(refusal);
             platform::beep();
             return;
         }
-        interval = *typedInterval;
-        count = *typedCount;
-        const auto* lastDay = panel->findChild<QCheckBox*>(QStringLiteral("repeatLastDayCheckbox"));
-        position = lastDay->isVisibleTo(panel) && lastDay->isChecked() ? -1 : 0;
+        interval = *rule.interval;
+        count = *rule.count;
+        position = rule.position;
     }
     repeatRules_.setObject(frequency, ruleFreq);
     repeatRules_.setObject(interval, ruleInterval);

@@ -24,6 +24,7 @@
 #include "vouchers/ServiceRecordController.h"
 #include "vouchers/UtilityJobs.h"
 #include "vouchers/VoucherDetailsController.h"
+#include "vouchers/VoucherNumbering.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -86,6 +87,20 @@ void keepDateReadable(QLineEdit* field, const QString& pattern)
         const QDateTime day(QDate(2000, month, 28), QTime(12, 0));
         widest = std::max(widest, field->fontMetrics().horizontalAdvance(formatter.stringFromDate(day)));
     }
+    keepWideEnoughFor(field, widest);
+}
+
+// Keeps a field that shows reference numbers wide enough for any of them: a
+// numbering type's letter, the year and month, and a running number of up
+// to five digits.
+void keepReferenceReadable(QLineEdit* field)
+{
+    if (!field)
+        return;
+    int widest = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        widest = std::max(widest, field->fontMetrics().horizontalAdvance(VoucherNumbering::referenceNo(
+                                      QString(QLatin1Char(letter)), 2000, 12, 88888)));
     keepWideEnoughFor(field, widest);
 }
 
@@ -316,6 +331,7 @@ void VoucherRecordController::resolveOutlets()
                           vouKey_->fontMetrics().horizontalAdvance(QStringLiteral("20240315/14:02:09/004291730018842")));
     vouJournalType_ = field("vouJournalType");
     vouRefNo_ = field("vouRefNo");
+    keepReferenceReadable(vouRefNo_);
     vouStatus_ = field("vouStatus");
     vouDescription_ = field("vouDescription");
     vouYear_ = field("vouYear");

@@ -551,7 +551,8 @@ bool VoucherStore::saveWithNewKeysOnce(const Record& voucher, const Array& detai
 //    as many as went.
 // 3. Each is a copy of the voucher, new and unnumbered, on the next date of
 //    the rule in local calendar days, saved (and numbered) in its own month
-//    with the same lines.
+//    with the same lines. A series that would run past the last year a book
+//    can hold writes none of them.
 bool VoucherStore::saveRepeatVouchers(const Record& voucher, const Array& details, const Series& series,
                                       RVDataModeller& modeller, PendingNotifications& notifications,
                                       QString* error)
@@ -563,15 +564,12 @@ bool VoucherStore::saveRepeatVouchers(const Record& voucher, const Array& detail
     const qint64 occurrences = series.count ? *series.count - 1 : deleted;
     if (occurrences < 1 || series.frequency == RepeatRule::none)
         return true;
-    QDate day = voucher.objectForKey(vouTransDate).date().toLocalTime().date();
-    for (qint64 index = 0; index < occurrences; ++index) {
-        const std::optional<QDate> next =
-            RepeatRule::nextDate(day, series.frequency, series.interval, series.position);
-        if (!next) {
-            *error = L("The repeat rule of this voucher is not valid. Choose Edit... to set it again.");
-            return false;
-        }
-        day = *next;
+    const std::optional<QList<QDate>> days =
+        RepeatRule::datesAfter(voucher.objectForKey(vouTransDate).date().toLocalTime().date(),
+                               series.frequency, series.interval, series.position, occurrences, error);
+    if (!days)
+        return false;
+    for (const QDate& day : *days) {
         Record occurrence = voucher.clone();
         occurrence.setObject(QString(), vouRefNo);
         occurrence.removeObjectForKey(vouRunningNo);

@@ -29,10 +29,10 @@ INSERT INTO `act_accounts` (`acctKey`, `acctCode`, `acctTitle`, `acctParent`, `a
 ('20200101/08:00:25/0000126', '5400', 'Bank Charges', '5000', 'Profit and Loss', 'Debit', 'Detail', '', 'BankChargesAcct', 0, ''),
 ('20200101/08:00:26/0000127', '5500', 'Exchange Gain or Loss', '5000', 'Profit and Loss', 'Debit', 'Detail', '', 'ExchangeGainLossAcct', 0, '');
 INSERT INTO `act_address` (`acctCode`, `acctAddressLine1`, `acctAddressLine2`, `acctAddressLine3`, `acctAddressLine4`, `acctAddressPostal`, `acctAddressCountry`, `acctCreditPeriod`) VALUES
-('1210', 'Acme Retail Ltd', '400 Market Street', 'Springfield', '', '62701', 'United States', 30),
-('1220', 'Bluebird Cafe', '8 Rue des Fleurs', 'Lyon', '', '69001', 'France', 30),
-('2110', 'Office Supplies Co', '77 Industrial Park', 'Unit 12', 'Springfield', '62702', 'United States', 30),
-('2120', 'City Power and Light', 'PO Box 1200', 'Springfield', '', '62703', 'United States', 14);
+('1210', '400 Market Street', 'Springfield', '', '', '62701', 'United States', 30),
+('1220', '8 Rue des Fleurs', 'Lyon', '', '', '69001', 'France', 30),
+('2110', '77 Industrial Park', 'Unit 12', 'Springfield', '', '62702', 'United States', 30),
+('2120', 'PO Box 1200', 'Springfield', '', '', '62703', 'United States', 14);
 INSERT INTO `act_costcentre` (`costcentre`, `centrelevel`, `code`, `description`) VALUES
 ('Level 1', 1, 'ADMIN', 'Administration'),
 ('Level 1', 1, 'PROJECTS', 'Projects'),

@@ -1,7 +1,8 @@
 // A window made as narrow as it goes still shows every date whole: each
 // editor's day, month and four-digit year, its period and its stamps, and
-// the year the company's financial year starts in. Opened on the default
-// book of a first start, every journal's editor on a voucher of its own.
+// the year the company's financial year starts in; an editor shows its
+// reference number whole too. Opened on the default book of a first start,
+// every journal's editor on a voucher of its own.
 
 #include "FirstStart.h"
 
@@ -56,10 +57,10 @@ protected:
     }
 };
 
-TEST_F(DateFields, EveryEditorAtItsLeastWidthShowsItsDatesWhole)
+TEST_F(DateFields, EveryEditorAtItsLeastWidthShowsItsDatesAndReferenceNumberWhole)
 {
-    const QStringList dateFields{"vouYear",       "vouMonth",     "vouTransDay",  "vouTransMonth",
-                                 "vouTransYear",  "vouDateCreate", "vouDateUpdate"};
+    const QStringList dateFields{"vouYear",      "vouMonth",      "vouTransDay",   "vouTransMonth",
+                                 "vouTransYear", "vouDateCreate", "vouDateUpdate", "vouRefNo"};
     for (const char* journal : {"GE", "CP", "CR", "AR", "AP", "PA"}) {
         const std::optional<Array> rows = OpenBook::dataModeller()->lookup(
             QStringLiteral("SELECT * FROM act_vouchers WHERE `vouJournalType` = '%1' ORDER BY `vouKey` LIMIT 1")

@@ -767,6 +767,8 @@ TEST_P(FirstMonth, ABookkeepersFirstMonth)
         for (const QString& shown : {QStringLiteral("Customer Invoice"), QStringLiteral("INV-0322"), QStringLiteral("Acme Retail Ltd"),
                                      QStringLiteral("1,000.00"), QStringLiteral("70.00"), QStringLiteral("1,070.00")})
             EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << " not in\n" << page.toStdString();
+        // The customer's name heads the address once.
+        EXPECT_EQ(page.count(QStringLiteral("Acme Retail Ltd")), 1) << page.toStdString();
     }
     for (WindowController* window : std::initializer_list<WindowController*>{document, billed, statement, receivables, aging})
         window->close();

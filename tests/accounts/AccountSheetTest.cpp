@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,40 @@ TEST_P(AccountSheet, SaveFollowsTheCodeFieldAndAClearedCodeBeeps)
     erase(code);
     EXPECT_FALSE(control("btnAccSheetSave")->isEnabled());
     EXPECT_EQ(beeps_.count(), 1);
+}
+
+// A code of blanks is no code: the sheet says so as it is typed, and Save
+// (by click or Return) stays off. A code saved loses the blanks around it.
+TEST_P(AccountSheet, ABlankCodeIsRefusedWithItsMessageAndASavedCodeIsTrimmed)
+{
+    const QString blank = QStringLiteral("Account Code must not be left as blank.");
+    controller_.createAccount();
+    settle();
+    auto* code = control<QLineEdit>("acctCode");
+    auto* message = control<QLabel>("accSheetMessage");
+    type(code, QStringLiteral("   "));
+    EXPECT_FALSE(control("btnAccSheetSave")->isEnabled());
+    EXPECT_EQ(message->text(), blank);
+    EXPECT_EQ(beeps_.count(), 3);
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(sheetIsUp());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_accounts WHERE TRIM(`acctCode`) = ''")), 0);
+
+    type(code, QStringLiteral("3000 "));
+    EXPECT_TRUE(control("btnAccSheetSave")->isEnabled());
+    EXPECT_EQ(message->text(), QString());
+    QTest::keyClick(code, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(sheetIsUp());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_accounts WHERE `acctCode` = '3000'")), 1);
+
+    // Cleared on a stored account: the same word.
+    select(QStringLiteral("5110"));
+    controller_.modifyAccount();
+    erase(code);
+    EXPECT_FALSE(control("btnAccSheetSave")->isEnabled());
+    EXPECT_EQ(message->text(), blank);
 }
 
 TEST_P(AccountSheet, ARefusedSaveBeepsAndShowsItsMessageInTheOpenSheet)

@@ -60,6 +60,8 @@ TEST_P(AccountMaintenance, ValidatesInOrderAndTheFirstTestThatHitsGivesItsCode)
     };
     const QList<ValidationCase> cases{
         {"empty code", "1200", {{acctCode, QString()}}, false, Code::codeEmpty},
+        {"code of blanks only", "1200", {{acctCode, QStringLiteral(" \t  ")}}, false, Code::codeEmpty},
+        {"new account, code of blanks", "", {{acctCode, QStringLiteral("   ")}}, false, Code::codeEmpty},
         {"code longer than its column", "1200", {{acctCode, tooLong}}, false, Code::codeTooLong},
         {"title longer than its column", "1200", {{acctTitle, QString(256, QLatin1Char('t'))}}, false, Code::titleTooLong},
         {"another account's code", "1200", {{acctCode, QStringLiteral("1120")}}, false, Code::codeExists},
@@ -140,6 +142,24 @@ TEST_P(AccountMaintenance, InsertsANewSubAccountWithItsParentsGroupAndSide)
     EXPECT_EQ(row.objectForKey(acctCreditPeriod).toInteger(), 0);
     ASSERT_EQ(heardNames(), QStringList{AccountNotifications::accountSaved});
     EXPECT_EQ(heard_.at(0).change(acctTitle), QStringLiteral("- -> 5130:Travel"));
+}
+
+// The blanks around a typed code are not part of it: neither a new account's
+// nor a renamed one's, nor the places a new code goes to.
+TEST_P(AccountMaintenance, ACodeIsSavedWithoutTheBlanksAroundIt)
+{
+    Record account = AccountStore::newAccountSeed(stored(QStringLiteral("5100")));
+    account.setObject(QStringLiteral("  5130 "), acctCode);
+    QString error;
+    ASSERT_EQ(store_.saveAccount(account, false, &error), Code::saved) << error.toStdString();
+    address(QStringLiteral("5120"));
+    const Record renamed = edited(QStringLiteral("5120"), {{acctCode, QStringLiteral("\t5121  ")}});
+    ASSERT_EQ(store_.saveAccount(renamed, false, &error), Code::saved) << error.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_accounts WHERE `acctCode` IN ('5130', '5121')")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address WHERE `acctCode` = '5121'")), 1);
+    ASSERT_EQ(heard_.size(), 2);
+    EXPECT_EQ(heard_.at(1).change(acctTitle), QStringLiteral("5120:Postage -> 5121:Postage"));
 }
 
 TEST_P(AccountMaintenance, AClonesCodeIsTheSourcesWithCopyAndItKeepsOnlyTheCheckingAccountRole)

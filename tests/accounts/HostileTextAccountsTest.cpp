@@ -47,8 +47,12 @@ protected:
         AccountWindowBook::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // A code of blanks only is refused: that account takes the text's
+        // name as its code and the blanks as its title.
         for (const HostileText& text : hostileTextsExceptEmpty())
-            corpus_.append({text.name, text.text, text.text});
+            corpus_.append({text.name,
+                            text.text.trimmed().isEmpty() ? QString::fromLatin1(text.name) : text.text,
+                            text.text});
         corpus_.append({"AtColumnLength", textOfLength(50), textOfLength(255, 1)});
         for (const Account& account : corpus_) {
             QString error;
@@ -149,6 +153,7 @@ TEST_P(HostileAccounts, CodesTitlesAndAddressesAreStoredAndReadBackAsTypedAndOve
     };
     const Refusal refusals[] = {
         {"empty code", QString(), QStringLiteral("No code"), Code::codeEmpty},
+        {"code of blanks only", QStringLiteral("   "), QStringLiteral("Blank code"), Code::codeEmpty},
         {"code one over", textOfLength(51), QStringLiteral("Long code"), Code::codeTooLong},
         {"title one over", QStringLiteral("LONG"), textOfLength(256), Code::titleTooLong},
     };

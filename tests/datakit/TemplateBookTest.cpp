@@ -126,7 +126,9 @@ TEST_F(TemplateBook, ChartOfAccountsIsOneConsistentTree)
                                              QStringLiteral("Equity"), QStringLiteral("Profit and Loss")}));
 }
 
-TEST_F(TemplateBook, EveryDebtorAndCreditorHasAnAddress)
+// A document prints the party's name above its address: the address starts
+// after the name and never repeats it.
+TEST_F(TemplateBook, EveryDebtorAndCreditorHasAnAddressStartingAfterItsName)
 {
     const QHash<QString, Record> addresses = rowsBy(QStringLiteral("act_address"), "acctCode");
     QStringList parties;
@@ -135,8 +137,12 @@ TEST_F(TemplateBook, EveryDebtorAndCreditorHasAnAddress)
         const Record account = row.record();
         parties << text(account, "acctCode") + QLatin1Char(' ') + text(account, "acctDebtorCreditor");
         EXPECT_EQ(text(account, "acctHeaderDetail"), QStringLiteral("Detail"));
-        EXPECT_FALSE(text(addresses.value(text(account, "acctCode")), "acctAddressLine1").isEmpty())
-            << text(account, "acctCode").toStdString();
+        const Record address = addresses.value(text(account, "acctCode"));
+        EXPECT_FALSE(text(address, "acctAddressLine1").isEmpty()) << text(account, "acctCode").toStdString();
+        for (const char* line :
+             {"acctAddressLine1", "acctAddressLine2", "acctAddressLine3", "acctAddressLine4"})
+            EXPECT_NE(text(address, line), text(account, "acctTitle"))
+                << text(account, "acctCode").toStdString();
     }
     EXPECT_EQ(parties.join(QStringLiteral(", ")),
               QStringLiteral("1210 Debtor, 1220 Debtor, 2110 Creditor, 2120 Creditor"));

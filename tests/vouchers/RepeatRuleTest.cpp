@@ -63,4 +63,52 @@ TEST(RepeatRule, GivesNoDateForAnUnusableRule)
     EXPECT_FALSE(RepeatRule::nextDate(QDate(), "Daily", 1, 0));
 }
 
+// The dates a series gets, each stepped from the one before, end by the
+// last year a book can hold; past it the rule is refused in words.
+TEST(RepeatRule, GivesTheDatesOfASeriesUpToTheLastYearABookCanHold)
+{
+    const QString pastLastYear = "The series would run past 9999, the last year a book can hold.";
+    const QString notValid = "The repeat rule of this voucher is not valid. Choose Edit... to set it again.";
+    const struct {
+        const char* first;
+        const char* frequency;
+        int interval;
+        int position;
+        qint64 count;
+        QStringList dates; // none: refused with `refusal`
+        QString refusal;
+    } cases[] = {
+        {"2024-01-31", "Monthly", 1, 0, 3, {"2024-03-31", "2024-05-31", "2024-07-31"}, {}},
+        {"2024-02-29", "Yearly", 1, 0, 2, {"2025-03-29", "2026-03-29"}, {}},
+        {"2024-03-15", "Daily", 1, 0, 0, {}, {}},
+        {"2024-03-15",
+         "Yearly",
+         999,
+         0,
+         7,
+         {"3023-03-15", "4022-03-15", "5021-03-15", "6020-03-15", "7019-03-15", "8018-03-15", "9017-03-15"},
+         {}},
+        {"9998-12-31", "Daily", 1, 0, 1, {"9999-01-01"}, {}},
+        {"9999-12-01", "Weekly", 4, 0, 1, {"9999-12-29"}, {}},
+        {"9999-12-29", "Weekly", 1, 0, 1, {}, pastLastYear},
+        {"2024-03-15", "Yearly", 999, 0, 9, {}, pastLastYear},
+        {"9999-11-30", "Monthly", 1, 0, 1, {"9999-12-30"}, {}},
+        {"9999-12-30", "Monthly", 1, 0, 1, {}, pastLastYear},
+        {"2024-03-15", "Hourly", 1, 0, 1, {}, notValid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.frequency + " " + std::to_string(c.interval) + " x" +
+                     std::to_string(c.count));
+        QString error;
+        const std::optional<QList<QDate>> dates = RepeatRule::datesAfter(
+            QDate::fromString(c.first, Qt::ISODate), c.frequency, c.interval, c.position, c.count, &error);
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_EQ(dates.has_value(), c.refusal.isEmpty());
+        QStringList shown;
+        for (const QDate& day : dates.value_or(QList<QDate>()))
+            shown.append(day.toString(Qt::ISODate));
+        EXPECT_EQ(shown, c.dates);
+    }
+}
+
 } // namespace

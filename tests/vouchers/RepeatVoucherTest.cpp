@@ -4,6 +4,7 @@
 #include "vouchers/UtilityJobs.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 
 using quor::test::TestBook;
 
@@ -211,6 +212,97 @@ TEST_P(RepeatVoucher, ThePanelRefusesIntervalsAndCountsThatAreNotUsable)
         EXPECT_EQ(beeps.count(), 1);
         EXPECT_FALSE(editor->repeatFieldDidChange());
         editor->closeRepeatVoucherPanel();
+    }
+}
+
+// A series that would run past the last year a book can hold is refused in
+// words while the panel is up; one that ends in time is written whole.
+TEST_P(RepeatVoucher, ASeriesPastTheLastYearABookCanHoldIsRefusedInWords)
+{
+    VoucherRecordController* editor = openNew(2024, 3);
+    addLine(editor, "5000", "Expenses", "50", "0");
+    addLine(editor, "4000", "Sales", "0", "50");
+    platform::BeepRecorder beeps;
+    // 2024 + 9 × 999 = 11015.
+    acceptRule(editor, "Yearly", "999", "10");
+    EXPECT_TRUE(panel(editor)->isVisible());
+    EXPECT_EQ(panel(editor)->findChild<QLabel*>("repeatPanelMessage")->text(),
+              "The series would run past 9999, the last year a book can hold.");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_FALSE(editor->repeatFieldDidChange());
+    editor->closeRepeatVoucherPanel();
+
+    // 2024 + 7 × 999 = 9017.
+    acceptRule(editor, "Yearly", "999", "8");
+    EXPECT_FALSE(panel(editor)->isVisible());
+    click(editor, "btnSave");
+    EXPECT_FALSE(isOpen(editor));
+    const Array last = book_->lookup("SELECT `vouYearMonth` FROM act_vouchers ORDER BY `vouYearMonth` DESC");
+    ASSERT_EQ(last.count(), 8);
+    EXPECT_EQ(last.recordAt(0).objectForKey("vouYearMonth").toString(), "901703");
+}
+
+// The panel lists the dates the series will get, this voucher's first, as
+// the rule is typed; they are the dates the save writes. A day a month
+// lacks is passed over in plain sight.
+TEST_P(RepeatVoucher, ThePanelListsTheDatesTheSeriesWillGetAsTheRuleIsTyped)
+{
+    const struct {
+        int year;
+        int month; // the voucher is dated the month's last day
+        const char* frequency;
+        const char* interval;
+        const char* count;
+        bool lastDay;
+        QStringList dates;
+    } cases[] = {
+        {2024, 1, "Monthly", "1", "4", false, {"2024 Jan 31", "2024 Mar 31", "2024 May 31", "2024 Jul 31"}},
+        {2024, 1, "Monthly", "1", "4", true, {"2024 Jan 31", "2024 Feb 29", "2024 Mar 31", "2024 Apr 30"}},
+        {2024, 2, "Yearly", "1", "3", false, {"2024 Feb 29", "2025 Mar 29", "2026 Mar 29"}},
+        {2024, 12, "Weekly", "2", "3", false, {"2024 Dec 31", "2025 Jan 14", "2025 Jan 28"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.frequency) + " from " + std::to_string(c.month) +
+                     (c.lastDay ? " last day" : ""));
+        book_->execute("DELETE FROM act_v_details");
+        book_->execute("DELETE FROM act_vouchers");
+        VoucherRecordController* editor = openNew(c.year, c.month);
+        addLine(editor, "5000", "Expenses", "50", "0");
+        addLine(editor, "4000", "Sales", "0", "50");
+        openPanel(editor);
+        QWidget* sheet = panel(editor);
+        auto* menu = sheet->findChild<QComboBox*>("repeatFreqMenu");
+        menu->setCurrentIndex(menu->findData(QString::fromLatin1(c.frequency)));
+        emit menu->activated(menu->currentIndex());
+        for (const auto& [field, text] :
+             {std::pair{"repeatIntervalField", c.interval}, {"repeatCountField", c.count}}) {
+            auto* edit = sheet->findChild<QLineEdit*>(field);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        if (c.lastDay)
+            QTest::mouseClick(sheet->findChild<QCheckBox*>("repeatLastDayCheckbox"), Qt::LeftButton);
+        settle();
+        const auto* list = sheet->findChild<QListWidget*>("repeatDatesList");
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list->isVisible());
+        QStringList shown;
+        for (int row = 0; row < list->count(); ++row)
+            shown.append(list->item(row)->text());
+        EXPECT_EQ(shown, c.dates);
+        EXPECT_EQ(sheet->findChild<QLabel*>("repeatPanelMessage")->text(), QString());
+
+        QTest::keyClick(sheet->findChild<QLineEdit*>("repeatCountField"), Qt::Key_Return);
+        settle();
+        ASSERT_FALSE(sheet->isVisible());
+        click(editor, "btnSave");
+        EXPECT_FALSE(isOpen(editor));
+        QStringList written;
+        for (const Value& row : book_->lookup("SELECT * FROM act_vouchers ORDER BY `vouTransDate`"))
+            written.append(
+                row.record().objectForKey("vouTransDate").date().toLocalTime().toString("yyyy MMM dd"));
+        EXPECT_EQ(written, c.dates);
     }
 }
 
