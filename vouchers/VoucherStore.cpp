@@ -144,7 +144,7 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
     for (const Value& item : savingDetails) {
         const Record line = item.record();
         if (line.text(vouAcctCode).isEmpty()) {
-            *error = L("Every line of the voucher needs an account.");
+            *error = VoucherStore::lineWithoutAccountMessage();
             return false;
         }
         debit += line.objectForKey(vouDebit).toDecimal();
@@ -767,4 +767,9 @@ QString VoucherStore::headerAccountMessage(const QString& acctCode, const QStrin
 QString VoucherStore::unbalancedMessage()
 {
     return L("Total Debit amount is not equal to Total Credit amount.");
+}
+
+QString VoucherStore::lineWithoutAccountMessage()
+{
+    return L("Every line of the voucher needs an account.");
 }

@@ -179,6 +179,7 @@ public:
 
     static QString closedPeriodMessage();
     static QString unbalancedMessage();
+    static QString lineWithoutAccountMessage();
     static QString noJournalMessage();
     // Names the header account a line was posted to.
     static QString headerAccountMessage(const QString& acctCode, const QString& acctTitle);
