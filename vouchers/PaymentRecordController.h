@@ -91,6 +91,9 @@ protected:
     void initCurrencyFormatters() override;
     // Save follows the unallocated amount, not debit and credit totals.
     bool totalsAreEqual() const override { return true; }
+    // Its lines are open items, each an invoice or note of the party: none
+    // lacks an account, and validation names every other rule.
+    QString saveObjection() override { return QString(); }
     // Its lines are the debtor's or creditor's open items, and a payment
     // does not repeat.
     QStringList outletsLeftOut() const override

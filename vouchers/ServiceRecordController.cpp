@@ -290,31 +290,13 @@ void ServiceRecordController::redisplayTotals()
 }
 
 // 1. S: the flag and an open month.
-// 2. Unless a history item: the lines make the amount, each with an account.
-// 3. A member of a series whose later members have payments cannot be saved.
+// 2. Unless a history item: the lines make the amount.
+// 3. Nothing else objects (saveObjection).
 // 4. Save follows S; Delete, Print and the payment entries the opposite.
 void ServiceRecordController::enableSaveButton(bool flag)
 {
-    bool save = flag && !periodIsClosed();
-    if (save && !isHistoryItem()) {
-        if (!amountMatchesLines())
-            save = false;
-        for (const Value& line : voucherDetailsController()->voucherDetails())
-            if (line.record().text(vouAcctCode).isEmpty())
-                save = false;
-    }
-    const QString seriesKey = repeatRules().text(oldVouRepeatKey);
-    if (save && !seriesKey.isEmpty()) {
-        const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-        QString error;
-        const std::optional<qint64> later =
-            modeller ? InvoiceJournal::laterPaymentCount(seriesKey, rootObject(), *modeller, &error)
-                     : std::nullopt;
-        // A count that cannot be read keeps Save off: the write could not
-        // tell either.
-        if (!later || *later > 0)
-            save = false;
-    }
+    const bool save =
+        flag && !periodIsClosed() && (isHistoryItem() || amountMatchesLines()) && saveObjection().isEmpty();
     if (btnSave_)
         btnSave_->setEnabled(save);
     enableDeleteButton(!save);
@@ -371,6 +353,30 @@ int ServiceRecordController::validateVoucher()
     if (!rows || rows->isEmpty() || rows->recordAt(0).text(AccountKeys::acctDebtorCreditor).isEmpty())
         return fail(platform::format(L("Please enter a valid %@ Account Code."), {side}));
     return Valid;
+}
+
+// A count of the later payments that cannot be read objects too: the write
+// could not tell either.
+QString ServiceRecordController::saveObjection()
+{
+    if (!isHistoryItem()) {
+        const QString lines = VoucherRecordController::saveObjection();
+        if (!lines.isEmpty())
+            return lines;
+    }
+    const QString seriesKey = repeatRules().text(oldVouRepeatKey);
+    if (seriesKey.isEmpty())
+        return QString();
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller)
+        return OpenBook::unreachableText();
+    QString error;
+    const std::optional<qint64> later =
+        InvoiceJournal::laterPaymentCount(seriesKey, rootObject(), *modeller, &error);
+    if (!later)
+        return error;
+    return *later > 0 ? InvoiceJournal::deleteRefusalMessage(InvoiceJournal::LaterMembersHavePayments)
+                      : QString();
 }
 
 QString ServiceRecordController::validatePrint()

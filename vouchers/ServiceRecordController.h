@@ -69,6 +69,9 @@ public:
     void updateRootObjectView() override;
     void unloadViewDataToObject(Record& voucher) override;
     int validateVoucher() override;
+    // A line without an account (a history item has no lines), or a series
+    // whose later members have payments.
+    QString saveObjection() override;
     int validateDelete() override;
     QString validatePrint() override;
     void performDeleteVoucher() override;

@@ -37,6 +37,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 namespace platform {
 class AmountEditor;
 }
@@ -159,6 +160,14 @@ public:
     // 0 when the voucher may be saved, else the code of the first failure,
     // whose message is shown with a beep.
     virtual int validateVoucher();
+    // What keeps a voucher that passes validation from being saved yet: a
+    // line without an account. Empty when nothing does.
+    virtual QString saveObjection();
+    // The Save key while Save is off: the message line says why, with a
+    // beep (the closed month, the first rule validation refuses, else the
+    // objection); a voucher with nothing to object to keeps quiet. Nothing
+    // is written and the window keeps what it shows.
+    void explainWhySaveIsOff();
     // The transaction-date tests (3 to 6) and the period test (7) that every
     // editor runs first.
     int validateDateAndPeriod();
@@ -273,6 +282,10 @@ private:
     void resolveOutlets();
     void observeNotifications();
     void limitTextLengths();
+    // The window's Save key, which the Save button loses while it is off,
+    // reaches explainWhySaveIsOff() instead; it is on exactly while the
+    // button is off (see eventFilter), so the two never compete for it.
+    void offerSaveKeyWhileSaveIsOff();
     // Fills the frequency menu and parses the voucher's repeat rule.
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.
@@ -315,6 +328,7 @@ private:
     VoucherDetailsController* voucherDetailsController_ = nullptr;
     std::shared_ptr<RVDecimalNumberFormatter> vouCurrencyFormatter_;
     QPointer<QWidget> repeatPanel_;
+    QPointer<QShortcut> saveKey_;
     Record rootObject_;
     // The text field of the window that last took the keyboard, and its text
     // then: one the keyboard only passed through ends its editing unchanged

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -317,6 +318,7 @@ void VoucherRecordController::awakeFromNib()
     setScreen(window(), !periodIsClosed_);
     recordDidChange_ = false;
     enableSaveButton(false);
+    offerSaveKeyWhileSaveIsOff();
     observeNotifications();
 }
 
@@ -412,6 +414,16 @@ void VoucherRecordController::limitTextLengths()
             if (lineLengths.value(column.identifier) > 0 && !column.formatter && column.popUpItems.isEmpty())
                 table->setMaximumLength(column.identifier, lineLengths.value(column.identifier));
     }
+}
+
+void VoucherRecordController::offerSaveKeyWhileSaveIsOff()
+{
+    if (!btnSave_ || btnSave_->shortcut().isEmpty())
+        return;
+    saveKey_ = new QShortcut(btnSave_->shortcut(), window());
+    saveKey_->setContext(Qt::WindowShortcut);
+    saveKey_->setEnabled(!btnSave_->isEnabled());
+    connect(saveKey_, &QShortcut::activated, this, &VoucherRecordController::explainWhySaveIsOff);
 }
 
 void VoucherRecordController::observeNotifications()
@@ -630,11 +642,7 @@ bool VoucherRecordController::totalsAreEqual() const
 // 3. Once Save was on, closing the window asks first.
 void VoucherRecordController::enableSaveButton(bool flag)
 {
-    bool everyLineHasAccount = true;
-    for (const Value& line : voucherDetailsController_->voucherDetails())
-        if (line.record().text(vouAcctCode).isEmpty())
-            everyLineHasAccount = false;
-    const bool save = flag && !periodIsClosed_ && totalsAreEqual() && everyLineHasAccount;
+    const bool save = flag && !periodIsClosed_ && totalsAreEqual() && saveObjection().isEmpty();
     if (btnSave_)
         btnSave_->setEnabled(save);
     enableDeleteButton(!save);
@@ -704,6 +712,31 @@ int VoucherRecordController::validateVoucher()
         return Unbalanced;
     }
     return Valid;
+}
+
+QString VoucherRecordController::saveObjection()
+{
+    for (const Value& line : voucherDetailsController_->voucherDetails())
+        if (line.record().text(vouAcctCode).isEmpty())
+            return VoucherStore::lineWithoutAccountMessage();
+    return QString();
+}
+
+// 1. Nothing is saved into a closed month.
+// 2. The first rule validation refuses shows its own message.
+// 3. Else what else keeps Save off.
+void VoucherRecordController::explainWhySaveIsOff()
+{
+    showMessage(QString(), false);
+    if (periodIsClosed_) {
+        showMessage(VoucherStore::closedPeriodMessage(), true);
+        return;
+    }
+    if (validateVoucher() != Valid)
+        return;
+    const QString objection = saveObjection();
+    if (!objection.isEmpty())
+        showMessage(objection, true);
 }
 
 void VoucherRecordController::showMessage(const QString& message, bool withBeep)
@@ -917,6 +950,9 @@ void VoucherRecordController::currencyDidChange()
 // are watched for those of this window.
 bool VoucherRecordController::eventFilter(QObject* watched, QEvent* event)
 {
+    // The Save key follows the Save button at once, before the next key.
+    if (event->type() == QEvent::EnabledChange && watched == btnSave_.data() && saveKey_)
+        saveKey_->setEnabled(!btnSave_->isEnabled());
     // Only the key events matter, and only while the window exists: asking
     // for a window that is gone would load it again.
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;

@@ -199,7 +199,7 @@ bool isBalancedPosting(const Array& savingDetails, QString* error)
     for (const Value& item : savingDetails) {
         const Record line = item.record();
         if (line.text(vouAcctCode).isEmpty()) {
-            *error = L("Every line of the voucher needs an account.");
+            *error = VoucherStore::lineWithoutAccountMessage();
             return false;
         }
         if (!withinLargestAmount(line, error))
@@ -854,4 +854,9 @@ QString VoucherStore::largestAmountMessage(const QString& acctCode, const Decima
 QString VoucherStore::unbalancedMessage()
 {
     return L("Total Debit amount is not equal to Total Credit amount.");
+}
+
+QString VoucherStore::lineWithoutAccountMessage()
+{
+    return L("Every line of the voucher needs an account.");
 }

@@ -199,6 +199,7 @@ public:
     static QString unbalancedMessage();
     // Names a line whose base-currency amount is 10^13 or more.
     static QString largestAmountMessage(const QString& acctCode, const Decimal& amount);
+    static QString lineWithoutAccountMessage();
     static QString noJournalMessage();
     // Says who saved the stored row of a voucher last and when.
     static QString changedMessage(const Record& stored);

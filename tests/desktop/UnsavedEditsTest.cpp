@@ -15,6 +15,7 @@
 #include "book/OpenBook.h"
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDecimalNumberFormatter.h"
+#include "platform/ui/Beep.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/JournalListController.h"
 #include "vouchers/ServiceRecordController.h"
@@ -180,6 +181,15 @@ protected:
         ASSERT_TRUE(button && button->text() == QStringLiteral("Don't Save"));
         press(QStringLiteral("space"));
     }
+
+    // Ctrl+W on a window with changes, then Don't Save: it is gone, and the
+    // next test finds none of it open.
+    static void letGo(WindowController* window)
+    {
+        ASSERT_TRUE(askedBy(QStringLiteral("ctrl+w"), window));
+        dontSave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(window); }, 3000));
+    }
 };
 
 // Ctrl+S with the keyboard still in the description saves what it shows;
@@ -263,6 +273,53 @@ TEST_F(UnsavedEdits, AVoucherThatCannotBeSavedYetAsksBeforeItCloses)
     press(QStringLiteral("Escape"));
     ASSERT_TRUE(hasTheKeyboard(invoice->window())) << "active: " << activeTitle();
     EXPECT_EQ(invoice->window()->findChild<QLineEdit*>(QStringLiteral("vouTransDay"))->text(), QStringLiteral("1220"));
+    letGo(invoice);
+}
+
+// Ctrl+S on a voucher that cannot be saved yet, with the keyboard still in
+// the cell or field typed into: the message line says why, with a beep;
+// nothing is written and the window keeps the typing and the keyboard.
+TEST_F(UnsavedEdits, CtrlSOnAVoucherThatCannotBeSavedYetSaysWhyWithABeep)
+{
+    const auto messageLine = [](WindowController* editor) {
+        return editor->window()->findChild<QLabel*>(QStringLiteral("message"))->text();
+    };
+    VoucherRecordController* capital = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0001"));
+    ASSERT_TRUE(capital);
+    tabToCell(capital, QStringLiteral("0 vouDebit"));
+    type(QStringLiteral("123"));
+    platform::BeepRecorder beeps;
+    press(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messageLine(capital).isEmpty(); }, 3000))
+        << "Ctrl+S said nothing";
+    EXPECT_EQ(messageLine(capital),
+              QStringLiteral("Total Debit amount is not equal to Total Credit amount."));
+    EXPECT_EQ(beeps.count(), 1);
+    ASSERT_TRUE(WindowRegistry::windows().contains(capital));
+    EXPECT_TRUE(hasTheKeyboard(capital->window())) << "active: " << activeTitle();
+    EXPECT_EQ(capital->window()->findChild<QLineEdit*>(QStringLiteral("ttlDebit"))->text(),
+              QStringLiteral("123.00"));
+    EXPECT_EQ(stored(QStringLiteral("G2403/0001")), "Opening share capital | 1120 50000 0 | 3100 0 50000");
+    letGo(capital);
+
+    const QString refNo = QStringLiteral("J2403/0003");
+    const std::string invoiceAsStored = stored(refNo);
+    auto* invoice = openFromList<ServiceRecordController>("actionReceivables", refNo);
+    ASSERT_TRUE(invoice);
+    tabTo(invoice, "vouAmt");
+    QWidget* amount = QApplication::focusWidget();
+    type(QStringLiteral("999"));
+    press(QStringLiteral("ctrl+s"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messageLine(invoice).isEmpty(); }, 3000))
+        << "Ctrl+S said nothing";
+    EXPECT_EQ(messageLine(invoice), QStringLiteral("Voucher Amount is not equal to total details amount."));
+    EXPECT_EQ(beeps.count(), 2);
+    ASSERT_TRUE(WindowRegistry::windows().contains(invoice));
+    EXPECT_TRUE(hasTheKeyboard(invoice->window())) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    EXPECT_EQ(static_cast<QLineEdit*>(amount)->text(), QStringLiteral("999.00"));
+    EXPECT_EQ(stored(refNo), invoiceAsStored);
+    letGo(invoice);
 }
 
 // Quit with the chart, two journal lists and a changed voucher open asks
