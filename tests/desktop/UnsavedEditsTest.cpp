@@ -205,7 +205,8 @@ TEST_F(UnsavedEdits, CtrlWAsksAboutAnEditStillInItsFieldAndCancelGoesBackToIt)
 // Another person closes March on a connection of their own while G2403/0002
 // is edited here; Ctrl+S is refused with an alert that has the keyboard, and
 // Return answers it: the window is back with the keyboard, what was typed
-// still there, and its message line says why it is locked.
+// still there, and its message line says why it is locked. Ctrl+W then asks
+// without offering a save, and Don't Save closes it.
 TEST_F(UnsavedEdits, TheAlertOfASaveRefusedForAMonthClosedMeanwhileAnswersReturn)
 {
     VoucherRecordController* equipment = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0002"));
@@ -236,6 +237,13 @@ TEST_F(UnsavedEdits, TheAlertOfASaveRefusedForAMonthClosedMeanwhileAnswersReturn
               QStringLiteral("The accounts are closed for this period."));
     EXPECT_EQ(stored(QStringLiteral("G2403/0002")),
               "Purchase of office equipment | 1510 2400 0 | 1120 0 2400");
+
+    // Locked, it cannot save what was typed, and Ctrl+W does not offer to.
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+w"), equipment);
+    ASSERT_TRUE(question) << "the locked voucher closed without asking";
+    EXPECT_EQ(question->text(), QStringLiteral("The changes made cannot be saved."));
+    dontSave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(equipment); }, 3000));
 }
 
 // A voucher whose lines no longer balance, and an invoice with a day no
