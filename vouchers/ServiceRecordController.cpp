@@ -420,7 +420,8 @@ std::optional<qint64> ServiceRecordController::yearFromText(const QString& yearT
 }
 
 // The sheet asks about the payment's month, not the invoice's: the lock of a
-// closed invoice month does not reach its fields.
+// closed invoice month does not reach its fields (a sheet is no control of
+// the window's own).
 void ServiceRecordController::createPayment()
 {
     if (!paymentPeriodSheet_ || !paymentSheetYear_ || !paymentSheetMonth_)
@@ -428,7 +429,6 @@ void ServiceRecordController::createPayment()
     const QDate today = OpenBook::today();
     if (paymentSheetMessage_)
         paymentSheetMessage_->clear();
-    setScreen(paymentPeriodSheet_, true);
     paymentSheetYear_->setText(QString::number(today.year()));
     paymentSheetMonth_->setCurrentText(QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0')));
     platform::Sheet::begin(paymentPeriodSheet_, window());

@@ -137,6 +137,8 @@ public:
     // the keyboard only passed through, and a line Tab started and left as
     // it was made, change nothing.
     bool hasUnsavedChanges() override;
+    // While the month is closed nothing can be saved: closing says so.
+    CloseQuestion closeQuestion() const override;
     bool repeatFieldDidChange() const { return repeatFieldDidChange_; }
     // The repeat frequency held ("None" for a voucher that does not repeat).
     QString repeatFrequency() const;
@@ -175,8 +177,10 @@ public:
     // The objection to printing the posting lines; empty for none.
     virtual QString validatePrint() { return QString(); }
     virtual void performDeleteVoucher();
-    // Locks (false) or unlocks the controls under `view`; the line table and
-    // the buttons that only show something stay as they are.
+    // Locks (false) the controls under `view` that are its window's own (an
+    // alert or a sheet up on it keeps its buttons), or unlocks (true) what
+    // the lock took under it, as it was; the line table and the buttons that
+    // only show something stay as they are.
     void setScreen(QWidget* view, bool enabled);
 
     // Validation codes and their messages.
@@ -239,6 +243,9 @@ protected:
     virtual void handleAccountSavedNotification(const platform::Notification&) {}
     virtual void handleCostCentreSavedNotification(const platform::Notification& notification);
     void handleLogStatusChangedNotification(const platform::Notification& notification);
+    // The window locked while the voucher's month is closed, and the message
+    // line saying why; unlocked as it was once the month is open again.
+    void lockForClosedPeriod(bool closed);
     // The end of editing of a text field.
     void controlTextDidEndEditing(QLineEdit* field);
 
@@ -286,6 +293,8 @@ private:
     // reaches explainWhySaveIsOff() instead; it is on exactly while the
     // button is off (see eventFilter), so the two never compete for it.
     void offerSaveKeyWhileSaveIsOff();
+    // Gives back what the lock took under `view` (see setScreen).
+    void unlockScreen(QWidget* view);
     // Fills the frequency menu and parses the voucher's repeat rule.
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.
@@ -343,4 +352,8 @@ private:
     // of a sheet or picker.
     QList<QPointer<QLineEdit>> typedFields_;
     bool untouchedBeforeChangeElsewhere_ = false;
+    // What the lock took: the controls it disabled or made read-only, and
+    // the pop-up items it disabled, each given back by the unlock.
+    QList<QPointer<QWidget>> lockedControls_;
+    QList<std::pair<QPointer<QComboBox>, int>> lockedItems_;
 };

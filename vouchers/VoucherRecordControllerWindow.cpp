@@ -841,11 +841,8 @@ void VoucherRecordController::showWriteFailure(const QString& message, const QSt
     alert->setInformativeText(reason);
     alert->beginSheetModalForWindow(window(), [alert](int) { delete alert; });
     // A month closed since the window opened locks it.
-    if (reason == VoucherStore::closedPeriodMessage()) {
-        periodIsClosed_ = true;
-        setScreen(window(), false);
-        enableSaveButton(false);
-    }
+    if (reason == VoucherStore::closedPeriodMessage())
+        lockForClosedPeriod(true);
 }
 
 // --- Closing -----------------------------------------------------------------------------------
@@ -885,34 +882,94 @@ void VoucherRecordController::handleLogStatusChangedNotification(const platform:
         closed = isPeriodClosed(repeatFrequency());
         concerned = true;
     }
-    if (!concerned)
-        return;
+    if (concerned)
+        lockForClosedPeriod(closed);
+}
+
+// Re-opening the month enables Save when the voucher balances (and so counts
+// as a change).
+void VoucherRecordController::lockForClosedPeriod(bool closed)
+{
+    const QString closedMessage = VoucherStore::closedPeriodMessage();
     periodIsClosed_ = closed;
     setScreen(window(), !closed);
     enableSaveButton(!closed);
+    if (closed)
+        showMessage(closedMessage, false);
+    else if (message_ && message_->text() == closedMessage)
+        showMessage(QString(), false);
 }
 
+VoucherRecordController::CloseQuestion VoucherRecordController::closeQuestion() const
+{
+    if (!periodIsClosed_)
+        return platform::WindowController::closeQuestion();
+    return {L("The changes made cannot be saved."),
+            VoucherStore::closedPeriodMessage() + QStringLiteral("\n\n") +
+                L("Click Cancel to go back and keep your changes until the period is opened again.")};
+}
+
+// 1. Locking takes the window's own controls that are open to the user and
+//    remembers them: buttons other than the exempt ones, pop-up items,
+//    bezeled fields.
+// 2. Unlocking gives back what was taken under the view, and nothing else:
+//    a field that never took typing, or a button its editor keeps off,
+//    stays so.
 void VoucherRecordController::setScreen(QWidget* view, bool enabled)
 {
-    for (QWidget* widget : view->findChildren<QWidget*>()) {
+    if (enabled) {
+        unlockScreen(view);
+        return;
+    }
+    for (QWidget* widget : platform::WindowController::ownControls(view)) {
         // The line table and its cell editors stay editable.
         if (qobject_cast<platform::TableView*>(widget) || qobject_cast<platform::TableView*>(widget->parent()) ||
             (widget->parent() && qobject_cast<platform::TableView*>(widget->parent()->parent())))
             continue;
         if (auto* comboBox = qobject_cast<QComboBox*>(widget)) {
-            if (comboBox == vouRepeatFreqMenu_)
+            auto* model = qobject_cast<QStandardItemModel*>(comboBox->model());
+            if (comboBox == vouRepeatFreqMenu_ || !model)
                 continue;
-            if (auto* model = qobject_cast<QStandardItemModel*>(comboBox->model()))
-                for (int row = 0; row < model->rowCount(); ++row)
-                    model->item(row)->setEnabled(enabled);
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->item(row)->isEnabled()) {
+                    model->item(row)->setEnabled(false);
+                    lockedItems_.append({comboBox, row});
+                }
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (!staysAsItIs(button))
-                button->setEnabled(enabled);
+            if (!staysAsItIs(button) && button->isEnabled()) {
+                button->setEnabled(false);
+                lockedControls_.append(button);
+            }
         } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-            if (field->hasFrame())
-                field->setReadOnly(!enabled);
+            if (field->hasFrame() && !field->isReadOnly()) {
+                field->setReadOnly(true);
+                lockedControls_.append(field);
+            }
         }
     }
+}
+
+void VoucherRecordController::unlockScreen(QWidget* view)
+{
+    const auto outside = [view](const QWidget* widget) { return widget && !view->isAncestorOf(widget); };
+    lockedItems_.removeIf([&outside](const std::pair<QPointer<QComboBox>, int>& item) {
+        const auto& [comboBox, row] = item;
+        if (outside(comboBox))
+            return false;
+        auto* model = comboBox ? qobject_cast<QStandardItemModel*>(comboBox->model()) : nullptr;
+        if (model && row < model->rowCount())
+            model->item(row)->setEnabled(true);
+        return true;
+    });
+    lockedControls_.removeIf([&outside](const QPointer<QWidget>& control) {
+        if (outside(control))
+            return false;
+        if (auto* field = qobject_cast<QLineEdit*>(control.data()))
+            field->setReadOnly(false);
+        else if (control)
+            control->setEnabled(true);
+        return true;
+    });
 }
 
 void VoucherRecordController::handleCostCentreSavedNotification(const platform::Notification& notification)

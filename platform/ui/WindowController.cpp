@@ -94,11 +94,12 @@ void WindowController::askToClose(std::function<void(bool mayClose)> answer)
     }
     asking_ = true;
     showWindow();
+    const CloseQuestion question = closeQuestion();
     auto* alert = new Alert;
-    alert->setMessageText(L("Do you want to save the changes made?"));
+    alert->setMessageText(question.messageText);
     alert->addButtonWithTitle(L("Cancel"));
     alert->addButtonWithTitle(L("Don't Save"));
-    alert->setInformativeText(L("Click Cancel to go back and Save your changes"));
+    alert->setInformativeText(question.informativeText);
     const QPointer<WindowController> self(this);
     alert->beginSheetModalForWindow(window_, [self, alert, answer](int response) {
         delete alert;
@@ -107,6 +108,26 @@ void WindowController::askToClose(std::function<void(bool mayClose)> answer)
         self->asking_ = false;
         answer(response == Alert::SecondButton);
     });
+}
+
+WindowController::CloseQuestion WindowController::closeQuestion() const
+{
+    return {L("Do you want to save the changes made?"), L("Click Cancel to go back and Save your changes")};
+}
+
+QList<QWidget*> WindowController::ownControls(QWidget* view)
+{
+    const auto belongsToAnother = [view](const QWidget* widget) {
+        for (; widget && widget != view; widget = widget->parentWidget())
+            if (widget->isWindow() || widget->property(detachedProperty).toBool())
+                return true;
+        return false;
+    };
+    QList<QWidget*> own;
+    for (QWidget* widget : view->findChildren<QWidget*>())
+        if (!belongsToAnother(widget))
+            own.append(widget);
+    return own;
 }
 
 QStringList WindowController::missingOutlets() const

@@ -77,6 +77,14 @@ public:
     // record: from what it opened with), so that closing it would lose
     // something. Asked once the edit in progress has ended.
     virtual bool hasUnsavedChanges() { return false; }
+    // What closing asks about unsaved changes (its answers are Cancel and
+    // Don't Save): by default whether to save them, with Cancel to go back
+    // and save. A window that cannot save them now says so instead.
+    struct CloseQuestion {
+        QString messageText;
+        QString informativeText;
+    };
+    virtual CloseQuestion closeQuestion() const;
     // Whether the window may close, asked before it closes, alone or with
     // the others (Quit, another book). The edit in progress ends; a window
     // with unsaved changes comes to the front and asks in a sheet "Do you
@@ -85,6 +93,13 @@ public:
     // which leaves the window as it was, the keyboard back where it was, and
     // while a question is up on the window already.
     void askToClose(std::function<void(bool mayClose)> answer);
+
+    // The widgets under `view` that are its window's own controls: not those
+    // of a window opened on it (an alert, a sheet, a popover, a panel) nor
+    // those its window file keeps hidden for one (detached). What disables a
+    // window's controls (a lock, a job) walks these, so that an alert or a
+    // sheet up on the window keeps working buttons.
+    static QList<QWidget*> ownControls(QWidget* view);
 
     QString title() const;
     void setTitle(const QString& title);

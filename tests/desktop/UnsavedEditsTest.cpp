@@ -247,6 +247,50 @@ TEST_F(UnsavedEdits, CtrlWAsksAboutAnEditStillInItsFieldAndCancelGoesBackToIt)
               "Opening share capital | 1120 50000 0 | 3100 0 50000");
 }
 
+// Another person closes March on a connection of their own while G2403/0002
+// is edited here; Ctrl+S is refused with an alert that has the keyboard, and
+// Return answers it: the window is back with the keyboard, what was typed
+// still there, and its message line says why it is locked. Ctrl+W then asks
+// without offering a save, and Don't Save closes it.
+TEST_F(UnsavedEdits, TheAlertOfASaveRefusedForAMonthClosedMeanwhileAnswersReturn)
+{
+    VoucherRecordController* equipment = openFromList("actionGeneralVouchers", QStringLiteral("G2403/0002"));
+    ASSERT_TRUE(equipment);
+    tabTo(equipment, "vouDescription");
+    press(QStringLiteral("End"));
+    type(QStringLiteral(" EDITED"));
+    const std::shared_ptr<RVDataModeller> other = OpenBook::dataModeller();
+    QString error;
+    ASSERT_TRUE(
+        other->execute(QStringLiteral("DELETE FROM act_log WHERE `logYear` = 2024 AND `logMonth` = 3"),
+                       &error) &&
+        other->execute(QStringLiteral("INSERT INTO act_log (`logYear`, `logMonth`, `logStatus`, `logUser`) "
+                                      "VALUES (2024, 3, 'Closed', 'bob')"),
+                       &error))
+        << error.toStdString();
+
+    QMessageBox* refusal = askedBy(QStringLiteral("ctrl+s"), equipment);
+    ASSERT_TRUE(refusal) << "Ctrl+S showed no alert";
+    EXPECT_EQ(refusal->text(), QStringLiteral("The voucher was not saved."));
+    EXPECT_EQ(refusal->informativeText(), QStringLiteral("The accounts are closed for this period."));
+    press(QStringLiteral("Return"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alertOn(equipment->window()); }, 3000)) << "Return did nothing";
+    ASSERT_TRUE(hasTheKeyboard(equipment->window())) << "active: " << activeTitle();
+    EXPECT_EQ(equipment->window()->findChild<QLineEdit*>(QStringLiteral("vouDescription"))->text(),
+              QStringLiteral("Purchase of office equipment EDITED"));
+    EXPECT_EQ(equipment->window()->findChild<QLabel*>(QStringLiteral("message"))->text(),
+              QStringLiteral("The accounts are closed for this period."));
+    EXPECT_EQ(stored(QStringLiteral("G2403/0002")),
+              "Purchase of office equipment | 1510 2400 0 | 1120 0 2400");
+
+    // Locked, it cannot save what was typed, and Ctrl+W does not offer to.
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+w"), equipment);
+    ASSERT_TRUE(question) << "the locked voucher closed without asking";
+    EXPECT_EQ(question->text(), QStringLiteral("The changes made cannot be saved."));
+    dontSave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(equipment); }, 3000));
+}
+
 // A voucher whose lines no longer balance, and an invoice with a day no
 // month has, cannot be saved yet; Ctrl+W asks all the same, with the
 // keyboard in the cell or field or after Tab.
