@@ -35,7 +35,10 @@ constexpr int longListPages = 69;
 // what a timer of the main thread that fires on every pass of the event loop
 // saw while the window was up.
 struct Watch : QObject {
-    bool cancelOnceAdvanced = false;
+    // How the user cancels once the bar has moved: not at all, with a click
+    // on Cancel, or with Escape.
+    enum class Cancel { Never, Click, Escape };
+    Cancel cancelOnceAdvanced = Cancel::Never;
     // The file must not be there, complete or not, when the window comes up.
     QString file;
 
@@ -92,10 +95,13 @@ struct Watch : QObject {
         maximum = bar(window)->maximum();
         const int value = bar(window)->value();
         auto* cancel = window->findChild<QPushButton*>(ProgressWindow::cancelName);
-        if (cancelOnceAdvanced && value > 0 && cancel && !cancelClicked) {
-            cancelClicked = true;
+        if (cancelOnceAdvanced == Cancel::Never || value == 0 || !cancel || cancelClicked)
+            return;
+        cancelClicked = true;
+        if (cancelOnceAdvanced == Cancel::Click)
             QTest::mouseClick(cancel, Qt::LeftButton);
-        }
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
     }
 
     // Until the window has come and gone, or the file is there without it.
@@ -218,20 +224,28 @@ TEST_F(LongJobProgressTest, ACompletedJobWritesTheWholeList)
                                       .toUtf8());
 }
 
-// Cancel, clicked once the bar has moved, stops the job and leaves no file
-// of it: a file the user chose to replace stays as it was.
+// Cancel, clicked or pressed as Escape once the bar has moved, stops the job
+// and leaves no file of it: a file the user chose to replace stays as it was.
 TEST_F(LongJobProgressTest, CancelStopsTheJobAndLeavesNoFile)
 {
+    struct Cancelling {
+        Watch::Cancel by;
+        bool replacing;
+    };
+    const Cancelling cancels[] = {
+        {Watch::Cancel::Click, false}, {Watch::Cancel::Click, true}, {Watch::Cancel::Escape, false}};
     for (const Job& job : jobs) {
-        for (const bool replacing : {false, true}) {
-            SCOPED_TRACE(testing::Message() << job.name << (replacing ? ", replacing a file" : ""));
+        for (const auto [by, replacing] : cancels) {
+            SCOPED_TRACE(testing::Message()
+                         << job.name << (by == Watch::Cancel::Escape ? ", Escape" : ", Cancel")
+                         << (replacing ? ", replacing a file" : ""));
             TestResponder<Alert> alerts(QList<int>{});
             const QString file = dir.filePath(QString::fromLatin1(job.file));
             if (replacing)
                 dir.write(QString::fromLatin1(job.file), "earlier");
             Watch watch;
             watch.file = file;
-            watch.cancelOnceAdvanced = true;
+            watch.cancelOnceAdvanced = by;
             (this->*job.run)(file);
             watch.waitForTheJob();
 
