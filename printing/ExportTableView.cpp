@@ -1,14 +1,18 @@
 #include "printing/ExportTableView.h"
 
 #include "book/OpenBook.h"
+#include "platform/core/Format.h"
 #include "platform/core/Localization.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TabularView.h"
 #include "printing/SaveFolder.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 // A data field: 1. the escape doubled; 2. the enclosure escaped (unless it is
 // the escape); 3. line ends escaped; 4. without an enclosure, separators
@@ -27,21 +31,14 @@ QString ExportTableView::encodedField(QString text, const QString& separator, co
 
 namespace {
 
-// Replaces the file with the bytes in one step: the old file stays as it was
-// unless the new one is complete. A file that exists must be writable.
-bool writeWhole(const QString& path, const QByteArray& bytes)
+// Rows exported in one piece of the job: a short moment of work, between two
+// of which the application answers.
+constexpr int rowsPerPiece = 250;
+
+bool append(QSaveFile& file, const QString& text)
 {
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isWritable())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -137,10 +134,46 @@ void ExportTableView::doExport(const platform::SavePanel& panel, int returnCode,
         return;
     SaveFolder::remember(panel.directory());
     const QString separator = contextInfo == QLatin1String(exportCSV) ? QStringLiteral(",") : QStringLiteral("\t");
-    const QString text =
-        exportText(separator, QStringLiteral("\""), QString::fromLatin1(escapeText), QStringLiteral("\n"));
-    if (!writeWhole(panel.url(), text.toUtf8()))
+    if (writeFile(panel.url(), separator) == Outcome::Failed)
         showFailure();
+}
+
+// The file is replaced in one step once the whole text is in: until then the
+// text goes to a file of its own beside it, which a cancel or a failure
+// removes. A file that exists must be writable. The rows go in pieces under
+// a progress window.
+ExportTableView::Outcome ExportTableView::writeFile(const QString& path, const QString& separator) const
+{
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable())
+        return Outcome::Failed;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Outcome::Failed;
+    const QString enclosure = QStringLiteral("\"");
+    const QString escape = QString::fromLatin1(escapeText);
+    const QString lineEnd = QStringLiteral("\n");
+    bool written = append(file, printTitlesTerminatedBy(separator, enclosure, lineEnd));
+    const int rows = tableView_->numberOfRows();
+    const bool complete =
+        platform::ProgressWindow(L("Exporting"))
+            .runInPieces(
+                rows,
+                [rows](int done) {
+                    return platform::format(L("%ld of %ld rows"), {done, rows});
+                },
+                [&](int done) {
+                    const int end = std::min(rows, done + rowsPerPiece);
+                    written =
+                        written && append(file, rowsText(done, end, separator, enclosure, escape, lineEnd));
+                    return written ? end : rows;
+                });
+    if (!complete) {
+        file.cancelWriting();
+        return Outcome::Cancelled;
+    }
+    written = written && append(file, printTotalsTerminatedBy(separator, enclosure, lineEnd));
+    return written && file.commit() ? Outcome::Written : Outcome::Failed;
 }
 
 void ExportTableView::showFailure() const
@@ -155,10 +188,17 @@ void ExportTableView::showFailure() const
 QString ExportTableView::exportText(const QString& separator, const QString& enclosure, const QString& escape,
                                     const QString& lineEnd) const
 {
-    QString text = printTitlesTerminatedBy(separator, enclosure, lineEnd);
+    return printTitlesTerminatedBy(separator, enclosure, lineEnd) +
+           rowsText(0, tableView_->numberOfRows(), separator, enclosure, escape, lineEnd) +
+           printTotalsTerminatedBy(separator, enclosure, lineEnd);
+}
+
+QString ExportTableView::rowsText(int first, int end, const QString& separator, const QString& enclosure,
+                                  const QString& escape, const QString& lineEnd) const
+{
+    QString text;
     const QList<platform::TableColumn> columns = tableView_->tableColumns();
-    const int rows = tableView_->numberOfRows();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = first; row < end; ++row) {
         QStringList fields;
         for (const platform::TableColumn& column : columns) {
             const QString field = column.textFor(objectValueForTableColumn(column, row));
@@ -166,7 +206,7 @@ QString ExportTableView::exportText(const QString& separator, const QString& enc
         }
         text += fields.join(separator) + lineEnd;
     }
-    return text + printTotalsTerminatedBy(separator, enclosure, lineEnd);
+    return text;
 }
 
 QString ExportTableView::printTitlesTerminatedBy(const QString& separator, const QString& enclosure,

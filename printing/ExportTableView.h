@@ -34,8 +34,10 @@ class TabularView;
 // format; on confirmation it hands over with initWithTitles() and calls
 // doExport() with contextInfoForFormat() of the chosen format.
 //
-// The file is written whole or not at all: a failure leaves a file already
-// there as it was and shows an alert on the window. The exported view must
+// The rows are written in pieces under a progress window, between which the
+// application answers; its Cancel abandons the export. The file is written
+// whole or not at all: a cancel or a failure leaves a file already there as
+// it was, a failure shows an alert on the window. The exported view must
 // outlive the export.
 class ExportTableView {
 public:
@@ -81,6 +83,9 @@ public:
     // The whole text: the title row, the data rows, the totals.
     QString exportText(const QString& separator, const QString& enclosure, const QString& escape,
                        const QString& lineEnd) const;
+    // The data rows from `first` up to `end` (not included), each ended.
+    QString rowsText(int first, int end, const QString& separator, const QString& enclosure,
+                     const QString& escape, const QString& lineEnd) const;
     // The row of column titles, or the empty text without headers.
     virtual QString printTitlesTerminatedBy(const QString& separator, const QString& enclosure,
                                             const QString& lineEnd) const;
@@ -107,5 +112,7 @@ protected:
     ColumnTexts totalColumnLabelDict_;
 
 private:
+    enum class Outcome { Written, Cancelled, Failed };
+    Outcome writeFile(const QString& path, const QString& separator) const;
     void showFailure() const;
 };

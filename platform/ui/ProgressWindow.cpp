@@ -1,12 +1,17 @@
 #include "platform/ui/ProgressWindow.h"
 
+#include "platform/core/Localization.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/OperationQueue.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -27,9 +32,21 @@ public:
         step->setTextFormat(Qt::PlainText);
         bar->setObjectName(ProgressWindow::barName);
         bar->setRange(0, 0); // busy until the first report
+        cancel->setObjectName(ProgressWindow::cancelName);
+        cancel->hide();
+        QObject::connect(cancel, &QPushButton::clicked, this, [this] { cancelled = true; });
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancel);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(step);
         layout->addWidget(bar);
+        layout->addLayout(buttons);
+    }
+    void allowCancel()
+    {
+        cancel->show();
+        cancel->setDefault(true);
     }
     void report(const QString& text, int done, int total)
     {
@@ -39,6 +56,7 @@ public:
     }
 
     bool ended = false;
+    bool cancelled = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -46,10 +64,18 @@ protected:
         if (!ended)
             event->ignore();
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && cancel->isVisible())
+            cancelled = true;
+        else
+            QWidget::keyPressEvent(event);
+    }
 
 private:
     QLabel* step = new QLabel(this);
     QProgressBar* bar = new QProgressBar(this);
+    QPushButton* cancel = new QPushButton(L("Cancel"), this);
 };
 
 } // namespace
@@ -81,6 +107,36 @@ bool ProgressWindow::run(const std::function<bool(const ProgressReport&)>& job)
     queue.waitUntilAllOperationsAreFinished();
     window.close();
     return answer;
+}
+
+// 1. The window comes up, at no step done, before the first piece.
+// 2. A zero timer runs one piece per pass of the event loop, so whatever
+//    else is pending (painting, timers, the Cancel button) is handled
+//    between two pieces.
+// 3. A job done ends the wait before a cancel does: its work is complete.
+bool ProgressWindow::runInPieces(int total, const StepText& stepText, const Piece& piece)
+{
+    JobWindow window(title_);
+    window.allowCancel();
+    window.report(stepText(0), 0, total);
+    window.show();
+    QEventLoop wait;
+    int done = 0;
+    QTimer next;
+    QObject::connect(&next, &QTimer::timeout, &wait, [&] {
+        if (done >= total || window.cancelled) {
+            wait.quit();
+            return;
+        }
+        done = piece(done);
+        window.report(stepText(done), done, total);
+    });
+    next.start(0);
+    wait.exec();
+    next.stop();
+    window.ended = true;
+    window.close();
+    return done >= total;
 }
 
 } // namespace platform
