@@ -381,6 +381,17 @@ bool Preferences::hasUnsavedChanges()
            (setupListController_ && setupListController_->hasUnsavedChanges());
 }
 
+bool Preferences::saveBeforeClosing()
+{
+    if (companyRecordChanged())
+        storeRecord(false);
+    if (currencyTable_ && currencyTable_->hasUnsavedChanges())
+        currencyTable_->save();
+    if (setupListController_)
+        setupListController_->explainUnsavedRows();
+    return !hasUnsavedChanges();
+}
+
 void Preferences::fieldDidChange()
 {
     if (!companyEdit_)

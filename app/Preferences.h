@@ -120,6 +120,11 @@ public:
     // the window's own copies, so a window that closes without saving them
     // leaves the delegate's record, the one every window reads, as stored.
     bool hasUnsavedChanges() override;
+    bool savesBeforeClosing() const override { return true; }
+    // The company record, the currency format on display and the cost
+    // centres, each as its own Save stores it; a cost centre that cannot be
+    // stored yet is named on its tab.
+    bool saveBeforeClosing() override;
 
     // Brings the connection tab to the front with `text` in its message line
     // (why no book is in use, and what to do).

@@ -171,6 +171,13 @@ bool SetupListController::hasUnsavedChanges() const
                        [](const QLineEdit* editor) { return editor->isVisible(); });
 }
 
+void SetupListController::explainUnsavedRows()
+{
+    if (std::any_of(records_.begin(), records_.end(),
+                    [](const Value& row) { return isUnsaved(row.record()); }))
+        refuse(L("A cost centre added is stored once it has a code of its own: type its code."));
+}
+
 int SetupListController::numberOfRowsInTableView(TableView*)
 {
     return records_.count();

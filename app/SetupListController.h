@@ -54,6 +54,9 @@ public:
     // not stored yet (no code typed, or one refused), or a cell whose text
     // was refused and still stands in its editor.
     bool hasUnsavedChanges() const;
+    // Says on the message line, with a beep, why a row added is not stored
+    // yet; nothing when every row is.
+    void explainUnsavedRows();
 
     Array records() const { return records_; }
     QStringList missingOutlets() const { return missingOutlets_; }

@@ -99,6 +99,8 @@ void WindowController::askToClose(std::function<void(bool mayClose)> answer)
     alert->setMessageText(question.messageText);
     alert->addButtonWithTitle(L("Cancel"));
     alert->addButtonWithTitle(L("Don't Save"));
+    if (savesBeforeClosing())
+        alert->addButtonWithTitle(L("Save"));
     alert->setInformativeText(question.informativeText);
     const QPointer<WindowController> self(this);
     alert->beginSheetModalForWindow(window_, [self, alert, answer](int response) {
@@ -106,7 +108,8 @@ void WindowController::askToClose(std::function<void(bool mayClose)> answer)
         if (!self)
             return;
         self->asking_ = false;
-        answer(response == Alert::SecondButton);
+        answer(response == Alert::SecondButton ||
+               (response == Alert::ThirdButton && self->saveBeforeClosing()));
     });
 }
 

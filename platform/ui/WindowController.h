@@ -85,13 +85,20 @@ public:
         QString informativeText;
     };
     virtual CloseQuestion closeQuestion() const;
+    // Whether the question also offers Save (a third answer): the window
+    // saves what it holds unsaved through saveBeforeClosing().
+    virtual bool savesBeforeClosing() const { return false; }
+    // Stores what can be stored, as the window's own Save buttons would, and
+    // says what cannot; true when nothing is left unsaved.
+    virtual bool saveBeforeClosing() { return false; }
     // Whether the window may close, asked before it closes, alone or with
     // the others (Quit, another book). The edit in progress ends; a window
     // with unsaved changes comes to the front and asks in a sheet "Do you
     // want to save the changes made?". `answer` gets true when it may close:
-    // nothing is unsaved, or the user chose Don't Save; false on Cancel,
-    // which leaves the window as it was, the keyboard back where it was, and
-    // while a question is up on the window already.
+    // nothing is unsaved, the user chose Don't Save, or Save left nothing
+    // unsaved; false on Cancel, which leaves the window as it was, the
+    // keyboard back where it was, on a Save that could not store everything
+    // (the window says why), and while a question is up on the window already.
     void askToClose(std::function<void(bool mayClose)> answer);
 
     // The widgets under `view` that are its window's own controls: not those

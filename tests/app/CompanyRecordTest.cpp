@@ -161,7 +161,7 @@ TEST_P(CompanyTab, ClosingWithAnEditNotSavedAsksAndDontSaveLeavesTheStoredRecord
         EXPECT_EQ(cancel.shown().at(0),
                   (platform::Alert::Shown{"Do you want to save the changes made?",
                                           "Click Cancel to go back and Save your changes",
-                                          {"Cancel", "Don't Save"},
+                                          {"Cancel", "Don't Save", "Save"},
                                           "Quor Preferences",
                                           true}));
     }
@@ -176,6 +176,19 @@ TEST_P(CompanyTab, ClosingWithAnEditNotSavedAsksAndDontSaveLeavesTheStoredRecord
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comName").toString(), "Harbour Trading");
     EXPECT_EQ(storedColumn("comName").toString(), "Harbour Trading");
+
+    // Save stores the record as the tab's Save does, and the window closes.
+    openTab();
+    type("comName", "Harbour Trading Ltd");
+    {
+        AlertResponder save({platform::Alert::ThirdButton});
+        closeWithTheKeyboardIn("comName");
+        EXPECT_EQ(save.shown().size(), 1);
+    }
+    EXPECT_FALSE(isOpen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(storedColumn("comName").toString(), "Harbour Trading Ltd");
+    EXPECT_EQ(launcher_->book().rootObject()->objectForKey("comName").toString(), "Harbour Trading Ltd");
 }
 
 TEST_P(CompanyTab, SavesTheChangedColumnsAloneAndLoadsTheRecordAgain)

@@ -403,8 +403,7 @@ TEST_F(UnsavedEdits, QuitAsksBeforeItClosesAnyWindowAndCancelLeavesThemAll)
 // Don't Save lets the typing go and the book holds what it held.
 TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
 {
-    const QString symbol = storedSymbol(QStringLiteral("USD"));
-    ASSERT_EQ(symbol, QStringLiteral("US$"));
+    ASSERT_EQ(storedSymbol(QStringLiteral("USD")), QStringLiteral("US$"));
     const QStringList costCentres = storedCostCentres();
     const auto showTab = [](Preferences* preferences, const char* pane) {
         QWidget* page = preferences->window()->findChild<QWidget*>(QLatin1String(pane));
@@ -420,6 +419,8 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
         std::function<QString(Preferences*)> shown;
         // The control that has the keyboard once a question is cancelled.
         std::function<QWidget*(Preferences*)> keyboard;
+        // Whether Save in the question can store it.
+        bool storable;
     } edits[] = {
         {"a currency symbol",
          [&](Preferences* preferences) {
@@ -433,7 +434,8 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
              type(QStringLiteral("USX"));
          },
          [](Preferences* preferences) { return preferences->currencyTable()->currencySymbol->text(); },
-         [](Preferences* preferences) -> QWidget* { return preferences->currencyTable()->currencySymbol; }},
+         [](Preferences* preferences) -> QWidget* { return preferences->currencyTable()->currencySymbol; },
+         true},
         {"a cost centre without a code",
          [&](Preferences* preferences) {
              showTab(preferences, "costCentresPane");
@@ -463,7 +465,8 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
          },
          [](Preferences* preferences) -> QWidget* {
              return preferences->setupListController()->detailsListView;
-         }},
+         },
+         false},
     };
     const struct {
         const char* name;
@@ -474,6 +477,8 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
         {"a switch of books", [this] { launcher_->closeAllWindows([](bool) {}); }},
     };
     for (const auto& edit : edits) {
+        // A format saved by an earlier edit's Save is what the book holds.
+        const QString symbol = storedSymbol(QStringLiteral("USD"));
         for (const auto& closing : closings) {
             SCOPED_TRACE(std::string(edit.name) + ", " + closing.name);
             auto* preferences = qobject_cast<Preferences*>(chosen("actionPreferences"));
@@ -506,6 +511,37 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
             EXPECT_EQ(storedSymbol(QStringLiteral("USD")), symbol);
             EXPECT_EQ(storedCostCentres(), costCentres);
         }
+        // Save, the question's third button: what can be stored is, and the
+        // window closes; what cannot be is said, and the window stays.
+        SCOPED_TRACE(std::string(edit.name) + ", Save");
+        auto* preferences = qobject_cast<Preferences*>(chosen("actionPreferences"));
+        ASSERT_TRUE(preferences && hasTheKeyboard(preferences->window())) << "active: " << activeTitle();
+        edit.typeIt(preferences);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(askedBy(QStringLiteral("ctrl+w"), preferences));
+        press(QStringLiteral("Tab"));
+        press(QStringLiteral("Tab"));
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(button && button->text() == QStringLiteral("Save"));
+        platform::BeepRecorder beeps;
+        press(QStringLiteral("space"));
+        if (edit.storable) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(preferences); }, 3000));
+            EXPECT_EQ(storedSymbol(QStringLiteral("USD")), QStringLiteral("USX"));
+            continue;
+        }
+        settle(100);
+        ASSERT_TRUE(WindowRegistry::windows().contains(preferences));
+        EXPECT_EQ(
+            preferences->setupListController()->message->text(),
+            QStringLiteral("A cost centre added is stored once it has a code of its own: type its code."));
+        EXPECT_GE(beeps.count(), 1);
+        EXPECT_EQ(storedCostCentres(), costCentres);
+        ASSERT_TRUE(askedBy(QStringLiteral("ctrl+w"), preferences));
+        dontSave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(preferences); }, 3000));
     }
 }
 
