@@ -203,7 +203,8 @@ void AcctDetailController::setButtonStatusForAcct(const Record& account)
 void AcctDetailController::showSheet()
 {
     setButtonStatusForAcct(loadedAccount_);
-    platform::Sheet::begin(sheet(), host_ ? host_->hostWindow() : nullptr);
+    platform::Sheet::begin(sheet(), host_ ? host_->hostWindow() : nullptr, {},
+                           [this] { return recordDidChange_; });
     if (acctCode_) {
         acctCode_->setFocus();
         acctCode_->selectAll();
