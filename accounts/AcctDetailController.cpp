@@ -203,12 +203,19 @@ void AcctDetailController::setButtonStatusForAcct(const Record& account)
 void AcctDetailController::showSheet()
 {
     setButtonStatusForAcct(loadedAccount_);
+    shownWhenOpened_ = unloadSheetDataToObject();
     platform::Sheet::begin(sheet(), host_ ? host_->hostWindow() : nullptr, {},
-                           [this] { return recordDidChange_; });
+                           [this] { return holdsChanges(); });
     if (acctCode_) {
         acctCode_->setFocus();
         acctCode_->selectAll();
     }
+}
+
+// The flag misses typing while the code is empty (a title typed first).
+bool AcctDetailController::holdsChanges()
+{
+    return recordDidChange_ || !unloadSheetDataToObject().isEqualToDictionary(shownWhenOpened_);
 }
 
 void AcctDetailController::createAccount()

@@ -66,6 +66,8 @@ private:
     void showSheet();
     void refuseInSheet(int code, const QString& error);
     void closeSheet();
+    // Whether the sheet shows anything other than it came up with.
+    bool holdsChanges();
 
     AcctDetailHost* host_;
     AccountStore store_;
@@ -73,6 +75,8 @@ private:
     QPointer<QWidget> sheet_;
     std::unique_ptr<platform::OutletResolver> outlets_;
     Record loadedAccount_;
+    // What the sheet showed as it came up, read back as a save would read it.
+    Record shownWhenOpened_;
     bool recordDidChange_ = false;
     QLabel* accSheetInstruct_ = nullptr;
     QLabel* accSheetMessage_ = nullptr;
