@@ -419,6 +419,8 @@ QString AccountStore::messageForCode(int code) const
         return L("An account cannot be placed below itself or one of its sub-accounts.");
     case moveRefused:
         return L("The account cannot be moved there.");
+    case changedMeanwhile:
+        return L("The account was changed by someone else since this sheet opened: nothing was saved.");
     default:
         return QString();
     }
@@ -456,13 +458,42 @@ AccountStore::Code AccountStore::runInTransaction(const Work& work, QString* err
     return failed;
 }
 
-AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error)
+AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error,
+                                             const std::optional<Record>& opened)
 {
     return runInTransaction(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            const Code check = opened ? checkUnchanged(*opened, modeller, failure) : saved;
+            if (check != saved)
+                return check;
             return saveAccount(account, bypassWarning, modeller, notifications, failure);
         },
         error);
+}
+
+// 1. An UPDATE that changes nothing locks the row on every back end (SQLite:
+//    the transaction holds the book's write lock already), so no other save
+//    of the account comes between this check and the write. It goes first in
+//    the transaction: a read after it sees the row as last committed.
+// 2. Every column a save writes must hold what the sheet came up with.
+AccountStore::Code AccountStore::checkUnchanged(const Record& opened, RVDataModeller& modeller,
+                                                QString* error)
+{
+    const QString key = opened.text(acctKey);
+    if (!modeller.execute(
+            QStringLiteral("UPDATE `act_accounts` SET `acctKey` = `acctKey` WHERE `acctKey` = %1")
+                .arg(modeller.quoted(key)),
+            error))
+        return failed;
+    std::optional<Record> stored;
+    if (!readAccount(modeller, acctKey, key, &stored, error))
+        return failed;
+    if (!stored)
+        return accountGone;
+    for (const QString& column : maintainedColumns)
+        if (stored->text(column) != opened.text(column))
+            return changedMeanwhile;
+    return saved;
 }
 
 AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning,
