@@ -1,3 +1,4 @@
+#include "../vouchers/TwoUsers.h"
 #include "AccountBook.h"
 
 #include "accounts/AccountStore.h"
@@ -407,6 +408,29 @@ TEST_P(AccountMaintenance, ASaveOverAnAccountSomeoneElseSavedMeanwhileWritesNoth
     EXPECT_EQ(store_.messageForCode(Code::changedMeanwhile),
               QStringLiteral(
                   "The account was changed by someone else since this sheet opened: nothing was saved."));
+}
+
+// Two people save one account at once, each from a sheet that came up with it
+// as stored. The first stops at its commit, its writes done; the second waits
+// for it, then finds the account changed and writes nothing: the book holds
+// the first person's title.
+TEST_P(AccountMaintenance, OfTwoSavesAtOnceFromTheSameRowOnlyTheFirstGoesThrough)
+{
+    const Record opened = stored(QStringLiteral("1120")).clone();
+    Record first = opened.clone();
+    first.setObject(QStringLiteral("Bank (first)"), acctTitle);
+    Record second = opened.clone();
+    second.setObject(QStringLiteral("Bank (second)"), acctTitle);
+    Code firstCode = Code::failed;
+    Code secondCode = Code::failed;
+    QString firstError;
+    QString secondError;
+    TwoUsers users(book_->databaseType(), [](const QString& sql) { return sql == QLatin1String("COMMIT"); });
+    users.run([&] { firstCode = AccountStore().saveAccount(first, false, &firstError, opened); },
+              [&] { secondCode = AccountStore().saveAccount(second, false, &secondError, opened); });
+    EXPECT_EQ(firstCode, Code::saved) << firstError.toStdString();
+    EXPECT_EQ(secondCode, Code::changedMeanwhile) << secondError.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("1120")).objectForKey(acctTitle).text(), QStringLiteral("Bank (first)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, AccountMaintenance,
