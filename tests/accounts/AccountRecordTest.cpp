@@ -282,7 +282,7 @@ TEST_P(AccountRecord, AFailedOrRefusedAddressSaveKeepsTheSheetWithItsInputAndAnn
 }
 
 // Closing an account's window with typing in its account sheet (Modify
-// Account) or in its address sheet asks on the sheet, as about a window's own
+// Account), its address sheet or its budget sheet asks on the sheet, as about a window's own
 // changes: Cancel keeps the window, the sheet and what was typed; Don't Save
 // closes the window and the book keeps what it held. A sheet with nothing
 // typed goes with its window unasked.
@@ -291,26 +291,31 @@ TEST_P(AccountRecord, ClosingTheWindowAsksAboutTypingInItsSheets)
     using platform::Alert;
     using AlertResponder = platform::TestResponder<Alert>;
     const struct {
+        int tab;
         const char* button;
         const char* field;
         const char* stored;
     } cases[] = {
-        {"btnModifyAccount", "acctTitle",
+        {0, "btnModifyAccount", "acctTitle",
          "SELECT `acctTitle` AS shown FROM act_accounts WHERE `acctCode` = '1150'"},
-        {"btnShowAddress", "addrSheetAcctAddr1", "SELECT COUNT(*) AS shown FROM act_address"},
+        {0, "btnShowAddress", "addrSheetAcctAddr1", "SELECT COUNT(*) AS shown FROM act_address"},
+        {1, "btnBudget", "budgetSheetBudgetAmount", "SELECT COUNT(*) AS shown FROM act_consacct"},
     };
     for (const auto& given : cases) {
         SCOPED_TRACE(given.button);
         const QStringList before = column(QString::fromLatin1(given.stored), QStringLiteral("shown"));
         AccountRecordController* window = open(QStringLiteral("1150"));
         ASSERT_NE(window, nullptr);
+        window->tabView->setCurrentIndex(given.tab);
+        settle(window);
         window->window()->findChild<QAbstractButton*>(QString::fromLatin1(given.button))->click();
         QWidget* sheet = platform::Sheet::attachedSheet(window->window());
         ASSERT_NE(sheet, nullptr);
         auto* typed = sheet->findChild<QLineEdit*>(QString::fromLatin1(given.field));
         ASSERT_NE(typed, nullptr);
         typed->setFocus();
-        QTest::keyClicks(typed, QStringLiteral(" typed"));
+        typed->selectAll();
+        QTest::keyClicks(typed, QStringLiteral("250"));
         const QString shown = typed->text();
         const QPointer<AccountRecordController> closing = window;
         {
