@@ -23,7 +23,10 @@ protected:
 
     void TearDown() override
     {
-        platform::WindowRegistry::closeAll();
+        // What a test left unsaved goes unasked: the next test starts with
+        // no window of this one.
+        for (platform::WindowController* window : platform::WindowRegistry::windows())
+            window->closeWithoutAsking();
         settle(50);
         if (launcher_)
             launcher_->applicationWillTerminate();

@@ -279,6 +279,8 @@ TEST_P(AccountRecord, AFailedOrRefusedAddressSaveKeepsTheSheetWithItsInputAndAnn
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address")), 0);
     EXPECT_TRUE(addresses_.isEmpty());
     EXPECT_EQ(beeps.count(), 5);
+    // The typing is let go, so that the window closes unasked after the test.
+    window->closeAddressSheet();
 }
 
 // Closing an account's window with typing in its account sheet (Modify
