@@ -234,6 +234,19 @@ bool AccountRecordController::unloadAddressSheetDataToObject(Record& address, QS
     return true;
 }
 
+bool AccountRecordController::addressSheetHoldsChanges()
+{
+    Record shown = loadedAddress_.clone();
+    QString message;
+    if (!unloadAddressSheetDataToObject(shown, &message))
+        return true;
+    for (const AddressText& field : addressTexts)
+        if (shown.text(field.column) != loadedAddress_.text(field.column))
+            return true;
+    return shown.objectForKey(acctCreditPeriod).toInteger() !=
+           loadedAddress_.objectForKey(acctCreditPeriod).toInteger();
+}
+
 void AccountRecordController::showAddressSheet()
 {
     if (!addrSheetWindow)
@@ -248,7 +261,7 @@ void AccountRecordController::showAddressSheet()
     loadAddressSheetWithData(*address);
     if (addrSheetMessage)
         addrSheetMessage->clear();
-    platform::Sheet::begin(addrSheetWindow, window());
+    platform::Sheet::begin(addrSheetWindow, window(), {}, [this] { return addressSheetHoldsChanges(); });
 }
 
 // A refusal or a failure leaves the sheet open with its input.

@@ -99,6 +99,9 @@ protected:
 
 private:
     QLineEdit* addressField(const QString& column) const;
+    // Whether the address sheet shows other texts or another credit period
+    // than it came up with (a credit period that is no number counts).
+    bool addressSheetHoldsChanges();
 
     bool showsPostings() const;
 

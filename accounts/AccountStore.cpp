@@ -427,6 +427,8 @@ QString AccountStore::messageForCode(int code) const
         return L("The account cannot be moved there.");
     case roleOnHeader:
         return L("An account that performs a special role must be a Detail account.");
+    case changedMeanwhile:
+        return L("The account was changed by someone else since this sheet opened: nothing was saved.");
     default:
         return QString();
     }
@@ -466,15 +468,44 @@ AccountStore::Code AccountStore::runInTransaction(const Work& work, QString* err
 
 // The blanks typed around a code are no part of it: the code is saved,
 // compared and carried to the book's other tables without them.
-AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error)
+AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning, QString* error,
+                                             const std::optional<Record>& opened)
 {
     Record trimmed = account.clone();
     trimmed.setObject(account.text(acctCode).trimmed(), acctCode);
     return runInTransaction(
         [&](RVDataModeller& modeller, PendingNotifications& notifications, QString* failure) {
+            const Code check = opened ? checkUnchanged(*opened, modeller, failure) : saved;
+            if (check != saved)
+                return check;
             return saveAccount(trimmed, bypassWarning, modeller, notifications, failure);
         },
         error);
+}
+
+// 1. An UPDATE that changes nothing locks the row on every back end (SQLite:
+//    the transaction holds the book's write lock already), so no other save
+//    of the account comes between this check and the write. It goes first in
+//    the transaction: a read after it sees the row as last committed.
+// 2. Every column a save writes must hold what the sheet came up with.
+AccountStore::Code AccountStore::checkUnchanged(const Record& opened, RVDataModeller& modeller,
+                                                QString* error)
+{
+    const QString key = opened.text(acctKey);
+    if (!modeller.execute(
+            QStringLiteral("UPDATE `act_accounts` SET `acctKey` = `acctKey` WHERE `acctKey` = %1")
+                .arg(modeller.quoted(key)),
+            error))
+        return failed;
+    std::optional<Record> stored;
+    if (!readAccount(modeller, acctKey, key, &stored, error))
+        return failed;
+    if (!stored)
+        return accountGone;
+    for (const QString& column : maintainedColumns)
+        if (stored->text(column) != opened.text(column))
+            return changedMeanwhile;
+    return saved;
 }
 
 AccountStore::Code AccountStore::saveAccount(const Record& account, bool bypassWarning,

@@ -51,6 +51,7 @@ public:
         parentBelowAccount = 15,
         moveRefused = 16,
         roleOnHeader = 17,
+        changedMeanwhile = 18,
     };
 
     // --- Seeds -------------------------------------------------------------------
@@ -63,8 +64,14 @@ public:
 
     // --- Writes ------------------------------------------------------------------
     // Validates and saves the account's maintained columns: a refusal code,
-    // or `failed` with *error.
-    Code saveAccount(const Record& account, bool bypassWarning, QString* error = nullptr);
+    // or `failed` with *error. `opened` is the stored row a sheet that edits
+    // the account came up with: a save over a row that no longer holds it in
+    // a maintained column (someone else saved the account meanwhile) writes
+    // nothing and gives changedMeanwhile, and accountGone when the row is
+    // gone. Without it the save takes the book as it finds it (a new account,
+    // a move).
+    Code saveAccount(const Record& account, bool bypassWarning, QString* error = nullptr,
+                     const std::optional<Record>& opened = std::nullopt);
     // Validates and deletes the account, its act_consacct rows and its
     // address. "AccountDeletedCloseAccountWindow" carries `account` as given
     // (the row as the window showed it).
@@ -136,6 +143,10 @@ private:
     // posts its notifications after the commit: `work` returns saved to
     // commit, a refusal code or `failed` (with *error) to roll back.
     static Code runInTransaction(const Work& work, QString* error);
+    // Whether the stored row still holds what `opened` holds, read under a
+    // lock that keeps every other writer of the row out until the
+    // transaction ends: saved, changedMeanwhile or accountGone.
+    static Code checkUnchanged(const Record& opened, RVDataModeller& modeller, QString* error);
     Code saveAccount(const Record& account, bool bypassWarning, RVDataModeller& modeller,
                      PendingNotifications& notifications, QString* error);
     Code writeAccount(const Record& account, const Record& stored, RVDataModeller& modeller,

@@ -203,17 +203,26 @@ void AcctDetailController::setButtonStatusForAcct(const Record& account)
 void AcctDetailController::showSheet()
 {
     setButtonStatusForAcct(loadedAccount_);
-    platform::Sheet::begin(sheet(), host_ ? host_->hostWindow() : nullptr);
+    shownWhenOpened_ = unloadSheetDataToObject();
+    platform::Sheet::begin(sheet(), host_ ? host_->hostWindow() : nullptr, {},
+                           [this] { return holdsChanges(); });
     if (acctCode_) {
         acctCode_->setFocus();
         acctCode_->selectAll();
     }
 }
 
+// The flag misses typing while the code is empty (a title typed first).
+bool AcctDetailController::holdsChanges()
+{
+    return recordDidChange_ || !unloadSheetDataToObject().isEqualToDictionary(shownWhenOpened_);
+}
+
 void AcctDetailController::createAccount()
 {
     if (!host_)
         return;
+    storedWhenOpened_.reset();
     loadSheetWithData(AccountStore::newAccountSeed(host_->hostRootObject()), createAction);
     showSheet();
 }
@@ -256,6 +265,7 @@ void AcctDetailController::openSheetForStoredAccount(const QString& code, const 
         return;
     }
     host_->showMessage(QString());
+    storedWhenOpened_ = action == modifyAction ? std::optional<Record>(stored->clone()) : std::nullopt;
     loadSheetWithData(action == cloneAction ? AccountStore::cloneSeed(*stored) : *stored, action);
     showSheet();
 }
@@ -295,19 +305,31 @@ void AcctDetailController::closeSheet()
     platform::Sheet::end(sheet_, platform::Sheet::OK);
 }
 
-// Codes 4 to 6 ask first; "Save" saves with the warnings bypassed, "Don't
-// Save" leaves the sheet and its input as they are.
 void AcctDetailController::accSaveSheetData()
 {
-    const Record account = unloadSheetDataToObject();
+    saveSheet(false);
+}
+
+// Codes 4 to 6 ask first; "Save" saves with the warnings bypassed, "Don't
+// Save" leaves the sheet and its input as they are. An account someone else
+// saved since the sheet opened is asked about before anything goes over it.
+void AcctDetailController::saveSheet(bool bypassWarning)
+{
     QString error;
-    const AccountStore::Code code = store_.saveAccount(account, false, &error);
-    if (code == AccountStore::saved) {
+    const AccountStore::Code code =
+        store_.saveAccount(unloadSheetDataToObject(), bypassWarning, &error, storedWhenOpened_);
+    switch (code) {
+    case AccountStore::saved:
         closeSheet();
         return;
-    }
-    if (code != AccountStore::hasSubAccounts && code != AccountStore::hasBudgets &&
-        code != AccountStore::hasVouchers) {
+    case AccountStore::changedMeanwhile:
+        askAboutChangeMeanwhile();
+        return;
+    case AccountStore::hasSubAccounts:
+    case AccountStore::hasBudgets:
+    case AccountStore::hasVouchers:
+        break;
+    default:
         refuseInSheet(code, error);
         return;
     }
@@ -319,16 +341,79 @@ void AcctDetailController::accSaveSheetData()
                                               {L("Continue to Save?")}));
     alert.addButtonWithTitle(L("Save"));
     alert.addButtonWithTitle(L("Don't Save"));
-    alert.beginSheetModalForWindow(sheet_, [this, account](int answer) {
-        if (answer != platform::Alert::FirstButton)
-            return;
-        QString failure;
-        const AccountStore::Code confirmed = store_.saveAccount(account, true, &failure);
-        if (confirmed == AccountStore::saved)
-            closeSheet();
-        else
-            refuseInSheet(confirmed, failure);
+    alert.beginSheetModalForWindow(sheet_, [this](int answer) {
+        if (answer == platform::Alert::FirstButton)
+            saveSheet(true);
     });
+}
+
+// The sheet keeps what was typed until the user chooses: Cancel leaves it
+// as it is, Reload shows the account as stored now, Keep Mine saves what the
+// sheet shows over the other change once confirmed.
+void AcctDetailController::askAboutChangeMeanwhile()
+{
+    refuseInSheet(AccountStore::changedMeanwhile, QString());
+    platform::Alert alert;
+    alert.setMessageText(L("The account was changed meanwhile."));
+    alert.setInformativeText(
+        L("Someone else saved this account since this sheet opened. Reload shows the account "
+          "as it is stored now, without what you typed; Keep Mine saves what you typed over "
+          "their change."));
+    alert.addButtonWithTitle(L("Cancel"));
+    alert.addButtonWithTitle(L("Reload"));
+    alert.addButtonWithTitle(L("Keep Mine"));
+    alert.beginSheetModalForWindow(sheet_, [this](int answer) {
+        if (answer == platform::Alert::SecondButton)
+            reloadSheet();
+        else if (answer == platform::Alert::ThirdButton)
+            confirmKeepMine();
+    });
+}
+
+// What the sheet shows goes over the row as stored now; the key, parent and
+// role, which the sheet does not edit, are the stored ones. A change saved
+// after this one is asked about again.
+void AcctDetailController::confirmKeepMine()
+{
+    platform::Alert alert;
+    alert.setMessageText(L("Save your version over the other change?"));
+    alert.setInformativeText(L("What was saved meanwhile will be replaced by what this sheet shows."));
+    alert.addButtonWithTitle(L("Cancel"));
+    alert.addButtonWithTitle(L("Save Anyway"));
+    alert.beginSheetModalForWindow(sheet_, [this](int answer) {
+        if (answer != platform::Alert::SecondButton)
+            return;
+        const std::optional<Record> stored = readEditedAccount();
+        if (!stored)
+            return;
+        loadedAccount_ = stored->clone();
+        storedWhenOpened_ = stored->clone();
+        saveSheet(false);
+    });
+}
+
+void AcctDetailController::reloadSheet()
+{
+    const std::optional<Record> stored = readEditedAccount();
+    if (!stored)
+        return;
+    storedWhenOpened_ = stored->clone();
+    loadSheetWithData(*stored, modifyAction);
+    setButtonStatusForAcct(*stored);
+    shownWhenOpened_ = unloadSheetDataToObject();
+}
+
+std::optional<Record> AcctDetailController::readEditedAccount()
+{
+    std::optional<Record> stored;
+    QString error;
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller ||
+        !AccountStore::readAccount(*modeller, acctKey, loadedAccount_.text(acctKey), &stored, &error))
+        refuseInSheet(AccountStore::failed, modeller ? error : OpenBook::unreachableText());
+    else if (!stored)
+        refuseInSheet(AccountStore::accountGone, QString());
+    return stored;
 }
 
 void AcctDetailController::accCloseSheet()

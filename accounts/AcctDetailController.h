@@ -66,6 +66,15 @@ private:
     void showSheet();
     void refuseInSheet(int code, const QString& error);
     void closeSheet();
+    // Whether the sheet shows anything other than it came up with.
+    bool holdsChanges();
+    void saveSheet(bool bypassWarning);
+    void askAboutChangeMeanwhile();
+    void confirmKeepMine();
+    void reloadSheet();
+    // The stored row of the account the sheet edits; none with the reason
+    // shown in the sheet when it is gone or cannot be read.
+    std::optional<Record> readEditedAccount();
 
     AcctDetailHost* host_;
     AccountStore store_;
@@ -73,6 +82,11 @@ private:
     QPointer<QWidget> sheet_;
     std::unique_ptr<platform::OutletResolver> outlets_;
     Record loadedAccount_;
+    // What the sheet showed as it came up, read back as a save would read it.
+    Record shownWhenOpened_;
+    // The stored row a Modify sheet came up with (or reloaded, or chose to
+    // save over): a save checks that the book still holds it.
+    std::optional<Record> storedWhenOpened_;
     bool recordDidChange_ = false;
     QLabel* accSheetInstruct_ = nullptr;
     QLabel* accSheetMessage_ = nullptr;

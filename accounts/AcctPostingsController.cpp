@@ -452,7 +452,17 @@ void AcctPostingsController::showBudgetSheet()
         budgetSheetCurrency->setText(currency);
     if (budgetSheetBudgetAmount)
         budgetSheetBudgetAmount->setAmount(amount);
-    Sheet::begin(budgetSheet, hostWindow());
+    Sheet::begin(budgetSheet, hostWindow(), {},
+                 [this, shown = budgetSheetTexts()] { return budgetSheetTexts() != shown; });
+}
+
+QStringList AcctPostingsController::budgetSheetTexts() const
+{
+    QStringList texts{budgetSheetBudgetAmount ? budgetSheetBudgetAmount->text() : QString()};
+    for (const QComboBox* box : {budgetSheetYearFrom, budgetSheetMonthFrom, budgetSheetYearTo,
+                                 budgetSheetMonthTo, budgetSheetCostCentre})
+        texts.append(box ? box->currentText() : QString());
+    return texts;
 }
 
 bool AcctPostingsController::saveBudgetSheet(QString* message)

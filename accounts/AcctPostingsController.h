@@ -141,6 +141,8 @@ private:
     QString listTitle() const;
     void savePanelDidEnd(int returnCode);
     QWidget* hostWindow() const;
+    // What the budget sheet shows: amount, months and cost centre as texts.
+    QStringList budgetSheetTexts() const;
 
     QPointer<QWidget> host_;
     QPointer<QWidget> pane_;

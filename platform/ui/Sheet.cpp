@@ -2,10 +2,12 @@
 
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/InitialFocus.h"
 #include "platform/ui/KeyboardReturn.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -145,6 +147,7 @@ public:
     QPointer<QWidget> homeParent;
     Qt::WindowFlags homeFlags;
     std::function<void(int)> completion;
+    std::function<bool()> holdsChanges;
     // Where the keyboard goes back to when the sheet ends.
     KeyboardReturn keyboard;
     QMetaObject::Connection dialogFinished;
@@ -243,6 +246,13 @@ private:
     }
 };
 
+// Quit, from the application's menus: it works from a sheet as from its
+// window, and asks about what the sheet holds as about the window's changes.
+QAction* quitItem()
+{
+    return ApplicationMenus::instance().action(QStringLiteral("actionQuit"));
+}
+
 QHash<const QWidget*, Session*>& sessions()
 {
     static QHash<const QWidget*, Session*> bySheet;
@@ -254,7 +264,8 @@ QHash<const QWidget*, Session*>& sessions()
 // 1. Made a dialog window of the window, modal to it alone.
 // 2. Its default button drawn as one, its size fitted to what it shows.
 // 3. Shown under the window's title, placed and given the keyboard.
-void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> completion)
+void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> completion,
+                  std::function<bool()> holdsChanges)
 {
     if (sessions().contains(sheet) || attachedSheet(window)) {
         log(QStringLiteral("Sheet %1 not begun: it is up already, or its window has one")
@@ -267,6 +278,7 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     session->homeParent = sheet->parentWidget();
     session->homeFlags = sheet->windowFlags();
     session->completion = std::move(completion);
+    session->holdsChanges = std::move(holdsChanges);
     sessions().insert(sheet, session);
     QObject::connect(sheet, &QObject::destroyed, session, [sheet] { delete sessions().take(sheet); });
 
@@ -287,6 +299,8 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     sheet->installEventFilter(session);
     if (window)
         window->installEventFilter(session);
+    if (QAction* quit = quitItem())
+        sheet->addAction(quit);
     sheet->show();
     showTitle(sheet, window);
     // Its focus went when it was put away: it comes up in its first field.
@@ -303,6 +317,8 @@ void Sheet::end(QWidget* sheet, int returnCode)
     if (session->window)
         session->window->removeEventFilter(session.get());
     QObject::disconnect(session->dialogFinished);
+    if (QAction* quit = quitItem())
+        sheet->removeAction(quit);
     session->narrowLists();
     sheet->hide();
     sheet->setWindowModality(Qt::NonModal);
@@ -316,6 +332,12 @@ QWidget* Sheet::windowOf(const QWidget* sheet)
 {
     const Session* session = sessions().value(sheet);
     return session ? session->window.data() : nullptr;
+}
+
+bool Sheet::holdsChanges(const QWidget* window)
+{
+    const Session* session = sessions().value(attachedSheet(window));
+    return session && session->holdsChanges && session->holdsChanges();
 }
 
 QWidget* Sheet::attachedSheet(const QWidget* window)

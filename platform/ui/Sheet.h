@@ -24,17 +24,28 @@ namespace platform {
 // and does nothing on a sheet without one. It comes up with the keyboard in
 // its first field, the field's text selected; when it ends the keyboard goes
 // back to its window (see KeyboardReturn).
+//
+// A sheet that takes typing meant for the book tells begin() how to know it
+// holds some: closing its window, Quit and switching books then ask about it
+// as about a window's own unsaved changes (WindowController::askToClose)
+// instead of letting it go. Quit's shortcut works from a sheet as from its
+// window.
 class Sheet {
 public:
     enum ReturnCode { Cancel = 0, OK = 1 };
 
     // A window holds one sheet at a time: beginning a second one, or a sheet
     // that is already up, is refused and logged.
-    static void begin(QWidget* sheet, QWidget* window, std::function<void(int)> completion = {});
+    // `holdsChanges` answers whether what the sheet shows differs from what
+    // it came up with; none for a sheet that has nothing to lose.
+    static void begin(QWidget* sheet, QWidget* window, std::function<void(int)> completion = {},
+                      std::function<bool()> holdsChanges = {});
     // Ends a sheet that is up; anything else is ignored.
     static void end(QWidget* sheet, int returnCode = Cancel);
     // The sheet up on the window, or null.
     static QWidget* attachedSheet(const QWidget* window);
+    // Whether the sheet up on the window holds typing it would lose.
+    static bool holdsChanges(const QWidget* window);
     // The window the sheet is up on, or null.
     static QWidget* windowOf(const QWidget* sheet);
 

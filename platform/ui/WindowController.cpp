@@ -6,6 +6,7 @@
 #include "platform/ui/ApplicationMenus.h"
 #include "platform/ui/EditInProgress.h"
 #include "platform/ui/InitialFocus.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/WindowLoader.h"
 #include "platform/ui/WindowPlacement.h"
 #include "platform/ui/WindowRegistry.h"
@@ -73,10 +74,10 @@ bool WindowController::closeWithoutAsking()
     return closed;
 }
 
-// 1. The edit in progress counts.
+// 1. The edit in progress counts, in the window or in its sheet.
 // 2. Nothing unsaved: the window may close.
-// 3. Otherwise the window comes to the front and asks; Don't Save lets the
-//    changes go, Cancel keeps them.
+// 3. Otherwise the window comes to the front and asks, on the sheet when the
+//    typing is there; Don't Save lets the changes go, Cancel keeps them.
 void WindowController::askToClose(std::function<void(bool mayClose)> answer)
 {
     if (asking_) {
@@ -87,23 +88,24 @@ void WindowController::askToClose(std::function<void(bool mayClose)> answer)
         answer(true);
         return;
     }
-    EditInProgress::end(window_);
-    if (!hasUnsavedChanges()) {
+    if (!holdsUnsavedChanges()) {
         answer(true);
         return;
     }
     asking_ = true;
     showWindow();
     const CloseQuestion question = closeQuestion();
+    QWidget* sheet = Sheet::holdsChanges(window_) ? Sheet::attachedSheet(window_) : nullptr;
     auto* alert = new Alert;
     alert->setMessageText(question.messageText);
     alert->addButtonWithTitle(L("Cancel"));
     alert->addButtonWithTitle(L("Don't Save"));
-    if (savesBeforeClosing())
+    // Typing in a sheet is saved by the sheet's own button, never from here.
+    if (!sheet && savesBeforeClosing())
         alert->addButtonWithTitle(L("Save"));
     alert->setInformativeText(question.informativeText);
     const QPointer<WindowController> self(this);
-    alert->beginSheetModalForWindow(window_, [self, alert, answer](int response) {
+    alert->beginSheetModalForWindow(sheet ? sheet : window_.data(), [self, alert, answer](int response) {
         delete alert;
         if (!self)
             return;
@@ -131,6 +133,14 @@ QList<QWidget*> WindowController::ownControls(QWidget* view)
         if (!belongsToAnother(widget))
             own.append(widget);
     return own;
+}
+
+// A sheet up on the window ends its edit in progress as the window does.
+bool WindowController::holdsUnsavedChanges()
+{
+    QWidget* sheet = Sheet::attachedSheet(window_);
+    EditInProgress::end(sheet ? sheet : window_.data());
+    return hasUnsavedChanges() || Sheet::holdsChanges(window_);
 }
 
 QStringList WindowController::missingOutlets() const
@@ -162,8 +172,7 @@ bool WindowController::eventFilter(QObject* watched, QEvent* event)
         if (closing_)
             return false;
         if (!closingWithoutAsking_) {
-            EditInProgress::end(window_);
-            if (hasUnsavedChanges()) {
+            if (holdsUnsavedChanges()) {
                 event->ignore();
                 askToClose([this](bool mayClose) {
                     if (mayClose)

@@ -142,6 +142,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // hasUnsavedChanges(), or typing in a sheet up on the window, once the
+    // edit in progress has ended.
+    bool holdsUnsavedChanges();
     void loadWindow();
     void release();
 

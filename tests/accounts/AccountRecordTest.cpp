@@ -6,6 +6,7 @@
 #include "accounts/AcctPostingsController.h"
 #include "book/VoucherKeys.h"
 #include "platform/core/MainThread.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/SavePanel.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +279,75 @@ TEST_P(AccountRecord, AFailedOrRefusedAddressSaveKeepsTheSheetWithItsInputAndAnn
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM act_address")), 0);
     EXPECT_TRUE(addresses_.isEmpty());
     EXPECT_EQ(beeps.count(), 5);
+    // The typing is let go, so that the window closes unasked after the test.
+    window->closeAddressSheet();
+}
+
+// Closing an account's window with typing in its account sheet (Modify
+// Account), its address sheet or its budget sheet asks on the sheet, as about a window's own
+// changes: Cancel keeps the window, the sheet and what was typed; Don't Save
+// closes the window and the book keeps what it held. A sheet with nothing
+// typed goes with its window unasked.
+TEST_P(AccountRecord, ClosingTheWindowAsksAboutTypingInItsSheets)
+{
+    using platform::Alert;
+    using AlertResponder = platform::TestResponder<Alert>;
+    const struct {
+        int tab;
+        const char* button;
+        const char* field;
+        const char* stored;
+    } cases[] = {
+        {0, "btnModifyAccount", "acctTitle",
+         "SELECT `acctTitle` AS shown FROM act_accounts WHERE `acctCode` = '1150'"},
+        {0, "btnShowAddress", "addrSheetAcctAddr1", "SELECT COUNT(*) AS shown FROM act_address"},
+        {1, "btnBudget", "budgetSheetBudgetAmount", "SELECT COUNT(*) AS shown FROM act_consacct"},
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.button);
+        const QStringList before = column(QString::fromLatin1(given.stored), QStringLiteral("shown"));
+        AccountRecordController* window = open(QStringLiteral("1150"));
+        ASSERT_NE(window, nullptr);
+        window->tabView->setCurrentIndex(given.tab);
+        settle(window);
+        window->window()->findChild<QAbstractButton*>(QString::fromLatin1(given.button))->click();
+        QWidget* sheet = platform::Sheet::attachedSheet(window->window());
+        ASSERT_NE(sheet, nullptr);
+        auto* typed = sheet->findChild<QLineEdit*>(QString::fromLatin1(given.field));
+        ASSERT_NE(typed, nullptr);
+        typed->setFocus();
+        typed->selectAll();
+        QTest::keyClicks(typed, QStringLiteral("250"));
+        const QString shown = typed->text();
+        const QPointer<AccountRecordController> closing = window;
+        {
+            AlertResponder cancel(QList<int>{Alert::FirstButton});
+            EXPECT_FALSE(window->close());
+            QApplication::processEvents();
+            ASSERT_EQ(cancel.shown().size(), 1);
+            EXPECT_EQ(cancel.shown().at(0).messageText,
+                      QStringLiteral("Do you want to save the changes made?"));
+            EXPECT_EQ(cancel.shown().at(0).buttons, (QStringList{"Cancel", "Don't Save"}));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(closing);
+        EXPECT_EQ(platform::Sheet::attachedSheet(window->window()), sheet);
+        EXPECT_EQ(typed->text(), shown);
+        {
+            AlertResponder dontSave(QList<int>{Alert::SecondButton});
+            window->close();
+            QApplication::processEvents();
+            EXPECT_EQ(dontSave.shown().size(), 1);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(closing);
+        EXPECT_EQ(column(QString::fromLatin1(given.stored), QStringLiteral("shown")), before);
+    }
+    AccountRecordController* window = open(QStringLiteral("1150"));
+    window->showAddressSheet();
+    AlertResponder none(QList<int>{});
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(none.shown().isEmpty());
 }
 
 TEST_P(AccountRecord, TheTitleFollowsACodeChangeInTreeMode)

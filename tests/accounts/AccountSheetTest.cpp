@@ -320,6 +320,77 @@ TEST_P(AccountSheet, ClosingWithAnUnsavedChangeAsksFirst)
     EXPECT_EQ(stored(QStringLiteral("5110")).objectForKey(acctTitle).text(), QStringLiteral("Supplies"));
 }
 
+// Another person saves the account while the Modify sheet is up. Save then
+// writes nothing and asks, the typing kept: Cancel leaves the sheet as it
+// is; Keep Mine asks once more and its Cancel writes nothing; Reload shows
+// the account as stored now, and what is typed then is saved. Keep Mine
+// confirmed saves the sheet over the other change.
+TEST_P(AccountSheet, ASaveOverAChangeSavedMeanwhileAsksAndWritesOnlyWhatTheUserChooses)
+{
+    const auto title = [this] { return stored(QStringLiteral("5110")).objectForKey(acctTitle).text(); };
+    select(QStringLiteral("5110"));
+    controller_.modifyAccount();
+    book_->execute(
+        QStringLiteral("UPDATE act_accounts SET `acctTitle` = 'Stationery' WHERE `acctCode` = '5110'"));
+    auto* typed = control<QLineEdit>("acctTitle");
+    type(typed, QStringLiteral(" and paper"));
+    {
+        TestResponder<Alert> alerts({Alert::FirstButton});
+        clickSave();
+        ASSERT_EQ(alerts.shown().size(), 1);
+        EXPECT_EQ(
+            alerts.shown().at(0),
+            (Alert::Shown{"The account was changed meanwhile.",
+                          "Someone else saved this account since this sheet opened. Reload shows the "
+                          "account as it is stored now, without what you typed; Keep Mine saves what you "
+                          "typed over their change.",
+                          {"Cancel", "Reload", "Keep Mine"},
+                          "Chart of Accounts",
+                          true}));
+    }
+    EXPECT_TRUE(sheetIsUp());
+    EXPECT_EQ(typed->text(), QStringLiteral("Supplies and paper"));
+    EXPECT_EQ(control<QLabel>("accSheetMessage")->text(),
+              QStringLiteral(
+                  "The account was changed by someone else since this sheet opened: nothing was saved."));
+    EXPECT_EQ(title(), QStringLiteral("Stationery"));
+    {
+        TestResponder<Alert> alerts({Alert::ThirdButton, Alert::FirstButton});
+        clickSave();
+        ASSERT_EQ(alerts.shown().size(), 2);
+        EXPECT_EQ(alerts.shown().at(1).messageText,
+                  QStringLiteral("Save your version over the other change?"));
+        EXPECT_EQ(alerts.shown().at(1).buttons, (QStringList{"Cancel", "Save Anyway"}));
+    }
+    EXPECT_EQ(title(), QStringLiteral("Stationery"));
+    {
+        TestResponder<Alert> alerts({Alert::SecondButton});
+        clickSave();
+        EXPECT_EQ(alerts.shown().size(), 1);
+    }
+    EXPECT_TRUE(sheetIsUp());
+    EXPECT_EQ(typed->text(), QStringLiteral("Stationery"));
+    type(typed, QStringLiteral(" and ink"));
+    clickSave();
+    EXPECT_FALSE(sheetIsUp());
+    EXPECT_EQ(title(), QStringLiteral("Stationery and ink"));
+
+    select(QStringLiteral("5110"));
+    controller_.modifyAccount();
+    book_->execute(QStringLiteral("UPDATE act_accounts SET `acctTitle` = 'Paper' WHERE `acctCode` = '5110'"));
+    typed->setFocus();
+    typed->selectAll();
+    type(typed, QStringLiteral("Office supplies"));
+    {
+        TestResponder<Alert> alerts({Alert::ThirdButton, Alert::SecondButton});
+        clickSave();
+        settle();
+        EXPECT_EQ(alerts.shown().size(), 2);
+    }
+    EXPECT_FALSE(sheetIsUp()) << control<QLabel>("accSheetMessage")->text().toStdString();
+    EXPECT_EQ(title(), QStringLiteral("Office supplies"));
+}
+
 TEST_P(AccountSheet, TheSheetNeverEditsKeyParentOrARoleTheMenuCannotShow)
 {
     book_->execute(QStringLiteral("UPDATE act_accounts SET `acctRole` = 'RetiredRole' WHERE `acctCode` = '5110'"));

@@ -1,3 +1,4 @@
+#include "../vouchers/TwoUsers.h"
 #include "AccountBook.h"
 
 #include "accounts/AccountStore.h"
@@ -366,6 +367,96 @@ TEST_P(AccountMaintenance, ADeleteRemovesTheAccountItsZeroBudgetsOpeningBalances
     const Record closed = heard_.at(1).object.value<Record>();
     EXPECT_EQ(closed.objectForKey(acctCode).text(), QStringLiteral("5110"));
     EXPECT_EQ(closed.objectForKey(QStringLiteral("acctBalance")).toDecimal(), Decimal(75));
+}
+
+// --- Two people on one account ----------------------------------------------------------
+
+// One person's sheet came up with an account as stored; another person saved
+// it meanwhile on a connection of their own. The first person's save writes
+// nothing and posts nothing, whatever the other changed; saved on purpose
+// over the row as it is stored now, it goes through.
+TEST_P(AccountMaintenance, ASaveOverAnAccountSomeoneElseSavedMeanwhileWritesNothing)
+{
+    const struct {
+        const char* code;
+        const char* otherSave;
+        Code refusal;
+    } cases[] = {
+        {"1131", "UPDATE act_accounts SET `acctTitle` = 'Theirs' WHERE `acctCode` = '1131'",
+         Code::changedMeanwhile},
+        {"1132", "UPDATE act_accounts SET `acctRole` = 'CheckingAcct' WHERE `acctCode` = '1132'",
+         Code::changedMeanwhile},
+        {"1133", "UPDATE act_accounts SET `acctCode` = '1139' WHERE `acctCode` = '1133'",
+         Code::changedMeanwhile},
+        {"1134", "UPDATE act_accounts SET `acctHeaderDetail` = 'Header' WHERE `acctCode` = '1134'",
+         Code::changedMeanwhile},
+        {"1135", "DELETE FROM act_accounts WHERE `acctCode` = '1135'", Code::accountGone},
+    };
+    const auto everyAccount = [this] {
+        QStringList rows;
+        for (const Value& row :
+             book_->lookup(QStringLiteral("SELECT * FROM act_accounts ORDER BY `acctKey`")))
+            rows.append(row.record().description());
+        return rows;
+    };
+    const auto storedByKey = [this](const Record& account) {
+        const Array rows = book_->lookup(
+            QStringLiteral("SELECT * FROM act_accounts WHERE `acctKey` = %1")
+                .arg(RVDataModeller::quotedStringForObject(account.text(acctKey), book_->databaseType())));
+        return rows.isEmpty() ? Record() : rows.recordAt(0);
+    };
+    for (const auto& given : cases) {
+        SCOPED_TRACE(given.code);
+        const QString code = QString::fromLatin1(given.code);
+        account(code, "Deposit", "1100", QStringLiteral("Assets"), debit);
+        const Record opened = stored(code).clone();
+        book_->execute(QString::fromLatin1(given.otherSave));
+        const QStringList before = everyAccount();
+        heard_.clear();
+        Record mine = opened.clone();
+        mine.setObject(QStringLiteral("Mine"), acctTitle);
+        QString error;
+        EXPECT_EQ(store_.saveAccount(mine, false, &error, opened), given.refusal) << error.toStdString();
+        EXPECT_EQ(everyAccount(), before);
+        EXPECT_TRUE(heard_.isEmpty());
+        if (given.refusal == Code::accountGone)
+            continue;
+
+        const Record theirs = storedByKey(opened);
+        Record keptMine = theirs.clone();
+        keptMine.setObject(QStringLiteral("Mine"), acctTitle);
+        EXPECT_EQ(store_.saveAccount(keptMine, false, &error, theirs), Code::saved) << error.toStdString();
+        const Record after = storedByKey(opened);
+        EXPECT_EQ(after.text(acctTitle), QStringLiteral("Mine"));
+        for (const QString& column : {acctCode, acctRole, acctHeaderDetail})
+            EXPECT_EQ(after.text(column), theirs.text(column)) << column.toStdString();
+    }
+    EXPECT_EQ(store_.messageForCode(Code::changedMeanwhile),
+              QStringLiteral(
+                  "The account was changed by someone else since this sheet opened: nothing was saved."));
+}
+
+// Two people save one account at once, each from a sheet that came up with it
+// as stored. The first stops at its commit, its writes done; the second waits
+// for it, then finds the account changed and writes nothing: the book holds
+// the first person's title.
+TEST_P(AccountMaintenance, OfTwoSavesAtOnceFromTheSameRowOnlyTheFirstGoesThrough)
+{
+    const Record opened = stored(QStringLiteral("1120")).clone();
+    Record first = opened.clone();
+    first.setObject(QStringLiteral("Bank (first)"), acctTitle);
+    Record second = opened.clone();
+    second.setObject(QStringLiteral("Bank (second)"), acctTitle);
+    Code firstCode = Code::failed;
+    Code secondCode = Code::failed;
+    QString firstError;
+    QString secondError;
+    TwoUsers users(book_->databaseType(), [](const QString& sql) { return sql == QLatin1String("COMMIT"); });
+    users.run([&] { firstCode = AccountStore().saveAccount(first, false, &firstError, opened); },
+              [&] { secondCode = AccountStore().saveAccount(second, false, &secondError, opened); });
+    EXPECT_EQ(firstCode, Code::saved) << firstError.toStdString();
+    EXPECT_EQ(secondCode, Code::changedMeanwhile) << secondError.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("1120")).objectForKey(acctTitle).text(), QStringLiteral("Bank (first)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, AccountMaintenance,

@@ -6,6 +6,7 @@
 #include "LostRename.h"
 #include "UnwritableBooks.h"
 
+#include "accounts/ChartOfAccountsController.h"
 #include "app/ConnectionPanel.h"
 #include "app/ExportPanel.h"
 #include "app/Preferences.h"
@@ -17,13 +18,14 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/Sheet.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "support/BookConnections.h"
 #include "support/BookContents.h"
 #include "support/HostileText.h"
 #include "support/OrdinaryUser.h"
-#include "platform/ui/TableView.h"
 #include "vouchers/VoucherRecordController.h"
 
 #include <QApplication>
@@ -530,6 +532,53 @@ TEST_F(ConnectionPanelTest, AVoucherThatCannotBeSavedYetAsksBeforeTheSwitchAndDo
     EXPECT_EQ(WindowRegistry::titles(), (QStringList{"Quor Preferences", "Chart of Accounts"}));
     EXPECT_EQ(rowTexts(*book_, "SELECT `vouDebit`, `vouCredit` FROM act_v_details ORDER BY `vouSequenceNo`"),
               (QStringList{"100 0", "0 100"}));
+}
+
+// A new account typed into the chart's sheet holds the switch as an editor's
+// changes do: the question comes up on the sheet, Cancel keeps the book, the
+// window and the sheet with what was typed; Don't Save lets the sheet go and
+// the switch goes through.
+TEST_F(ConnectionPanelTest, TypingInTheChartsAccountSheetIsAskedAboutBeforeTheSwitch)
+{
+    launcher_->launchChartOfAccounts();
+    auto* chart =
+        qobject_cast<ChartOfAccountsController*>(WindowRegistry::find(QStringLiteral("Chart of Accounts")));
+    ASSERT_NE(chart, nullptr);
+    chart->acctDetailController()->createAccount();
+    QWidget* sheet = platform::Sheet::attachedSheet(chart->window());
+    ASSERT_NE(sheet, nullptr);
+    auto* title = sheet->findChild<QLineEdit*>(QStringLiteral("acctTitle"));
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Petty cash"));
+    QUOR_TEST_BOOK_OR_SKIP(target, "SQLite");
+    markCurrent(target->modeller());
+    const QVariantMap before = OpenBook::currentConnection();
+
+    {
+        AlertResponder cancel(QList<int>{Alert::FirstButton});
+        type(connectionTo(*target));
+        clickUse();
+        QTest::qWait(50);
+        settle();
+        ASSERT_EQ(cancel.shown().size(), 1);
+        EXPECT_EQ(cancel.shown().at(0).messageText, QStringLiteral("Do you want to save the changes made?"));
+        EXPECT_EQ(cancel.shown().at(0).sheetWindowTitle, QStringLiteral("Chart of Accounts"));
+    }
+    EXPECT_EQ(OpenBook::currentConnection(), before);
+    ASSERT_TRUE(WindowRegistry::windows().contains(chart));
+    EXPECT_EQ(platform::Sheet::attachedSheet(chart->window()), sheet);
+    EXPECT_EQ(title->text(), QStringLiteral("Petty cash"));
+
+    {
+        AlertResponder dontSave(QList<int>{Alert::SecondButton});
+        type(connectionTo(*target));
+        clickUse();
+        QTest::qWait(50);
+        settle();
+        EXPECT_EQ(dontSave.shown().size(), 1);
+    }
+    EXPECT_EQ(OpenBook::currentConnection().value(SettingKeys::databaseName), target->databaseName());
+    EXPECT_FALSE(WindowRegistry::windows().contains(chart));
 }
 
 // A database on a server that holds no book tables is refused with its

@@ -6,6 +6,7 @@
 #include "accounts/ChartOfAccountsController.h"
 #include "app/Preferences.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TestResponder.h"
 #include "platform/ui/WindowRegistry.h"
 #include "vouchers/StatusListController.h"
@@ -213,6 +214,47 @@ TEST_P(DeleteAllVouchers, CancelOnAnEditorsQuestionStopsTheDeletionBeforeAnyWind
     AlertResponder dontSave({Alert::SecondButton});
     editor->close();
     QTest::qWait(50);
+}
+
+// A new account typed into the chart's sheet is asked about like an editor's
+// changes: Cancel stops the deletion with the sheet up as it was; Don't Save
+// lets the sheet go with its window, the vouchers are deleted and the book
+// holds no such account.
+TEST_P(DeleteAllVouchers, TypingInTheChartsAccountSheetIsAskedAboutBeforeTheDeletion)
+{
+    auto* chart = new ChartOfAccountsController;
+    chart->showWindow();
+    chart->acctDetailController()->createAccount();
+    QWidget* sheet = platform::Sheet::attachedSheet(chart->window());
+    ASSERT_TRUE(sheet);
+    QApplication::setActiveWindow(sheet);
+    auto* code = sheet->findChild<QLineEdit*>("acctCode");
+    code->setFocus();
+    QTest::keyClicks(code, "1300");
+    openPreferences();
+    {
+        AlertResponder alerts({Alert::SecondButton, Alert::FirstButton});
+        pressDeleteAllVouchers();
+        QTest::qWait(50);
+        ASSERT_EQ(alerts.shown().size(), 2);
+        EXPECT_EQ(alerts.shown().at(1).messageText, "Do you want to save the changes made?");
+        EXPECT_EQ(alerts.shown().at(1).sheetWindowTitle, "Chart of Accounts");
+    }
+    EXPECT_EQ(counts(), before);
+    ASSERT_TRUE(WindowRegistry::windows().contains(chart));
+    EXPECT_EQ(platform::Sheet::attachedSheet(chart->window()), sheet);
+    EXPECT_EQ(code->text(), "1300");
+
+    {
+        AlertResponder alerts({Alert::SecondButton, Alert::SecondButton});
+        pressDeleteAllVouchers();
+        QTest::qWait(50);
+        EXPECT_EQ(alerts.shown().size(), 2);
+    }
+    EXPECT_EQ(counts(), (QStringList{"act_vouchers=0", "act_v_details=0", "act_consacct=0", "act_payments=0",
+                                     "act_log=0", "act_accounts=2", "act_company=1", "act_costcentre=1",
+                                     "act_currency=1", "act_acctrole=5"}));
+    EXPECT_EQ(WindowRegistry::titles(), QStringList{"Quor Preferences"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, DeleteAllVouchers, ::testing::ValuesIn(TestBook::databaseTypes()),

@@ -16,6 +16,7 @@
 #include "datakit/RVDataModeller.h"
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/Sheet.h"
 #include "platform/ui/TableView.h"
 #include "vouchers/JournalListController.h"
 #include "vouchers/ServiceRecordController.h"
@@ -165,9 +166,15 @@ protected:
     // that has the keyboard, once it has the keyboard; null when none came up.
     static QMessageBox* askedBy(const QString& keys, WindowController* window)
     {
+        return askedBy(keys, window->window());
+    }
+
+    // The same, the question on `on` (a window or its sheet).
+    static QMessageBox* askedBy(const QString& keys, const QWidget* on)
+    {
         press(keys);
         QMessageBox* question = nullptr;
-        if (!QTest::qWaitFor([&] { return (question = alertOn(window->window())) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (question = alertOn(on)) != nullptr; }, 3000))
             return nullptr;
         EXPECT_TRUE(hasTheKeyboard(question)) << "active: " << activeTitle();
         return question;
@@ -543,6 +550,49 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
         dontSave();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(preferences); }, 3000));
     }
+// A new account typed into the chart's Create sheet is a change like any
+// other: Quit, with the keyboard still in the sheet's code field, asks on the
+// sheet before any window closes. Cancel leaves the sheet up with what was
+// typed and the keyboard in the field, where typing goes on; Don't Save lets
+// it go, and the book holds no such account.
+TEST_F(UnsavedEdits, QuitAsksAboutANewAccountTypedIntoTheChartsSheet)
+{
+    WindowController* chart = chosen("actionChartOfAccounts");
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(hasTheKeyboard(chart->window())) << "active: " << activeTitle();
+    press(QStringLiteral("ctrl+n"));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (sheet = platform::Sheet::attachedSheet(chart->window())) != nullptr; }, 3000));
+    ASSERT_TRUE(hasTheKeyboard(sheet)) << "active: " << activeTitle();
+    auto* code = sheet->findChild<QLineEdit*>(QStringLiteral("acctCode"));
+    ASSERT_EQ(QApplication::focusWidget(), code);
+    type(QStringLiteral("1999"));
+    const QList<WindowController*> open = WindowRegistry::windows();
+
+    QMessageBox* question = askedBy(QStringLiteral("ctrl+q"), sheet);
+    ASSERT_TRUE(question) << "Quit asked nothing";
+    EXPECT_EQ(question->text(), QStringLiteral("Do you want to save the changes made?"));
+    EXPECT_EQ(WindowRegistry::windows(), open) << "a window closed before the question was answered";
+    press(QStringLiteral("Escape"));
+    settle(100);
+    EXPECT_EQ(WindowRegistry::windows(), open);
+    ASSERT_EQ(platform::Sheet::attachedSheet(chart->window()), sheet);
+    ASSERT_TRUE(hasTheKeyboard(sheet)) << "active: " << activeTitle();
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    type(QStringLiteral("9"));
+    EXPECT_EQ(code->text(), QStringLiteral("19999"));
+
+    ASSERT_TRUE(askedBy(QStringLiteral("ctrl+q"), sheet));
+    dontSave();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowRegistry::windows().isEmpty(); }, 3000))
+        << WindowRegistry::titles().join(", ").toStdString();
+    EXPECT_EQ(OpenBook::dataModeller()
+                  ->lookup(QStringLiteral("SELECT COUNT(*) FROM act_accounts WHERE `acctCode` LIKE '1999%'"))
+                  ->recordAt(0)
+                  .valueAtIndex(0)
+                  .toInteger(),
+              0);
 }
 
 } // namespace
