@@ -147,6 +147,8 @@ public:
     // --- Hooks of the journal editors ----------------------------------------
     // A field or the lines changed: totals and buttons follow.
     virtual void fieldDidChange(QObject* sender);
+    // The message line; a failure beeps.
+    void showMessage(const QString& message, bool withBeep);
     // Save is enabled when `flag`, the month is open and the voucher
     // balances; Delete and Print are offered only while Save is not.
     virtual void enableSaveButton(bool flag);
@@ -233,8 +235,6 @@ protected:
     // The end of editing of a text field.
     void controlTextDidEndEditing(QLineEdit* field);
 
-    // The message line; a failure beeps.
-    void showMessage(const QString& message, bool withBeep);
     // The repeat panel shown on this window (made on first use).
     QWidget* repeatPanel();
     // Shows the panel's controls for its chosen frequency.
@@ -267,6 +267,10 @@ private:
     void resolveOutlets();
     void observeNotifications();
     void limitTextLengths();
+    // Whether every amount field and cell editor of the window holds an
+    // amount it takes; the first that does not says why and takes the
+    // keyboard.
+    bool amountsMayEndEditing();
     // Fills the frequency menu and parses the voucher's repeat rule.
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.

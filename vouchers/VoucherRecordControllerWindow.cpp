@@ -404,6 +404,9 @@ void VoucherRecordController::observeNotifications()
         if (isTypedField(field))
             connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
+    for (platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        connect(field, &platform::AmountEditor::refused, this,
+                [this](const QString& reason) { showMessage(reason, false); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         auto* field = qobject_cast<QLineEdit*>(now);
         if (field && isWindowLoaded() && window()->isAncestorOf(field)) {
@@ -690,6 +693,16 @@ int VoucherRecordController::validateVoucher()
     return Valid;
 }
 
+bool VoucherRecordController::amountsMayEndEditing()
+{
+    for (platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        if (!field->isReadOnly() && !field->mayEndEditing()) {
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    return true;
+}
+
 void VoucherRecordController::showMessage(const QString& message, bool withBeep)
 {
     if (message_)
@@ -700,14 +713,18 @@ void VoucherRecordController::showMessage(const QString& message, bool withBeep)
 
 // --- Save and delete ------------------------------------------------------------------------
 
-// 1. A stored member of a series asks first.
-// 2. Validation.
-// 3. The voucher as the window shows it, with its lines (and its series),
+// 1. An amount field or cell holding what it refuses stops the save: the
+//    book would get another amount than the window shows.
+// 2. A stored member of a series asks first.
+// 3. Validation.
+// 4. The voucher as the window shows it, with its lines (and its series),
 //    in one transaction; the window closes only once that committed, and
 //    otherwise stays with the user's input and the reason.
 void VoucherRecordController::saveVoucher(QObject* sender)
 {
     showMessage(QString(), false);
+    if (!amountsMayEndEditing())
+        return;
     if (sender && !rootObject_.text(vouRefNo).isEmpty() && !rootObject_.text(vouRepeatKey).isEmpty()) {
         auto* alert = new platform::Alert;
         alert->setMessageText(L("Confirm Save?"));
