@@ -80,13 +80,20 @@ void AmountEditor::reformat()
         setAmount(*typed);
 }
 
+// What the formatter writes itself is never refused, though typing it may
+// be judged otherwise (a zero symbol, or "10." of a format without decimals
+// that always shows its separator).
 QString AmountEditor::refusalOf(const QString& text) const
 {
+    if (!formatter_)
+        return QString();
+    const std::optional<QString> number = formatter_->numberFromString(text);
+    if (number && formatter_->stringFromNumber(*number) == text)
+        return QString();
     QString proposed = text;
     TextRange selection{int(text.size()), 0};
     QString reason;
-    if (!formatter_ || formatter_->isPartialStringValid(&proposed, &selection, text, selection, &reason) ||
-        proposed != text)
+    if (formatter_->isPartialStringValid(&proposed, &selection, text, selection, &reason) || proposed != text)
         return QString();
     return reason;
 }

@@ -278,4 +278,26 @@ TEST(AmountEditor, AFormatWithoutDecimalsRefusesTheSeparator)
     EXPECT_EQ(editor.refusal(), "Amounts here have no decimal places.");
 }
 
+// What the formatter writes is read back, whatever typing it would meet:
+// the separator a format without decimals always shows, a zero symbol.
+TEST(AmountEditor, ReadsBackWhatItsFormatterWrites)
+{
+    auto formatter = accountingFormatter();
+    formatter->setMaximumFractionDigits(0);
+    formatter->setMinimumFractionDigits(0);
+    formatter->setAlwaysShowsDecimalSeparator(true);
+    formatter->setZeroSymbol(QStringLiteral("nil"));
+    AmountEditor editor(formatter);
+    BeepRecorder beeps;
+    for (const char* amount : {"10", "0"}) {
+        SCOPED_TRACE(amount);
+        editor.setAmount(Decimal::fromString(QString::fromLatin1(amount)));
+        editor.reformat();
+        EXPECT_EQ(editor.text(), *amount == '0' ? "nil" : "10.");
+        EXPECT_EQ(editor.amount().value_or(Decimal::notANumber()).toString(), amount);
+        EXPECT_EQ(editor.refusal(), "");
+    }
+    EXPECT_EQ(beeps.count(), 0);
+}
+
 } // namespace
