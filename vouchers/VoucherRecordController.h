@@ -134,7 +134,8 @@ public:
     // voucher as stored, or a new voucher's seed), whether it can be saved
     // yet or not, or Save was ever offered: closing it asks first. A field
     // the keyboard only passed through, and a line Tab started and left as
-    // it was made, change nothing.
+    // it was made, change nothing; an amount typed and refused, still shown,
+    // counts.
     bool hasUnsavedChanges() override;
     bool repeatFieldDidChange() const { return repeatFieldDidChange_; }
     // The repeat frequency held ("None" for a voucher that does not repeat).
@@ -271,6 +272,8 @@ private:
     // amount it takes; the first that does not says why and takes the
     // keyboard.
     bool amountsMayEndEditing();
+    // Whether an amount field or cell editor shows typing it refuses.
+    bool showsRefusedAmount();
     // Fills the frequency menu and parses the voucher's repeat rule.
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.

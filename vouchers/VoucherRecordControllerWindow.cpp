@@ -578,7 +578,16 @@ bool VoucherRecordController::showsAsOpened()
 
 bool VoucherRecordController::hasUnsavedChanges()
 {
-    return recordDidChange_ || !showsAsOpened();
+    return recordDidChange_ || !showsAsOpened() || showsRefusedAmount();
+}
+
+// A cell's editor still open with what it refuses shows what no line holds.
+bool VoucherRecordController::showsRefusedAmount()
+{
+    for (const platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        if (!field->refusal().isEmpty())
+            return true;
+    return false;
 }
 
 void VoucherRecordController::fieldDidChange(QObject*)
