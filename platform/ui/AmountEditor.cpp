@@ -200,11 +200,15 @@ void AmountEditor::pasteAmount()
     insert(amountText);
 }
 
+// The standard menu's Paste is known by its title (the text before the tab
+// that shows its shortcut), as the line edit itself titles it.
 void AmountEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+    for (QAction* paste : menu->actions()) {
+        if (paste->text().section(QLatin1Char('\t'), 0, 0) != QLineEdit::tr("&Paste"))
+            continue;
         disconnect(paste, &QAction::triggered, this, nullptr);
         connect(paste, &QAction::triggered, this, &AmountEditor::pasteAmount);
     }

@@ -3,10 +3,13 @@
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,28 @@ TEST(AmountEditor, ReadsTheTextAsADecimalOnlyOnceItIsAWholeAmount)
     }
     editor.setAmount(Decimal::fromString(u"-1234.5"));
     EXPECT_EQ(editor.text(), "(1,234.50)");
+}
+
+// The context menu's Paste reads the clipboard as Ctrl+V does.
+TEST(AmountEditor, TheContextMenusPasteReadsTheAmountAsCtrlVDoes)
+{
+    AmountEditor editor(accountingFormatter());
+    show(&editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("$1,000.00"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), editor.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&editor, &event);
+    settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            paste = action;
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(editor.text(), "1,000.00");
 }
 
 // Negatives are typed in the format's own form.
