@@ -194,11 +194,8 @@ QString CashRecordController::totalsMessage() const
 // The chosen currency formats the amounts anew.
 void CashRecordController::fieldDidChange(QObject* sender)
 {
-    if (sender && sender->property("tag").toInt() == 20) {
-        auto* amount = child<platform::AmountEditor>(window(), "vouAmount");
-        const Decimal typed = typedAmount();
-        amount->setAmount(typed);
-    }
+    if (sender && sender->property("tag").toInt() == 20)
+        child<platform::AmountEditor>(window(), "vouAmount")->reformat();
     VoucherRecordController::fieldDidChange(sender);
 }
 

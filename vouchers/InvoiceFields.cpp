@@ -90,8 +90,9 @@ void InvoiceFields::setTaxForAmount(const Decimal& percent)
 
 void InvoiceFields::redrawAmounts()
 {
-    showAmount(vouAmt, amountOf(vouAmt));
-    showAmount(vouAmtTax, amountOf(vouAmtTax));
+    for (platform::AmountEditor* field : {vouAmt.data(), vouAmtTax.data()})
+        if (field)
+            field->reformat();
     showAmount(vouAmount, shownAmount());
 }
 

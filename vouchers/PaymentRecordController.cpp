@@ -300,7 +300,8 @@ void PaymentRecordController::redisplayTotals()
 void PaymentRecordController::fieldDidChange(QObject*)
 {
     for (const char* name : {"vouPaidAmtIn", "vouPaidAmtOut", "vouBankCharges"})
-        showAmount(window(), name, typedAmount(name));
+        if (auto* field = child<platform::AmountEditor>(window(), name))
+            field->reformat();
     redisplayTotals();
 }
 

@@ -268,6 +268,13 @@ bool VoucherDetailsController::textShouldEndEditing(platform::TableView*, const 
     return identifier != vouAcctCode || takeTypedCode(row, text);
 }
 
+void VoucherDetailsController::textWasRefused(platform::TableView*, const QString&, int,
+                                              const QString& reason)
+{
+    if (editor_)
+        editor_->showMessage(reason, false);
+}
+
 // 1. The line's own code again (blanks around it aside) is no change:
 //    tabbing through a line moves on.
 // 2. An empty code leaves the line without an account; the user tabbing

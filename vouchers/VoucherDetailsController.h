@@ -122,6 +122,9 @@ public:
                               const QString& text) override;
     void showPickerForTableColumn(platform::TableView* tableView, const QString& identifier, int row,
                                   const QString& text) override;
+    // The editor's message line says why.
+    void textWasRefused(platform::TableView* tableView, const QString& identifier, int row,
+                        const QString& reason) override;
     // Tab into a table without lines starts the first line. Left as it was
     // made, that line is no line: it goes as the keyboard leaves the table,
     // so that Tab past it to Add Line adds nothing.

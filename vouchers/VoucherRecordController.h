@@ -135,7 +135,8 @@ public:
     // voucher as stored, or a new voucher's seed), whether it can be saved
     // yet or not, or Save was ever offered: closing it asks first. A field
     // the keyboard only passed through, and a line Tab started and left as
-    // it was made, change nothing.
+    // it was made, change nothing; an amount typed and refused, still shown,
+    // counts.
     bool hasUnsavedChanges() override;
     // While the month is closed nothing can be saved: closing says so.
     CloseQuestion closeQuestion() const override;
@@ -150,6 +151,8 @@ public:
     // --- Hooks of the journal editors ----------------------------------------
     // A field or the lines changed: totals and buttons follow.
     virtual void fieldDidChange(QObject* sender);
+    // The message line; a failure beeps.
+    void showMessage(const QString& message, bool withBeep);
     // Save is enabled when `flag`, the month is open and the voucher
     // balances; Delete and Print are offered only while Save is not.
     virtual void enableSaveButton(bool flag);
@@ -249,8 +252,6 @@ protected:
     // The end of editing of a text field.
     void controlTextDidEndEditing(QLineEdit* field);
 
-    // The message line; a failure beeps.
-    void showMessage(const QString& message, bool withBeep);
     // The repeat panel shown on this window (made on first use).
     QWidget* repeatPanel();
     // Shows the panel's controls for its chosen frequency.
@@ -295,6 +296,12 @@ private:
     void offerSaveKeyWhileSaveIsOff();
     // Gives back what the lock took under `view` (see setScreen).
     void unlockScreen(QWidget* view);
+    // Whether every amount field and cell editor of the window holds an
+    // amount it takes; the first that does not says why and takes the
+    // keyboard.
+    bool amountsMayEndEditing();
+    // Whether an amount field or cell editor shows typing it refuses.
+    bool showsRefusedAmount();
     // Fills the frequency menu and parses the voucher's repeat rule.
     void prepareRepeatMenu();
     // The repeat keys of the voucher from the rule held by the window.

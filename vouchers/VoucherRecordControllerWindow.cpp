@@ -432,6 +432,9 @@ void VoucherRecordController::observeNotifications()
         if (isTypedField(field))
             connect(field, &QLineEdit::editingFinished, this, [this, field] { controlTextDidEndEditing(field); });
     }
+    for (platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        connect(field, &platform::AmountEditor::refused, this,
+                [this](const QString& reason) { showMessage(reason, false); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         auto* field = qobject_cast<QLineEdit*>(now);
         if (field && isWindowLoaded() && window()->isAncestorOf(field)) {
@@ -603,7 +606,16 @@ bool VoucherRecordController::showsAsOpened()
 
 bool VoucherRecordController::hasUnsavedChanges()
 {
-    return recordDidChange_ || !showsAsOpened();
+    return recordDidChange_ || !showsAsOpened() || showsRefusedAmount();
+}
+
+// A cell's editor still open with what it refuses shows what no line holds.
+bool VoucherRecordController::showsRefusedAmount()
+{
+    for (const platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        if (!field->refusal().isEmpty())
+            return true;
+    return false;
 }
 
 void VoucherRecordController::fieldDidChange(QObject*)
@@ -722,12 +734,15 @@ QString VoucherRecordController::saveObjection()
     return QString();
 }
 
-// 1. Nothing is saved into a closed month.
-// 2. The first rule validation refuses shows its own message.
-// 3. Else what else keeps Save off.
+// 1. An amount field or cell showing what it refuses says why.
+// 2. Nothing is saved into a closed month.
+// 3. The first rule validation refuses shows its own message.
+// 4. Else what else keeps Save off.
 void VoucherRecordController::explainWhySaveIsOff()
 {
     showMessage(QString(), false);
+    if (!amountsMayEndEditing())
+        return;
     if (periodIsClosed_) {
         showMessage(VoucherStore::closedPeriodMessage(), true);
         return;
@@ -737,6 +752,16 @@ void VoucherRecordController::explainWhySaveIsOff()
     const QString objection = saveObjection();
     if (!objection.isEmpty())
         showMessage(objection, true);
+}
+
+bool VoucherRecordController::amountsMayEndEditing()
+{
+    for (platform::AmountEditor* field : window()->findChildren<platform::AmountEditor*>())
+        if (!field->isReadOnly() && !field->mayEndEditing()) {
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    return true;
 }
 
 void VoucherRecordController::showMessage(const QString& message, bool withBeep)
@@ -749,14 +774,18 @@ void VoucherRecordController::showMessage(const QString& message, bool withBeep)
 
 // --- Save and delete ------------------------------------------------------------------------
 
-// 1. A stored member of a series asks first.
-// 2. Validation.
-// 3. The voucher as the window shows it, with its lines (and its series),
+// 1. An amount field or cell holding what it refuses stops the save: the
+//    book would get another amount than the window shows.
+// 2. A stored member of a series asks first.
+// 3. Validation.
+// 4. The voucher as the window shows it, with its lines (and its series),
 //    in one transaction; the window closes only once that committed, and
 //    otherwise stays with the user's input and the reason.
 void VoucherRecordController::saveVoucher(QObject* sender)
 {
     showMessage(QString(), false);
+    if (!amountsMayEndEditing())
+        return;
     if (sender && !rootObject_.text(vouRefNo).isEmpty() && !rootObject_.text(vouRepeatKey).isEmpty()) {
         auto* alert = new platform::Alert;
         alert->setMessageText(L("Confirm Save?"));

@@ -44,7 +44,7 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (items.isEmpty()) {
         QWidget* editor = nullptr;
         if (column.formatter && column.formatter->numberFormatter()) {
-            editor = new AmountEditor(column.formatter->numberFormatter(), parent);
+            editor = amountEditor(column.formatter->numberFormatter(), index, parent);
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
             limitTextLength(qobject_cast<QLineEdit*>(editor), column.maximumLength);
@@ -60,6 +60,21 @@ QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         emit self->closeEditor(comboBox);
     });
     return comboBox;
+}
+
+// What the amount editor refuses is told to the view's delegate, which says
+// why where the window shows its messages.
+AmountEditor* CellDelegate::amountEditor(std::shared_ptr<const NumberFormatter> formatter,
+                                         const QModelIndex& index, QWidget* parent) const
+{
+    auto* editor = new AmountEditor(std::move(formatter), parent);
+    auto* view = dynamic_cast<TabularView*>(this->parent());
+    if (view)
+        connect(editor, &AmountEditor::refused, editor,
+                [view, cell = QPersistentModelIndex(index)](const QString& reason) {
+                    view->cellEditorRefused(cell, reason);
+                });
+    return editor;
 }
 
 // A pop-up cell whose value is none of its items (a cost centre gone since)
@@ -86,6 +101,9 @@ bool CellDelegate::eventFilter(QObject* object, QEvent* event)
         showPickerInstead(editor, cell, *view);
         return true;
     }
+    auto* amount = qobject_cast<AmountEditor*>(editor);
+    if (endsEditing(event) && amount && !amount->mayEndEditing())
+        return true;
     if (endsEditing(event) && !view->mayEndEditing(cell, editor->text())) {
         if (isKey && view->hasPicker(cell))
             showPickerInstead(editor, cell, *view);

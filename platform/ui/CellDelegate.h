@@ -2,10 +2,14 @@
 
 #include <QStyledItemDelegate>
 
+#include <memory>
+
 class QLineEdit;
 
 namespace platform {
 
+class AmountEditor;
+class NumberFormatter;
 class TabularView;
 
 // Edits the cells of a table or outline view: a line edit with the cell's
@@ -15,6 +19,8 @@ class TabularView;
 // delegate lets it; refused, it stays open with the text typed and the cell
 // is not changed, except in a picker cell, where Return or Tab closes it and
 // shows the picker searching for the text, as Alt+Down or F4 there does.
+// An amount cell's editor ends only with an amount (see AmountEditor), and
+// what it refuses reaches the view's delegate.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -31,6 +37,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    AmountEditor* amountEditor(std::shared_ptr<const NumberFormatter> formatter, const QModelIndex& index,
+                               QWidget* parent) const;
     void showPickerInstead(QLineEdit* editor, const QModelIndex& cell, TabularView& view);
 };
 

@@ -234,6 +234,13 @@ void TableView::delegateShowPicker(const QString& identifier, const QModelIndex&
         delegate_->showPickerForTableColumn(this, identifier, index.row(), text);
 }
 
+void TableView::delegateCellEditorRefused(const QString& identifier, const QModelIndex& index,
+                                          const QString& reason)
+{
+    if (delegate_)
+        delegate_->textWasRefused(this, identifier, index.row(), reason);
+}
+
 void TableView::notifySelectionChanged()
 {
     if (delegate_)

@@ -63,6 +63,8 @@ protected:
     bool delegateAllowsEndEditing(const QString& identifier, const QModelIndex& index, const QString& text) override;
     void delegateShowPicker(const QString& identifier, const QModelIndex& index,
                             const QString& text) override;
+    void delegateCellEditorRefused(const QString& identifier, const QModelIndex& index,
+                                   const QString& reason) override;
     void notifySelectionChanged() override;
     void notifyColumnMoved() override;
 

@@ -24,6 +24,12 @@ public:
     {
         return true;
     }
+    // A cell editor refused what was typed or pasted into it, and beeped:
+    // `reason` says why. An empty reason: the refused text was mended.
+    virtual void textWasRefused(TableView* tableView, const QString& identifier, int row,
+                                const QString& reason)
+    {
+    }
     // The user asked for the picker of a picker cell (TabularView): its row
     // is selected, the table has the keyboard and no editor is open on the
     // cell. `text` is what its editor held, or the cell's own text without

@@ -431,6 +431,12 @@ bool TabularView::mayEndEditing(const QModelIndex& index, const QString& text)
     return delegateAllowsEndEditing(model_->columns().at(index.column()).identifier, index, text);
 }
 
+void TabularView::cellEditorRefused(const QModelIndex& index, const QString& reason)
+{
+    if (index.isValid() && index.column() < model_->columns().size())
+        delegateCellEditorRefused(model_->columns().at(index.column()).identifier, index, reason);
+}
+
 void TabularView::forgetCurrentRowAmong(const QModelIndex& parent, int start, int end)
 {
     const QModelIndex current = view_->selectionModel()->currentIndex();

@@ -149,6 +149,9 @@ public:
     // Whether the cell editor of `index` may end with `text` typed (the cell
     // editor asks; see TableViewDelegate::textShouldEndEditing).
     bool mayEndEditing(const QModelIndex& index, const QString& text);
+    // The cell editor of `index` refused input for `reason`, or (empty)
+    // holds no refused text any more; the delegate hears it.
+    void cellEditorRefused(const QModelIndex& index, const QString& reason);
 
     // The identifier of the main column; empty when the view has none.
     QString mainColumn() const;
@@ -229,6 +232,10 @@ protected:
         return true;
     }
     virtual void delegateShowPicker(const QString& identifier, const QModelIndex& index, const QString& text)
+    {
+    }
+    virtual void delegateCellEditorRefused(const QString& identifier, const QModelIndex& index,
+                                           const QString& reason)
     {
     }
     virtual void notifySelectionChanged() = 0;

@@ -423,6 +423,35 @@ TEST_P(PaymentRecord, TheTotalsDoNotRoundToTheFormatShown)
     EXPECT_EQ(editor->validateVoucher(), PaymentRecordController::NotAllocated);
 }
 
+// The money typed stays as typed while it is refused, though the payment
+// shows its amounts again at every change; it is no money until mended.
+TEST_P(PaymentRecord, RefusedMoneyStaysAsTypedThroughOtherChanges)
+{
+    PaymentRecordController* editor = openNew(seed("1100", invoice("AR", "1000", "0")));
+    chooseChecking(editor, "vouAcctTitleIn", "1200");
+    tickRow(editor, 0);
+    auto* paid = control<platform::AmountEditor>(editor, "vouPaidAmtIn");
+    QApplication::setActiveWindow(editor->window());
+    paid->setFocus();
+    paid->selectAll();
+    platform::BeepRecorder beeps;
+    QTest::keyClicks(paid, QStringLiteral("1000.005"));
+    settle();
+    tickRow(editor, 0);
+    tickRow(editor, 0);
+    EXPECT_EQ(paid->text(), "1000.005");
+    EXPECT_EQ(message(editor), "An amount can have at most 2 digits after the decimal separator.");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_FALSE(enabled(editor, "btnSave"));
+
+    QTest::keyClick(paid, Qt::Key_Backspace);
+    QTest::keyClick(paid, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(paid->text(), "1,000.00");
+    EXPECT_EQ(message(editor), "");
+    EXPECT_TRUE(enabled(editor, "btnSave"));
+}
+
 // Renamed elsewhere: the party follows its account, both checking-account
 // pop-ups show the new title and keep their choice.
 TEST_P(PaymentRecord, ARenamedAccountIsFollowedInThePartyAndThePopUps)

@@ -165,6 +165,12 @@ TEST_P(UnsavedVoucher, ClosingAsksWheneverTheWindowShowsAnotherVoucherThanItOpen
              press(Qt::Key_Tab);
          },
          true},
+        {"a stored voucher's debit typed as 1e5, which its cell refuses and keeps", Stored,
+         [](VoucherRecordController* editor) {
+             doubleClickCell(editor, 0, QStringLiteral("vouDebit"));
+             type(QStringLiteral("1e5"));
+         },
+         true},
     };
     const Record stored = addStoredVoucher({"5000 100 0", "4000 0 100"}, Record{{"vouDescription", "Rent"}});
     for (const auto& each : cases) {

@@ -3,6 +3,14 @@
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -26,9 +34,10 @@ struct Typing {
     const char* refusal;
 };
 
-// Each keystroke is judged: what can still become an amount stays, the rest
-// is refused with a beep and the field keeps what it had.
-TEST(AmountEditor, KeepsWhatCanStillBecomeAnAmountAndRefusesTheRestWithABeep)
+// Each keystroke is judged: what can still become an amount is taken; what
+// cannot is refused with a beep and the reason, and stays as typed, so that
+// no amount is made of the keys taken alone (1e5 is not 15).
+TEST(AmountEditor, KeepsRefusedTypingAsTypedWithABeepAndTheReason)
 {
     const Typing cases[] = {
         {"1,234.5", "1,234.5", 0, ""},
@@ -37,15 +46,20 @@ TEST(AmountEditor, KeepsWhatCanStillBecomeAnAmountAndRefusesTheRestWithABeep)
         {"(12.50)", "(12.50)", 0, ""},
         {"-7", "(7)", 0, ""},
         {"7-", "(7)", 0, ""},
-        {"(7-", "(7", 1, "Only an amount can be typed here."},
+        {"(7-", "(7-", 1, "Only an amount can be typed here."},
         {"9999999999999.99", "9999999999999.99", 0, ""},
         {"0000000000000012", "0000000000000012", 0, ""},
-        {"12a", "12", 1, "Only an amount can be typed here."},
-        {"1..2", "1.2", 1, "Only an amount can be typed here."},
-        {")", "", 1, "Only an amount can be typed here."},
-        {"12)", "12", 1, "Only an amount can be typed here."},
-        {"1.234", "1.23", 1, "An amount can have at most 2 digits after the decimal separator."},
-        {"12345678901234", "1234567890123", 1, "An amount must be less than 10,000,000,000,000."},
+        {"12a", "12a", 1, "Only an amount can be typed here."},
+        {"1..2", "1..2", 1, "Only an amount can be typed here."},
+        {")", ")", 1, "Only an amount can be typed here."},
+        {"12)", "12)", 1, "Only an amount can be typed here."},
+        {"1e5", "1e5", 1, "Only an amount can be typed here."},
+        {"1e-5", "1e-5", 1, "Only an amount can be typed here."},
+        {"1.234", "1.234", 1, "An amount can have at most 2 digits after the decimal separator."},
+        {"0.005", "0.005", 1, "An amount can have at most 2 digits after the decimal separator."},
+        {"12345678901234", "12345678901234", 1, "An amount must be less than 10,000,000,000,000."},
+        {"12345678901234567890.12", "12345678901234567890.12", 1,
+         "An amount must be less than 10,000,000,000,000."},
     };
     for (const Typing& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -55,7 +69,91 @@ TEST(AmountEditor, KeepsWhatCanStillBecomeAnAmountAndRefusesTheRestWithABeep)
         type(&editor, QString::fromLatin1(c.typed));
         EXPECT_EQ(editor.text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(beeps.count(), c.beeps);
-        EXPECT_EQ(editor.lastRefusal(), QString::fromLatin1(c.refusal));
+        EXPECT_EQ(editor.refusal(), QString::fromLatin1(c.refusal));
+        if (*c.refusal) {
+            EXPECT_FALSE(editor.amount());
+        }
+    }
+}
+
+// Return and Tab end the editing only with an amount: the keyboard stays in
+// the field, which says why again; mended, the field lets it go.
+TEST(AmountEditor, EndsEditingOnlyWithAnAmount)
+{
+    const struct {
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"1e5", "Only an amount can be typed here."},
+        {"(12", "Only an amount can be typed here."},
+        {"0.005", "An amount can have at most 2 digits after the decimal separator."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget window;
+        auto* editor = new AmountEditor(accountingFormatter(), &window);
+        auto* next = new QLineEdit(&window);
+        show(&window);
+        QApplication::setActiveWindow(&window);
+        editor->setFocus();
+        QStringList told;
+        QObject::connect(editor, &AmountEditor::refused,
+                         [&told](const QString& reason) { told.append(reason); });
+        BeepRecorder beeps;
+        type(editor, QString::fromLatin1(c.typed));
+        const int typingBeeps = beeps.count();
+        press(editor, Qt::Key_Tab);
+        press(editor, Qt::Key_Return);
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(beeps.count(), typingBeeps + 2);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last(), QString::fromLatin1(c.reason));
+        editor->selectAll();
+        type(editor, QStringLiteral("5"));
+        EXPECT_EQ(told.last(), QString());
+        press(editor, Qt::Key_Tab);
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(beeps.count(), typingBeeps + 2);
+    }
+}
+
+// A paste is read as the amount it shows, or refused whole with the reason.
+TEST(AmountEditor, APasteIsReadAsTheAmountItShowsOrRefusedWhole)
+{
+    const struct {
+        const char* before;
+        const char* pasted;
+        const char* shown;
+        int beeps;
+        const char* reason;
+    } cases[] = {
+        {"", "$1,000.00", "1,000.00", 0, ""},
+        {"", " 250.50 ", "250.50", 0, ""},
+        {"", "USD 12.00", "12.00", 0, ""},
+        {"", "-12.50", "(12.50)", 0, ""},
+        {"", "($1,000.00)", "(1,000.00)", 0, ""},
+        {"", "7.5\u00a0\u20ac", "7.5", 0, ""},
+        {"7.00", "1e5", "7.00", 1, "Only an amount can be typed here."},
+        {"7.00", "0.005", "7.00", 1, "An amount can have at most 2 digits after the decimal separator."},
+        {"7.00", "12345678901234567890.12", "7.00", 1, "An amount must be less than 10,000,000,000,000."},
+        {"7.00", "$1,000.00 or so", "7.00", 1, "Only an amount can be typed here."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        AmountEditor editor(accountingFormatter());
+        show(&editor);
+        editor.setText(QString::fromUtf8(c.before));
+        editor.selectAll();
+        QStringList told;
+        QObject::connect(&editor, &AmountEditor::refused,
+                         [&told](const QString& reason) { told.append(reason); });
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        BeepRecorder beeps;
+        press(&editor, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(beeps.count(), c.beeps);
+        EXPECT_EQ(told, *c.reason ? QStringList{QString::fromLatin1(c.reason)} : QStringList());
     }
 }
 
@@ -81,6 +179,28 @@ TEST(AmountEditor, ReadsTheTextAsADecimalOnlyOnceItIsAWholeAmount)
     EXPECT_EQ(editor.text(), "(1,234.50)");
 }
 
+// The context menu's Paste reads the clipboard as Ctrl+V does.
+TEST(AmountEditor, TheContextMenusPasteReadsTheAmountAsCtrlVDoes)
+{
+    AmountEditor editor(accountingFormatter());
+    show(&editor);
+    QGuiApplication::clipboard()->setText(QStringLiteral("$1,000.00"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), editor.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&editor, &event);
+    settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
+            paste = action;
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(editor.text(), "1,000.00");
+}
+
 // Negatives are typed in the format's own form.
 TEST(AmountEditor, TakesTheMinusSignOfAFormatThatWritesNegativesWithIt)
 {
@@ -95,7 +215,7 @@ TEST(AmountEditor, TakesTheMinusSignOfAFormatThatWritesNegativesWithIt)
     EXPECT_EQ(editor.amount().value_or(Decimal()).toString(), "-7.25");
     editor.clear();
     type(&editor, QStringLiteral("(7"));
-    EXPECT_EQ(editor.text(), "7");
+    EXPECT_EQ(editor.text(), "(7");
     EXPECT_EQ(beeps.count(), 1);
 }
 
@@ -178,9 +298,31 @@ TEST(AmountEditor, AFormatWithoutDecimalsRefusesTheSeparator)
     show(&editor);
     BeepRecorder beeps;
     type(&editor, QStringLiteral("15.5"));
-    EXPECT_EQ(editor.text(), "155");
+    EXPECT_EQ(editor.text(), "15.5");
     EXPECT_EQ(beeps.count(), 1);
-    EXPECT_EQ(editor.lastRefusal(), "Amounts here have no decimal places.");
+    EXPECT_EQ(editor.refusal(), "Amounts here have no decimal places.");
+}
+
+// What the formatter writes is read back, whatever typing it would meet:
+// the separator a format without decimals always shows, a zero symbol.
+TEST(AmountEditor, ReadsBackWhatItsFormatterWrites)
+{
+    auto formatter = accountingFormatter();
+    formatter->setMaximumFractionDigits(0);
+    formatter->setMinimumFractionDigits(0);
+    formatter->setAlwaysShowsDecimalSeparator(true);
+    formatter->setZeroSymbol(QStringLiteral("nil"));
+    AmountEditor editor(formatter);
+    BeepRecorder beeps;
+    for (const char* amount : {"10", "0"}) {
+        SCOPED_TRACE(amount);
+        editor.setAmount(Decimal::fromString(QString::fromLatin1(amount)));
+        editor.reformat();
+        EXPECT_EQ(editor.text(), *amount == '0' ? "nil" : "10.");
+        EXPECT_EQ(editor.amount().value_or(Decimal::notANumber()).toString(), amount);
+        EXPECT_EQ(editor.refusal(), "");
+    }
+    EXPECT_EQ(beeps.count(), 0);
 }
 
 } // namespace
