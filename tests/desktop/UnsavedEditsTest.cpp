@@ -550,6 +550,8 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
         dontSave();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !WindowRegistry::windows().contains(preferences); }, 3000));
     }
+}
+
 // A new account typed into the chart's Create sheet is a change like any
 // other: Quit, with the keyboard still in the sheet's code field, asks on the
 // sheet before any window closes. Cancel leaves the sheet up with what was
