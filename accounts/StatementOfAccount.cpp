@@ -59,52 +59,52 @@ QDate StatementOfAccount::asAtDateForYear(int year, int month)
     return QDate(year, month, first.daysInMonth());
 }
 
-// Both halves for each of the three account columns, joined with UNION:
-// 1. items with links that do not settle them (sums over all their links);
-// 2. items with a link from the first day of the as-at month on, or none.
+// One grouped statement: every voucher that names an asked account (by the
+// column of its journal), joined once to that account and to all its links.
+// An item is open when
+// 1. it has no link,
+// 2. its links do not settle it (sums over all of them), or
+// 3. it has a link from the first day of the as-at month on that moves an
+//    amount (or one without a date).
 // Every column is qualified: vouKey and vouTransDate are in both tables.
 QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
-    QStringList common;
+    QStringList conditions;
     if (!query.currency.isEmpty())
-        common << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
-    common << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+        conditions << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+    conditions << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
     if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
-        common << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
-    common << QStringLiteral("(a.`vouAmt`+a.`vouAmtTax`)<>0");
+        conditions << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+    conditions << QStringLiteral("(a.`vouAmt`+a.`vouAmtTax`)<>0");
     if (!query.voucherKey.isEmpty())
-        common << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
-    const QString monthStart = quoted(day(QDate(query.asAt.year(), query.asAt.month(), 1)));
+        conditions << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
+    // The accounts are asked for on the voucher's columns, not on the
+    // account's code: so the vouchers are read once, each finding its
+    // accounts by their code, however many accounts are asked for.
     const QString accounts = RVDataModeller::quotedListForStrings(query.accounts, databaseType);
+    QStringList namings;
+    for (const AccountColumn& account : accountColumns)
+        namings << QStringLiteral("(a.`%1` IN (%2) AND a.`%1`=c.`acctCode` AND a.`vouJournalType` IN (%3))")
+                       .arg(QLatin1String(account.column), accounts, QLatin1String(account.journals));
+    const QString monthStart = quoted(day(QDate(query.asAt.year(), query.asAt.month(), 1)));
 
-    QStringList selections;
-    for (const AccountColumn& account : accountColumns) {
-        const QString column = QStringLiteral("a.`%1`").arg(QLatin1String(account.column));
-        QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
-        for (const QString& item : itemColumns())
-            select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
-        select += QStringLiteral(", %1 AS `%2`").arg(column, listedAccountKey);
-        const QString conditions = (common + QStringList{QStringLiteral("%1 IN (%2)").arg(column, accounts),
-                                                         QStringLiteral("a.`vouJournalType` IN (%1)")
-                                                             .arg(QLatin1String(account.journals))})
-                                       .join(QStringLiteral(" AND "));
-        const QString grouping = QStringLiteral(" GROUP BY a.`vouKey`, a.`vouTransDate`, %1").arg(column);
-        selections << select + QStringLiteral(" FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouInvoiceKey` AND ")
-                          + conditions + grouping
-                          + QStringLiteral(" HAVING ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
-                                           " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)");
-        selections << select
-                          + QStringLiteral(" FROM `act_vouchers` a LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE ")
-                          + conditions
-                          + QStringLiteral(" AND ((b.`vouTransDate`>=%1 AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0)"
-                                           " OR b.`vouTransDate` IS NULL)")
-                                .arg(monthStart)
-                          + grouping;
-    }
-    return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 2, 1");
+    QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
+    for (const QString& item : itemColumns())
+        select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
+    return select + QStringLiteral(", c.`acctCode` AS `%1` FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
+                                   "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE %3 "
+                                   "GROUP BY a.`vouKey`, a.`vouTransDate`, c.`acctCode` "
+                                   "HAVING COUNT(b.`vouInvoiceKey`)=0"
+                                   " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
+                                   " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
+                                   " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%4"
+                                   " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
+                                   " ORDER BY 2, 1")
+                        .arg(listedAccountKey, namings.join(QStringLiteral(" OR ")),
+                             conditions.join(QStringLiteral(" AND ")), monthStart);
 }
 
 // The payments applied up to the as-at date, per invoice key, in date and

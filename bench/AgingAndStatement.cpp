@@ -31,8 +31,12 @@ QString floorStatement(const QString& account, const QString& databaseType)
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
     const QString day = quoted(asAt.toString(QStringLiteral("yyyy-MM-dd")));
+    // One account is asked for on the voucher's columns, as the statement asks.
     const QString oneAccount =
-        account.isEmpty() ? QString() : QStringLiteral(" AND c.`acctCode`=") + quoted(account);
+        account.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND %1 IN (a.`vouArapCode`, a.`vouCheckAcctIn`, a.`vouCheckAcctOut`)")
+                  .arg(quoted(account));
     return QStringLiteral(
                "SELECT a.`vouKey`, a.`vouTransDate`, c.`acctCode`, MAX(a.`vouAmt`), MAX(a.`vouAmtTax`), "
                "SUM(b.`vouAppAmt`), SUM(b.`vouAppAmtTax`) FROM `act_accounts` c JOIN `act_vouchers` a "
