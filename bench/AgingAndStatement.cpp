@@ -56,7 +56,8 @@ double floorSeconds(RVDataModeller& modeller, const QString& account, qsizetype*
 {
     return quor::bench::bestOfThree([&] {
         QString error;
-        const std::optional<Array> read = modeller.lookup(floorStatement(account, modeller.databaseType()), &error);
+        const std::optional<Array> read =
+            modeller.lookup(floorStatement(account, modeller.databaseType()), &error);
         if (!read) {
             std::fprintf(stderr, "floor failed: %s\n", qPrintable(error));
             return false;
@@ -70,10 +71,10 @@ double floorSeconds(RVDataModeller& modeller, const QString& account, qsizetype*
 // payable account.
 QString busiestAccount(RVDataModeller& modeller)
 {
-    const std::optional<Array> rows = modeller.lookup(
-        QStringLiteral("SELECT a.`vouArapCode` FROM `act_vouchers` a JOIN `act_accounts` c "
-                       "ON c.`acctCode`=a.`vouArapCode` WHERE c.`acctDebtorCreditor`<>'' "
-                       "GROUP BY a.`vouArapCode` ORDER BY COUNT(*) DESC LIMIT 1"));
+    const std::optional<Array> rows =
+        modeller.lookup(QStringLiteral("SELECT a.`vouArapCode` FROM `act_vouchers` a JOIN `act_accounts` c "
+                                       "ON c.`acctCode`=a.`vouArapCode` WHERE c.`acctDebtorCreditor`<>'' "
+                                       "GROUP BY a.`vouArapCode` ORDER BY COUNT(*) DESC LIMIT 1"));
     return rows && !rows->isEmpty() ? rows->recordAt(0).valueAtIndex(0).toString() : QString();
 }
 
@@ -123,7 +124,8 @@ int main(int argc, char** argv)
         const std::optional<QString> address =
             StatementOfAccount::getFormattedAddressForAcct(*modeller, account, &error);
         const std::optional<Array> items =
-            address ? StatementOfAccount::getOutsdVouchersForAcct(*modeller, statement, &error) : std::nullopt;
+            address ? StatementOfAccount::getOutsdVouchersForAcct(*modeller, statement, &error)
+                    : std::nullopt;
         if (!items) {
             std::fprintf(stderr, "statement failed: %s\n", qPrintable(error));
             return false;

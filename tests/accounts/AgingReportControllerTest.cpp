@@ -3,8 +3,8 @@
 // double-click, the reactions to vouchers, payment links and accounts, a
 // failed read that changes nothing, and the print and export.
 
-#include "StatementBook.h"
 #include "accounts/AgingReportController.h"
+#include "StatementBook.h"
 #include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
 #include "book/AccountNotifications.h"
