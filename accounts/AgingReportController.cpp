@@ -68,6 +68,8 @@ void AgingReportController::awakeFromNib()
         tableListView->setFormatter(key, amounts);
     tableListView->setDataSource(this);
     tableListView->setDoubleAction([this] { handleDoubleClick(); });
+    computations_.setBusyHandler(
+        [this](bool busy) { ProgressIndicator::setAnimating(parts_.progress, busy); });
     setTitle(windowTitle());
     redisplayRows();
 }
@@ -75,6 +77,7 @@ void AgingReportController::awakeFromNib()
 void AgingReportController::windowWillClose()
 {
     parts_.stopObserving();
+    computations_.stop();
 }
 
 // --- Sheet ------------------------------------------------------------------------------
@@ -94,7 +97,8 @@ void AgingReportController::setAcctSheetButtonStatus()
     parts_.btnAcctSheetOK->setEnabled(!parts_.acctSheetCurrency->currentText().isEmpty());
 }
 
-// A load that fails leaves the report as it was, of the same currency and date.
+// The sheet closes at once; a load that fails leaves the report as it was,
+// of the same currency and date.
 void AgingReportController::acceptAcctSheet()
 {
     if (parts_.acctSheetCurrency->currentText().isEmpty()) {
@@ -103,51 +107,82 @@ void AgingReportController::acceptAcctSheet()
         alert.beginSheetModalForWindow(parts_.acctFilterSheet, [](int) {});
         return;
     }
-    const QString previousCurrency = currencyCode_;
-    const QDate previousAsAt = asAtDate_;
-    const bool previousInclude = shouldIncludeAcctsWithNoTrans_;
-    setReport(parts_.acctSheetCurrency->currentText(), parts_.acctSheetAsAtDate->date(),
-              acctSheetIncludeNoTrans->isChecked());
+    StatementOfAccount::AgingQuery asked = query();
+    asked.currency = parts_.acctSheetCurrency->currentText();
+    asked.costCentre = BalancesEngine::allCostCentres();
+    asked.asAt = parts_.acctSheetAsAtDate->date();
+    asked.includeAccountsWithNoItems = acctSheetIncludeNoTrans->isChecked();
     Sheet::end(parts_.acctFilterSheet, Sheet::OK);
-    if (!loadRecords())
-        setReport(previousCurrency, previousAsAt, previousInclude);
+    load(asked);
 }
 
 // --- Rows -------------------------------------------------------------------------------
 
-std::optional<Array> AgingReportController::readRows(const QString& acctCode)
+StatementOfAccount::AgingQuery AgingReportController::query(const QString& acctCode) const
 {
-    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
-    if (!modeller) {
-        parts_.showFailure(OpenBook::unreachableText());
-        return std::nullopt;
-    }
     StatementOfAccount::AgingQuery query;
     query.currency = currencyCode_;
     query.costCentre = costCentre1_;
     query.asAt = asAtDate_;
     query.includeAccountsWithNoItems = shouldIncludeAcctsWithNoTrans_;
     query.account = acctCode;
-    QString error;
-    std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, query, &error);
-    if (!rows)
-        parts_.showFailure(error);
-    return rows;
+    return query;
 }
 
-bool AgingReportController::loadRecords()
+// On the thread it is called on, with a modeller of that thread.
+AgingReportController::Reading AgingReportController::read(const StatementOfAccount::AgingQuery& query)
 {
-    const ProgressIndicator::Running running(parts_.progress);
-    const std::optional<Array> rows = readRows();
-    if (rows) {
-        records_ = *rows;
-        loaded_ = true;
-        setTitle(windowTitle());
-        parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
-        sortRows();
-        redisplayRows();
-    }
-    return rows.has_value();
+    Reading reading;
+    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller())
+        reading.rows = StatementOfAccount::agingRows(*modeller, query, &reading.error);
+    else
+        reading.error = OpenBook::unreachableText();
+    return reading;
+}
+
+std::optional<Array> AgingReportController::readRows(const QString& acctCode)
+{
+    const Reading reading = read(query(acctCode));
+    if (!reading.rows)
+        parts_.showFailure(reading.error);
+    return reading.rows;
+}
+
+void AgingReportController::loadRecords()
+{
+    load(query());
+}
+
+void AgingReportController::load(const StatementOfAccount::AgingQuery& query)
+{
+    asked_ = query;
+    computations_.request([query] { return read(query); },
+                          [this, query](const Reading& reading) {
+                              if (reading.rows)
+                                  showRows(query, *reading.rows);
+                              else
+                                  parts_.showFailure(reading.error);
+                          });
+}
+
+bool AgingReportController::reloadWhileLoading()
+{
+    if (!computations_.isBusy())
+        return false;
+    load(asked_);
+    return true;
+}
+
+void AgingReportController::showRows(const StatementOfAccount::AgingQuery& query, const Array& rows)
+{
+    setReport(query.currency, query.asAt, query.includeAccountsWithNoItems);
+    costCentre1_ = query.costCentre;
+    records_ = rows;
+    loaded_ = true;
+    setTitle(windowTitle());
+    parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
+    sortRows();
+    redisplayRows();
 }
 
 std::optional<Record> AgingReportController::getRecordForAccount(const QString& acctCode)
@@ -311,6 +346,8 @@ QString AgingReportController::accountConcerned(const Record& voucher)
 void AgingReportController::handleUpdateVoucherSaved(const Record& voucher)
 {
     parts_.noteSheetCurrency(voucher);
+    if (reloadWhileLoading())
+        return;
     const QString code = accountConcerned(voucher);
     if (code.isEmpty())
         return;
@@ -326,7 +363,8 @@ void AgingReportController::handleVoucherDeletedNotification(const Notification&
     const std::optional<Record> voucher = AccountOutline::payloadRecord(notification, QString());
     if (!voucher)
         return;
-    if (const QString code = accountConcerned(*voucher); !code.isEmpty()) {
+    const QString code = reloadWhileLoading() ? QString() : accountConcerned(*voucher);
+    if (!code.isEmpty()) {
         if (const std::optional<Array> rows = readRows(code))
             replaceRow(code, rows->isEmpty() ? std::nullopt : std::optional<Record>(rows->recordAt(0)));
     }
@@ -340,6 +378,8 @@ void AgingReportController::handleVoucherDeletedNotification(const Notification&
 // 3. An account turned debtor or creditor (or a new one): its row is read.
 void AgingReportController::handleAccountSavedNotification(const Notification& notification)
 {
+    if (reloadWhileLoading())
+        return;
     const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
     const auto isDebtorOrCreditor = [](const std::optional<Record>& account) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "accounts/ArapReportParts.h"
+#include "accounts/StatementOfAccount.h"
+#include "platform/core/RequestQueue.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/WindowController.h"
 
@@ -29,9 +31,13 @@ class TableView;
 // accounts without open items get a row) and stays empty until the sheet is
 // accepted. The rows come from StatementOfAccount::agingRows (three
 // statements however many accounts), so a row always equals the ageing of
-// its account's statement. A failed read shows an alert and changes nothing:
-// the rows, the sums and what the report is of stay as they were. What it
-// shares with the statement of account are its parts (ArapReportParts).
+// its account's statement. They are read on the report's queue, with its
+// own modeller and a copy of the query, while the indicator runs and the
+// window answers; the rows, the sums and the title change together once
+// read, and only the newest read is shown. A failed read shows an alert and
+// changes nothing: the rows, the sums and what the report is of stay as they
+// were. What it shares with the statement of account are its parts
+// (ArapReportParts).
 class AgingReportController : public platform::WindowController,
                               public platform::TableViewDataSource,
                               public ArapReportParts::Report {
@@ -60,9 +66,10 @@ public:
     platform::TableView* tableListView = nullptr;
     QCheckBox* acctSheetIncludeNoTrans = nullptr;
 
-    // Reads every row again; false (and an alert, the rows kept) when a read
-    // failed.
-    bool loadRecords() override;
+    // Reads every row of the report's currency and date again on the queue.
+    void loadRecords() override;
+    // Reads asked for whose rows have not been shown or dropped yet.
+    int pendingComputations() const { return computations_.pendingRequests(); }
     // The row of one account (none when it gets no row); also none when the
     // read failed, after an alert.
     std::optional<Record> getRecordForAccount(const QString& acctCode);
@@ -94,6 +101,21 @@ protected:
     void windowWillClose() override;
 
 private:
+    // What one read of rows found: the rows, or none and the error.
+    struct Reading {
+        std::optional<Array> rows;
+        QString error;
+    };
+    // The report's currency, cost centre and date; one account only when set.
+    StatementOfAccount::AgingQuery query(const QString& acctCode = QString()) const;
+    // Reads the rows of the query on the queue; they replace the report's
+    // once read.
+    void load(const StatementOfAccount::AgingQuery& query);
+    static Reading read(const StatementOfAccount::AgingQuery& query);
+    // A change to the book heard while a load is under way loads again, as
+    // that load may have read the book before the change; true when it did.
+    bool reloadWhileLoading();
+    void showRows(const StatementOfAccount::AgingQuery& query, const Array& rows);
     // The rows of every candidate, or of one account (none or one row); none
     // and an alert when a read failed.
     std::optional<Array> readRows(const QString& acctCode = QString());
@@ -117,4 +139,8 @@ private:
     bool loaded_ = false;
     std::unique_ptr<PrintHandler> printHandler_;
     std::unique_ptr<ExportTableView> exportView_;
+    platform::RequestQueue computations_;
+    // The query of the newest load: a change to the book heard while it is
+    // under way asks for it again, as its read may have gone before.
+    StatementOfAccount::AgingQuery asked_;
 };

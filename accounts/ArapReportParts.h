@@ -47,9 +47,9 @@ public:
         virtual void showAcctSheet() = 0;
         // The sheet's currency changed.
         virtual void setAcctSheetButtonStatus() = 0;
-        // Reads the report again: the book answers again after figures were
-        // shown while it did not.
-        virtual bool loadRecords() = 0;
+        // Reads the report again (on the report's queue): the book answers
+        // again after figures were shown while it did not.
+        virtual void loadRecords() = 0;
         // A voucher saved, once as it was before the save (when stored
         // before) and once as written.
         virtual void handleUpdateVoucherSaved(const Record& voucher) = 0;

@@ -19,6 +19,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 using namespace platform;
 using namespace AccountKeys;
 
@@ -26,7 +28,6 @@ LedgerRecordController::LedgerRecordController(QObject* parent)
     : AcctOverviewController(windowNibName, parent), figures_(*outline()),
       transactionsController_(new TransactionsController(this))
 {
-    outline()->setSearchesAtOnce(true);
     outline()->setShowsRootInTree(true);
 }
 
@@ -88,6 +89,17 @@ void LedgerRecordController::awakeFromNib()
     transactionsController_->setFilter({periodFrom(), periodTo(), costCentre1(), showEquityTransfers()});
 }
 
+void LedgerRecordController::windowWillClose()
+{
+    AcctOverviewController::windowWillClose();
+    transactionsController_->stop();
+}
+
+int LedgerRecordController::pendingComputations() const
+{
+    return pendingSearches() + transactionsController_->pendingReads();
+}
+
 AccountOutline::Views LedgerRecordController::outlineViews() const
 {
     AccountOutline::Views views = AcctOverviewController::outlineViews();
@@ -98,6 +110,7 @@ AccountOutline::Views LedgerRecordController::outlineViews() const
 // The tree is the ledger's own account on top; the first row's lines show.
 void LedgerRecordController::outlineDidShowRows()
 {
+    const std::optional<QString> key = std::exchange(selectAfterSearch_, std::nullopt);
     if (subObjects().isEmpty()) {
         if (selectedAccount)
             selectedAccount->clear();
@@ -107,7 +120,13 @@ void LedgerRecordController::outlineDidShowRows()
     }
     if (isTreeMode() && acctOutlineView)
         acctOutlineView->expandItem(subObjects().recordAt(0));
-    selectAndShow(QString());
+    if (key) {
+        Array rows = subObjects();
+        SortDescriptor::sortArray(rows, outline()->rowOrder());
+        if (acctOutlineView)
+            acctOutlineView->reloadData();
+    }
+    selectAndShow(key.value_or(QString()));
 }
 
 // --- Selection -------------------------------------------------------------------------
@@ -197,12 +216,8 @@ void LedgerRecordController::handleSaveAccountNotification(const Notification& n
     const QString savedKey = newAccount ? newAccount->text(acctKey) : QString();
     if (!isTreeMode()) {
         // The search field still holds the text and scope of the search.
+        selectAfterSearch_ = savedKey;
         search();
-        Array rows = subObjects();
-        SortDescriptor::sortArray(rows, outline()->rowOrder());
-        if (acctOutlineView)
-            acctOutlineView->reloadData();
-        selectAndShow(savedKey);
         return;
     }
     bool changed = false;

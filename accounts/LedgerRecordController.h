@@ -50,8 +50,12 @@ public:
     // The ledger title of the account, period and cost centre.
     QString windowTitle() const;
 
-    // Selects the first row and shows its lines.
+    // Selects the first row (or the row a search was asked to select) and
+    // shows its lines.
     void outlineDidShowRows() override;
+    // Searches and reads of lines asked for whose result has not been shown
+    // or dropped yet.
+    int pendingComputations() const;
     void outlineViewSelectionDidChange(platform::OutlineView* outlineView) override;
     void handleDoubleClick() override { figures_.openLedgerOfSelectedRow(); }
 
@@ -70,6 +74,7 @@ public slots:
 
 protected:
     void awakeFromNib() override;
+    void windowWillClose() override;
     // The row count belongs to the transactions pane; the outline shows none.
     AccountOutline::Views outlineViews() const override;
 
@@ -95,4 +100,7 @@ private:
     std::optional<Record> shownRow_;
     // Set while code selects rows, so the selection's handler stays quiet.
     bool selecting_ = false;
+    // The acctKey of the row to select once the search under way shows its
+    // rows, in the outline's order; none for the first row as they come.
+    std::optional<QString> selectAfterSearch_;
 };

@@ -59,92 +59,107 @@ QDate StatementOfAccount::asAtDateForYear(int year, int month)
     return QDate(year, month, first.daysInMonth());
 }
 
-// Both halves for each of the three account columns, joined with UNION:
-// 1. items with links that do not settle them (sums over all their links);
-// 2. items with a link from the first day of the as-at month on, or none.
-// Every column is qualified: vouKey and vouTransDate are in both tables.
-QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+// The conditions on an item `a` besides the accounts it names.
+QStringList StatementOfAccount::itemConditions(const Query& query, const QString& databaseType)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
-    QStringList common;
+    QStringList conditions;
     if (!query.currency.isEmpty())
-        common << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
-    common << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+        conditions << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+    conditions << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
     if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
-        common << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
-    common << QStringLiteral("(a.`vouAmt`+a.`vouAmtTax`)<>0");
+        conditions << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+    conditions << QStringLiteral("(a.`vouAmt`+a.`vouAmtTax`)<>0");
     if (!query.voucherKey.isEmpty())
-        common << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
-    const QString monthStart = quoted(day(QDate(query.asAt.year(), query.asAt.month(), 1)));
-    const QString accounts = RVDataModeller::quotedListForStrings(query.accounts, databaseType);
-
-    QStringList selections;
-    for (const AccountColumn& account : accountColumns) {
-        const QString column = QStringLiteral("a.`%1`").arg(QLatin1String(account.column));
-        QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
-        for (const QString& item : itemColumns())
-            select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
-        select += QStringLiteral(", %1 AS `%2`").arg(column, listedAccountKey);
-        const QString conditions = (common + QStringList{QStringLiteral("%1 IN (%2)").arg(column, accounts),
-                                                         QStringLiteral("a.`vouJournalType` IN (%1)")
-                                                             .arg(QLatin1String(account.journals))})
-                                       .join(QStringLiteral(" AND "));
-        const QString grouping = QStringLiteral(" GROUP BY a.`vouKey`, a.`vouTransDate`, %1").arg(column);
-        selections << select + QStringLiteral(" FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouInvoiceKey` AND ")
-                          + conditions + grouping
-                          + QStringLiteral(" HAVING ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
-                                           " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)");
-        selections << select
-                          + QStringLiteral(" FROM `act_vouchers` a LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE ")
-                          + conditions
-                          + QStringLiteral(" AND ((b.`vouTransDate`>=%1 AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0)"
-                                           " OR b.`vouTransDate` IS NULL)")
-                                .arg(monthStart)
-                          + grouping;
-    }
-    return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 2, 1");
+        conditions << QStringLiteral("a.`vouKey`=") + quoted(query.voucherKey);
+    return conditions;
 }
 
-// The payments applied up to the as-at date, per invoice key, in date and
-// key order; the keys go in as literals, a chunk per statement.
-std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDataModeller& modeller,
-                                                                          const QStringList& keys,
-                                                                          const QDate& asAt, QString* error)
+// The accounts are asked for on the voucher's columns, never on an account's
+// code: so the vouchers are read once, however many accounts are asked for.
+// `account` (an alias's code column) joins the account named; empty for none.
+QString StatementOfAccount::namesAnAccount(const Query& query, const QString& databaseType,
+                                           const QString& account)
 {
-    QHash<QString, Array> payments;
-    const QString databaseType = modeller.databaseType();
-    for (qsizetype start = 0; start < keys.size(); start += paymentKeysPerStatement) {
-        const QString sql =
-            QStringLiteral(
-                "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
-                "b.`vouTransDate` AS `vouTransDate`, a.`vouRefNo` AS `vouRefNo`, "
-                "a.`vouInvoiceNo` AS `vouInvoiceNo`, a.`vouInvoiceType` AS `vouInvoiceType`, "
-                "a.`vouJournalType` AS `vouJournalType`, a.`vouDescription` AS `vouDescription`, "
-                "a.`vouCostCentre1` AS `vouCostCentre1`, a.`vouCurrencyCode` AS `vouCurrencyCode`, "
-                "a.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
-                "b.`vouAppAmtTax` AS `vouAppAmtTax` "
-                "FROM `act_vouchers` a, `act_payments` b WHERE a.`vouKey`=b.`vouKey` "
-                "AND b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
-                "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
-                "ORDER BY b.`vouTransDate`, b.`vouKey`")
-                .arg(RVDataModeller::quotedListForStrings(keys.mid(start, paymentKeysPerStatement),
-                                                          databaseType),
-                     RVDataModeller::quotedStringForObject(day(asAt), databaseType));
-        const std::optional<Array> rows = modeller.lookup(sql, error);
-        if (!rows)
-            return std::nullopt;
-        for (const Value& row : *rows)
-            payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    const QString accounts = RVDataModeller::quotedListForStrings(query.accounts, databaseType);
+    QStringList namings;
+    for (const AccountColumn& naming : accountColumns) {
+        const QString column = QStringLiteral("a.`%1`").arg(QLatin1String(naming.column));
+        const QString joined =
+            account.isEmpty() ? QString() : QStringLiteral(" AND %1=%2").arg(column, account);
+        namings << QStringLiteral("(%1 IN (%2)%3 AND a.`vouJournalType` IN (%4))")
+                       .arg(column, accounts, joined, QLatin1String(naming.journals));
     }
+    return QStringLiteral("(%1)").arg(namings.join(QStringLiteral(" OR ")));
+}
+
+// One grouped statement: every voucher that names an asked account (by the
+// column of its journal), joined once to that account and to all its links.
+// An item is open when
+// 1. it has no link,
+// 2. its links do not settle it (sums over all of them), or
+// 3. it has a link from the first day of the as-at month on that moves an
+//    amount (or one without a date).
+// Every column is qualified: vouKey and vouTransDate are in both tables.
+QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+{
+    const QString monthStart = RVDataModeller::quotedStringForObject(
+        day(QDate(query.asAt.year(), query.asAt.month(), 1)), databaseType);
+    QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
+    for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
+        select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
+    return select + QStringLiteral(", c.`acctCode` AS `%1` FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
+                                   "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE %3 "
+                                   "GROUP BY a.`vouKey`, a.`vouTransDate`, c.`acctCode` "
+                                   "HAVING COUNT(b.`vouInvoiceKey`)=0"
+                                   " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
+                                   " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
+                                   " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%4"
+                                   " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
+                                   " ORDER BY 2, 1")
+                        .arg(listedAccountKey,
+                             namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")),
+                             itemConditions(query, databaseType).join(QStringLiteral(" AND ")), monthStart);
+}
+
+// The payments applied up to the as-at date to every voucher that could be
+// an item of the query (settled ones too), per invoice key, in date and key
+// order: one statement, whatever the number of items.
+std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDataModeller& modeller,
+                                                                           const Query& query, QString* error)
+{
+    const QString databaseType = modeller.databaseType();
+    const QString sql =
+        QStringLiteral(
+            "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
+            "b.`vouTransDate` AS `vouTransDate`, p.`vouRefNo` AS `vouRefNo`, "
+            "p.`vouInvoiceNo` AS `vouInvoiceNo`, p.`vouInvoiceType` AS `vouInvoiceType`, "
+            "p.`vouJournalType` AS `vouJournalType`, p.`vouDescription` AS `vouDescription`, "
+            "p.`vouCostCentre1` AS `vouCostCentre1`, p.`vouCurrencyCode` AS `vouCurrencyCode`, "
+            "p.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
+            "b.`vouAppAmtTax` AS `vouAppAmtTax` "
+            "FROM `act_payments` b JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey` "
+            "JOIN `act_vouchers` a ON a.`vouKey`=b.`vouInvoiceKey` "
+            "WHERE %1 AND %2 AND b.`vouTransDate`<=%3 AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
+            "ORDER BY b.`vouTransDate`, b.`vouKey`")
+            .arg(itemConditions(query, databaseType).join(QStringLiteral(" AND ")),
+                 namesAnAccount(query, databaseType, QString()),
+                 RVDataModeller::quotedStringForObject(day(query.asAt), databaseType));
+    const std::optional<Array> rows = modeller.lookup(sql, error);
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, Array> payments;
+    for (const Value& row : *rows)
+        payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
     return payments;
 }
 
 // 1. The items of every account asked for, one statement.
 // 2. The payments of all of them up to the as-at date.
 // 3. Each item gets its applied and due amounts, its date as a date, its
-//    computed keys and its child rows.
+//    computed keys and, with the details, its child rows.
 std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
                                                                  QString* error)
 {
@@ -153,11 +168,7 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     const std::optional<Array> items = modeller.lookup(openItemsStatement(query, modeller.databaseType()), error);
     if (!items)
         return std::nullopt;
-    QStringList keys;
-    for (const Value& item : *items)
-        keys << item.record().objectForKey(vouKey).toString();
-    keys.removeDuplicates();
-    const auto payments = paymentsByInvoice(modeller, keys, query.asAt, error);
+    const auto payments = paymentsByInvoice(modeller, query, error);
     if (!payments)
         return std::nullopt;
     for (const Value& value : *items) {
@@ -177,7 +188,8 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
         item.setObject(amount(item.objectForKey(vouAmt)) - appliedAmount, vouAmtDue);
         item.setObject(amount(item.objectForKey(vouAmtTax)) - appliedTax, vouAmtTaxDue);
         formatRecord(item);
-        item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
+        if (query.details)
+            item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
     }
     return *items;
 }
@@ -371,6 +383,7 @@ std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, con
     items.currency = query.currency;
     items.costCentre = query.costCentre;
     items.asAt = query.asAt;
+    items.details = false;
     const std::optional<Array> open = getOutsdVouchersForAcct(modeller, items, error);
     if (!open)
         return std::nullopt;

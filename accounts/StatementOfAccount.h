@@ -22,8 +22,8 @@
 // month. It carries the payments applied up to the as-at date.
 //
 // Reads are bounded: one statement for the items of any number of accounts,
-// and one for the payments of every item (the keys in chunks of
-// paymentKeysPerStatement), never one per item.
+// and one for the payments of every item, never one per item; each reads
+// the vouchers once.
 class StatementOfAccount {
 public:
     // What to read. An empty currency lists every currency; an empty cost
@@ -35,6 +35,10 @@ public:
         QDate asAt;
         // One voucher only, when not empty.
         QString voucherKey;
+        // Whether each item carries its voucher's columns and its child rows
+        // (paymentDetailsKey); without, only its key, date, amounts and
+        // account, all that an ageing needs.
+        bool details = true;
     };
 
     // The account an item is listed for (an item naming two of the asked
@@ -45,7 +49,6 @@ public:
     static inline const QString recordTypeKey = QStringLiteral("vouRecordType");
     // The record type of an item row (its child rows carry another).
     static inline const QString invoiceRecordType = QStringLiteral("Invoice");
-    static constexpr int paymentKeysPerStatement = 500;
 
     // The eight ageing keys in bucket order, sumDue last.
     static const QStringList& agingKeys();
@@ -54,7 +57,8 @@ public:
     static QDate asAtDateForYear(int year, int month);
 
     // The open items ordered by date and key, each completed (formatRecord)
-    // and with its child rows; none and *error when a statement failed.
+    // and with its child rows when asked; none and *error when a statement
+    // failed.
     static std::optional<Array> getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
                                                         QString* error);
     static QString openItemsStatement(const Query& query, const QString& databaseType);
@@ -107,6 +111,8 @@ public:
     static Decimal amount(const Value& value);
 
 private:
-    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller, const QStringList& keys,
-                                                                   const QDate& asAt, QString* error);
+    static QStringList itemConditions(const Query& query, const QString& databaseType);
+    static QString namesAnAccount(const Query& query, const QString& databaseType, const QString& account);
+    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller,
+                                                                  const Query& query, QString* error);
 };

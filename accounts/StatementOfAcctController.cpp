@@ -112,6 +112,8 @@ void StatementOfAcctController::awakeFromNib()
             acctSheetOutlineView->setDelegate(this);
     }
     connect(acctSheetAcctCode, &QLineEdit::textChanged, this, [this] { setAcctSheetButtonStatus(); });
+    computations_.setBusyHandler(
+        [this](bool busy) { ProgressIndicator::setAnimating(parts_.progress, busy); });
     setTitle(windowTitle());
     redisplayAll();
 }
@@ -119,6 +121,7 @@ void StatementOfAcctController::awakeFromNib()
 void StatementOfAcctController::windowWillClose()
 {
     parts_.stopObserving();
+    computations_.stop();
 }
 
 // --- Account sheet ---------------------------------------------------------------------
@@ -170,17 +173,17 @@ void StatementOfAcctController::acceptAcctSheet()
     acceptStatement(code);
 }
 
-// A load that fails leaves the statement as it was, of the same account,
-// currency and date.
+// The sheet closes at once; a load that fails leaves the statement as it
+// was, of the same account, currency and date.
 void StatementOfAcctController::acceptStatement(const QString& code)
 {
-    const QString previousCode = acctCode_;
-    const QString previousCurrency = currencyCode_;
-    const QDate previousAsAt = asAtDate_;
-    setStatement(code, parts_.acctSheetCurrency->currentText(), parts_.acctSheetAsAtDate->date());
+    StatementOfAccount::Query asked = query();
+    asked.accounts = QStringList{code};
+    asked.currency = parts_.acctSheetCurrency->currentText();
+    asked.costCentre = BalancesEngine::allCostCentres();
+    asked.asAt = parts_.acctSheetAsAtDate->date();
     Sheet::end(parts_.acctFilterSheet, Sheet::OK);
-    if (!loadRecords())
-        setStatement(previousCode, previousCurrency, previousAsAt);
+    load(asked);
 }
 
 void StatementOfAcctController::outlineViewSelectionDidChange(OutlineView* outlineView)
@@ -206,6 +209,32 @@ void StatementOfAcctController::handleDoubleClickDebtorsCreditorsDataSource(Outl
 
 // --- Statement --------------------------------------------------------------------------
 
+StatementOfAccount::Query StatementOfAcctController::query(const QString& voucherKey) const
+{
+    StatementOfAccount::Query query;
+    query.accounts = QStringList{acctCode_};
+    query.currency = currencyCode_;
+    query.costCentre = costCentre1_;
+    query.asAt = asAtDate_;
+    query.voucherKey = voucherKey;
+    return query;
+}
+
+StatementOfAcctController::Reading StatementOfAcctController::read(const StatementOfAccount::Query& query)
+{
+    Reading reading;
+    const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
+    if (!modeller) {
+        reading.error = OpenBook::unreachableText();
+        return reading;
+    }
+    reading.address =
+        StatementOfAccount::getFormattedAddressForAcct(*modeller, query.accounts.value(0), &reading.error);
+    if (reading.address)
+        reading.items = StatementOfAccount::getOutsdVouchersForAcct(*modeller, query, &reading.error);
+    return reading;
+}
+
 std::optional<Array> StatementOfAcctController::readOpenItems(const QString& voucherKey)
 {
     const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModeller();
@@ -213,14 +242,9 @@ std::optional<Array> StatementOfAcctController::readOpenItems(const QString& vou
         parts_.showFailure(OpenBook::unreachableText());
         return std::nullopt;
     }
-    StatementOfAccount::Query query;
-    query.accounts = QStringList{acctCode_};
-    query.currency = currencyCode_;
-    query.costCentre = costCentre1_;
-    query.asAt = asAtDate_;
-    query.voucherKey = voucherKey;
     QString error;
-    std::optional<Array> items = StatementOfAccount::getOutsdVouchersForAcct(*modeller, query, &error);
+    std::optional<Array> items =
+        StatementOfAccount::getOutsdVouchersForAcct(*modeller, query(voucherKey), &error);
     if (!items)
         parts_.showFailure(error);
     return items;
@@ -251,22 +275,42 @@ void StatementOfAcctController::showAddress()
         setAddress(*block);
 }
 
-// Everything is read before anything is shown: the title, the address and
-// the items of one statement change together, or not at all.
-bool StatementOfAcctController::loadRecords()
+void StatementOfAcctController::loadRecords()
 {
-    const ProgressIndicator::Running running(parts_.progress);
-    const std::optional<QString> address = readAddress();
-    const std::optional<Array> items = address ? readOpenItems() : std::nullopt;
-    if (!items)
+    load(query());
+}
+
+void StatementOfAcctController::load(const StatementOfAccount::Query& query)
+{
+    asked_ = query;
+    computations_.request([query] { return read(query); },
+                          [this, query](const Reading& reading) {
+                              if (reading.items)
+                                  showStatement(query, *reading.address, *reading.items);
+                              else
+                                  parts_.showFailure(reading.error);
+                          });
+}
+
+bool StatementOfAcctController::reloadWhileLoading()
+{
+    if (!computations_.isBusy())
         return false;
+    load(asked_);
+    return true;
+}
+
+void StatementOfAcctController::showStatement(const StatementOfAccount::Query& query, const QString& address,
+                                              const Array& items)
+{
+    setStatement(query.accounts.value(0), query.currency, query.asAt);
+    costCentre1_ = query.costCentre;
     setTitle(windowTitle());
     parts_.currencyFormatter()->setFormatForCurrencyCode(currencyCode_);
-    setAddress(*address);
-    records_ = *items;
+    setAddress(address);
+    records_ = items;
     tableListView->reloadData();
     redisplayAll();
-    return true;
 }
 
 void StatementOfAcctController::redisplayAll()
@@ -413,7 +457,7 @@ void StatementOfAcctController::sortRecords()
 void StatementOfAcctController::handleUpdateVoucherSaved(const Record& voucher)
 {
     parts_.noteSheetCurrency(voucher);
-    if (!concernsStatement(voucher))
+    if (reloadWhileLoading() || !concernsStatement(voucher))
         return;
     const QString key = voucher.text(VoucherKeys::vouKey);
     const std::optional<Array> items = readOpenItems(key);
@@ -440,7 +484,7 @@ void StatementOfAcctController::handleVoucherDeletedNotification(const Notificat
         return;
     if (parts_.isSheetUp())
         parts_.fillCurrencies(parts_.acctSheetCurrency->currentText());
-    if (!concernsStatement(*voucher))
+    if (reloadWhileLoading() || !concernsStatement(*voucher))
         return;
     const int index = RecordRows::indexOfRow(records_, VoucherKeys::vouKey, voucher->text(VoucherKeys::vouKey));
     if (index >= 0) {
@@ -454,7 +498,12 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 {
     const auto old = AccountOutline::payloadRecord(notification, AccountNotifications::oldObject);
     const auto saved = AccountOutline::payloadRecord(notification, AccountNotifications::newObject);
-    if (!old || !saved || old->text(AccountKeys::acctCode) != acctCode_)
+    if (!old || !saved)
+        return;
+    // A load under way of the renamed account reads it by its new code.
+    if (asked_.accounts == QStringList{old->text(AccountKeys::acctCode)})
+        asked_.accounts = QStringList{saved->text(AccountKeys::acctCode)};
+    if (reloadWhileLoading() || old->text(AccountKeys::acctCode) != acctCode_)
         return;
     acctCode_ = saved->text(AccountKeys::acctCode);
     showAddress();
@@ -464,7 +513,8 @@ void StatementOfAcctController::handleAccountSavedNotification(const Notificatio
 void StatementOfAcctController::handleAccountAddressSavedNotification(const Notification& notification)
 {
     const std::optional<Record> address = AccountOutline::payloadRecord(notification, QString());
-    if (address && !acctCode_.isEmpty() && address->text(AccountKeys::acctCode) == acctCode_)
+    if (address && !reloadWhileLoading() && !acctCode_.isEmpty() &&
+        address->text(AccountKeys::acctCode) == acctCode_)
         showAddress();
 }
 

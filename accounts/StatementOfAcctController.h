@@ -4,6 +4,7 @@
 #include "accounts/ArapReportParts.h"
 #include "accounts/StatementOfAccount.h"
 #include "platform/core/Notification.h"
+#include "platform/core/RequestQueue.h"
 #include "platform/ui/OutlineViewDataSource.h"
 #include "platform/ui/OutlineViewDelegate.h"
 #include "platform/ui/WindowController.h"
@@ -32,8 +33,11 @@ class OutlineView;
 // first (a debtors-and-creditors picker, the currencies, the as-at date).
 // What it shares with the aging report are its parts (ArapReportParts).
 //
-// A failed read shows an alert on the window and leaves the statement as it
-// was: an item never goes because a query failed.
+// The statement is read on the window's queue, with its own modeller and a
+// copy of what it is of, while the indicator runs and the window answers;
+// only the newest read is shown. A failed read shows an alert on the window
+// and leaves the statement as it was: an item never goes because a query
+// failed.
 class StatementOfAcctController : public platform::WindowController,
                                   public platform::OutlineViewDataSource,
                                   public platform::OutlineViewDelegate,
@@ -80,10 +84,10 @@ public:
     DebtorsCreditorsDataSource* picker() const { return picker_; }
 
     // --- Statement -------------------------------------------------------------
-    // Reads the statement again, with the progress indicator running, and
-    // shows it under its title; false (and an alert) when a read failed,
-    // which leaves the window as it was.
-    bool loadRecords() override;
+    // Reads the statement again on the queue and shows it under its title.
+    void loadRecords() override;
+    // Reads asked for whose statement has not been shown or dropped yet.
+    int pendingComputations() const { return computations_.pendingRequests(); }
     void redisplayTotals();
     void redisplayNoOfRowsText();
 
@@ -125,6 +129,25 @@ protected:
     void windowWillClose() override;
 
 private:
+    // What one read of a statement found: the address block and the items,
+    // or the error.
+    struct Reading {
+        std::optional<QString> address;
+        std::optional<Array> items;
+        QString error;
+    };
+    // The statement's account, currency, cost centre and date; one voucher
+    // only when set.
+    StatementOfAccount::Query query(const QString& voucherKey = QString()) const;
+    // On the thread it is called on, with a modeller of that thread.
+    static Reading read(const StatementOfAccount::Query& query);
+    // Reads the statement of the query on the queue: title, address and
+    // items change together once read, or not at all.
+    void load(const StatementOfAccount::Query& query);
+    // A change to the book heard while a load is under way loads again, as
+    // that load may have read the book before the change; true when it did.
+    bool reloadWhileLoading();
+    void showStatement(const StatementOfAccount::Query& query, const QString& address, const Array& items);
     // The open items of the statement's account (all, or one voucher);
     // none and an alert when the read failed.
     std::optional<Array> readOpenItems(const QString& voucherKey = QString());
@@ -151,4 +174,7 @@ private:
     DebtorsCreditorsDataSource* picker_ = nullptr;
     std::unique_ptr<SOAPrintHandler> printHandler_;
     std::unique_ptr<SOAExportTableView> exportView_;
+    platform::RequestQueue computations_;
+    // The query of the newest load.
+    StatementOfAccount::Query asked_;
 };

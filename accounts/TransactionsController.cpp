@@ -10,6 +10,7 @@
 #include "platform/ui/DateValueFormatter.h"
 #include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/OutletResolver.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TableView.h"
 #include "printing/ExportTableView.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 
 using namespace platform;
 
@@ -54,12 +56,14 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
     transTotalCredit = outlets.outlet<QLabel>(QStringLiteral("transTotalCredit"));
     totalsLabel = outlets.outlet<QLabel>(QStringLiteral("totalsLabel"));
     message = outlets.outlet<QLabel>(QStringLiteral("message"));
+    progress = outlets.outlet<QProgressBar>(QStringLiteral("progress"));
     exportParamView = outlets.outlet<QWidget>(QStringLiteral("exportParamView"));
     exportFormat = outlets.outlet<QComboBox>(QStringLiteral("exportFormat"));
     exportFieldNames = outlets.outlet<QCheckBox>(QStringLiteral("exportFieldNames"));
     exportTotals = outlets.outlet<QCheckBox>(QStringLiteral("exportTotals"));
     missingOutlets_ = outlets.missingOutlets();
     tableGuard_ = transactionsTableView;
+    reads_.setBusyHandler([this](bool busy) { ProgressIndicator::setAnimating(progress, busy); });
     if (!transactionsTableView)
         return;
     const auto amounts = std::make_shared<NumberValueFormatter>(amountFormatter_);
@@ -80,36 +84,49 @@ void TransactionsController::awakeInWindow(QWidget* window, std::shared_ptr<RVDe
     }
 }
 
-bool TransactionsController::displayTransactionsForAccount(const Record& account, bool recursivelyForChildren)
+// The codes are taken here, on the main thread: the account's rows are the
+// window's, and the read must not touch them.
+void TransactionsController::displayTransactionsForAccount(const Record& account, bool recursivelyForChildren)
 {
-    // The lines shown go before the next are read, so a line is held once.
-    clear();
-    QString error;
-    std::optional<Array> lines;
-    if (const std::shared_ptr<RVDataModeller> modeller = OpenBook::dataModellerReportingFailure(&error))
-        lines = LedgerLines::readLines(*modeller, LedgerLines::codesOfAccount(account, recursivelyForChildren),
-                                       filter_, &error);
-    if (!lines) {
-        // An empty pane with zero totals would claim the account has no lines.
-        if (noOfRowsText)
-            noOfRowsText->clear();
-        if (transTotalDebit)
-            transTotalDebit->clear();
-        if (transTotalCredit)
-            transTotalCredit->clear();
+    blank();
+    const QStringList codes = LedgerLines::codesOfAccount(account, recursivelyForChildren);
+    reads_.request(
+        [codes, filter = filter_] {
+            Reading reading;
+            if (const std::shared_ptr<RVDataModeller> modeller =
+                    OpenBook::dataModellerReportingFailure(&reading.error))
+                reading.lines = LedgerLines::readLines(*modeller, codes, filter, &reading.error);
+            return reading;
+        },
+        [this](const Reading& reading) { showReading(reading); });
+}
+
+// An empty pane with zero totals would claim the account has no lines: a
+// failure leaves count and totals blank.
+void TransactionsController::showReading(const Reading& reading)
+{
+    if (!reading.lines) {
         if (message)
-            message->setText(format(L("The transactions could not be read: %@"), {error}));
-        return false;
+            message->setText(format(L("The transactions could not be read: %@"), {reading.error}));
+        return;
     }
     if (message)
         message->clear();
-    showLines(*lines);
-    return true;
+    showLines(*reading.lines);
 }
 
-void TransactionsController::clear()
+void TransactionsController::blank()
 {
     showLines(Array());
+    for (QLabel* label : {noOfRowsText, transTotalDebit, transTotalCredit})
+        if (label)
+            label->clear();
+}
+
+// The newest request: a read under way shows nothing after it.
+void TransactionsController::clear()
+{
+    reads_.requestNow([] { return Array(); }, [this](const Array& lines) { showLines(lines); });
 }
 
 void TransactionsController::showLines(const Array& lines)

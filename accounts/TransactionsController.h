@@ -3,6 +3,7 @@
 #include "accounts/LedgerLines.h"
 #include "datakit/RVDecimalNumberFormatter.h"
 #include "datakit/RVMutableOrderedDictionary.h"
+#include "platform/core/RequestQueue.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "printing/ColumnTexts.h"
@@ -20,6 +21,7 @@ class PrintHandler;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 
 namespace platform {
 class SavePanel;
@@ -32,11 +34,16 @@ class TableView;
 // opens a line's voucher in the editor of its journal, and the lines print
 // and export under the title of the account named in transParentAccount.
 //
+// The lines are read on the pane's queue, with a modeller of its own and a
+// copy of the codes and the filter, while the window's indicator runs and
+// the window answers; only the lines of the newest read are shown.
+//
 // Not a window: it drives widgets of its host's window, found there by name
 // (transactionsTableView, noOfRowsText, transTotalDebit, transTotalCredit,
-// totalsLabel, message, and the export accessory exportParamView, exportFormat,
-// exportFieldNames, exportTotals). The host's print, export and format
-// actions are forwarded to it.
+// totalsLabel, message, progress, and the export accessory exportParamView,
+// exportFormat, exportFieldNames, exportTotals). The host's print, export and
+// format actions are forwarded to it, and the host stops it (stop()) when its
+// window closes.
 class TransactionsController : public QObject,
                                public platform::TableViewDataSource,
                                public platform::TableViewDelegate {
@@ -65,17 +72,23 @@ public:
     QLabel* transTotalCredit = nullptr;
     QLabel* totalsLabel = nullptr;
     QLabel* message = nullptr;
+    QProgressBar* progress = nullptr;
     QWidget* exportParamView = nullptr;
     QComboBox* exportFormat = nullptr;
     QCheckBox* exportFieldNames = nullptr;
     QCheckBox* exportTotals = nullptr;
 
     // Reads the lines of the account (and, recursively, of its subAccounts)
-    // with one statement per few hundred accounts, sorts them by date and
-    // shows them with their count and totals. A failed read empties the
-    // pane, leaves count and totals blank and shows the error. Returns
-    // whether the lines were read.
-    bool displayTransactionsForAccount(const Record& account, bool recursivelyForChildren);
+    // on the queue, with one statement per few hundred accounts, sorted by
+    // date, and shows them with their count and totals. The lines shown go
+    // at once, and count and totals stay blank until the new lines stand:
+    // no line or total of another account stands meanwhile. A failed read
+    // leaves the pane so and shows the error.
+    void displayTransactionsForAccount(const Record& account, bool recursivelyForChildren);
+    // Reads asked for whose lines have not been shown or dropped yet.
+    int pendingReads() const { return reads_.pendingRequests(); }
+    // Waits for the read under way; no lines are shown from then on.
+    void stop() { reads_.stop(); }
     // Empties the pane: no lines, 0 rows, zero totals.
     void clear();
     void redisplayNoOfRowsText();
@@ -100,7 +113,15 @@ public:
     void savePanelDidEnd(int returnCode);
 
 private:
+    // What one read found: the lines, or none and the error.
+    struct Reading {
+        std::optional<Array> lines;
+        QString error;
+    };
+    void showReading(const Reading& reading);
     void showLines(const Array& lines);
+    // No lines, and neither count nor totals.
+    void blank();
 
     Array transactions_;
     QString transParentAccount_;
@@ -112,4 +133,5 @@ private:
     std::unique_ptr<PrintHandler> printHandler_;
     std::unique_ptr<ExportTableView> exportView_;
     platform::SavePanel* savePanel_ = nullptr;
+    platform::RequestQueue reads_;
 };

@@ -1,4 +1,5 @@
 #include "PostingsBook.h"
+#include "ReportWindowsSettled.h"
 
 #include "accounts/AcctPostingsController.h"
 #include "accounts/LedgerRecordController.h"
@@ -59,7 +60,7 @@ protected:
     void settle()
     {
         platform::MainThread::processUntil([this] { return controller_->pendingComputations() == 0; });
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
     }
 
     void show(const QString& code, bool breakdown = false)
@@ -357,7 +358,7 @@ TEST_P(PostingsWindow, PrintAndExportTheMonthsUnderTheWindowsTitle)
     });
     controller_->exportFieldNames->setChecked(true);
     controller_->exportList();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->nameFieldStringValue.toStdString(), "Postings for 5000 Expenses-20250110.csv");
     QFile file(dir.filePath("postings.csv"));
@@ -374,7 +375,7 @@ TEST_P(PostingsWindow, ADoubleClickOpensTheLedgerOfTheMonthOrBringsItForward)
     show("1000");
     controller_->postingsTableView->selectRowIndexes({7}, false); // 202408
     controller_->handleDoubleClick();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     auto* ledger = qobject_cast<LedgerRecordController*>(platform::WindowRegistry::find("Acct 1000 (202408) (ALL)"));
     ASSERT_NE(ledger, nullptr) << platform::WindowRegistry::titles().join(" | ").toStdString();
     EXPECT_EQ(ledger->transactionsController()->transactions().count(), 1);

@@ -3,12 +3,13 @@
 // double-click, the reactions to vouchers, payment links and accounts, a
 // failed read that changes nothing, and the print and export.
 
-#include "StatementBook.h"
 #include "accounts/AgingReportController.h"
+#include "StatementBook.h"
 #include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
 #include "book/AccountNotifications.h"
 #include "book/VoucherNotifications.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PrintPanel.h"
@@ -78,6 +79,7 @@ protected:
         report_->parts().acctSheetAsAtDate->setDate(asAt);
         report_->acctSheetIncludeNoTrans->setChecked(all);
         report_->acceptAcctSheet();
+        MainThread::processUntil([this] { return report_->pendingComputations() == 0; });
         QApplication::processEvents();
     }
 
@@ -213,6 +215,7 @@ TEST_P(AgingReportWindow, ADoubleClickOpensTheAccountsStatementOnceAndBringsItFo
     EXPECT_EQ(WindowRegistry::titles().count(title), 1) << WindowRegistry::titles().join(" | ").toStdString();
     auto* statement = qobject_cast<StatementOfAcctController*>(WindowRegistry::find(title));
     ASSERT_NE(statement, nullptr);
+    MainThread::processUntil([statement] { return statement->pendingComputations() == 0; });
     EXPECT_EQ(WindowRegistry::windows().first(), statement);
     EXPECT_EQ(Sheet::attachedSheet(statement->window()), nullptr);
     EXPECT_EQ(statement->records().count(), 6);

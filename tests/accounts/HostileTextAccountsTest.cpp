@@ -4,6 +4,7 @@
 // showing, finding, printing and exporting them as typed.
 
 #include "AccountWindowBook.h"
+#include "ReportWindowsSettled.h"
 
 #include "accounts/AccountRecordController.h"
 #include "accounts/AccountStore.h"
@@ -229,7 +230,7 @@ TEST_P(HostileAccounts, AnAccountWindowShowsMarkupAsPlainText)
     auto* window = qobject_cast<AccountRecordController*>(AccountRecordController::showAccountWindow(script, script));
     ASSERT_NE(window, nullptr);
     platform::MainThread::processUntil([window] { return window->pendingSearches() == 0; });
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     EXPECT_EQ(window->window()->windowTitle(), script + QLatin1Char(' ') + script);
     int showing = 0;
     for (const QLabel* label : window->window()->findChildren<QLabel*>()) {
@@ -275,12 +276,12 @@ TEST_P(HostileAccounts, TheStatementShowsPrintsAndExportsAddressDescriptionsAndI
 
     QPointer<StatementOfAcctController> statement = new StatementOfAcctController;
     statement->showWindow();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     statement->acctSheetAcctCode->setText(QStringLiteral("D100"));
     statement->parts().acctSheetCurrency->setCurrentIndex(statement->parts().acctSheetCurrency->findText(QStringLiteral("USD")));
     statement->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
     statement->acceptAcctSheet();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
 
     platform::OutlineView* items = statement->tableListView;
     int shownItems = 0;

@@ -6,6 +6,7 @@
 // carry an account of any title.
 
 #include "AccountWindowBook.h"
+#include "ReportWindowsSettled.h"
 
 #include "accounts/AgingReportController.h"
 #include "accounts/BalSheetProfLossController.h"
@@ -82,6 +83,7 @@ protected:
         for (int row = 0; row < outline->numberOfRows(); ++row) {
             if (outline->itemAtRow(row)->objectForKey(acctCode).toString() == code) {
                 outline->selectRowIndexes({row}, false);
+                quor::test::settleReportWindows();
                 return;
             }
         }
@@ -181,7 +183,7 @@ TEST_P(HostileReports, TheLedgerShowsPrintsAndExportsAccountsAndDescriptionsAsTy
     LedgerRecordController* ledger = LedgerRecordController::showLedger(
         QStringLiteral("9000"), QStringLiteral("ALL"), QStringLiteral("202401"), QStringLiteral("202401"), false);
     ASSERT_NE(ledger, nullptr);
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     auto* selected = ledger->window()->findChild<QLabel*>("selectedAccount");
     ASSERT_NE(selected, nullptr);
     for (const HostileText& text : corpus_) {
@@ -195,7 +197,7 @@ TEST_P(HostileReports, TheLedgerShowsPrintsAndExportsAccountsAndDescriptionsAsTy
     LedgerRecordController* credited = LedgerRecordController::showLedger(
         QStringLiteral("2100"), QStringLiteral("ALL"), QStringLiteral("202401"), QStringLiteral("202401"), false);
     ASSERT_NE(credited, nullptr);
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     selectAccount(credited, QStringLiteral("2100"));
     QStringList expected;
     for (const HostileText& text : corpus_)
@@ -234,11 +236,11 @@ TEST_P(HostileReports, TheAgingReportShowsPrintsAndExportsCodesAndTitlesAsTyped)
 {
     auto* report = new AgingReportController;
     report->showWindow();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     report->parts().acctSheetCurrency->setCurrentIndex(report->parts().acctSheetCurrency->findText(QStringLiteral("USD")));
     report->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
     report->acceptAcctSheet();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
 
     QHash<QString, QString> shown;
     for (int row = 0; row < report->tableListView->numberOfRows(); ++row)
@@ -308,7 +310,7 @@ TEST_P(HostileReports, ReportSearchesFindExactlyTheAccountsHoldingTheText)
     ASSERT_NE(ledger, nullptr);
     auto* statement = new StatementOfAcctController;
     statement->showWindow();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     ASSERT_NE(statement->picker(), nullptr);
     ASSERT_NE(statement->picker()->searchField, nullptr);
 
@@ -344,9 +346,9 @@ TEST_P(HostileReports, ReportSearchesFindExactlyTheAccountsHoldingTheText)
         // An empty search gives the tree again.
         searchField->setText(QString());
         field.outline->search();
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
         while (field.outline->pendingSearches() > 0)
-            QApplication::processEvents();
+            quor::test::settleReportWindows();
         EXPECT_EQ(field.outline->isTreeMode(), field.treeWithoutText);
     }
 }
@@ -383,7 +385,7 @@ TEST_P(HostileReports, TheLedgerHeadingAndExportFileNameCarryAnyAccount)
     LedgerRecordController* ledger = LedgerRecordController::showLedger(
         QStringLiteral("9000"), QStringLiteral("ALL"), QStringLiteral("202401"), QStringLiteral("202401"), false);
     ASSERT_NE(ledger, nullptr);
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     ledger->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(false);
     ledger->window()->findChild<QCheckBox*>("exportTotals")->setChecked(false);
     const QRegularExpression reserved(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"));

@@ -3,8 +3,10 @@
 // of the selected row, sorting, a line opening its voucher, the live update
 // by saved vouchers, accounts and cost centres, print and export.
 
+#include "../platform/ui/UserActions.h"
 #include "AccountBook.h"
 #include "BalancesOracle.h"
+#include "ReportWindowsSettled.h"
 #include "accounts/AccountStore.h"
 #include "accounts/LedgerLines.h"
 #include "accounts/LedgerRecordController.h"
@@ -21,7 +23,6 @@
 #include "support/PrintedPdf.h"
 #include "support/TempDir.h"
 #include "vouchers/VoucherRecordController.h"
-#include "../platform/ui/UserActions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,7 +73,7 @@ protected:
     {
         LedgerRecordController* ledger =
             LedgerRecordController::showLedger(code, costCentre, QStringLiteral("202401"), QStringLiteral("202401"), false);
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
         return ledger;
     }
 
@@ -90,6 +91,7 @@ protected:
         for (int row = 0; row < outline->numberOfRows(); ++row) {
             if (outline->itemAtRow(row)->objectForKey(acctCode).toString() == code) {
                 outline->selectRowIndexes({row}, false);
+                quor::test::settleReportWindows();
                 return;
             }
         }
@@ -136,10 +138,10 @@ TEST_P(LedgerWindow, OpensFromABalanceWindowsDoubleClickAndIsFoundAgain)
     balances->setCostCentre1(QStringLiteral("ALL"));
     balances->showWindow();
     while (balances->pendingSearches() > 0)
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
     balances->acctOutlineView->selectRowIndexes({0}, false);
     balances->handleDoubleClick();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
 
     auto* ledger = qobject_cast<LedgerRecordController*>(WindowRegistry::find("Acct 1000 (202401) (ALL)"));
     ASSERT_NE(ledger, nullptr) << WindowRegistry::titles().join(" | ").toStdString();
@@ -193,7 +195,7 @@ TEST_P(LedgerWindow, TheTotalsStandUnderTheirColumns)
     for (const int width : {0, 200}) {
         if (width)
             table->horizontalHeader()->resizeSection(table->horizontalHeader()->logicalIndex(0), width);
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
         EXPECT_EQ(lines->transTotalDebit->text(), "1,000.00");
         EXPECT_EQ(label(lines->transTotalDebit), column("vouDebit")) << width;
         EXPECT_EQ(label(lines->transTotalCredit), column("vouCredit")) << width;
@@ -221,16 +223,19 @@ TEST_P(LedgerWindow, ShowsTheSelectedRowsLinesSortsAndOpensALine)
 
     // A flat search stays within the ledger's account.
     ledger->doSearch(QStringLiteral("a"), QStringLiteral("Chart of Accounts"));
+    quor::test::settleReportWindows();
     EXPECT_EQ(outlineCodes(ledger), (QStringList{"1100", "1110", "1120"}));
     EXPECT_EQ(label(ledger, "selectedAccount"), "1100 Current Assets");
     ledger->doSearch(QStringLiteral("nothing like it"), QStringLiteral("Chart of Accounts"));
+    quor::test::settleReportWindows();
     EXPECT_EQ(label(ledger, "selectedAccount"), "");
     EXPECT_EQ(label(ledger, "noOfRowsText"), "0 rows displayed");
 
     ledger->doSearch(QString(), QStringLiteral("Chart of Accounts"));
+    quor::test::settleReportWindows();
     table->selectRowIndexes({3}, false);
     ledger->transactionsController()->handleDoubleClick();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     auto* editor = qobject_cast<VoucherRecordController*>(WindowRegistry::windows().value(0));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowNibName(), "VoucherRecord");
@@ -251,6 +256,7 @@ TEST_P(LedgerWindow, FollowsVouchersSavedOnItsAccounts)
     voucher(QDate(2024, 1, 25), "Fees", {{"1120", "0", "15"}, {"5110", "15", "0"}});
     center().post(VoucherNotifications::voucherDetailSaved,
                   QVariant::fromValue(Record{{"vouYearMonth", "202401"}, {"vouAcctCodes", Array{"1120", "5110"}}}));
+    quor::test::settleReportWindows();
     EXPECT_EQ(shownLines(ledger),
               (QStringList{"Deposit 200.00/0.00", "Equipment 0.00/300.00", "Fees 0.00/15.00"}));
     EXPECT_EQ(figure(ledger, 0, "acctCredit"), "515.00");
@@ -260,11 +266,13 @@ TEST_P(LedgerWindow, FollowsVouchersSavedOnItsAccounts)
     voucher(QDate(2023, 11, 5), "Older", {{"1200", "30", "0"}, {"2100", "0", "30"}});
     center().post(VoucherNotifications::voucherDetailSaved,
                   QVariant::fromValue(Record{{"vouYearMonth", "202311"}, {"vouAcctCodes", Array{"1200", "2100"}}}));
+    quor::test::settleReportWindows();
     EXPECT_EQ(figure(ledger, 0, "acctOpeningBalance"), "80.00");
     // A month after it changes nothing.
     voucher(QDate(2024, 2, 5), "Later", {{"1200", "70", "0"}, {"2100", "0", "70"}});
     center().post(VoucherNotifications::voucherDetailSaved,
                   QVariant::fromValue(Record{{"vouYearMonth", "202402"}, {"vouAcctCodes", Array{"1200"}}}));
+    quor::test::settleReportWindows();
     EXPECT_EQ(figure(ledger, 0, "acctDebit"), "1,000.00");
 }
 
@@ -278,7 +286,7 @@ TEST_P(LedgerWindow, TheLinesShownFollowAVoucherSavedInItsEditor)
     OutlineView* outline = ledger->acctOutlineView;
     const QRect lastRow = outline->frameOfCellAtColumn(0, outline->numberOfRows() - 1);
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(lastRow.center().x(), lastRow.bottom() + 40));
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     EXPECT_EQ(outline->selectedRow(), -1);
     EXPECT_EQ(shownLines(ledger), (QStringList{"Deposit 200.00/0.00", "Equipment 0.00/300.00"}));
 
@@ -303,9 +311,9 @@ TEST_P(LedgerWindow, TheLinesShownFollowAVoucherSavedInItsEditor)
     auto* description = edited->findChild<QLineEdit*>("vouDescription");
     description->setText("Deposit again");
     emit description->editingFinished();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     edited->findChild<QPushButton*>("btnSave")->click();
-    QApplication::processEvents();
+    quor::test::settleReportWindows();
     EXPECT_FALSE(WindowRegistry::windows().contains(editor));
 
     EXPECT_EQ(figure(ledger, 0, "acctDebit"), "250.00");
@@ -328,6 +336,7 @@ TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)
     added.setObject(QStringLiteral("1130"), acctCode);
     added.setObject(QStringLiteral("Petty Cash"), acctTitle);
     ASSERT_EQ(maintenance.saveAccount(added, true, &error), AccountStore::saved) << error.toStdString();
+    quor::test::settleReportWindows();
     EXPECT_EQ(outlineCodes(ledger), (QStringList{"1100", "1110", "1120", "1130"}));
     EXPECT_EQ(label(ledger, "selectedAccount"), "1130 Petty Cash");
     EXPECT_EQ(label(ledger, "noOfRowsText"), "0 rows displayed");
@@ -338,6 +347,7 @@ TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)
         maintenance.saveAccount(edited("1100", {{acctCode, "1101"}, {acctTitle, "<b>x</b>"}}), true, &error),
         AccountStore::saved)
         << error.toStdString();
+    quor::test::settleReportWindows();
     EXPECT_EQ(ledger->title(), "Acct 1101 (202401) (ALL)");
     EXPECT_EQ(figure(ledger, 0, "acctTitle"), "<b>x</b>");
     EXPECT_EQ(figure(ledger, 0, "acctDebit"), "700.00");
@@ -349,6 +359,7 @@ TEST_P(LedgerWindow, FollowsItsAccountAndClosesWhenItIsDeleted)
 
     QPointer<QWidget> window = ledger->window();
     center().post(AccountNotifications::accountDeletedCloseAccountWindow, QVariant::fromValue(stored("1101")));
+    quor::test::settleReportWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
@@ -361,11 +372,13 @@ TEST_P(LedgerWindow, FollowsARenamedCostCentre)
     center().post(AccountNotifications::costCentreSaved,
                   QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(Record{{"code", "CC1"}})},
                               {AccountNotifications::newObject, QVariant::fromValue(Record{{"code", "CC2"}})}});
+    quor::test::settleReportWindows();
     EXPECT_EQ(ledger->title(), "Acct 1000 (202401) (CC2)");
     EXPECT_EQ(ledger->transactionsController()->filter().costCentre, "CC2");
     QPointer<QWidget> window = ledger->window();
     center().post(AccountNotifications::costCentreSaved,
                   QVariantMap{{AccountNotifications::oldObject, QVariant::fromValue(Record{{"code", "CC2"}})}});
+    quor::test::settleReportWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
@@ -406,7 +419,7 @@ TEST_P(LedgerWindow, PrintsAndExportsTheLines)
     ledger->window()->findChild<QCheckBox*>("exportFieldNames")->setChecked(true);
     ledger->window()->findChild<QCheckBox*>("exportTotals")->setChecked(true);
     ledger->window()->findChild<QPushButton*>("btnExport")->click();
-    QCoreApplication::processEvents();
+    quor::test::settleReportWindows();
     ASSERT_EQ(proposed.size(), 1);
     EXPECT_TRUE(proposed.at(0).startsWith("Transactions under Account 1100 Current Assets-"))
         << proposed.at(0).toStdString();
@@ -515,7 +528,7 @@ TEST_P(LargeHeaderLedger, ShowsTheFiguresAndLinesOfEveryAccountBelowIt)
         LedgerRecordController* ledger =
             LedgerRecordController::showLedger(header, c.period.costCentre, c.period.periodFrom,
                                                c.period.periodTo, c.period.showEquityTransfers);
-        QApplication::processEvents();
+        quor::test::settleReportWindows();
         ASSERT_NE(ledger, nullptr) << c.name;
 
         Record expected =

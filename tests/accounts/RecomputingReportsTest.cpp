@@ -13,6 +13,7 @@
 #include "accounts/BalSheetProfLossController.h"
 #include "accounts/LedgerRecordController.h"
 #include "accounts/StatementOfAcctController.h"
+#include "accounts/TransactionsController.h"
 #include "accounts/TrialBalanceController.h"
 #include "book/SettingKeys.h"
 #include "platform/core/MainThread.h"
@@ -37,6 +38,7 @@
 #include <QProgressBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -72,6 +74,9 @@ public:
           })
     {
     }
+
+    // Whether the statement held ran on the window's own thread.
+    bool heldOnMainThread() const { return lookedAtOnce_; }
 
     // Looks at a computation held on a background thread, then lets it go.
     // False when no statement was held within ten seconds.
@@ -160,18 +165,19 @@ public:
     {
         LedgerRecordController* controller =
             LedgerRecordController::showLedger("1000", "ALL", "202401", "202401", false);
-        QApplication::processEvents();
-        return {[controller] { return controller->title(); },
-                [controller] {
-                    return rows(controller->acctOutlineView, {"acctCode", "acctClosingBalance"}) +
-                           labels(controller, {"selectedAccount"});
-                },
-                controller->progress, [] { return false; },
-                [controller] {
-                    controller->searchField->setFocus();
-                    QTest::keyClicks(controller->searchField, "Cash");
-                    QTest::keyClick(controller->searchField, Qt::Key_Return);
-                }};
+        Report report{[controller] { return controller->title(); },
+                      [controller] {
+                          return rows(controller->acctOutlineView, {"acctCode", "acctClosingBalance"}) +
+                                 labels(controller, {"selectedAccount"});
+                      },
+                      controller->progress, [controller] { return controller->pendingComputations() > 0; },
+                      [controller] {
+                          controller->searchField->setFocus();
+                          QTest::keyClicks(controller->searchField, "Cash");
+                          QTest::keyClick(controller->searchField, Qt::Key_Return);
+                      }};
+        settle(report);
+        return report;
     }
 
     // The postings of 5000 on a plain window titled like its account window,
@@ -196,19 +202,45 @@ public:
         return report;
     }
 
+    // The ledger of 1000 for January, its row 1100 clicked: the lines of
+    // 1100 and everything under it.
+    Report ledgerLines()
+    {
+        LedgerRecordController* controller =
+            LedgerRecordController::showLedger("1000", "ALL", "202401", "202401", false);
+        Report report{[controller] { return controller->title(); },
+                      [controller] {
+                          return rows(controller->transactionsController()->transactionsTableView,
+                                      {"vouDescription", "vouDebit", "vouCredit"}) +
+                                 labels(controller, {"selectedAccount", "noOfRowsText", "transTotalDebit",
+                                                     "transTotalCredit"});
+                      },
+                      controller->progress, [controller] { return controller->pendingComputations() > 0; },
+                      [controller] {
+                          OutlineView* outline = controller->acctOutlineView;
+                          QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                                            outline->frameOfCellAtColumn(0, 1).center());
+                      }};
+        settle(report);
+        return report;
+    }
+
     Report statement()
     {
         auto* controller = new StatementOfAcctController;
         controller->showWindow();
         QApplication::processEvents();
+        Report report{[controller] { return controller->title(); },
+                      [controller] {
+                          return rows(controller->tableListView, {"vouDescription", "vouAmtNetDue"}) +
+                                 labels(controller, {"agTotalDue"});
+                      },
+                      controller->parts().progress,
+                      [controller] { return controller->pendingComputations() > 0; },
+                      [controller] { chooseAsAtDate(controller, "btnAccount", QDate(2024, 2, 29)); }};
         chooseAsAtDate(controller, "btnAccount", QDate(2024, 1, 31));
-        return {[controller] { return controller->title(); },
-                [controller] {
-                    return rows(controller->tableListView, {"vouDescription", "vouAmtNetDue"}) +
-                           labels(controller, {"agTotalDue"});
-                },
-                controller->parts().progress, [] { return false; },
-                [controller] { chooseAsAtDate(controller, "btnAccount", QDate(2024, 2, 29)); }};
+        settle(report);
+        return report;
     }
 
     Report aging()
@@ -216,13 +248,17 @@ public:
         auto* controller = new AgingReportController;
         controller->showWindow();
         QApplication::processEvents();
+        Report report{[controller] { return controller->title(); },
+                      [controller] {
+                          return rows(controller->tableListView, {"acctCode", "sumDue"}) +
+                                 labels(controller, {"agTotalDue"});
+                      },
+                      controller->parts().progress,
+                      [controller] { return controller->pendingComputations() > 0; },
+                      [controller] { chooseAsAtDate(controller, "btnOptions", QDate(2024, 2, 29)); }};
         chooseAsAtDate(controller, "btnOptions", QDate(2024, 1, 31));
-        return {[controller] { return controller->title(); },
-                [controller] {
-                    return rows(controller->tableListView, {"acctCode", "sumDue"}) + labels(controller, {"agTotalDue"});
-                },
-                controller->parts().progress, [] { return false; },
-                [controller] { chooseAsAtDate(controller, "btnOptions", QDate(2024, 2, 29)); }};
+        settle(report);
+        return report;
     }
 
     Report generalVouchers() { return list<JournalListController>("JournalList", "GE"); }
@@ -445,6 +481,65 @@ TEST_P(RecomputingReports, ShowTheirIndicatorAndNoFiguresOfAnotherPeriodUnderThe
         EXPECT_FALSE(report.progress->isVisible());
         WindowRegistry::closeAll();
         postingsWindow_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The aging report, the statement and the account window's ledger (its
+// search and its lines) compute on a background thread: held there, the
+// window's indicator runs and its thread answers (a timer set before the user
+// asked fires), while the window keeps the figures it showed; the new figures
+// stand once the computation goes on.
+TEST_P(RecomputingReports, ComputeOffTheWindowsThreadWhichAnswersMeanwhile)
+{
+    const struct {
+        const char* window;
+        Report (RecomputingReports::*open)();
+        const char* statementPart;
+        QStringList figuresBefore;
+        QStringList figuresAfter;
+    } cases[] = {
+        {"aging report",
+         &RecomputingReports::aging,
+         "act_payments",
+         {"1130 100.00", "100.00"},
+         {"1130 140.00", "140.00"}},
+        {"statement",
+         &RecomputingReports::statement,
+         "act_payments",
+         {"Invoice A 100.00", "100.00"},
+         {"Invoice A 100.00", "Invoice B 40.00", "140.00"}},
+        {"ledger search",
+         &RecomputingReports::ledger,
+         "act_v_details",
+         {"1000 500.00", "1100 500.00", "1200 0.00", "1000 Assets"},
+         {"1110 500.00", "1110 Cash"}},
+        {"ledger lines",
+         &RecomputingReports::ledgerLines,
+         "0 AS `vouBalance`",
+         {"Capital 500.00 0.00", "1000 Assets", "1 rows displayed", "500.00", "0.00"},
+         {"Capital 500.00 0.00", "1100 Current Assets", "1 rows displayed", "500.00", "0.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const Report report = (this->*c.open)();
+        EXPECT_EQ(lines(report.figures()), lines(c.figuresBefore));
+        bool answered = false;
+        bool looked = false;
+        HeldComputation held(book_->databaseType(), QString::fromLatin1(c.statementPart), [&] {
+            looked = true;
+            EXPECT_TRUE(answered) << "the window's thread did not answer while it computed";
+            EXPECT_TRUE(report.progress->isVisible());
+        });
+        QTimer::singleShot(20, [&answered] { answered = true; });
+        report.askForOtherFigures();
+        EXPECT_TRUE(held.lookAndRelease()) << "the computation ran no statement with " << c.statementPart;
+        EXPECT_FALSE(held.heldOnMainThread()) << "the computation ran on the window's thread";
+        settle(report);
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(lines(report.figures()), lines(c.figuresAfter));
+        EXPECT_FALSE(report.progress->isVisible());
+        WindowRegistry::closeAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -2,11 +2,12 @@
 // refusals and acceptance, the items with their child rows, a payment link
 // that settles an item, a failed read that keeps the items, and the export.
 
+#include "accounts/StatementOfAcctController.h"
 #include "StatementBook.h"
 #include "accounts/DebtorsCreditorsDataSource.h"
-#include "accounts/StatementOfAcctController.h"
 #include "app/Launcher.h"
 #include "book/VoucherNotifications.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/OutlineView.h"
@@ -72,6 +73,13 @@ protected:
         controller_->parts().acctSheetCurrency->setCurrentIndex(controller_->parts().acctSheetCurrency->findText(currency));
         controller_->parts().acctSheetAsAtDate->setDate(QDate(2024, 3, 20));
         controller_->acceptAcctSheet();
+        settle();
+    }
+
+    // The statement asked for stands.
+    void settle()
+    {
+        MainThread::processUntil([this] { return controller_->pendingComputations() == 0; });
         QApplication::processEvents();
     }
 
@@ -156,7 +164,7 @@ TEST_F(StatementWindow, TheSheetsListIsWorkedFromItsSearchFieldWithTheKeyboard)
     EXPECT_EQ(controller_->acctSheetAcctCode->text(), "D100");
     EXPECT_TRUE(search->hasFocus());
     QTest::keyClick(keyboard, Qt::Key_Return);
-    QApplication::processEvents();
+    settle();
     EXPECT_EQ(Sheet::attachedSheet(controller_->window()), nullptr);
     EXPECT_EQ(controller_->acctAddress->text(), "Debtor One");
     EXPECT_EQ(shown(), QStringList({"A", "C", "D", "E", "H", "J"}));
