@@ -447,10 +447,13 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
          [&](Preferences* preferences) {
              showTab(preferences, "costCentresPane");
              SetupListController* list = preferences->setupListController();
+             // Add starts editing the new row's code; Tab leaves it empty. The
+             // click reaches the program through the X server, in its own time:
+             // the new row is the last once it has come.
+             const int rowsBefore = list->records().count();
              click(list->addButton, list->addButton->rect());
-             // Add starts editing the new row's code; Tab leaves it empty.
-             const QString code = QString::number(list->records().count() - 1) + " code";
-             ASSERT_TRUE(QTest::qWaitFor([&] { return editedCell(list->detailsListView) == code; }, 3000))
+             const auto newCode = [&] { return QString::number(rowsBefore) + " code"; };
+             ASSERT_TRUE(QTest::qWaitFor([&] { return editedCell(list->detailsListView) == newCode(); }, 3000))
                  << "Add did not start editing the code: " << editedCell(list->detailsListView).toStdString();
              press(QStringLiteral("Tab"));
              type(QStringLiteral("NoCode desc"));
