@@ -9,6 +9,7 @@ class QKeyEvent;
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -27,6 +28,10 @@ namespace platform {
 //
 // The formatter is shared: a change to it (another currency) shows at the
 // next setAmount.
+//
+// A read-only field (a total) shows its figure whole: it is made at least as
+// wide as its text, past its designed width when need be, and goes back to
+// its design once the text fits it again.
 class AmountEditor : public QLineEdit {
     Q_OBJECT
 
@@ -46,8 +51,12 @@ public:
     // The reason given for the last refused input.
     QString lastRefusal() const { return lastRefusal_; }
 
+    // The width at which the field shows `text` whole, without scrolling it.
+    int widthToShowText(const QString& text) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Validator;
@@ -56,10 +65,15 @@ private:
     // Whether the typed minus sign was taken here; an amount already
     // negative leaves it to the usual typing, which refuses it.
     bool takeMinusSign();
+    void fitFigure();
 
     std::shared_ptr<const NumberFormatter> formatter_;
     Validator* validator_;
     QString lastRefusal_;
+    // The minimum and maximum widths the field was designed with, and those
+    // it last set itself to show its figure.
+    std::pair<int, int> designedWidths_{0, QWIDGETSIZE_MAX};
+    std::pair<int, int> fittedWidths_{-1, -1};
 };
 
 } // namespace platform
