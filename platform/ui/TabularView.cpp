@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QDynamicPropertyChangeEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -614,30 +615,55 @@ void TabularView::widenColumnTo(const QString& identifier, int width)
     fitMainColumn();
 }
 
+int TabularView::widthToShowText(const QString& text, int indent) const
+{
+    return widthToShowTextOf(QFontMetricsF(view_->font()).horizontalAdvance(text), indent);
+}
+
 // The cell's text keeps the style's text margin from either edge, and a
 // table's grid line takes a pixel of the section. The text's own width is
 // rounded up, as it is measured when it is elided.
-int TabularView::widthToShowText(const QString& text, int indent) const
+int TabularView::widthToShowTextOf(qreal textWidth, int indent) const
 {
     const int textMargin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
     const auto* table = qobject_cast<const QTableView*>(view_);
     const int grid = table && table->showGrid() ? 1 : 0;
-    const int textWidth = int(std::ceil(QFontMetricsF(view_->font()).horizontalAdvance(text)));
-    return indent + textWidth + 2 * textMargin + grid;
+    return indent + int(std::ceil(textWidth)) + 2 * textMargin + grid;
 }
 
+// Laying out every figure of a long list would take long: each is measured
+// as the sum of its characters' widths (a figure's characters are few), and
+// the widest is laid out whole; the wider of the two counts.
 int TabularView::widthOfWidestFigure(int logical) const
 {
     const auto* tree = qobject_cast<const QTreeView*>(view_);
     const bool treeColumn = tree && outlineTableColumn() == model_->columns().at(logical).identifier;
     const int firstLevel = treeColumn && tree->rootIsDecorated() ? 1 : 0;
-    int widest = 0;
+    const QFontMetricsF metrics(view_->font());
+    QHash<QChar, qreal> advances;
+    qreal widest = -1;
+    QString widestText;
+    int widestIndent = 0;
     for (int row = 0; row < numberOfRows(); ++row) {
         const QString text = indexForRow(row, logical).data(Qt::DisplayRole).toString();
         const int indent = treeColumn ? (firstLevel + levelForRow(row)) * tree->indentation() : 0;
-        widest = std::max(widest, widthToShowText(text, indent));
+        qreal width = indent;
+        for (const QChar character : text) {
+            auto advance = advances.constFind(character);
+            if (advance == advances.constEnd())
+                advance = advances.insert(character, metrics.horizontalAdvance(character));
+            width += *advance;
+        }
+        if (width > widest) {
+            widest = width;
+            widestText = text;
+            widestIndent = indent;
+        }
     }
-    return widest;
+    if (widest < 0)
+        return 0;
+    return std::max(widthToShowText(widestText, widestIndent),
+                    widthToShowTextOf(widest - widestIndent, widestIndent));
 }
 
 // Rows and figures change many at a time (a reload, a column of cells): the

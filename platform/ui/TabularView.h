@@ -259,6 +259,8 @@ private:
     void watchHandResizing();
     // The width the widest figure of a column needs among the rows shown.
     int widthOfWidestFigure(int logical) const;
+    // The width a column needs for a text `textWidth` wide, indented by `indent`.
+    int widthToShowTextOf(qreal textWidth, int indent) const;
 
     QAbstractItemView* view_ = nullptr;
     QHeaderView* header_ = nullptr;
