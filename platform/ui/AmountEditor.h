@@ -51,9 +51,6 @@ public:
     // The reason given for the last refused input.
     QString lastRefusal() const { return lastRefusal_; }
 
-    // The width at which the field shows `text` whole, without scrolling it.
-    int widthToShowText(const QString& text) const;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -66,6 +63,8 @@ private:
     // negative leaves it to the usual typing, which refuses it.
     bool takeMinusSign();
     void fitFigure();
+    // The width at which the field shows `text` whole, without scrolling it.
+    int widthToShowText(const QString& text) const;
 
     std::shared_ptr<const NumberFormatter> formatter_;
     Validator* validator_;

@@ -190,9 +190,6 @@ public:
     // Widens the column to `width` (a figure shown under it, for one) unless
     // the user has resized it by hand; never narrows it.
     void widenColumnTo(const QString& identifier, int width);
-    // The width a column needs for a cell to show `text` whole in the view's
-    // font, indented by `indent`: the text, the cell's margins and the grid.
-    int widthToShowText(const QString& text, int indent = 0) const;
 
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
@@ -259,7 +256,10 @@ private:
     void watchHandResizing();
     // The width the widest figure of a column needs among the rows shown.
     int widthOfWidestFigure(int logical) const;
-    // The width a column needs for a text `textWidth` wide, indented by `indent`.
+    // The width a column needs for a cell to show `text` whole in the view's
+    // font, indented by `indent`: the text, the cell's margins and the grid.
+    int widthToShowText(const QString& text, int indent) const;
+    // The same for a text `textWidth` wide.
     int widthToShowTextOf(qreal textWidth, int indent) const;
 
     QAbstractItemView* view_ = nullptr;
