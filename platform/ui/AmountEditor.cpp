@@ -6,11 +6,16 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace platform {
@@ -52,6 +57,7 @@ AmountEditor::AmountEditor(std::shared_ptr<const NumberFormatter> formatter, QWi
     setValidator(validator_);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textChanged, this, &AmountEditor::judgeText);
+    connect(this, &QLineEdit::textChanged, this, &AmountEditor::fitFigure);
 }
 
 void AmountEditor::setFormatter(std::shared_ptr<const NumberFormatter> formatter)
@@ -213,6 +219,43 @@ void AmountEditor::contextMenuEvent(QContextMenuEvent* event)
         connect(paste, &QAction::triggered, this, &AmountEditor::pasteAmount);
     }
     menu->popup(event->globalPos());
+}
+
+// As QLineEdit lays out its text: the line's margin of 2 on either side and
+// a pixel for the cursor inside the text margins, the contents margins and
+// the style's frame.
+int AmountEditor::widthToShowText(const QString& text) const
+{
+    constexpr int lineMargin = 2;
+    const QMargins textMargins = this->textMargins();
+    const QMargins contentsMargins = this->contentsMargins();
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 1;
+    const int inner = textWidth + 2 * lineMargin + textMargins.left() + textMargins.right() +
+                      contentsMargins.left() + contentsMargins.right();
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, height()), this).width();
+}
+
+void AmountEditor::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::FontChange)
+        fitFigure();
+}
+
+// A width other than the one the field last set itself was set by its design
+// (or its window since): that is the width it goes back to.
+void AmountEditor::fitFigure()
+{
+    if (minimumWidth() != fittedWidths_.first)
+        designedWidths_.first = minimumWidth();
+    if (maximumWidth() != fittedWidths_.second)
+        designedWidths_.second = maximumWidth();
+    const int needed = isReadOnly() ? widthToShowText(text()) : 0;
+    fittedWidths_ = {std::max(designedWidths_.first, needed), std::max(designedWidths_.second, needed)};
+    setMinimumWidth(fittedWidths_.first);
+    setMaximumWidth(fittedWidths_.second);
 }
 
 void AmountEditor::keyPressEvent(QKeyEvent* event)

@@ -10,6 +10,7 @@ class QKeyEvent;
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -37,6 +38,10 @@ namespace platform {
 //
 // The formatter is shared: a change to it (another currency) shows at the
 // next setAmount.
+//
+// A read-only field (a total) shows its figure whole: it is made at least as
+// wide as its text, past its designed width when need be, and goes back to
+// its design once the text fits it again.
 class AmountEditor : public QLineEdit {
     Q_OBJECT
 
@@ -75,6 +80,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Tab and Shift+Tab leave the field only once its text may end editing.
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Validator;
@@ -101,6 +107,14 @@ private:
     // Whether a refusal was told and no change since has left a text
     // typing may go on with.
     bool refusalTold_ = false;
+    void fitFigure();
+    // The width at which the field shows `text` whole, without scrolling it.
+    int widthToShowText(const QString& text) const;
+
+    // The minimum and maximum widths the field was designed with, and those
+    // it last set itself to show its figure.
+    std::pair<int, int> designedWidths_{0, QWIDGETSIZE_MAX};
+    std::pair<int, int> fittedWidths_{-1, -1};
 };
 
 } // namespace platform

@@ -46,6 +46,10 @@ void ColumnFooter::layOut()
 {
     if (!row_ || !viewWidget_)
         return;
+    // A label's text is shown whole: its column widens to it first.
+    for (const Placed& placed : placed_)
+        if (placed.label)
+            view_->widenColumnTo(placed.identifier, placed.label->sizeHint().width());
     QWidget* viewport = viewWidget_->viewport();
     for (const Placed& placed : placed_) {
         if (!placed.label)
@@ -68,6 +72,7 @@ bool ColumnFooter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
     case QEvent::Move:
     case QEvent::Show:
+    case QEvent::LayoutRequest: // a label's text changed
         layOut();
         break;
     default:

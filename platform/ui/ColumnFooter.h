@@ -17,7 +17,8 @@ class TabularView;
 // follows it when the column is resized, moved or scrolled and when the view
 // or the row changes size. The row is the labels' parent and has no layout
 // of its own; it is made as tall as its tallest label. A label under a column
-// the view no longer has is hidden.
+// the view no longer has is hidden. A column narrower than its label's text
+// widens to show it whole, unless the user has resized it by hand.
 class ColumnFooter : public QObject {
     Q_OBJECT
 

@@ -5,13 +5,20 @@
 
 #include <QAbstractItemView>
 #include <QDynamicPropertyChangeEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -59,6 +66,36 @@ bool isColumnProperty(const QByteArray& name)
             return true;
     return false;
 }
+
+bool isAmountColumn(const TableColumn& column)
+{
+    return column.formatter && column.formatter->numberFormatter();
+}
+
+// Whether a mouse button is down on a header: a section resized meanwhile is
+// resized by the user's hand.
+class HeaderPress : public QObject {
+public:
+    explicit HeaderPress(QHeaderView* header) : QObject(header)
+    {
+        header->viewport()->installEventFilter(this);
+    }
+
+    bool isDown() const { return down_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            down_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            down_ = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool down_ = false;
+};
 
 } // namespace
 
@@ -126,6 +163,7 @@ void TabularView::setFormatter(const QString& identifier, std::shared_ptr<const 
         return;
     model_->updateColumn(logical, [&](TableColumn& column) { column.formatter = std::move(formatter); });
     view_->viewport()->update();
+    scheduleAmountWidening();
 }
 
 void TabularView::setPopUpItems(const QString& identifier, const QStringList& items)
@@ -289,12 +327,30 @@ void TabularView::setUpTabularView(QAbstractItemView* view, QHeaderView* header,
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { notifySelectionChanged(); });
+    watchHandResizing();
+    const auto figuresChanged = [this] { scheduleAmountWidening(); };
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, figuresChanged);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, view, figuresChanged);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, figuresChanged);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view, figuresChanged);
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        QObject::connect(tree, &QTreeView::expanded, view, figuresChanged);
+}
+
+void TabularView::watchHandResizing()
+{
+    auto* press = new HeaderPress(header_);
+    QObject::connect(header_, &QHeaderView::sectionResized, view_, [this, press](int logical) {
+        if (press->isDown() && logical < model_->columns().size())
+            handSizedColumns_.insert(model_->columns().at(logical).identifier);
+    });
 }
 
 void TabularView::tearDownTabularView()
 {
     QObject::disconnect(header_, nullptr, view_, nullptr);
     QObject::disconnect(view_->selectionModel(), nullptr, view_, nullptr);
+    QObject::disconnect(model_, nullptr, view_, nullptr);
 }
 
 void TabularView::takeColumnProperty(const QEvent* event)
@@ -546,6 +602,84 @@ int TabularView::widthToShowColumns() const
                         ? 0
                         : view_->verticalScrollBar()->sizeHint().width();
     return columns + 2 * view_->frameWidth() + bar;
+}
+
+void TabularView::widenAmountColumns()
+{
+    amountWideningScheduled_ = false;
+    for (int logical = 0; logical < model_->columns().size(); ++logical)
+        if (!header_->isSectionHidden(logical) && isAmountColumn(model_->columns().at(logical)))
+            widenColumnTo(model_->columns().at(logical).identifier, widthOfWidestFigure(logical));
+}
+
+void TabularView::widenColumnTo(const QString& identifier, int width)
+{
+    const int logical = model_->columnIndex(identifier);
+    if (logical < 0 || handSizedColumns_.contains(identifier) || header_->sectionSize(logical) >= width)
+        return;
+    header_->resizeSection(logical, width);
+    fitMainColumn();
+}
+
+int TabularView::widthToShowText(const QString& text, int indent) const
+{
+    return widthToShowTextOf(QFontMetricsF(view_->font()).horizontalAdvance(text), indent);
+}
+
+// The cell's text keeps the style's text margin from either edge, and a
+// table's grid line takes a pixel of the section. The text's own width is
+// rounded up, as it is measured when it is elided.
+int TabularView::widthToShowTextOf(qreal textWidth, int indent) const
+{
+    const int textMargin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    const auto* table = qobject_cast<const QTableView*>(view_);
+    const int grid = table && table->showGrid() ? 1 : 0;
+    return indent + int(std::ceil(textWidth)) + 2 * textMargin + grid;
+}
+
+// Laying out every figure of a long list would take long: each is measured
+// as the sum of its characters' widths (a figure's characters are few), and
+// the widest is laid out whole; the wider of the two counts.
+int TabularView::widthOfWidestFigure(int logical) const
+{
+    const auto* tree = qobject_cast<const QTreeView*>(view_);
+    const bool treeColumn = tree && outlineTableColumn() == model_->columns().at(logical).identifier;
+    const int firstLevel = treeColumn && tree->rootIsDecorated() ? 1 : 0;
+    const QFontMetricsF metrics(view_->font());
+    QHash<QChar, qreal> advances;
+    qreal widest = -1;
+    QString widestText;
+    int widestIndent = 0;
+    for (int row = 0; row < numberOfRows(); ++row) {
+        const QString text = indexForRow(row, logical).data(Qt::DisplayRole).toString();
+        const int indent = treeColumn ? (firstLevel + levelForRow(row)) * tree->indentation() : 0;
+        qreal width = indent;
+        for (const QChar character : text) {
+            auto advance = advances.constFind(character);
+            if (advance == advances.constEnd())
+                advance = advances.insert(character, metrics.horizontalAdvance(character));
+            width += *advance;
+        }
+        if (width > widest) {
+            widest = width;
+            widestText = text;
+            widestIndent = indent;
+        }
+    }
+    if (widest < 0)
+        return 0;
+    return std::max(widthToShowText(widestText, widestIndent),
+                    widthToShowTextOf(widest - widestIndent, widestIndent));
+}
+
+// Rows and figures change many at a time (a reload, a column of cells): the
+// columns are measured once, when the changes are done.
+void TabularView::scheduleAmountWidening()
+{
+    if (amountWideningScheduled_)
+        return;
+    amountWideningScheduled_ = true;
+    QTimer::singleShot(0, view_, [this] { widenAmountColumns(); });
 }
 
 void TabularView::forEachCellOfColumn(int logical,

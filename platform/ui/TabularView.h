@@ -7,6 +7,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -182,6 +183,17 @@ public:
     // width (the main column at its own), the view's frame and the bar.
     int widthToShowColumns() const;
 
+    // --- Amounts shown whole --------------------------------------------------
+    // An amount column (its formatter reads numbers) is kept at least as wide
+    // as the widest figure among the rows shown, with the cell's margins, so
+    // that no figure is cut short: it widens, soon after, whenever rows,
+    // figures or the expansion change. A column the user has resized by hand
+    // keeps the width the user gave it.
+    void widenAmountColumns();
+    // Widens the column to `width` (a figure shown under it, for one) unless
+    // the user has resized it by hand; never narrows it.
+    void widenColumnTo(const QString& identifier, int width);
+
 protected:
     void setUpTabularView(QAbstractItemView* view, QHeaderView* header, ColumnsModel* model);
     // For the view's destructor: nothing reaches this part from then on.
@@ -246,6 +258,16 @@ private:
     void updateSortIndicator();
     int firstShownColumn() const;
     int mainColumnIndex() const;
+    // Widens the amount columns once the changes now under way are done.
+    void scheduleAmountWidening();
+    void watchHandResizing();
+    // The width the widest figure of a column needs among the rows shown.
+    int widthOfWidestFigure(int logical) const;
+    // The width a column needs for a cell to show `text` whole in the view's
+    // font, indented by `indent`: the text, the cell's margins and the grid.
+    int widthToShowText(const QString& text, int indent) const;
+    // The same for a text `textWidth` wide.
+    int widthToShowTextOf(qreal textWidth, int indent) const;
 
     QAbstractItemView* view_ = nullptr;
     QHeaderView* header_ = nullptr;
@@ -256,6 +278,9 @@ private:
     QString clickedColumn_;
     QList<MenuItem> cornerMenuItems_;
     QMenu* cornerMenu_ = nullptr;
+    bool amountWideningScheduled_ = false;
+    // Identifiers of the columns the user has resized by hand.
+    QSet<QString> handSizedColumns_;
 };
 
 } // namespace platform

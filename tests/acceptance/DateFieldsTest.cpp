@@ -11,28 +11,11 @@
 #include "vouchers/VoucherRecordController.h"
 
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 namespace {
 
-// The pixels a line edit has for its text, as it lays the text out when it
-// paints: its contents less its text margins and two pixels on either side.
-int textRoom(const QLineEdit* field)
-{
-    QStyleOptionFrame option;
-    option.initFrom(field);
-    option.rect = field->contentsRect();
-    option.lineWidth =
-        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-    option.state |= QStyle::State_Sunken;
-    if (field->isReadOnly())
-        option.state |= QStyle::State_ReadOnly;
-    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
-    const QMargins margins = field->textMargins();
-    return contents.width() - margins.left() - margins.right() - 2 * 2;
-}
+using quor::test::textRoom;
 
 class DateFields : public FirstStart {
 protected:

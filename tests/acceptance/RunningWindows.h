@@ -6,6 +6,7 @@
 #include "platform/ui/TabularView.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowRegistry.h"
+#include "support/TextRoom.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -2,6 +2,9 @@
 
 #include "platform/ui/AmountEditor.h"
 #include "platform/ui/Beep.h"
+#include "support/TextRoom.h"
+
+#include <QHBoxLayout>
 
 #include <QAction>
 #include <QApplication>
@@ -323,6 +326,39 @@ TEST(AmountEditor, ReadsBackWhatItsFormatterWrites)
         EXPECT_EQ(editor.refusal(), "");
     }
     EXPECT_EQ(beeps.count(), 0);
+}
+
+// A read-only total shows its figure whole, past the width it was designed
+// with when need be, and goes back to that width once the figure fits it.
+TEST(AmountEditor, AReadOnlyFieldShowsItsFigureWhole)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QLineEdit(&window), 1);
+    auto* total = new AmountEditor(accountingFormatter(), &window);
+    total->setFrame(false);
+    total->setReadOnly(true);
+    total->setMaximumWidth(110);
+    layout->addWidget(total);
+    window.resize(400, 40);
+    show(&window);
+    const struct {
+        const char* amount;
+        const char* shown;
+        int maximumWidth;
+    } cases[] = {
+        {"-9999999999999.99", "(9,999,999,999,999.99)", -1},
+        {"12.5", "12.50", 110},
+    };
+    for (const auto& given : cases) {
+        total->setAmount(Decimal::fromString(QString::fromLatin1(given.amount)));
+        settle();
+        EXPECT_EQ(total->text(), QLatin1String(given.shown));
+        EXPECT_GE(quor::test::textRoom(total), total->fontMetrics().horizontalAdvance(total->text()))
+            << given.amount;
+        if (given.maximumWidth > 0)
+            EXPECT_EQ(total->maximumWidth(), given.maximumWidth) << given.amount;
+    }
 }
 
 } // namespace

@@ -91,4 +91,24 @@ TEST_F(ColumnFooterTest, EachLabelFollowsItsColumn)
     EXPECT_EQ(labelSpan(debit), columnSpan(QStringLiteral("vouDebit")));
 }
 
+// A total wider than its column widens the column to show it whole, the
+// label staying under it; a column the user narrowed by hand keeps the width
+// the user gave it.
+TEST_F(ColumnFooterTest, AColumnWidensToShowItsTotalWholeUnlessNarrowedByHand)
+{
+    debit->setText(QStringLiteral("9,999,999,999,999.99"));
+    settle();
+    EXPECT_GE(debit->width(), debit->sizeHint().width());
+    EXPECT_EQ(labelSpan(debit), columnSpan(QStringLiteral("vouDebit")));
+    EXPECT_EQ(columnSpan(QStringLiteral("vouCredit")).second, 110);
+
+    dragColumnEdge(table->horizontalHeader(), 1, -100);
+    const int narrowed = columnSpan(QStringLiteral("vouDebit")).second;
+    EXPECT_LT(narrowed, debit->sizeHint().width());
+    debit->setText(QStringLiteral("19,999,999,999,999.98"));
+    settle();
+    EXPECT_EQ(columnSpan(QStringLiteral("vouDebit")).second, narrowed);
+    EXPECT_EQ(labelSpan(debit), columnSpan(QStringLiteral("vouDebit")));
+}
+
 } // namespace

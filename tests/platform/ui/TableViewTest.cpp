@@ -1,11 +1,13 @@
 #include "UserActions.h"
 
 #include "platform/ui/Beep.h"
+#include "platform/ui/NumberValueFormatter.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/WindowController.h"
+#include "support/TextRoom.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -793,6 +795,65 @@ TEST_F(TableViewTest, ACornerMenuItemMaySetTheMenuAgain)
         EXPECT_NE(table->cornerMenu(), menu);
         EXPECT_EQ(table->cornerMenu()->actions().first()->isChecked(), time == 1);
     }
+}
+
+// An amount column widens to show its widest figure whole, as a cell is
+// edited and as the rows are read again; a text column keeps its width, and
+// a column the user narrowed by hand keeps the width the user gave it.
+TEST_F(TableViewTest, AnAmountColumnWidensToItsWidestFigureUnlessNarrowedByHand)
+{
+    auto amounts = std::make_shared<NumberFormatter>();
+    amounts->setLocale(QStringLiteral("en_US"));
+    amounts->setFormat(QStringLiteral("#,##0.00;(#,##0.00)"));
+    table->setFormatter(QStringLiteral("vouAmount"), std::make_shared<NumberValueFormatter>(amounts));
+    lines.records.recordAt(1).setObject(Value("REF-2024-000000000001"), QStringLiteral("vouRefNo"));
+    table->reloadData();
+    settle();
+    const auto width = [this](const char* identifier) {
+        return table->tableColumnWithIdentifier(QLatin1String(identifier))->width;
+    };
+    EXPECT_EQ(width("vouAmount"), 110);
+    EXPECT_EQ(width("vouRefNo"), 90);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int row;
+        const char* widest;
+    } changes[] = {
+        {"a cell edited",
+         [this] {
+             clickCell(table, 2, 0);
+             press(table, Qt::Key_F2);
+             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             ASSERT_TRUE(editor);
+             editor->setText(QStringLiteral("99999999999.99"));
+             press(editor, Qt::Key_Return);
+         },
+         0, "99,999,999,999.99"},
+        {"rows read again",
+         [this] {
+             lines.records.append(line("4", "-9999999999999.99"));
+             table->reloadData();
+         },
+         3, "(9,999,999,999,999.99)"},
+    };
+    for (const auto& change : changes) {
+        change.make();
+        settle();
+        const QString widest = QLatin1String(change.widest);
+        EXPECT_EQ(table->stringValue(QStringLiteral("vouAmount"), change.row), widest) << change.change;
+        EXPECT_GE(width("vouAmount"), quor::test::cellWidthToShow(table, widest)) << change.change;
+        EXPECT_EQ(width("vouRefNo"), 90) << change.change;
+    }
+
+    dragColumnEdge(table->horizontalHeader(), 2, -100);
+    const int narrowed = width("vouAmount");
+    EXPECT_LT(narrowed, 110);
+    lines.records.append(line("5", "-19999999999999.98"));
+    table->reloadData();
+    settle();
+    EXPECT_EQ(width("vouAmount"), narrowed);
 }
 
 } // namespace

@@ -65,6 +65,20 @@ inline void clickHeader(QHeaderView* header, int column)
     settle();
 }
 
+// Drags the right edge of the header of the column shown at `column` by
+// `distance` pixels (negative: to the left), as a user resizes a column.
+inline void dragColumnEdge(QHeaderView* header, int column, int distance)
+{
+    const int logical = header->logicalIndex(column);
+    const QPoint edge(header->sectionViewportPosition(logical) + header->sectionSize(logical) - 1,
+                      header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header->viewport(), edge + QPoint(distance / 2, 0));
+    QTest::mouseMove(header->viewport(), edge + QPoint(distance, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(distance, 0));
+    settle();
+}
+
 // Notches of the mouse wheel (negative: down, towards the user) at a point
 // of the window, delivered as the window system delivers them: to the
 // widget under the pointer, from where a wheel that widget ignores goes on
