@@ -3,6 +3,7 @@
 // and refusals of a save.
 
 #include "../vouchers/TwoUsers.h"
+#include "ChangedMeanwhileQuestion.h"
 #include "support/DelegateBook.h"
 #include "support/HostileText.h"
 #include "support/TestImages.h"
@@ -451,13 +452,7 @@ TEST_P(CompanyTab, ASaveOverAChangeMadeMeanwhileIsRefusedAndAsked)
 
         ASSERT_GE(alerts.shown().size(), 1) << each.name;
         EXPECT_EQ(alerts.shown().at(0),
-                  (Alert::Shown{
-                      "The company record was changed meanwhile.",
-                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
-                      "version over the other change.",
-                      {"Reload", "Keep Mine", "Cancel"},
-                      "Quor Preferences",
-                      true}))
+                  changedMeanwhileQuestion("The company record was changed meanwhile."))
             << each.name;
         if (each.answers.size() == 2)
             EXPECT_EQ(alerts.shown().at(1), (Alert::Shown{"Save your version over the other change?",

@@ -2,6 +2,7 @@
 // fields applied to the sample, a format saved and removed, and the guards
 // and failures of both.
 
+#include "ChangedMeanwhileQuestion.h"
 #include "support/DelegateBook.h"
 
 #include "app/CurrencyTable.h"
@@ -409,13 +410,7 @@ TEST_P(CurrencyTab, ASaveOverAFormatStoredMeanwhileIsRefusedAndAsked)
 
         ASSERT_GE(alerts.shown().size(), 1) << each.name;
         EXPECT_EQ(alerts.shown().at(0),
-                  (Alert::Shown{
-                      QStringLiteral("The format of %1 was changed meanwhile.").arg(each.code),
-                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
-                      "version over the other change.",
-                      {"Reload", "Keep Mine", "Cancel"},
-                      "Quor Preferences",
-                      true}))
+                  changedMeanwhileQuestion(QStringLiteral("The format of %1 was changed meanwhile.").arg(each.code)))
             << each.name;
         EXPECT_EQ(alerts.shown().size(), each.answers.size()) << each.name;
         ASSERT_TRUE(storedFormat(each.code)) << each.name;

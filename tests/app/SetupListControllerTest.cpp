@@ -2,6 +2,7 @@
 // on a real book: loading, adding, editing and deleting rows, the guards, and
 // a change that fails leaving everything as it was.
 
+#include "ChangedMeanwhileQuestion.h"
 #include "support/DelegateBook.h"
 
 #include "app/Preferences.h"
@@ -404,13 +405,7 @@ TEST_P(CostCentreList, AnEditOfARowChangedMeanwhileIsRefusedAndAsked)
 
         ASSERT_GE(alerts.shown().size(), 1) << each.name;
         EXPECT_EQ(alerts.shown().at(0),
-                  (Alert::Shown{
-                      "The cost centre SALES was changed meanwhile.",
-                      "Nothing has been saved. Reload shows what the book holds now; Keep Mine saves your "
-                      "version over the other change.",
-                      {"Reload", "Keep Mine", "Cancel"},
-                      "Quor Preferences",
-                      true}))
+                  changedMeanwhileQuestion("The cost centre SALES was changed meanwhile."))
             << each.name;
         EXPECT_EQ(alerts.shown().size(), each.answers.size()) << each.name;
         EXPECT_EQ(stored(), each.stored) << each.name;
