@@ -3,8 +3,7 @@
 #include "VoucherWindow.h"
 
 // The cash receipt and cash disbursement editor's user steps: open a new
-// voucher of March 2024 dated the 15th, choose its checking account, add an
-// amount line.
+// voucher of March 2024 dated the 15th, choose its checking account.
 class CashWindow : public VoucherWindow {
 protected:
     VoucherRecordController* openNewCash(const char* journal)
@@ -20,15 +19,5 @@ protected:
         auto* accounts = control<QComboBox>(editor, "vouCheckAcctTitle");
         accounts->setCurrentIndex(accounts->findData(QString::fromLatin1(code)));
         settle();
-    }
-
-    static void addAmountLine(VoucherRecordController* editor, const char* code, const char* amount)
-    {
-        VoucherDetailsController* lines = editor->voucherDetailsController();
-        lines->addDetail();
-        const int row = int(lines->voucherDetails().count()) - 1;
-        table(editor)->selectRowIndexes({row}, false);
-        lines->handleDoubleClickAcctDataSource(Record{{"acctCode", code}, {"acctTitle", code}});
-        editCell(editor, row, "vouAmount", amount);
     }
 };

@@ -39,20 +39,6 @@ protected:
         settle();
     }
 
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus) << "no control has the keyboard";
-        QTest::keyClick(focus, key, modifiers);
-        settle();
-    }
-
-    static void type(const QString& text)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus) << "no control has the keyboard";
-        useractions::type(focus, text);
-    }
 
     // The editor's window in front, with the keyboard (a picker's popover
     // may have had it).

@@ -39,16 +39,6 @@ protected:
         return editor;
     }
 
-    // An amount line of a cash voucher or an invoice.
-    static void amountLine(VoucherRecordController* editor, const char* code, const char* amount)
-    {
-        VoucherDetailsController* lines = editor->voucherDetailsController();
-        lines->addDetail();
-        const int row = int(lines->voucherDetails().count()) - 1;
-        table(editor)->selectRowIndexes({row}, false);
-        lines->handleDoubleClickAcctDataSource(Record{{"acctCode", code}, {"acctTitle", code}});
-        editCell(editor, row, "vouAmount", amount);
-    }
 
     // A line added with Add Line, its account's picker closed without a choice.
     static void lineWithoutAccount(VoucherRecordController* editor)
@@ -64,7 +54,7 @@ protected:
         control(editor, "vouArapCode")->setText(QString::fromLatin1(party));
         typeInto(editor, "vouAmt", "100");
         typeInto(editor, "vouAmtTax", "0");
-        amountLine(editor, "4000", lineAmount);
+        addAmountLine(editor, "4000", lineAmount);
     }
 
     static void cashOf(VoucherRecordController* editor, const char* checking, const char* lineAmount)
@@ -74,7 +64,7 @@ protected:
             accounts->setCurrentIndex(accounts->findData(QString::fromLatin1(checking)));
         }
         typeInto(editor, "vouAmount", "50");
-        amountLine(editor, "5000", lineAmount);
+        addAmountLine(editor, "5000", lineAmount);
     }
 
     // Money received into the checking account given ("" for none), the

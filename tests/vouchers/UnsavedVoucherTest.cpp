@@ -23,22 +23,6 @@ using AlertResponder = platform::TestResponder<platform::Alert>;
 
 class UnsavedVoucher : public VoucherWindow {
 protected:
-    // A key pressed where the keyboard is.
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus) << "no control has the keyboard";
-        QTest::keyClick(focus, key, modifiers);
-        settle();
-    }
-
-    static void type(const QString& text)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus) << "no control has the keyboard";
-        useractions::type(focus, text);
-    }
-
     // The field clicked into, its text selected as Tab would select it.
     static void clickInto(VoucherRecordController* editor, const char* field)
     {

@@ -11,6 +11,7 @@
 #include "vouchers/VoucherDetailsController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,34 @@ protected:
             if (columns[column].identifier == identifier)
                 view->model()->setData(view->model()->index(row, column), text, Qt::EditRole);
         settle();
+    }
+
+    // An amount line of a cash voucher or an invoice: a new line, its account
+    // taken from the picker, its amount typed.
+    static void addAmountLine(VoucherRecordController* editor, const char* code, const char* amount)
+    {
+        VoucherDetailsController* lines = editor->voucherDetailsController();
+        lines->addDetail();
+        const int row = int(lines->voucherDetails().count()) - 1;
+        table(editor)->selectRowIndexes({row}, false);
+        lines->handleDoubleClickAcctDataSource(Record{{"acctCode", code}, {"acctTitle", code}});
+        editCell(editor, row, "vouAmount", amount);
+    }
+
+    // A key pressed, and text typed, where the keyboard is.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the keyboard";
+        QTest::keyClick(focus, key, modifiers);
+        settle();
+    }
+
+    static void type(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no control has the keyboard";
+        useractions::type(focus, text);
     }
 
     // Opens a cell's own editor, as a double click does; null if the cell
