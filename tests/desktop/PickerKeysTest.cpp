@@ -88,7 +88,9 @@ TEST_F(PickerKeys, AnAccountChosenInTheStatementsSheetByKeysShowsItsStatement)
 
     press(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Sheet::attachedSheet(statement->window()); }, 3000));
-    EXPECT_EQ(statement->acctCode(), QStringLiteral("1220"));
+    // The statement is read in the background and shown when it is in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statement->acctCode() == QStringLiteral("1220"); }, 5000))
+        << "shown: " << statement->acctCode().toStdString();
     EXPECT_TRUE(hasTheKeyboard(statement->window())) << "active: " << activeTitle();
 }
 
