@@ -436,8 +436,12 @@ TEST_F(UnsavedEdits, PreferencesAsksAboutAFormatAndACostCentreNotStoredYet)
              QComboBox* stored = formats->subsetCurrenciesPopUpButton;
              stored->setCurrentIndex(stored->findText(QStringLiteral("USD")));
              emit stored->activated(stored->currentIndex());
-             click(formats->currencySymbol, formats->currencySymbol->rect());
+             QLineEdit* symbol = formats->currencySymbol;
+             ASSERT_EQ(symbol->text(), QStringLiteral("US$"));
+             click(symbol, symbol->rect());
+             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == symbol; }, 3000));
              press(QStringLiteral("ctrl+a"));
+             ASSERT_EQ(symbol->selectedText(), QStringLiteral("US$"));
              type(QStringLiteral("USX"));
          },
          [](Preferences* preferences) { return preferences->currencyTable()->currencySymbol->text(); },
