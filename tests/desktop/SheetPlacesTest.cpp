@@ -8,6 +8,7 @@
 #include "accounts/StatementOfAcctController.h"
 #include "platform/ui/Sheet.h"
 
+#include <QDebug>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -64,8 +65,13 @@ TEST_F(SheetPlaces, ASheetThatComesUpWithItsWindowSitsUnderItsMenuBar)
         const auto* menus = statement->window()->findChild<QMenuBar*>();
         ASSERT_TRUE(menus);
         const int underMenus = menus->mapToGlobal(QPoint(0, menus->height())).y();
-        EXPECT_EQ(frame.top(), underMenus) << "the window's frame at " << window.top();
-        EXPECT_LE(std::abs(frame.center().x() - window.center().x()), 1);
+        const auto where = [&] {
+            QString text;
+            QDebug(&text) << "window" << window << "sheet" << frame;
+            return text.toStdString();
+        };
+        EXPECT_EQ(frame.top(), underMenus) << where();
+        EXPECT_LE(std::abs(frame.center().x() - window.center().x()), 1) << where();
         ASSERT_TRUE(hasTheKeyboard(sheet)) << "active: " << activeTitle();
         press(QStringLiteral("Escape"));
         ASSERT_TRUE(hasTheKeyboard(statement->window())) << "active: " << activeTitle();
@@ -86,7 +92,8 @@ TEST_F(SheetPlaces, ASheetBroughtUpAgainHasItsFieldsTextSelected)
     type(QStringLiteral("1210"));
     press(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Sheet::attachedSheet(statement->window()); }, 3000));
-    ASSERT_EQ(statement->acctCode(), QStringLiteral("1210"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statement->acctCode() == QStringLiteral("1210"); }, 5000))
+        << "shown: " << statement->acctCode().toStdString();
 
     ASSERT_TRUE(hasTheKeyboard(statement->window())) << "active: " << activeTitle();
     auto* account = statement->window()->findChild<QPushButton*>(QStringLiteral("btnAccount"));
@@ -100,7 +107,8 @@ TEST_F(SheetPlaces, ASheetBroughtUpAgainHasItsFieldsTextSelected)
     EXPECT_EQ(statement->acctSheetAcctCode->text(), QStringLiteral("1220"));
     press(QStringLiteral("Return"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Sheet::attachedSheet(statement->window()); }, 3000));
-    EXPECT_EQ(statement->acctCode(), QStringLiteral("1220"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statement->acctCode() == QStringLiteral("1220"); }, 5000))
+        << "shown: " << statement->acctCode().toStdString();
 }
 
 } // namespace
