@@ -35,10 +35,83 @@ constexpr AccountColumn accountColumns[] = {{"vouArapCode", "'AR', 'AP', 'KE'"},
                                             {"vouCheckAcctIn", "'CP', 'CR', 'PA'"},
                                             {"vouCheckAcctOut", "'CP', 'CR', 'PA'"}};
 
+// Whether the account `c` is a debtor or creditor.
+const QString debtorOrCreditor =
+    QStringLiteral("c.`acctDebtorCreditor` IS NOT NULL AND c.`acctDebtorCreditor` <> ''");
+
 QString day(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+// The local days of stored dates and the stored instants of local midnights,
+// each worked out once per distinct value: every conversion through the
+// local zone rereads the zone's settings, which costs more than the rest of
+// an item when thousands of items share a few hundred dates.
+class LocalDays {
+public:
+    QDate dayOf(const Value& value)
+    {
+        if (!value.isDate())
+            return StatementOfAccount::localDay(value);
+        const qint64 instant = value.date().toMSecsSinceEpoch();
+        auto found = days_.constFind(instant);
+        if (found == days_.constEnd())
+            found = days_.insert(instant, StatementOfAccount::localDay(value));
+        return *found;
+    }
+
+    // The local midnight that starts the day, as an item stores its date.
+    Value midnightOf(const QDate& date)
+    {
+        auto found = midnights_.constFind(date.toJulianDay());
+        if (found == midnights_.constEnd())
+            found = midnights_.insert(date.toJulianDay(), Value(QDateTime(date, QTime(0, 0))));
+        return *found;
+    }
+
+private:
+    QHash<qint64, QDate> days_;
+    QHash<qint64, Value> midnights_;
+};
+
+// The bucket of an age in days, an index into agingKeys().
+int bucketOfAge(qint64 days)
+{
+    static const qint64 upperAges[] = {30, 60, 90, 120, 180, 360};
+    for (int bucket = 0; bucket < 6; ++bucket)
+        if (days <= upperAges[bucket])
+            return bucket;
+    return 6;
+}
+
+// The eight ageing sums of one account, added item by item.
+struct Ageing {
+    static constexpr int bucketCount = 7;
+    // Buckets by age, then the sum of all.
+    Decimal sums[bucketCount + 1];
+
+    // An item's due amount (its amounts less what was applied to it, each
+    // read as the book's figure), aged from its local day to the as-at date.
+    void add(const QDate& date, const QDate& asAt, const Value& itemAmount, const Value& itemTax,
+             const Value& appliedAmount, const Value& appliedTax)
+    {
+        const Decimal due = StatementOfAccount::amount(itemAmount) + StatementOfAccount::amount(itemTax)
+                            - StatementOfAccount::amount(appliedAmount) - StatementOfAccount::amount(appliedTax);
+        // Calendar days: a daylight-saving change in between moves no item.
+        sums[bucketOfAge(date.daysTo(asAt))] += due;
+        sums[bucketCount] += due;
+    }
+
+    // The sums under agingKeys().
+    Record totals() const
+    {
+        Record totals;
+        for (int bucket = 0; bucket <= bucketCount; ++bucket)
+            totals.setObject(sums[bucket], StatementOfAccount::agingKeys().at(bucket));
+        return totals;
+    }
+};
 
 } // namespace
 
@@ -97,31 +170,44 @@ QString StatementOfAccount::namesAnAccount(const Query& query, const QString& da
 
 // One grouped statement: every voucher that names an asked account (by the
 // column of its journal), joined once to that account and to all its links.
-// An item is open when
+QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+{
+    QString columns = QStringLiteral("a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
+    for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
+        columns += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
+    columns += QStringLiteral(", c.`acctCode` AS `%1`").arg(listedAccountKey);
+    return groupedItemsStatement(query, databaseType, columns,
+                                 namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")), QString(),
+                                 QStringLiteral("a.`vouKey`, a.`vouTransDate`, c.`acctCode`"), QStringLiteral("2, 1"));
+}
+
+// The vouchers `a` of the query named by an account `c` (`naming`) and
+// joined to all their links `b`, one row per voucher and account (`grouping`
+// names the voucher's key and date and the account's code, in any order). An
+// item is open when
 // 1. it has no link,
 // 2. its links do not settle it (sums over all of them), or
 // 3. it has a link from the first day of the as-at month on that moves an
 //    amount (or one without a date).
 // Every column is qualified: vouKey and vouTransDate are in both tables.
-QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+// `joins` come after the links.
+QString StatementOfAccount::groupedItemsStatement(const Query& query, const QString& databaseType,
+                                                  const QString& columns, const QString& naming,
+                                                  const QString& joins, const QString& grouping,
+                                                  const QString& order)
 {
     const QString monthStart = RVDataModeller::quotedStringForObject(
         day(QDate(query.asAt.year(), query.asAt.month(), 1)), databaseType);
-    QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
-    for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
-        select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
-    return select + QStringLiteral(", c.`acctCode` AS `%1` FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
-                                   "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE %3 "
-                                   "GROUP BY a.`vouKey`, a.`vouTransDate`, c.`acctCode` "
-                                   "HAVING COUNT(b.`vouInvoiceKey`)=0"
-                                   " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
-                                   " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
-                                   " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%4"
-                                   " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
-                                   " ORDER BY 2, 1")
-                        .arg(listedAccountKey,
-                             namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")),
-                             itemConditions(query, databaseType).join(QStringLiteral(" AND ")), monthStart);
+    return QStringLiteral("SELECT %1 FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
+                          "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey`%3 WHERE %4 GROUP BY %5 "
+                          "HAVING COUNT(b.`vouInvoiceKey`)=0"
+                          " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
+                          " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
+                          " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%6"
+                          " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
+                          " ORDER BY %7")
+        .arg(columns, naming, joins, itemConditions(query, databaseType).join(QStringLiteral(" AND ")), grouping,
+             monthStart, order);
 }
 
 // The payments applied up to the as-at date to every voucher that could be
@@ -171,6 +257,7 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     const auto payments = paymentsByInvoice(modeller, query, error);
     if (!payments)
         return std::nullopt;
+    LocalDays days;
     for (const Value& value : *items) {
         Record item = value.record();
         const Array applied = payments->value(item.objectForKey(vouKey).toString());
@@ -180,13 +267,15 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
             appliedAmount += amount(payment.record().objectForKey(vouAppAmt));
             appliedTax += amount(payment.record().objectForKey(vouAppAmtTax));
         }
-        item.setObject(QDateTime(localDay(item.objectForKey(vouTransDate)), QTime(0, 0)), vouTransDate);
-        item.setObject(amount(item.objectForKey(vouAmt)), vouAmt);
-        item.setObject(amount(item.objectForKey(vouAmtTax)), vouAmtTax);
+        const Decimal itemAmount = amount(item.objectForKey(vouAmt));
+        const Decimal itemTax = amount(item.objectForKey(vouAmtTax));
+        item.setObject(days.midnightOf(days.dayOf(item.objectForKey(vouTransDate))), vouTransDate);
+        item.setObject(itemAmount, vouAmt);
+        item.setObject(itemTax, vouAmtTax);
         item.setObject(appliedAmount, vouAppAmt);
         item.setObject(appliedTax, vouAppAmtTax);
-        item.setObject(amount(item.objectForKey(vouAmt)) - appliedAmount, vouAmtDue);
-        item.setObject(amount(item.objectForKey(vouAmtTax)) - appliedTax, vouAmtTaxDue);
+        item.setObject(itemAmount - appliedAmount, vouAmtDue);
+        item.setObject(itemTax - appliedTax, vouAmtTaxDue);
         formatRecord(item);
         if (query.details)
             item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
@@ -267,29 +356,19 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
 
 QString StatementOfAccount::agingKeyForAge(qint64 days)
 {
-    static const qint64 upperAges[] = {30, 60, 90, 120, 180, 360};
-    for (int bucket = 0; bucket < 6; ++bucket)
-        if (days <= upperAges[bucket])
-            return agingKeys().at(bucket);
-    return agingKeys().at(6);
+    return agingKeys().at(bucketOfAge(days));
 }
 
 Record StatementOfAccount::generateAgingTotals(const Array& items, const QDate& asAt)
 {
-    QHash<QString, Decimal> sums;
+    Ageing ageing;
+    LocalDays days;
     for (const Value& value : items) {
         const Record item = value.record();
-        const Decimal due = amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax))
-                            - amount(item.objectForKey(vouAppAmt)) - amount(item.objectForKey(vouAppAmtTax));
-        // Calendar days: a daylight-saving change in between moves no item.
-        const qint64 age = localDay(item.objectForKey(vouTransDate)).daysTo(asAt);
-        sums[agingKeyForAge(age)] += due;
-        sums[agingKeys().last()] += due;
+        ageing.add(days.dayOf(item.objectForKey(vouTransDate)), asAt, item.objectForKey(vouAmt),
+                   item.objectForKey(vouAmtTax), item.objectForKey(vouAppAmt), item.objectForKey(vouAppAmtTax));
     }
-    Record totals;
-    for (const QString& key : agingKeys())
-        totals.setObject(sums.value(key), key);
-    return totals;
+    return ageing.totals();
 }
 
 std::optional<QString> StatementOfAccount::getFormattedAddressForAcct(RVDataModeller& modeller,
@@ -336,70 +415,162 @@ Decimal StatementOfAccount::amount(const Value& value)
     return BalancesEngine::figureOf(value);
 }
 
-QString StatementOfAccount::candidatesStatement(const AgingQuery& query, const QString& databaseType)
+// What a voucher `alias` must match to make the accounts it names candidates:
+// the currency and the cost centre and, unless one account is asked for, the
+// as-at date.
+QStringList StatementOfAccount::candidateLimits(const AgingQuery& query, const QString& databaseType,
+                                                const QString& alias)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
-    const QString debtorOrCreditor = QStringLiteral("b.`acctDebtorCreditor` IS NOT NULL AND b.`acctDebtorCreditor` <> ''");
-    const QString oneAccount = query.account.isEmpty() ? QString() : QStringLiteral(" AND b.`acctCode`=") + quoted(query.account);
-    if (query.includeAccountsWithNoItems)
-        return QStringLiteral("SELECT b.`acctCode` AS `acctCode`, b.`acctTitle` AS `acctTitle` FROM `act_accounts` b WHERE ")
-               + debtorOrCreditor + oneAccount + QStringLiteral(" ORDER BY 1");
     QStringList limits;
     if (!query.currency.isEmpty())
-        limits << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+        limits << QStringLiteral("%1.`vouCurrencyCode`=").arg(alias) + quoted(query.currency);
     if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
-        limits << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+        limits << QStringLiteral("%1.`vouCostCentre1`=").arg(alias) + quoted(query.costCentre);
     if (query.account.isEmpty())
-        limits << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+        limits << QStringLiteral("%1.`vouTransDate`<=").arg(alias) + quoted(day(query.asAt));
+    return limits;
+}
+
+QString StatementOfAccount::candidatesStatement(const AgingQuery& query, const QString& databaseType)
+{
+    const QString oneAccount =
+        query.account.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND c.`acctCode`=") + RVDataModeller::quotedStringForObject(query.account, databaseType);
+    if (query.includeAccountsWithNoItems)
+        return QStringLiteral("SELECT c.`acctCode` AS `acctCode`, c.`acctTitle` AS `acctTitle` FROM `act_accounts` c WHERE ")
+               + debtorOrCreditor + oneAccount + QStringLiteral(" ORDER BY 1");
+    const QStringList limits = candidateLimits(query, databaseType, QStringLiteral("a"));
     QStringList selections;
     for (const AccountColumn& account : accountColumns) {
         const QString column = QLatin1String(account.column);
         QStringList conditions = limits;
-        conditions.prepend(QStringLiteral("a.`%1`=b.`acctCode`").arg(column));
+        conditions.prepend(QStringLiteral("a.`%1`=c.`acctCode`").arg(column));
         if (column != QLatin1String("vouArapCode"))
             conditions << debtorOrCreditor;
-        selections << QStringLiteral("SELECT b.`acctCode` AS `acctCode`, MAX(b.`acctTitle`) AS `acctTitle` "
-                                     "FROM `act_vouchers` a, `act_accounts` b WHERE ")
+        selections << QStringLiteral("SELECT c.`acctCode` AS `acctCode`, MAX(c.`acctTitle`) AS `acctTitle` "
+                                     "FROM `act_vouchers` a, `act_accounts` c WHERE ")
                           + conditions.join(QStringLiteral(" AND ")) + oneAccount
-                          + QStringLiteral(" GROUP BY b.`acctCode`");
+                          + QStringLiteral(" GROUP BY c.`acctCode`");
     }
     return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1");
 }
 
-// 1. The candidates, one statement.
-// 2. The open items of all of them at once (an item counts for every
-//    candidate it names) with their payments: two statements.
-// 3. The ageing per account in memory.
-std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error)
+// The open items of the candidates, each with its account's code and title
+// and the exact sums applied to it up to the as-at date, ordered by account.
+// Without accounts (no includeAccountsWithNoItems) the candidates are told
+// by the join itself, as the candidates statement tells them: any account
+// named as receivable or payable account (the item itself is a voucher that
+// names it within the limits), and an account named as bank account when it
+// is a debtor or creditor or when a voucher within the limits names it as
+// receivable or payable account. The applied sums count the links dated up
+// to the as-at date whose payment voucher exists (`p`, at most one per
+// link), each amount rounded to the book's figure as the statement reads it;
+// whether an item is open is still told by all its links.
+QString StatementOfAccount::agingItemsStatement(const AgingQuery& query, const QStringList& accounts,
+                                                const QString& databaseType)
 {
-    const std::optional<Array> candidates = modeller.lookup(candidatesStatement(query, modeller.databaseType()), error);
-    if (!candidates)
-        return std::nullopt;
     Query items;
-    for (const Value& candidate : *candidates)
-        items.accounts << candidate.record().objectForKey(AccountKeys::acctCode).toString();
+    items.accounts = accounts;
     items.currency = query.currency;
     items.costCentre = query.costCentre;
     items.asAt = query.asAt;
-    items.details = false;
-    const std::optional<Array> open = getOutsdVouchersForAcct(modeller, items, error);
-    if (!open)
+    QString naming;
+    if (query.includeAccountsWithNoItems) {
+        naming = namesAnAccount(items, databaseType, QStringLiteral("c.`acctCode`"));
+    } else {
+        const QStringList limits = candidateLimits(query, databaseType, QStringLiteral("v"));
+        const QString namedAsReceivableOrPayable =
+            QStringLiteral("c.`acctCode` IN (SELECT v.`vouArapCode` FROM `act_vouchers` v%1)")
+                .arg(limits.isEmpty() ? QString() : QStringLiteral(" WHERE ") + limits.join(QStringLiteral(" AND ")));
+        QStringList namings;
+        for (const AccountColumn& column : accountColumns) {
+            const bool bank = QLatin1String(column.column) != QLatin1String("vouArapCode");
+            namings << QStringLiteral("(a.`%1`=c.`acctCode` AND a.`vouJournalType` IN (%2)%3)")
+                           .arg(QLatin1String(column.column), QLatin1String(column.journals),
+                                bank ? QStringLiteral(" AND (%1 OR %2)").arg(debtorOrCreditor, namedAsReceivableOrPayable)
+                                     : QString());
+        }
+        naming = QStringLiteral("(%1)").arg(namings.join(QStringLiteral(" OR ")));
+        if (!query.account.isEmpty())
+            naming += QStringLiteral(" AND c.`acctCode`=") + RVDataModeller::quotedStringForObject(query.account, databaseType);
+    }
+    const int digits = BalancesEngine::fractionDigits();
+    const QString asAt = RVDataModeller::quotedStringForObject(day(query.asAt), databaseType);
+    const auto applied = [&](const QString& column) {
+        return RVDataModeller::exactSum(
+            QStringLiteral("CASE WHEN b.`vouTransDate`<=%1 AND p.`vouKey` IS NOT NULL THEN ROUND(b.`%2`,%3) END")
+                .arg(asAt, column, QString::number(digits)),
+            digits, databaseType);
+    };
+    // Ordered as grouped, by the account first: SQLite sorts once. The key
+    // is not read.
+    const QString columns =
+        QStringLiteral("a.`vouTransDate` AS `vouTransDate`, MAX(a.`vouAmt`) AS `vouAmt`, "
+                       "MAX(a.`vouAmtTax`) AS `vouAmtTax`, %1 AS `vouAppAmt`, %2 AS `vouAppAmtTax`, "
+                       "c.`acctCode` AS `acctCode`, MAX(c.`acctTitle`) AS `acctTitle`")
+            .arg(applied(QStringLiteral("vouAppAmt")), applied(QStringLiteral("vouAppAmtTax")));
+    return groupedItemsStatement(items, databaseType, columns, naming,
+                                 QStringLiteral(" LEFT JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey`"),
+                                 QStringLiteral("c.`acctCode`, a.`vouKey`, a.`vouTransDate`"),
+                                 QStringLiteral("c.`acctCode`, a.`vouKey`, a.`vouTransDate`"));
+}
+
+// 1. With includeAccountsWithNoItems, the candidates: every debtor and
+//    creditor, one cheap statement.
+// 2. The open items of all candidates at once (an item counts for every
+//    candidate it names) with their applied sums: one statement.
+// 3. The ageing per account in memory, as the items are read.
+std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error)
+{
+    struct AccountAgeing {
+        Value code;
+        Value title;
+        Ageing ageing;
+    };
+    QList<AccountAgeing> ageings;
+    QHash<QString, qsizetype> indexOfAccount;
+    QStringList accounts;
+    if (query.includeAccountsWithNoItems) {
+        const std::optional<Array> candidates =
+            modeller.lookup(candidatesStatement(query, modeller.databaseType()), error);
+        if (!candidates)
+            return std::nullopt;
+        for (const Value& value : *candidates) {
+            const Record candidate = value.record();
+            const Value code = candidate.objectForKey(AccountKeys::acctCode);
+            accounts << code.toString();
+            indexOfAccount.insert(code.toString(), ageings.count());
+            ageings.append({code, candidate.objectForKey(AccountKeys::acctTitle), {}});
+        }
+        if (accounts.isEmpty())
+            return Array();
+    }
+    const std::optional<Array> items =
+        modeller.lookup(agingItemsStatement(query, accounts, modeller.databaseType()), error);
+    if (!items)
         return std::nullopt;
-    QHash<QString, Array> itemsOfAccount;
-    for (const Value& item : *open)
-        itemsOfAccount[item.record().objectForKey(listedAccountKey).toString()].append(item);
+    LocalDays days;
+    for (const Value& value : *items) {
+        const Record item = value.record();
+        const Value code = item.objectForKey(AccountKeys::acctCode);
+        auto index = indexOfAccount.constFind(code.toString());
+        if (index == indexOfAccount.constEnd()) {
+            index = indexOfAccount.insert(code.toString(), ageings.count());
+            ageings.append({code, item.objectForKey(AccountKeys::acctTitle), {}});
+        }
+        ageings[*index].ageing.add(days.dayOf(item.objectForKey(vouTransDate)), query.asAt,
+                                   item.objectForKey(vouAmt), item.objectForKey(vouAmtTax),
+                                   item.objectForKey(vouAppAmt), item.objectForKey(vouAppAmtTax));
+    }
     Array rows;
-    for (const Value& value : *candidates) {
-        const Record candidate = value.record();
-        const Array accountItems =
-            itemsOfAccount.value(candidate.objectForKey(AccountKeys::acctCode).toString());
-        if (accountItems.isEmpty() && !query.includeAccountsWithNoItems)
-            continue;
-        Record row = generateAgingTotals(accountItems, query.asAt);
-        row.setObject(candidate.objectForKey(AccountKeys::acctCode), AccountKeys::acctCode);
-        row.setObject(candidate.objectForKey(AccountKeys::acctTitle), AccountKeys::acctTitle);
+    for (const AccountAgeing& account : ageings) {
+        Record row = account.ageing.totals();
+        row.setObject(account.code, AccountKeys::acctCode);
+        row.setObject(account.title, AccountKeys::acctTitle);
         rows.append(row);
     }
     return rows;
