@@ -176,8 +176,12 @@ QString StatementOfAccount::openItemsStatement(const Query& query, const QString
     for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
         columns += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
     columns += QStringLiteral(", c.`acctCode` AS `%1`").arg(listedAccountKey);
-    return groupedItemsStatement(query, databaseType, columns,
-                                 namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")), QString(),
+    // One account's vouchers are told by their own columns before any join,
+    // so the account is looked up once rather than for every voucher read.
+    QString naming = namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`"));
+    if (query.accounts.count() == 1)
+        naming += QStringLiteral(" AND ") + namesAnAccount(query, databaseType, QString());
+    return groupedItemsStatement(query, databaseType, columns, naming, QString(),
                                  QStringLiteral("a.`vouKey`, a.`vouTransDate`, c.`acctCode`"), QStringLiteral("2, 1"));
 }
 
@@ -210,40 +214,45 @@ QString StatementOfAccount::groupedItemsStatement(const Query& query, const QStr
              monthStart, order);
 }
 
-// The payments applied up to the as-at date to every voucher that could be
-// an item of the query (settled ones too), per invoice key, in date and key
-// order: one statement, whatever the number of items.
+// The payments applied up to the as-at date to the items, per invoice key,
+// in date and key order. Asked by the items' keys, which the links' index
+// finds, rather than by the accounts, which would read every link of the
+// book: one statement per thousand items, never one per item.
 std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDataModeller& modeller,
-                                                                           const Query& query, QString* error)
+                                                                           const Query& query,
+                                                                           const QStringList& itemKeys,
+                                                                           QString* error)
 {
+    constexpr qsizetype keysPerStatement = 1000;
     const QString databaseType = modeller.databaseType();
-    const QString sql =
-        QStringLiteral(
-            "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
-            "b.`vouTransDate` AS `vouTransDate`, p.`vouRefNo` AS `vouRefNo`, "
-            "p.`vouInvoiceNo` AS `vouInvoiceNo`, p.`vouInvoiceType` AS `vouInvoiceType`, "
-            "p.`vouJournalType` AS `vouJournalType`, p.`vouDescription` AS `vouDescription`, "
-            "p.`vouCostCentre1` AS `vouCostCentre1`, p.`vouCurrencyCode` AS `vouCurrencyCode`, "
-            "p.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
-            "b.`vouAppAmtTax` AS `vouAppAmtTax` "
-            "FROM `act_payments` b JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey` "
-            "JOIN `act_vouchers` a ON a.`vouKey`=b.`vouInvoiceKey` "
-            "WHERE %1 AND %2 AND b.`vouTransDate`<=%3 AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
-            "ORDER BY b.`vouTransDate`, b.`vouKey`")
-            .arg(itemConditions(query, databaseType).join(QStringLiteral(" AND ")),
-                 namesAnAccount(query, databaseType, QString()),
-                 RVDataModeller::quotedStringForObject(day(query.asAt), databaseType));
-    const std::optional<Array> rows = modeller.lookup(sql, error);
-    if (!rows)
-        return std::nullopt;
     QHash<QString, Array> payments;
-    for (const Value& row : *rows)
-        payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    for (qsizetype first = 0; first < itemKeys.count(); first += keysPerStatement) {
+        const QString sql =
+            QStringLiteral(
+                "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
+                "b.`vouTransDate` AS `vouTransDate`, p.`vouRefNo` AS `vouRefNo`, "
+                "p.`vouInvoiceNo` AS `vouInvoiceNo`, p.`vouInvoiceType` AS `vouInvoiceType`, "
+                "p.`vouJournalType` AS `vouJournalType`, p.`vouDescription` AS `vouDescription`, "
+                "p.`vouCostCentre1` AS `vouCostCentre1`, p.`vouCurrencyCode` AS `vouCurrencyCode`, "
+                "p.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
+                "b.`vouAppAmtTax` AS `vouAppAmtTax` "
+                "FROM `act_payments` b JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey` "
+                "WHERE b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
+                "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
+                "ORDER BY b.`vouTransDate`, b.`vouKey`")
+                .arg(RVDataModeller::quotedListForStrings(itemKeys.mid(first, keysPerStatement), databaseType),
+                     RVDataModeller::quotedStringForObject(day(query.asAt), databaseType));
+        const std::optional<Array> rows = modeller.lookup(sql, error);
+        if (!rows)
+            return std::nullopt;
+        for (const Value& row : *rows)
+            payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    }
     return payments;
 }
 
 // 1. The items of every account asked for, one statement.
-// 2. The payments of all of them up to the as-at date.
+// 2. The payments of all of them up to the as-at date, by their keys.
 // 3. Each item gets its applied and due amounts, its date as a date, its
 //    computed keys and, with the details, its child rows.
 std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
@@ -254,7 +263,15 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     const std::optional<Array> items = modeller.lookup(openItemsStatement(query, modeller.databaseType()), error);
     if (!items)
         return std::nullopt;
-    const auto payments = paymentsByInvoice(modeller, query, error);
+    QStringList itemKeys;
+    itemKeys.reserve(items->count());
+    for (const Value& item : *items) {
+        const QString key = item.record().objectForKey(vouKey).toString();
+        // An item listed for two asked accounts is asked for once.
+        if (itemKeys.isEmpty() || itemKeys.last() != key)
+            itemKeys << key;
+    }
+    const auto payments = paymentsByInvoice(modeller, query, itemKeys, error);
     if (!payments)
         return std::nullopt;
     LocalDays days;

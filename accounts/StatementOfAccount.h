@@ -22,9 +22,9 @@
 // month. It carries the payments applied up to the as-at date.
 //
 // Reads are bounded: one statement for the items of any number of accounts,
-// and one for the payments of every item, never one per item; each reads
-// the vouchers once. An ageing reads the sums applied to the items within
-// the items' statement instead of the payments.
+// which reads the vouchers once, and one per thousand items for their
+// payments (none without items), never one per item. An ageing reads the
+// sums applied to the items within the items' statement instead.
 class StatementOfAccount {
 public:
     // What to read. An empty currency lists every currency; an empty cost
@@ -121,6 +121,6 @@ private:
     static QStringList candidateLimits(const AgingQuery& query, const QString& databaseType, const QString& alias);
     static QString agingItemsStatement(const AgingQuery& query, const QStringList& accounts,
                                        const QString& databaseType);
-    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller,
-                                                                  const Query& query, QString* error);
+    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller, const Query& query,
+                                                                  const QStringList& itemKeys, QString* error);
 };
