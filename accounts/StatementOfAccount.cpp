@@ -132,13 +132,18 @@ QDate StatementOfAccount::asAtDateForYear(int year, int month)
     return QDate(year, month, first.daysInMonth());
 }
 
-// The conditions on an item `a` besides the accounts it names.
+// The conditions on an item `a` besides the join to the accounts it names.
 QStringList StatementOfAccount::itemConditions(const Query& query, const QString& databaseType)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
     QStringList conditions;
+    // One account first, on the voucher's own columns: it turns away nearly
+    // every voucher before the account is looked up for it.
+    if (query.accounts.count() == 1)
+        conditions << quoted(query.accounts.first())
+                          + QStringLiteral(" IN (a.`vouArapCode`, a.`vouCheckAcctIn`, a.`vouCheckAcctOut`)");
     if (!query.currency.isEmpty())
         conditions << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
     conditions << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
@@ -176,13 +181,11 @@ QString StatementOfAccount::openItemsStatement(const Query& query, const QString
     for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
         columns += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
     columns += QStringLiteral(", c.`acctCode` AS `%1`").arg(listedAccountKey);
-    // One account's vouchers are told by their own columns before any join,
-    // so the account is looked up once rather than for every voucher read.
-    QString naming = namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`"));
-    if (query.accounts.count() == 1)
-        naming += QStringLiteral(" AND ") + namesAnAccount(query, databaseType, QString());
-    return groupedItemsStatement(query, databaseType, columns, naming, QString(),
-                                 QStringLiteral("a.`vouKey`, a.`vouTransDate`, c.`acctCode`"), QStringLiteral("2, 1"));
+    // Ordered as grouped (by date and key): SQLite sorts once.
+    const QString order = QStringLiteral("a.`vouTransDate`, a.`vouKey`, c.`acctCode`");
+    return groupedItemsStatement(query, databaseType, columns,
+                                 namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")), QString(),
+                                 order, order);
 }
 
 // The vouchers `a` of the query named by an account `c` (`naming`) and
