@@ -277,30 +277,45 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     const auto payments = paymentsByInvoice(modeller, query, itemKeys, error);
     if (!payments)
         return std::nullopt;
+    // Each item is made anew from its row, its values in the row's key order
+    // and then those formatRecord sets; one key list serves every item.
+    if (items->isEmpty())
+        return Array();
+    QStringList keys = items->recordAt(0).allKeys();
+    const qsizetype dateIndex = keys.indexOf(vouTransDate);
+    const qsizetype amountIndex = keys.indexOf(vouAmt);
+    const qsizetype taxIndex = keys.indexOf(vouAmtTax);
+    keys << vouAppAmt << vouAppAmtTax << vouAmtDue << vouAmtTaxDue << recordTypeKey << vouInvoiceKey << vouAmtNet
+         << vouAmtNetDue;
+    if (query.details)
+        keys << paymentDetailsKey;
     LocalDays days;
+    Array formatted;
     for (const Value& value : *items) {
-        Record item = value.record();
-        const Array applied = payments->value(item.objectForKey(vouKey).toString());
+        const Record row = value.record();
+        const Array applied = payments->value(row.objectForKey(vouKey).toString());
         Decimal appliedAmount;
         Decimal appliedTax;
         for (const Value& payment : applied) {
             appliedAmount += amount(payment.record().objectForKey(vouAppAmt));
             appliedTax += amount(payment.record().objectForKey(vouAppAmtTax));
         }
-        const Decimal itemAmount = amount(item.objectForKey(vouAmt));
-        const Decimal itemTax = amount(item.objectForKey(vouAmtTax));
-        item.setObject(days.midnightOf(days.dayOf(item.objectForKey(vouTransDate))), vouTransDate);
-        item.setObject(itemAmount, vouAmt);
-        item.setObject(itemTax, vouAmtTax);
-        item.setObject(appliedAmount, vouAppAmt);
-        item.setObject(appliedTax, vouAppAmtTax);
-        item.setObject(itemAmount - appliedAmount, vouAmtDue);
-        item.setObject(itemTax - appliedTax, vouAmtTaxDue);
-        formatRecord(item);
+        QList<Value> values = row.allValues();
+        const Decimal itemAmount = amount(values.at(amountIndex));
+        const Decimal itemTax = amount(values.at(taxIndex));
+        values[dateIndex] = days.midnightOf(days.dayOf(values.at(dateIndex)));
+        values[amountIndex] = itemAmount;
+        values[taxIndex] = itemTax;
+        const Value amountDue = itemAmount - appliedAmount;
+        const Value taxDue = itemTax - appliedTax;
+        const Value key = row.objectForKey(vouKey);
+        values << appliedAmount << appliedTax << amountDue << taxDue << invoiceRecordType << key
+               << amount(values.at(amountIndex)) + amount(values.at(taxIndex)) << amount(amountDue) + amount(taxDue);
         if (query.details)
-            item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
+            values << formatPaymentDetails(Record{{vouKey, key}, {vouAmt, itemAmount}, {vouAmtTax, itemTax}}, applied);
+        formatted.append(Record::withDistinctKeys(keys, std::move(values)));
     }
-    return *items;
+    return formatted;
 }
 
 void StatementOfAccount::formatRecord(Record item)
@@ -311,10 +326,33 @@ void StatementOfAccount::formatRecord(Record item)
     item.setObject(amount(item.objectForKey(vouAmtDue)) + amount(item.objectForKey(vouAmtTaxDue)), vouAmtNetDue);
 }
 
+namespace {
+
+// The keys of the child rows, shared by every row of a kind: thousands of
+// items each get two or more.
+const QStringList& paymentRowKeys()
+{
+    static const QStringList keys{StatementOfAccount::recordTypeKey, vouInvoiceKey, vouKey, vouJournalType,
+                                  vouTransDate, vouRefNo, vouInvoiceNo, vouYourRefNo, vouDescription, vouAmt,
+                                  vouAmtTax, vouAppAmt, vouAppAmtTax, vouAmtNet, vouAmtNetDue};
+    return keys;
+}
+
+const QStringList& separatorRowKeys()
+{
+    static const QStringList keys{StatementOfAccount::recordTypeKey, vouInvoiceKey, vouKey, vouJournalType,
+                                  vouTransDate, vouRefNo, vouDescription, vouAmt, vouAmtTax, vouAppAmt,
+                                  vouAppAmtTax, vouAmtNet, vouAmtNetDue};
+    return keys;
+}
+
+} // namespace
+
 Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& payments)
 {
     const Value invoiceKey = item.objectForKey(vouKey);
-    const QString none;
+    const Value none = QString();
+    const Value zero = Decimal();
     Array rows;
     Decimal paidAmount;
     Decimal paidTax;
@@ -324,53 +362,21 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
         const Decimal paymentTax = -amount(payment.objectForKey(vouAppAmtTax));
         paidAmount += paymentAmount;
         paidTax += paymentTax;
-        rows.append(
-            Record{{recordTypeKey, QStringLiteral("Payment")},
-                   {vouInvoiceKey, invoiceKey},
-                   {vouKey, payment.objectForKey(vouKey)},
-                   {vouJournalType, payment.objectForKey(vouJournalType)},
-                   {vouTransDate, QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0))},
-                   {vouRefNo, payment.objectForKey(vouRefNo)},
-                   {vouInvoiceNo, payment.objectForKey(vouInvoiceNo)},
-                   {vouYourRefNo, payment.objectForKey(vouRefNo)},
-                   {vouDescription, QStringLiteral("   ") + payment.objectForKey(vouDescription).toString()},
-                   {vouAmt, paymentAmount},
-                   {vouAmtTax, paymentTax},
-                   {vouAppAmt, Decimal()},
-                   {vouAppAmtTax, Decimal()},
-                   {vouAmtNet, paymentAmount + paymentTax},
-                   {vouAmtNetDue, none}});
+        rows.append(Record::withDistinctKeys(
+            paymentRowKeys(),
+            {QStringLiteral("Payment"), invoiceKey, payment.objectForKey(vouKey), payment.objectForKey(vouJournalType),
+             QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0)), payment.objectForKey(vouRefNo),
+             payment.objectForKey(vouInvoiceNo), payment.objectForKey(vouRefNo),
+             QStringLiteral("   ") + payment.objectForKey(vouDescription).toString(), paymentAmount, paymentTax, zero,
+             zero, paymentAmount + paymentTax, none}));
     }
     const Decimal dueAmount = amount(item.objectForKey(vouAmt)) + paidAmount;
     const Decimal dueTax = amount(item.objectForKey(vouAmtTax)) + paidTax;
-    rows.append(Record{{recordTypeKey, QStringLiteral("Due")},
-                       {vouInvoiceKey, invoiceKey},
-                       {vouKey, none},
-                       {vouJournalType, none},
-                       {vouTransDate, none},
-                       {vouRefNo, none},
-                       {vouInvoiceNo, none},
-                       {vouYourRefNo, none},
-                       {vouDescription, L("****TOTAL DUE")},
-                       {vouAmt, dueAmount},
-                       {vouAmtTax, dueTax},
-                       {vouAppAmt, Decimal()},
-                       {vouAppAmtTax, Decimal()},
-                       {vouAmtNet, dueAmount + dueTax},
-                       {vouAmtNetDue, none}});
-    rows.append(Record{{recordTypeKey, none},
-                       {vouInvoiceKey, invoiceKey},
-                       {vouKey, none},
-                       {vouJournalType, none},
-                       {vouTransDate, none},
-                       {vouRefNo, none},
-                       {vouDescription, none},
-                       {vouAmt, none},
-                       {vouAmtTax, none},
-                       {vouAppAmt, none},
-                       {vouAppAmtTax, none},
-                       {vouAmtNet, none},
-                       {vouAmtNetDue, none}});
+    rows.append(Record::withDistinctKeys(paymentRowKeys(), {QStringLiteral("Due"), invoiceKey, none, none, none, none,
+                                                            none, none, L("****TOTAL DUE"), dueAmount, dueTax, zero,
+                                                            zero, dueAmount + dueTax, none}));
+    rows.append(Record::withDistinctKeys(separatorRowKeys(), {none, invoiceKey, none, none, none, none, none, none,
+                                                              none, none, none, none, none}));
     return rows;
 }
 
