@@ -35,10 +35,83 @@ constexpr AccountColumn accountColumns[] = {{"vouArapCode", "'AR', 'AP', 'KE'"},
                                             {"vouCheckAcctIn", "'CP', 'CR', 'PA'"},
                                             {"vouCheckAcctOut", "'CP', 'CR', 'PA'"}};
 
+// Whether the account `c` is a debtor or creditor.
+const QString debtorOrCreditor =
+    QStringLiteral("c.`acctDebtorCreditor` IS NOT NULL AND c.`acctDebtorCreditor` <> ''");
+
 QString day(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+// The local days of stored dates and the stored instants of local midnights,
+// each worked out once per distinct value: every conversion through the
+// local zone rereads the zone's settings, which costs more than the rest of
+// an item when thousands of items share a few hundred dates.
+class LocalDays {
+public:
+    QDate dayOf(const Value& value)
+    {
+        if (!value.isDate())
+            return StatementOfAccount::localDay(value);
+        const qint64 instant = value.date().toMSecsSinceEpoch();
+        auto found = days_.constFind(instant);
+        if (found == days_.constEnd())
+            found = days_.insert(instant, StatementOfAccount::localDay(value));
+        return *found;
+    }
+
+    // The local midnight that starts the day, as an item stores its date.
+    Value midnightOf(const QDate& date)
+    {
+        auto found = midnights_.constFind(date.toJulianDay());
+        if (found == midnights_.constEnd())
+            found = midnights_.insert(date.toJulianDay(), Value(QDateTime(date, QTime(0, 0))));
+        return *found;
+    }
+
+private:
+    QHash<qint64, QDate> days_;
+    QHash<qint64, Value> midnights_;
+};
+
+// The bucket of an age in days, an index into agingKeys().
+int bucketOfAge(qint64 days)
+{
+    static const qint64 upperAges[] = {30, 60, 90, 120, 180, 360};
+    for (int bucket = 0; bucket < 6; ++bucket)
+        if (days <= upperAges[bucket])
+            return bucket;
+    return 6;
+}
+
+// The eight ageing sums of one account, added item by item.
+struct Ageing {
+    static constexpr int bucketCount = 7;
+    // Buckets by age, then the sum of all.
+    Decimal sums[bucketCount + 1];
+
+    // An item's due amount (its amounts less what was applied to it, each
+    // read as the book's figure), aged from its local day to the as-at date.
+    void add(const QDate& date, const QDate& asAt, const Value& itemAmount, const Value& itemTax,
+             const Value& appliedAmount, const Value& appliedTax)
+    {
+        const Decimal due = StatementOfAccount::amount(itemAmount) + StatementOfAccount::amount(itemTax)
+                            - StatementOfAccount::amount(appliedAmount) - StatementOfAccount::amount(appliedTax);
+        // Calendar days: a daylight-saving change in between moves no item.
+        sums[bucketOfAge(date.daysTo(asAt))] += due;
+        sums[bucketCount] += due;
+    }
+
+    // The sums under agingKeys().
+    Record totals() const
+    {
+        Record totals;
+        for (int bucket = 0; bucket <= bucketCount; ++bucket)
+            totals.setObject(sums[bucket], StatementOfAccount::agingKeys().at(bucket));
+        return totals;
+    }
+};
 
 } // namespace
 
@@ -59,13 +132,18 @@ QDate StatementOfAccount::asAtDateForYear(int year, int month)
     return QDate(year, month, first.daysInMonth());
 }
 
-// The conditions on an item `a` besides the accounts it names.
+// The conditions on an item `a` besides the join to the accounts it names.
 QStringList StatementOfAccount::itemConditions(const Query& query, const QString& databaseType)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
     QStringList conditions;
+    // One account first, on the voucher's own columns: it turns away nearly
+    // every voucher before the account is looked up for it.
+    if (query.accounts.count() == 1)
+        conditions << quoted(query.accounts.first())
+                          + QStringLiteral(" IN (a.`vouArapCode`, a.`vouCheckAcctIn`, a.`vouCheckAcctOut`)");
     if (!query.currency.isEmpty())
         conditions << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
     conditions << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
@@ -97,67 +175,87 @@ QString StatementOfAccount::namesAnAccount(const Query& query, const QString& da
 
 // One grouped statement: every voucher that names an asked account (by the
 // column of its journal), joined once to that account and to all its links.
-// An item is open when
+QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+{
+    QString columns = QStringLiteral("a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
+    for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
+        columns += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
+    columns += QStringLiteral(", c.`acctCode` AS `%1`").arg(listedAccountKey);
+    // Ordered as grouped (by date and key): SQLite sorts once.
+    const QString order = QStringLiteral("a.`vouTransDate`, a.`vouKey`, c.`acctCode`");
+    return groupedItemsStatement(query, databaseType, columns,
+                                 namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")), QString(),
+                                 order, order);
+}
+
+// The vouchers `a` of the query named by an account `c` (`naming`) and
+// joined to all their links `b`, one row per voucher and account (`grouping`
+// names the voucher's key and date and the account's code, in any order). An
+// item is open when
 // 1. it has no link,
 // 2. its links do not settle it (sums over all of them), or
 // 3. it has a link from the first day of the as-at month on that moves an
 //    amount (or one without a date).
 // Every column is qualified: vouKey and vouTransDate are in both tables.
-QString StatementOfAccount::openItemsStatement(const Query& query, const QString& databaseType)
+// `joins` come after the links.
+QString StatementOfAccount::groupedItemsStatement(const Query& query, const QString& databaseType,
+                                                  const QString& columns, const QString& naming,
+                                                  const QString& joins, const QString& grouping,
+                                                  const QString& order)
 {
     const QString monthStart = RVDataModeller::quotedStringForObject(
         day(QDate(query.asAt.year(), query.asAt.month(), 1)), databaseType);
-    QString select = QStringLiteral("SELECT a.`vouKey` AS `vouKey`, a.`vouTransDate` AS `vouTransDate`");
-    for (const QString& item : query.details ? itemColumns() : QStringList{vouAmt, vouAmtTax})
-        select += QStringLiteral(", MAX(a.`%1`) AS `%1`").arg(item);
-    return select + QStringLiteral(", c.`acctCode` AS `%1` FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
-                                   "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey` WHERE %3 "
-                                   "GROUP BY a.`vouKey`, a.`vouTransDate`, c.`acctCode` "
-                                   "HAVING COUNT(b.`vouInvoiceKey`)=0"
-                                   " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
-                                   " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
-                                   " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%4"
-                                   " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
-                                   " ORDER BY 2, 1")
-                        .arg(listedAccountKey,
-                             namesAnAccount(query, databaseType, QStringLiteral("c.`acctCode`")),
-                             itemConditions(query, databaseType).join(QStringLiteral(" AND ")), monthStart);
+    return QStringLiteral("SELECT %1 FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
+                          "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey`%3 WHERE %4 GROUP BY %5 "
+                          "HAVING COUNT(b.`vouInvoiceKey`)=0"
+                          " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
+                          " OR ROUND(MAX(a.`vouAmtTax`),2) <> ROUND(SUM(b.`vouAppAmtTax`),2)"
+                          " OR SUM(CASE WHEN b.`vouTransDate` IS NULL OR (b.`vouTransDate`>=%6"
+                          " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
+                          " ORDER BY %7")
+        .arg(columns, naming, joins, itemConditions(query, databaseType).join(QStringLiteral(" AND ")), grouping,
+             monthStart, order);
 }
 
-// The payments applied up to the as-at date to every voucher that could be
-// an item of the query (settled ones too), per invoice key, in date and key
-// order: one statement, whatever the number of items.
+// The payments applied up to the as-at date to the items, per invoice key,
+// in date and key order. Asked by the items' keys, which the links' index
+// finds, rather than by the accounts, which would read every link of the
+// book: one statement per thousand items, never one per item.
 std::optional<QHash<QString, Array>> StatementOfAccount::paymentsByInvoice(RVDataModeller& modeller,
-                                                                           const Query& query, QString* error)
+                                                                           const Query& query,
+                                                                           const QStringList& itemKeys,
+                                                                           QString* error)
 {
+    constexpr qsizetype keysPerStatement = 1000;
     const QString databaseType = modeller.databaseType();
-    const QString sql =
-        QStringLiteral(
-            "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
-            "b.`vouTransDate` AS `vouTransDate`, p.`vouRefNo` AS `vouRefNo`, "
-            "p.`vouInvoiceNo` AS `vouInvoiceNo`, p.`vouInvoiceType` AS `vouInvoiceType`, "
-            "p.`vouJournalType` AS `vouJournalType`, p.`vouDescription` AS `vouDescription`, "
-            "p.`vouCostCentre1` AS `vouCostCentre1`, p.`vouCurrencyCode` AS `vouCurrencyCode`, "
-            "p.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
-            "b.`vouAppAmtTax` AS `vouAppAmtTax` "
-            "FROM `act_payments` b JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey` "
-            "JOIN `act_vouchers` a ON a.`vouKey`=b.`vouInvoiceKey` "
-            "WHERE %1 AND %2 AND b.`vouTransDate`<=%3 AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
-            "ORDER BY b.`vouTransDate`, b.`vouKey`")
-            .arg(itemConditions(query, databaseType).join(QStringLiteral(" AND ")),
-                 namesAnAccount(query, databaseType, QString()),
-                 RVDataModeller::quotedStringForObject(day(query.asAt), databaseType));
-    const std::optional<Array> rows = modeller.lookup(sql, error);
-    if (!rows)
-        return std::nullopt;
     QHash<QString, Array> payments;
-    for (const Value& row : *rows)
-        payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    for (qsizetype first = 0; first < itemKeys.count(); first += keysPerStatement) {
+        const QString sql =
+            QStringLiteral(
+                "SELECT b.`vouKey` AS `vouKey`, b.`vouInvoiceKey` AS `vouInvoiceKey`, "
+                "b.`vouTransDate` AS `vouTransDate`, p.`vouRefNo` AS `vouRefNo`, "
+                "p.`vouInvoiceNo` AS `vouInvoiceNo`, p.`vouInvoiceType` AS `vouInvoiceType`, "
+                "p.`vouJournalType` AS `vouJournalType`, p.`vouDescription` AS `vouDescription`, "
+                "p.`vouCostCentre1` AS `vouCostCentre1`, p.`vouCurrencyCode` AS `vouCurrencyCode`, "
+                "p.`vouExchangeRate` AS `vouExchangeRate`, b.`vouAppAmt` AS `vouAppAmt`, "
+                "b.`vouAppAmtTax` AS `vouAppAmtTax` "
+                "FROM `act_payments` b JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey` "
+                "WHERE b.`vouInvoiceKey` IN (%1) AND b.`vouTransDate`<=%2 "
+                "AND (b.`vouAppAmt`<>0 OR b.`vouAppAmtTax`<>0) "
+                "ORDER BY b.`vouTransDate`, b.`vouKey`")
+                .arg(RVDataModeller::quotedListForStrings(itemKeys.mid(first, keysPerStatement), databaseType),
+                     RVDataModeller::quotedStringForObject(day(query.asAt), databaseType));
+        const std::optional<Array> rows = modeller.lookup(sql, error);
+        if (!rows)
+            return std::nullopt;
+        for (const Value& row : *rows)
+            payments[row.record().objectForKey(vouInvoiceKey).toString()].append(row);
+    }
     return payments;
 }
 
 // 1. The items of every account asked for, one statement.
-// 2. The payments of all of them up to the as-at date.
+// 2. The payments of all of them up to the as-at date, by their keys.
 // 3. Each item gets its applied and due amounts, its date as a date, its
 //    computed keys and, with the details, its child rows.
 std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
@@ -168,30 +266,56 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     const std::optional<Array> items = modeller.lookup(openItemsStatement(query, modeller.databaseType()), error);
     if (!items)
         return std::nullopt;
-    const auto payments = paymentsByInvoice(modeller, query, error);
+    QStringList itemKeys;
+    itemKeys.reserve(items->count());
+    for (const Value& item : *items) {
+        const QString key = item.record().objectForKey(vouKey).toString();
+        // An item listed for two asked accounts is asked for once.
+        if (itemKeys.isEmpty() || itemKeys.last() != key)
+            itemKeys << key;
+    }
+    const auto payments = paymentsByInvoice(modeller, query, itemKeys, error);
     if (!payments)
         return std::nullopt;
+    // Each item is made anew from its row, its values in the row's key order
+    // and then those formatRecord sets; one key list serves every item.
+    if (items->isEmpty())
+        return Array();
+    QStringList keys = items->recordAt(0).allKeys();
+    const qsizetype dateIndex = keys.indexOf(vouTransDate);
+    const qsizetype amountIndex = keys.indexOf(vouAmt);
+    const qsizetype taxIndex = keys.indexOf(vouAmtTax);
+    keys << vouAppAmt << vouAppAmtTax << vouAmtDue << vouAmtTaxDue << recordTypeKey << vouInvoiceKey << vouAmtNet
+         << vouAmtNetDue;
+    if (query.details)
+        keys << paymentDetailsKey;
+    LocalDays days;
+    Array formatted;
     for (const Value& value : *items) {
-        Record item = value.record();
-        const Array applied = payments->value(item.objectForKey(vouKey).toString());
+        const Record row = value.record();
+        const Array applied = payments->value(row.objectForKey(vouKey).toString());
         Decimal appliedAmount;
         Decimal appliedTax;
         for (const Value& payment : applied) {
             appliedAmount += amount(payment.record().objectForKey(vouAppAmt));
             appliedTax += amount(payment.record().objectForKey(vouAppAmtTax));
         }
-        item.setObject(QDateTime(localDay(item.objectForKey(vouTransDate)), QTime(0, 0)), vouTransDate);
-        item.setObject(amount(item.objectForKey(vouAmt)), vouAmt);
-        item.setObject(amount(item.objectForKey(vouAmtTax)), vouAmtTax);
-        item.setObject(appliedAmount, vouAppAmt);
-        item.setObject(appliedTax, vouAppAmtTax);
-        item.setObject(amount(item.objectForKey(vouAmt)) - appliedAmount, vouAmtDue);
-        item.setObject(amount(item.objectForKey(vouAmtTax)) - appliedTax, vouAmtTaxDue);
-        formatRecord(item);
+        QList<Value> values = row.allValues();
+        const Decimal itemAmount = amount(values.at(amountIndex));
+        const Decimal itemTax = amount(values.at(taxIndex));
+        values[dateIndex] = days.midnightOf(days.dayOf(values.at(dateIndex)));
+        values[amountIndex] = itemAmount;
+        values[taxIndex] = itemTax;
+        const Value amountDue = itemAmount - appliedAmount;
+        const Value taxDue = itemTax - appliedTax;
+        const Value key = row.objectForKey(vouKey);
+        values << appliedAmount << appliedTax << amountDue << taxDue << invoiceRecordType << key
+               << amount(values.at(amountIndex)) + amount(values.at(taxIndex)) << amount(amountDue) + amount(taxDue);
         if (query.details)
-            item.setObject(formatPaymentDetails(item, applied), paymentDetailsKey);
+            values << formatPaymentDetails(Record{{vouKey, key}, {vouAmt, itemAmount}, {vouAmtTax, itemTax}}, applied);
+        formatted.append(Record::withDistinctKeys(keys, std::move(values)));
     }
-    return *items;
+    return formatted;
 }
 
 void StatementOfAccount::formatRecord(Record item)
@@ -202,10 +326,33 @@ void StatementOfAccount::formatRecord(Record item)
     item.setObject(amount(item.objectForKey(vouAmtDue)) + amount(item.objectForKey(vouAmtTaxDue)), vouAmtNetDue);
 }
 
+namespace {
+
+// The keys of the child rows, shared by every row of a kind: thousands of
+// items each get two or more.
+const QStringList& paymentRowKeys()
+{
+    static const QStringList keys{StatementOfAccount::recordTypeKey, vouInvoiceKey, vouKey, vouJournalType,
+                                  vouTransDate, vouRefNo, vouInvoiceNo, vouYourRefNo, vouDescription, vouAmt,
+                                  vouAmtTax, vouAppAmt, vouAppAmtTax, vouAmtNet, vouAmtNetDue};
+    return keys;
+}
+
+const QStringList& separatorRowKeys()
+{
+    static const QStringList keys{StatementOfAccount::recordTypeKey, vouInvoiceKey, vouKey, vouJournalType,
+                                  vouTransDate, vouRefNo, vouDescription, vouAmt, vouAmtTax, vouAppAmt,
+                                  vouAppAmtTax, vouAmtNet, vouAmtNetDue};
+    return keys;
+}
+
+} // namespace
+
 Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& payments)
 {
     const Value invoiceKey = item.objectForKey(vouKey);
-    const QString none;
+    const Value none = QString();
+    const Value zero = Decimal();
     Array rows;
     Decimal paidAmount;
     Decimal paidTax;
@@ -215,81 +362,39 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
         const Decimal paymentTax = -amount(payment.objectForKey(vouAppAmtTax));
         paidAmount += paymentAmount;
         paidTax += paymentTax;
-        rows.append(
-            Record{{recordTypeKey, QStringLiteral("Payment")},
-                   {vouInvoiceKey, invoiceKey},
-                   {vouKey, payment.objectForKey(vouKey)},
-                   {vouJournalType, payment.objectForKey(vouJournalType)},
-                   {vouTransDate, QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0))},
-                   {vouRefNo, payment.objectForKey(vouRefNo)},
-                   {vouInvoiceNo, payment.objectForKey(vouInvoiceNo)},
-                   {vouYourRefNo, payment.objectForKey(vouRefNo)},
-                   {vouDescription, QStringLiteral("   ") + payment.objectForKey(vouDescription).toString()},
-                   {vouAmt, paymentAmount},
-                   {vouAmtTax, paymentTax},
-                   {vouAppAmt, Decimal()},
-                   {vouAppAmtTax, Decimal()},
-                   {vouAmtNet, paymentAmount + paymentTax},
-                   {vouAmtNetDue, none}});
+        rows.append(Record::withDistinctKeys(
+            paymentRowKeys(),
+            {QStringLiteral("Payment"), invoiceKey, payment.objectForKey(vouKey), payment.objectForKey(vouJournalType),
+             QDateTime(localDay(payment.objectForKey(vouTransDate)), QTime(0, 0)), payment.objectForKey(vouRefNo),
+             payment.objectForKey(vouInvoiceNo), payment.objectForKey(vouRefNo),
+             QStringLiteral("   ") + payment.objectForKey(vouDescription).toString(), paymentAmount, paymentTax, zero,
+             zero, paymentAmount + paymentTax, none}));
     }
     const Decimal dueAmount = amount(item.objectForKey(vouAmt)) + paidAmount;
     const Decimal dueTax = amount(item.objectForKey(vouAmtTax)) + paidTax;
-    rows.append(Record{{recordTypeKey, QStringLiteral("Due")},
-                       {vouInvoiceKey, invoiceKey},
-                       {vouKey, none},
-                       {vouJournalType, none},
-                       {vouTransDate, none},
-                       {vouRefNo, none},
-                       {vouInvoiceNo, none},
-                       {vouYourRefNo, none},
-                       {vouDescription, L("****TOTAL DUE")},
-                       {vouAmt, dueAmount},
-                       {vouAmtTax, dueTax},
-                       {vouAppAmt, Decimal()},
-                       {vouAppAmtTax, Decimal()},
-                       {vouAmtNet, dueAmount + dueTax},
-                       {vouAmtNetDue, none}});
-    rows.append(Record{{recordTypeKey, none},
-                       {vouInvoiceKey, invoiceKey},
-                       {vouKey, none},
-                       {vouJournalType, none},
-                       {vouTransDate, none},
-                       {vouRefNo, none},
-                       {vouDescription, none},
-                       {vouAmt, none},
-                       {vouAmtTax, none},
-                       {vouAppAmt, none},
-                       {vouAppAmtTax, none},
-                       {vouAmtNet, none},
-                       {vouAmtNetDue, none}});
+    rows.append(Record::withDistinctKeys(paymentRowKeys(), {QStringLiteral("Due"), invoiceKey, none, none, none, none,
+                                                            none, none, L("****TOTAL DUE"), dueAmount, dueTax, zero,
+                                                            zero, dueAmount + dueTax, none}));
+    rows.append(Record::withDistinctKeys(separatorRowKeys(), {none, invoiceKey, none, none, none, none, none, none,
+                                                              none, none, none, none, none}));
     return rows;
 }
 
 QString StatementOfAccount::agingKeyForAge(qint64 days)
 {
-    static const qint64 upperAges[] = {30, 60, 90, 120, 180, 360};
-    for (int bucket = 0; bucket < 6; ++bucket)
-        if (days <= upperAges[bucket])
-            return agingKeys().at(bucket);
-    return agingKeys().at(6);
+    return agingKeys().at(bucketOfAge(days));
 }
 
 Record StatementOfAccount::generateAgingTotals(const Array& items, const QDate& asAt)
 {
-    QHash<QString, Decimal> sums;
+    Ageing ageing;
+    LocalDays days;
     for (const Value& value : items) {
         const Record item = value.record();
-        const Decimal due = amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax))
-                            - amount(item.objectForKey(vouAppAmt)) - amount(item.objectForKey(vouAppAmtTax));
-        // Calendar days: a daylight-saving change in between moves no item.
-        const qint64 age = localDay(item.objectForKey(vouTransDate)).daysTo(asAt);
-        sums[agingKeyForAge(age)] += due;
-        sums[agingKeys().last()] += due;
+        ageing.add(days.dayOf(item.objectForKey(vouTransDate)), asAt, item.objectForKey(vouAmt),
+                   item.objectForKey(vouAmtTax), item.objectForKey(vouAppAmt), item.objectForKey(vouAppAmtTax));
     }
-    Record totals;
-    for (const QString& key : agingKeys())
-        totals.setObject(sums.value(key), key);
-    return totals;
+    return ageing.totals();
 }
 
 std::optional<QString> StatementOfAccount::getFormattedAddressForAcct(RVDataModeller& modeller,
@@ -336,70 +441,162 @@ Decimal StatementOfAccount::amount(const Value& value)
     return BalancesEngine::figureOf(value);
 }
 
-QString StatementOfAccount::candidatesStatement(const AgingQuery& query, const QString& databaseType)
+// What a voucher `alias` must match to make the accounts it names candidates:
+// the currency and the cost centre and, unless one account is asked for, the
+// as-at date.
+QStringList StatementOfAccount::candidateLimits(const AgingQuery& query, const QString& databaseType,
+                                                const QString& alias)
 {
     const auto quoted = [&databaseType](const QString& value) {
         return RVDataModeller::quotedStringForObject(value, databaseType);
     };
-    const QString debtorOrCreditor = QStringLiteral("b.`acctDebtorCreditor` IS NOT NULL AND b.`acctDebtorCreditor` <> ''");
-    const QString oneAccount = query.account.isEmpty() ? QString() : QStringLiteral(" AND b.`acctCode`=") + quoted(query.account);
-    if (query.includeAccountsWithNoItems)
-        return QStringLiteral("SELECT b.`acctCode` AS `acctCode`, b.`acctTitle` AS `acctTitle` FROM `act_accounts` b WHERE ")
-               + debtorOrCreditor + oneAccount + QStringLiteral(" ORDER BY 1");
     QStringList limits;
     if (!query.currency.isEmpty())
-        limits << QStringLiteral("a.`vouCurrencyCode`=") + quoted(query.currency);
+        limits << QStringLiteral("%1.`vouCurrencyCode`=").arg(alias) + quoted(query.currency);
     if (!query.costCentre.isEmpty() && query.costCentre != BalancesEngine::allCostCentres())
-        limits << QStringLiteral("a.`vouCostCentre1`=") + quoted(query.costCentre);
+        limits << QStringLiteral("%1.`vouCostCentre1`=").arg(alias) + quoted(query.costCentre);
     if (query.account.isEmpty())
-        limits << QStringLiteral("a.`vouTransDate`<=") + quoted(day(query.asAt));
+        limits << QStringLiteral("%1.`vouTransDate`<=").arg(alias) + quoted(day(query.asAt));
+    return limits;
+}
+
+QString StatementOfAccount::candidatesStatement(const AgingQuery& query, const QString& databaseType)
+{
+    const QString oneAccount =
+        query.account.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND c.`acctCode`=") + RVDataModeller::quotedStringForObject(query.account, databaseType);
+    if (query.includeAccountsWithNoItems)
+        return QStringLiteral("SELECT c.`acctCode` AS `acctCode`, c.`acctTitle` AS `acctTitle` FROM `act_accounts` c WHERE ")
+               + debtorOrCreditor + oneAccount + QStringLiteral(" ORDER BY 1");
+    const QStringList limits = candidateLimits(query, databaseType, QStringLiteral("a"));
     QStringList selections;
     for (const AccountColumn& account : accountColumns) {
         const QString column = QLatin1String(account.column);
         QStringList conditions = limits;
-        conditions.prepend(QStringLiteral("a.`%1`=b.`acctCode`").arg(column));
+        conditions.prepend(QStringLiteral("a.`%1`=c.`acctCode`").arg(column));
         if (column != QLatin1String("vouArapCode"))
             conditions << debtorOrCreditor;
-        selections << QStringLiteral("SELECT b.`acctCode` AS `acctCode`, MAX(b.`acctTitle`) AS `acctTitle` "
-                                     "FROM `act_vouchers` a, `act_accounts` b WHERE ")
+        selections << QStringLiteral("SELECT c.`acctCode` AS `acctCode`, MAX(c.`acctTitle`) AS `acctTitle` "
+                                     "FROM `act_vouchers` a, `act_accounts` c WHERE ")
                           + conditions.join(QStringLiteral(" AND ")) + oneAccount
-                          + QStringLiteral(" GROUP BY b.`acctCode`");
+                          + QStringLiteral(" GROUP BY c.`acctCode`");
     }
     return selections.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY 1");
 }
 
-// 1. The candidates, one statement.
-// 2. The open items of all of them at once (an item counts for every
-//    candidate it names) with their payments: two statements.
-// 3. The ageing per account in memory.
-std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error)
+// The open items of the candidates, each with its account's code and title
+// and the exact sums applied to it up to the as-at date, ordered by account.
+// Without accounts (no includeAccountsWithNoItems) the candidates are told
+// by the join itself, as the candidates statement tells them: any account
+// named as receivable or payable account (the item itself is a voucher that
+// names it within the limits), and an account named as bank account when it
+// is a debtor or creditor or when a voucher within the limits names it as
+// receivable or payable account. The applied sums count the links dated up
+// to the as-at date whose payment voucher exists (`p`, at most one per
+// link), each amount rounded to the book's figure as the statement reads it;
+// whether an item is open is still told by all its links.
+QString StatementOfAccount::agingItemsStatement(const AgingQuery& query, const QStringList& accounts,
+                                                const QString& databaseType)
 {
-    const std::optional<Array> candidates = modeller.lookup(candidatesStatement(query, modeller.databaseType()), error);
-    if (!candidates)
-        return std::nullopt;
     Query items;
-    for (const Value& candidate : *candidates)
-        items.accounts << candidate.record().objectForKey(AccountKeys::acctCode).toString();
+    items.accounts = accounts;
     items.currency = query.currency;
     items.costCentre = query.costCentre;
     items.asAt = query.asAt;
-    items.details = false;
-    const std::optional<Array> open = getOutsdVouchersForAcct(modeller, items, error);
-    if (!open)
+    QString naming;
+    if (query.includeAccountsWithNoItems) {
+        naming = namesAnAccount(items, databaseType, QStringLiteral("c.`acctCode`"));
+    } else {
+        const QStringList limits = candidateLimits(query, databaseType, QStringLiteral("v"));
+        const QString namedAsReceivableOrPayable =
+            QStringLiteral("c.`acctCode` IN (SELECT v.`vouArapCode` FROM `act_vouchers` v%1)")
+                .arg(limits.isEmpty() ? QString() : QStringLiteral(" WHERE ") + limits.join(QStringLiteral(" AND ")));
+        QStringList namings;
+        for (const AccountColumn& column : accountColumns) {
+            const bool bank = QLatin1String(column.column) != QLatin1String("vouArapCode");
+            namings << QStringLiteral("(a.`%1`=c.`acctCode` AND a.`vouJournalType` IN (%2)%3)")
+                           .arg(QLatin1String(column.column), QLatin1String(column.journals),
+                                bank ? QStringLiteral(" AND (%1 OR %2)").arg(debtorOrCreditor, namedAsReceivableOrPayable)
+                                     : QString());
+        }
+        naming = QStringLiteral("(%1)").arg(namings.join(QStringLiteral(" OR ")));
+        if (!query.account.isEmpty())
+            naming += QStringLiteral(" AND c.`acctCode`=") + RVDataModeller::quotedStringForObject(query.account, databaseType);
+    }
+    const int digits = BalancesEngine::fractionDigits();
+    const QString asAt = RVDataModeller::quotedStringForObject(day(query.asAt), databaseType);
+    const auto applied = [&](const QString& column) {
+        return RVDataModeller::exactSum(
+            QStringLiteral("CASE WHEN b.`vouTransDate`<=%1 AND p.`vouKey` IS NOT NULL THEN ROUND(b.`%2`,%3) END")
+                .arg(asAt, column, QString::number(digits)),
+            digits, databaseType);
+    };
+    // Ordered as grouped, by the account first: SQLite sorts once. The key
+    // is not read.
+    const QString columns =
+        QStringLiteral("a.`vouTransDate` AS `vouTransDate`, MAX(a.`vouAmt`) AS `vouAmt`, "
+                       "MAX(a.`vouAmtTax`) AS `vouAmtTax`, %1 AS `vouAppAmt`, %2 AS `vouAppAmtTax`, "
+                       "c.`acctCode` AS `acctCode`, MAX(c.`acctTitle`) AS `acctTitle`")
+            .arg(applied(QStringLiteral("vouAppAmt")), applied(QStringLiteral("vouAppAmtTax")));
+    return groupedItemsStatement(items, databaseType, columns, naming,
+                                 QStringLiteral(" LEFT JOIN `act_vouchers` p ON p.`vouKey`=b.`vouKey`"),
+                                 QStringLiteral("c.`acctCode`, a.`vouKey`, a.`vouTransDate`"),
+                                 QStringLiteral("c.`acctCode`, a.`vouKey`, a.`vouTransDate`"));
+}
+
+// 1. With includeAccountsWithNoItems, the candidates: every debtor and
+//    creditor, one cheap statement.
+// 2. The open items of all candidates at once (an item counts for every
+//    candidate it names) with their applied sums: one statement.
+// 3. The ageing per account in memory, as the items are read.
+std::optional<Array> StatementOfAccount::agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error)
+{
+    struct AccountAgeing {
+        Value code;
+        Value title;
+        Ageing ageing;
+    };
+    QList<AccountAgeing> ageings;
+    QHash<QString, qsizetype> indexOfAccount;
+    QStringList accounts;
+    if (query.includeAccountsWithNoItems) {
+        const std::optional<Array> candidates =
+            modeller.lookup(candidatesStatement(query, modeller.databaseType()), error);
+        if (!candidates)
+            return std::nullopt;
+        for (const Value& value : *candidates) {
+            const Record candidate = value.record();
+            const Value code = candidate.objectForKey(AccountKeys::acctCode);
+            accounts << code.toString();
+            indexOfAccount.insert(code.toString(), ageings.count());
+            ageings.append({code, candidate.objectForKey(AccountKeys::acctTitle), {}});
+        }
+        if (accounts.isEmpty())
+            return Array();
+    }
+    const std::optional<Array> items =
+        modeller.lookup(agingItemsStatement(query, accounts, modeller.databaseType()), error);
+    if (!items)
         return std::nullopt;
-    QHash<QString, Array> itemsOfAccount;
-    for (const Value& item : *open)
-        itemsOfAccount[item.record().objectForKey(listedAccountKey).toString()].append(item);
+    LocalDays days;
+    for (const Value& value : *items) {
+        const Record item = value.record();
+        const Value code = item.objectForKey(AccountKeys::acctCode);
+        auto index = indexOfAccount.constFind(code.toString());
+        if (index == indexOfAccount.constEnd()) {
+            index = indexOfAccount.insert(code.toString(), ageings.count());
+            ageings.append({code, item.objectForKey(AccountKeys::acctTitle), {}});
+        }
+        ageings[*index].ageing.add(days.dayOf(item.objectForKey(vouTransDate)), query.asAt,
+                                   item.objectForKey(vouAmt), item.objectForKey(vouAmtTax),
+                                   item.objectForKey(vouAppAmt), item.objectForKey(vouAppAmtTax));
+    }
     Array rows;
-    for (const Value& value : *candidates) {
-        const Record candidate = value.record();
-        const Array accountItems =
-            itemsOfAccount.value(candidate.objectForKey(AccountKeys::acctCode).toString());
-        if (accountItems.isEmpty() && !query.includeAccountsWithNoItems)
-            continue;
-        Record row = generateAgingTotals(accountItems, query.asAt);
-        row.setObject(candidate.objectForKey(AccountKeys::acctCode), AccountKeys::acctCode);
-        row.setObject(candidate.objectForKey(AccountKeys::acctTitle), AccountKeys::acctTitle);
+    for (const AccountAgeing& account : ageings) {
+        Record row = account.ageing.totals();
+        row.setObject(account.code, AccountKeys::acctCode);
+        row.setObject(account.title, AccountKeys::acctTitle);
         rows.append(row);
     }
     return rows;

@@ -22,8 +22,9 @@
 // month. It carries the payments applied up to the as-at date.
 //
 // Reads are bounded: one statement for the items of any number of accounts,
-// and one for the payments of every item, never one per item; each reads
-// the vouchers once.
+// which reads the vouchers once, and one per thousand items for their
+// payments (none without items), never one per item. An ageing reads the
+// sums applied to the items within the items' statement instead.
 class StatementOfAccount {
 public:
     // What to read. An empty currency lists every currency; an empty cost
@@ -94,8 +95,9 @@ public:
     static QString candidatesStatement(const AgingQuery& query, const QString& databaseType);
     // One row per candidate (its acctCode, acctTitle and the eight ageing
     // sums of its open items), ordered by acctCode; a candidate without open
-    // items only with includeAccountsWithNoItems. Three statements in all,
-    // however many accounts: the candidates, their items, the items' payments.
+    // items only with includeAccountsWithNoItems. However many accounts, one
+    // statement reads the open items with the sums applied to them; with
+    // includeAccountsWithNoItems one more reads the candidates first.
     static std::optional<Array> agingRows(RVDataModeller& modeller, const AgingQuery& query, QString* error);
 
     // The address block of an account: its title and each address line that
@@ -113,6 +115,12 @@ public:
 private:
     static QStringList itemConditions(const Query& query, const QString& databaseType);
     static QString namesAnAccount(const Query& query, const QString& databaseType, const QString& account);
-    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller,
-                                                                  const Query& query, QString* error);
+    static QString groupedItemsStatement(const Query& query, const QString& databaseType, const QString& columns,
+                                         const QString& naming, const QString& joins, const QString& grouping,
+                                         const QString& order);
+    static QStringList candidateLimits(const AgingQuery& query, const QString& databaseType, const QString& alias);
+    static QString agingItemsStatement(const AgingQuery& query, const QStringList& accounts,
+                                       const QString& databaseType);
+    static std::optional<QHash<QString, Array>> paymentsByInvoice(RVDataModeller& modeller, const Query& query,
+                                                                  const QStringList& itemKeys, QString* error);
 };

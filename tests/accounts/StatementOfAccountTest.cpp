@@ -190,8 +190,51 @@ TEST_P(Statement, AgesEveryCandidateAccountInOneLoad)
     }
 }
 
+// An account that is no debtor or creditor is aged for the vouchers that
+// name it as bank account only when a voucher of the currency up to the
+// as-at date (of any date, when that account alone is asked for) names it as
+// receivable or payable account, whatever that voucher's journal.
+TEST_P(Statement, ABankAccountIsAgedWhenAVoucherNamesItAsReceivableOrPayable)
+{
+    QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
+    StatementBook vouchers(*book);
+    vouchers.addAgingAccounts();
+    for (const char* code : {"N800", "N900", "N950"})
+        book->addAccount(code, QStringLiteral("Account %1").arg(QLatin1String(code)), "Chart of Accounts", "Assets",
+                         "Debit", "Detail", Record{{"acctDebtorCreditor", ""}});
+    const auto received = [&](const char* code, const QDate& date, int amount) {
+        book->addVoucher("CR", date, Record{{"vouCheckAcctIn", code}, {"vouAmt", Decimal(amount)}});
+    };
+    received("N500", QDate(2024, 3, 2), 5);
+    received("N800", QDate(2024, 3, 3), 8);
+    received("N900", QDate(2024, 3, 4), 9);
+    received("N950", QDate(2024, 3, 5), 6);
+    book->addVoucher("GE", QDate(2024, 3, 6), Record{{"vouArapCode", "N900"}});
+    book->addVoucher("GE", QDate(2024, 4, 1), Record{{"vouArapCode", "N950"}});
+    const struct {
+        QString account;
+        QStringList rows;
+    } cases[] = {
+        {QString(), {"C400 15", "D100 284", "N500 17", "N900 9"}},
+        {"N500", {"N500 17"}},
+        {"N800", {}},
+        {"N900", {"N900 9"}},
+        {"N950", {"N950 6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        StatementOfAccount::AgingQuery query = agingQuery(false);
+        query.account = c.account;
+        QStringList rows;
+        for (const Value& row : agingRows(*book, query))
+            rows << row.record().objectForKey("acctCode").toString() + " "
+                        + row.record().objectForKey("sumDue").toDecimal().toString();
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 // Every row equals the ageing of that account's statement read alone, and a
-// load runs three statements however many debtors there are.
+// load runs one statement however many debtors there are.
 TEST_P(Statement, EachAgingRowEqualsItsAccountsStatementAndTheLoadIsBounded)
 {
     QUOR_TEST_BOOK_OR_SKIP(book, backEnd());
@@ -211,7 +254,7 @@ TEST_P(Statement, EachAgingRowEqualsItsAccountsStatementAndTheLoadIsBounded)
     const Array rows = agingRows(*book, agingQuery(false), &many);
     EXPECT_EQ(rows.count(), 18);
     EXPECT_EQ(many, few);
-    EXPECT_EQ(many, 3u);
+    EXPECT_EQ(many, 1u);
     for (const Value& value : rows) {
         const Record row = value.record();
         StatementOfAccount::Query alone = queryOf("USD", "ALL", QDate(2024, 3, 20));
