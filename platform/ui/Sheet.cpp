@@ -108,11 +108,15 @@ int contentsTop(const QWidget* window)
 }
 
 // The frame a window manager puts round the sheet: known once it has put one
-// round it, until then taken to be the window's.
+// round it, until then taken to be the window's. While the window manager is
+// still framing the sheet, its frame can be reported smaller than the sheet
+// itself (a pixel square): such a frame is not known yet either.
 QMargins sheetFrame(const QWidget* sheet, const QWidget* window)
 {
     const QRect frame = sheet->frameGeometry();
-    return frame != sheet->geometry() ? WindowPlacement::frameMargins(sheet) : WindowPlacement::frameMargins(window);
+    const QRect client = sheet->geometry();
+    return frame != client && frame.contains(client) ? WindowPlacement::frameMargins(sheet)
+                                                     : WindowPlacement::frameMargins(window);
 }
 
 // Where a sheet's contents go: its frame centred under the window's title
