@@ -205,7 +205,12 @@ QString StatementOfAccount::groupedItemsStatement(const Query& query, const QStr
 {
     const QString monthStart = RVDataModeller::quotedStringForObject(
         day(QDate(query.asAt.year(), query.asAt.month(), 1)), databaseType);
-    return QStringLiteral("SELECT %1 FROM `act_accounts` c JOIN `act_vouchers` a ON %2 "
+    // Without a voucher's key every voucher is read: in table order.
+    const QString vouchers = query.voucherKey.isEmpty()
+                                 ? RVDataModeller::wholeTable(QStringLiteral("act_vouchers"), QStringLiteral("a"),
+                                                              databaseType)
+                                 : QStringLiteral("`act_vouchers` a");
+    return QStringLiteral("SELECT %1 FROM `act_accounts` c JOIN %8 ON %2 "
                           "LEFT JOIN `act_payments` b ON a.`vouKey`=b.`vouInvoiceKey`%3 WHERE %4 GROUP BY %5 "
                           "HAVING COUNT(b.`vouInvoiceKey`)=0"
                           " OR ROUND(MAX(a.`vouAmt`),2) <> ROUND(SUM(b.`vouAppAmt`),2)"
@@ -214,7 +219,7 @@ QString StatementOfAccount::groupedItemsStatement(const Query& query, const QStr
                           " AND (b.`vouAppAmt`+b.`vouAppAmtTax`)<>0) THEN 1 ELSE 0 END)>0"
                           " ORDER BY %7")
         .arg(columns, naming, joins, itemConditions(query, databaseType).join(QStringLiteral(" AND ")), grouping,
-             monthStart, order);
+             monthStart, order, vouchers);
 }
 
 // The payments applied up to the as-at date to the items, per invoice key,
@@ -500,7 +505,9 @@ QString StatementOfAccount::agingItemsStatement(const AgingQuery& query, const Q
                                                 const QString& databaseType)
 {
     Query items;
-    items.accounts = accounts;
+    // One account asked for is also looked for on the vouchers' own columns
+    // first, which turns nearly every voucher away before the join.
+    items.accounts = accounts.isEmpty() && !query.account.isEmpty() ? QStringList{query.account} : accounts;
     items.currency = query.currency;
     items.costCentre = query.costCentre;
     items.asAt = query.asAt;

@@ -1,10 +1,12 @@
-// Times the aging report of every debtor and creditor and the statement of
-// the debtor or creditor with the most vouchers, in the base currency as at
-// the book's last day, on the generated book of 1,000,000 lines: what the
-// windows read on their queues. Each is set beside its floor, measured in the
-// same run: one raw grouped statement reading the open items of the same
-// accounts with their payments up to the as-at date (no child rows, no
-// ageing, no address). Prints the figures, the ratios and the peak memory.
+// Times the aging report of every debtor and creditor, the statement of the
+// debtor or creditor with the most vouchers, and that account's row of the
+// aging report alone (read again after a voucher of the account is saved),
+// in the base currency as at the book's last day, on the generated book of
+// 1,000,000 lines: what the windows read. Each is set beside its floor,
+// measured in the same run: one raw grouped statement reading the open items
+// of the same accounts with their payments up to the as-at date (no child
+// rows, no ageing, no address). Prints the figures, the ratios and the peak
+// memory.
 //
 //   bench_AgingAndStatement [folder]   (default /tmp/quor-bench; the SQLite
 //                                       book there is generated once and
@@ -137,6 +139,27 @@ int main(int argc, char** argv)
     const double statementFloor = floorSeconds(*modeller, account, &statementItems);
     printRatio(qPrintable(QStringLiteral("statement of %1").arg(account)), statementSeconds, statementRows,
                statementFloor, statementItems);
+
+    // The row of one account, as the report reads it again after a voucher
+    // of that account was saved: beside the same account's floor.
+    StatementOfAccount::AgingQuery oneAccount = aging;
+    oneAccount.account = account;
+    qsizetype oneAccountRows = 0;
+    const double oneAccountSeconds = quor::bench::bestOfThree([&] {
+        QString error;
+        const std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, oneAccount, &error);
+        if (!rows) {
+            std::fprintf(stderr, "aging row failed: %s\n", qPrintable(error));
+            return false;
+        }
+        oneAccountRows = rows->count();
+        return true;
+    });
+    printRatio(qPrintable(QStringLiteral("aging report row of %1").arg(account)), oneAccountSeconds, oneAccountRows,
+               statementFloor, statementItems);
     std::printf("peak memory: %.1f MB\n", quor::bench::peakMemoryMegabytes());
-    return agingSeconds >= 0 && agingFloor >= 0 && statementSeconds >= 0 && statementFloor >= 0 ? 0 : 1;
+    return agingSeconds >= 0 && agingFloor >= 0 && statementSeconds >= 0 && statementFloor >= 0
+                   && oneAccountSeconds >= 0
+               ? 0
+               : 1;
 }

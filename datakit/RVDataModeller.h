@@ -193,6 +193,11 @@ public:
     // decimal text, so that no digit of a large sum is lost.
     static QString exactSum(const QString& expression, int fractionDigits, const QString& databaseType);
     QString exactSum(const QString& expression, int fractionDigits) const;
+    // A table and its alias for a FROM clause, the table to be read whole in
+    // its own order. SQLite's planner may otherwise walk an index to spare a
+    // sort of the groups, and read every row out of place, several times
+    // slower on a large table; the servers are left to plan as they like.
+    static QString wholeTable(const QString& table, const QString& alias, const QString& databaseType);
     // The literal of a date for a column of the given "Type": its date text
     // between single quotes, or NULL for the distant-past date. The form for
     // dates in hand-written statements.

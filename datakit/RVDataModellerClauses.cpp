@@ -331,6 +331,12 @@ QString RVDataModeller::exactSum(const QString& expression, int fractionDigits) 
     return exactSum(expression, fractionDigits, databaseType());
 }
 
+QString RVDataModeller::wholeTable(const QString& table, const QString& alias, const QString& databaseType)
+{
+    const QString named = QStringLiteral("`%1` %2").arg(table, alias);
+    return dialectOf(databaseType) == Dialect::SQLite ? named + QStringLiteral(" NOT INDEXED") : named;
+}
+
 QString RVDataModeller::quoted(const Value& value) const
 {
     return quotedStringForObject(value, databaseType());
