@@ -69,6 +69,21 @@ double floorSeconds(RVDataModeller& modeller, const QString& account, qsizetype*
     });
 }
 
+// The best of three readings of the aging report's rows; their count in *rows.
+double agingReportSeconds(RVDataModeller& modeller, const StatementOfAccount::AgingQuery& query, qsizetype* rows)
+{
+    return quor::bench::bestOfThree([&] {
+        QString error;
+        const std::optional<Array> read = StatementOfAccount::agingRows(modeller, query, &error);
+        if (!read) {
+            std::fprintf(stderr, "aging report failed: %s\n", qPrintable(error));
+            return false;
+        }
+        *rows = read->count();
+        return true;
+    });
+}
+
 // The debtor or creditor named by the most vouchers as their receivable or
 // payable account.
 QString busiestAccount(RVDataModeller& modeller)
@@ -100,16 +115,7 @@ int main(int argc, char** argv)
     aging.costCentre = BalancesEngine::allCostCentres();
     aging.asAt = asAt;
     qsizetype agingRows = 0;
-    const double agingSeconds = quor::bench::bestOfThree([&] {
-        QString error;
-        const std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, aging, &error);
-        if (!rows) {
-            std::fprintf(stderr, "aging report failed: %s\n", qPrintable(error));
-            return false;
-        }
-        agingRows = rows->count();
-        return true;
-    });
+    const double agingSeconds = agingReportSeconds(*modeller, aging, &agingRows);
     qsizetype agingItems = 0;
     const double agingFloor = floorSeconds(*modeller, QString(), &agingItems);
     printRatio("aging report of every debtor and creditor", agingSeconds, agingRows, agingFloor, agingItems);
@@ -145,16 +151,7 @@ int main(int argc, char** argv)
     StatementOfAccount::AgingQuery oneAccount = aging;
     oneAccount.account = account;
     qsizetype oneAccountRows = 0;
-    const double oneAccountSeconds = quor::bench::bestOfThree([&] {
-        QString error;
-        const std::optional<Array> rows = StatementOfAccount::agingRows(*modeller, oneAccount, &error);
-        if (!rows) {
-            std::fprintf(stderr, "aging row failed: %s\n", qPrintable(error));
-            return false;
-        }
-        oneAccountRows = rows->count();
-        return true;
-    });
+    const double oneAccountSeconds = agingReportSeconds(*modeller, oneAccount, &oneAccountRows);
     printRatio(qPrintable(QStringLiteral("aging report row of %1").arg(account)), oneAccountSeconds, oneAccountRows,
                statementFloor, statementItems);
     std::printf("peak memory: %.1f MB\n", quor::bench::peakMemoryMegabytes());
