@@ -95,15 +95,10 @@ void fitToContents(QWidget* sheet, const QWidget* window)
     sheet->resize(std::max(width, sheet->minimumSizeHint().width()), sheet->height());
 }
 
-QMenuBar* menuBarOf(const QWidget* window)
-{
-    return window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 // The top of a window's contents: under its title bar and its menu bar.
 int contentsTop(const QWidget* window)
 {
-    const QMenuBar* menus = menuBarOf(window);
+    const auto* menus = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     return window->geometry().top() + (menus && menus->isVisible() ? menus->geometry().bottom() + 1 : 0);
 }
 
@@ -153,9 +148,6 @@ public:
 
     QPointer<QWidget> sheet;
     QPointer<QWidget> window;
-    // The window's menu bar, which a window just shown may lay out after
-    // the sheet came up: the sheet then moves down under it.
-    QPointer<QMenuBar> menus;
     QPointer<QWidget> homeParent;
     Qt::WindowFlags homeFlags;
     std::function<void(int)> completion;
@@ -196,8 +188,6 @@ public:
             return sheetEvent(event);
         if (watched == window)
             windowEvent(event);
-        if (watched == menus)
-            menuBarEvent(event);
         return false;
     }
 
@@ -215,9 +205,6 @@ private:
         case QEvent::WindowTitleChange:
             showTitle(sheet, window);
             return false;
-        // A sheet that changed size, or that the window manager put where
-        // it liked as it mapped it, goes back to its place on its window.
-        case QEvent::Move:
         case QEvent::Resize:
             if (window)
                 place();
@@ -236,20 +223,6 @@ private:
             break;
         case QEvent::WindowTitleChange:
             showTitle(sheet, window);
-            break;
-        default:
-            break;
-        }
-    }
-
-    void menuBarEvent(const QEvent* event)
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            place();
             break;
         default:
             break;
@@ -328,12 +301,8 @@ void Sheet::begin(QWidget* sheet, QWidget* window, std::function<void(int)> comp
     if (window)
         session->place();
     sheet->installEventFilter(session);
-    if (window) {
+    if (window)
         window->installEventFilter(session);
-        session->menus = menuBarOf(window);
-        if (session->menus)
-            session->menus->installEventFilter(session);
-    }
     if (QAction* quit = quitItem())
         sheet->addAction(quit);
     sheet->show();
@@ -351,8 +320,6 @@ void Sheet::end(QWidget* sheet, int returnCode)
     sheet->removeEventFilter(session.get());
     if (session->window)
         session->window->removeEventFilter(session.get());
-    if (session->menus)
-        session->menus->removeEventFilter(session.get());
     QObject::disconnect(session->dialogFinished);
     if (QAction* quit = quitItem())
         sheet->removeAction(quit);
