@@ -283,7 +283,7 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
     if (!payments)
         return std::nullopt;
     // Each item is made anew from its row, its values in the row's key order
-    // and then those formatRecord sets; one key list serves every item.
+    // and then the computed ones; one key list serves every item.
     if (items->isEmpty())
         return Array();
     QStringList keys = items->recordAt(0).allKeys();
@@ -311,24 +311,16 @@ std::optional<Array> StatementOfAccount::getOutsdVouchersForAcct(RVDataModeller&
         values[dateIndex] = days.midnightOf(days.dayOf(values.at(dateIndex)));
         values[amountIndex] = itemAmount;
         values[taxIndex] = itemTax;
-        const Value amountDue = itemAmount - appliedAmount;
-        const Value taxDue = itemTax - appliedTax;
+        const Decimal amountDue = itemAmount - appliedAmount;
+        const Decimal taxDue = itemTax - appliedTax;
         const Value key = row.objectForKey(vouKey);
         values << appliedAmount << appliedTax << amountDue << taxDue << invoiceRecordType << key
-               << amount(values.at(amountIndex)) + amount(values.at(taxIndex)) << amount(amountDue) + amount(taxDue);
+               << itemAmount + itemTax << amountDue + taxDue;
         if (query.details)
             values << formatPaymentDetails(Record{{vouKey, key}, {vouAmt, itemAmount}, {vouAmtTax, itemTax}}, applied);
         formatted.append(Record::withDistinctKeys(keys, std::move(values)));
     }
     return formatted;
-}
-
-void StatementOfAccount::formatRecord(Record item)
-{
-    item.setObject(invoiceRecordType, recordTypeKey);
-    item.setObject(item.objectForKey(vouKey), vouInvoiceKey);
-    item.setObject(amount(item.objectForKey(vouAmt)) + amount(item.objectForKey(vouAmtTax)), vouAmtNet);
-    item.setObject(amount(item.objectForKey(vouAmtDue)) + amount(item.objectForKey(vouAmtTaxDue)), vouAmtNetDue);
 }
 
 namespace {
@@ -383,11 +375,6 @@ Array StatementOfAccount::formatPaymentDetails(const Record& item, const Array& 
     rows.append(Record::withDistinctKeys(separatorRowKeys(), {none, invoiceKey, none, none, none, none, none, none,
                                                               none, none, none, none, none}));
     return rows;
-}
-
-QString StatementOfAccount::agingKeyForAge(qint64 days)
-{
-    return agingKeys().at(bucketOfAge(days));
 }
 
 Record StatementOfAccount::generateAgingTotals(const Array& items, const QDate& asAt)

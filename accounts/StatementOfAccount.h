@@ -57,15 +57,13 @@ public:
     // The last day of the month.
     static QDate asAtDateForYear(int year, int month);
 
-    // The open items ordered by date and key, each completed (formatRecord)
-    // and with its child rows when asked; none and *error when a statement
-    // failed.
+    // The open items ordered by date and key, each completed (its record
+    // type, invoice key, applied, due and net amounts) and with its child
+    // rows when asked; none and *error when a statement failed.
     static std::optional<Array> getOutsdVouchersForAcct(RVDataModeller& modeller, const Query& query,
                                                         QString* error);
     static QString openItemsStatement(const Query& query, const QString& databaseType);
 
-    // Sets vouRecordType, vouInvoiceKey, vouAmtNet and vouAmtNetDue.
-    static void formatRecord(Record item);
     // The child rows of an item from its payment rows (as read by the
     // payments statement): one row per payment, the due row, a separator.
     static Array formatPaymentDetails(const Record& item, const Array& payments);
@@ -73,8 +71,6 @@ public:
     // The eight ageing sums over the items; an item's age is the number of
     // calendar days from its local date to the as-at date.
     static Record generateAgingTotals(const Array& items, const QDate& asAt);
-    // The bucket of an age in days.
-    static QString agingKeyForAge(qint64 days);
 
     // --- Ageing per account ---------------------------------------------------
     // What an ageing of accounts reads: the currency (empty: every one), the
